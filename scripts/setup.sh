@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs whatever Debian packages the build and the tests need, then
+# configures and builds one CMake preset.
+#   scripts/setup.sh [preset]        (default: "default")
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PRESET="${1:-default}"
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libluajit-5.1-dev libzip-dev liblzma-dev nlohmann-json3-dev
+  libssl-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 zip unzip xz-utils openssl
+)
+if [[ "$PRESET" == "fuzz" ]]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  cmd="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+      echo "setup: installing ${missing[*]} with sudo"
+      sudo sh -c "$cmd"
+    else
+      echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+      echo "setup: run this as root, then run the command again:" >&2
+      echo "  $cmd" >&2
+      exit 1
+    fi
+  else
+    echo "setup: installing ${missing[*]}"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  fi
+fi
+
+cmake --preset "$PRESET" >/dev/null
+cmake --build --preset "$PRESET" -j "$(nproc)"

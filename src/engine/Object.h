@@ -1,0 +1,87 @@
+#pragma once
+// Base of every engine object: a name, an instance id, a destroyed flag and an
+// intrusive reference count. Ref<T> is the strong handle. A destroyed object
+// stays in memory while a handle holds it, but every handle to it compares
+// equal to null, so "a destroyed object counts as missing" without anything
+// dangling.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace engine {
+
+class Object {
+public:
+    explicit Object(std::string name = {});
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    const std::string& GetName() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    int32_t GetInstanceID() const { return m_instanceId; }
+    bool IsDestroyed() const { return m_destroyed; }
+
+    // Reference counting; used by Ref<T>. Counts are touched on the main
+    // thread only, but kept atomic so a handle copied into a worker's message
+    // cannot corrupt the count.
+    void AddRef() const noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void ReleaseRef() const noexcept;
+    uint32_t RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+
+protected:
+    // Marks the object destroyed; subclasses release what they hold in
+    // OnObjectDestroyed. Called once.
+    void MarkDestroyed();
+    virtual void OnObjectDestroyed() {}
+
+private:
+    std::string m_name;
+    int32_t m_instanceId;
+    bool m_destroyed = false;
+    mutable std::atomic<uint32_t> m_refs{0};
+};
+
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : m_ptr(p) { if (m_ptr) m_ptr->AddRef(); }
+    Ref(const Ref& o) : Ref(o.m_ptr) {}
+    Ref(Ref&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.raw())) {}
+    ~Ref() { if (m_ptr) m_ptr->ReleaseRef(); }
+
+    Ref& operator=(Ref o) noexcept { std::swap(m_ptr, o.m_ptr); return *this; }
+
+    // Null once the object is destroyed.
+    T* get() const { return (m_ptr && !m_ptr->IsDestroyed()) ? m_ptr : nullptr; }
+    // The pointer even when destroyed (identity, bookkeeping); never for use.
+    T* raw() const { return m_ptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() { Ref().swap(*this); }
+    void swap(Ref& o) noexcept { std::swap(m_ptr, o.m_ptr); }
+
+    template <typename U>
+    Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(get())); }
+
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+private:
+    T* m_ptr = nullptr;
+};
+
+template <typename T, typename... Args>
+Ref<T> MakeRef(Args&&... args) { return Ref<T>(new T(std::forward<Args>(args)...)); }
+
+}  // namespace engine

@@ -9,7 +9,7 @@ import re
 import sys
 
 SYSTEM_ORDER = ["launcher/zip", "core", "lua", "net", "assets", "ui",
-                "launcher", "world", "effects", "platform", "tools"]
+                "launcher", "world", "effects", "platform", "tools", "all"]
 ALLOWED_LAYERS = {
     "engine": {"engine"},
     "toolkit": {"engine", "toolkit"},

@@ -1,0 +1,143 @@
+#pragma once
+// Growable message-body buffer shared by the scripts and the connection layer.
+// Wire encoding: integers little-endian, floats big-endian, texts as UTF-8
+// behind a 1- or 3-byte length, size fields of 1, 3 or 7 bytes.
+//
+// One position serves reads and writes. A write overwrites at the position and
+// extends the length when it runs past the end; after writing a body the
+// position stands at its end, so Reset is needed before reading it back.
+// Every failure is thrown to the caller (CByteBuffer::Error); nothing here
+// catches. Not safe for concurrent use: one owner thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CByteBufferPool;
+
+class CByteBuffer {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    // Any failure of a buffer operation.
+    class Error : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // A fixed-width read found fewer bytes than it needs.
+    class EndOfData : public Error {
+    public:
+        using Error::Error;
+    };
+
+    static constexpr int64_t MAX_LENGTH = 0x7FFFFFFF;   // 2^31 - 1
+    static constexpr size_t MAX_TEXT_BYTES = 0xFFFF;    // what the 16-bit length carries
+
+    // Empty, writable and readable.
+    CByteBuffer();
+    // Exactly these bytes at position 0, readable, not writable. A null
+    // pointer gives an empty writable buffer instead.
+    CByteBuffer(const uint8_t* data, size_t size);
+    explicit CByteBuffer(std::span<const uint8_t> bytes);
+    explicit CByteBuffer(std::string_view bytes);
+    virtual ~CByteBuffer();
+
+    CByteBuffer(const CByteBuffer&) = delete;
+    CByteBuffer& operator=(const CByteBuffer&) = delete;
+
+    // Writes, each at the current position.
+    void WriteByte(uint32_t v);
+    void WriteSByte(int32_t v);
+    void WriteShort(int16_t v);
+    void WriteUShort(uint16_t v);
+    void WriteInt(int32_t v);
+    void WriteUInt(uint32_t v);
+    void WriteLong2(int64_t v);
+    void WriteULong2(uint64_t v);
+    // 64-bit values given as decimal texts (script numbers cannot hold every
+    // 64-bit integer). Absent writes 0; a text that is not a decimal integer
+    // in range throws and writes nothing.
+    void WriteLong(std::optional<std::string_view> v);
+    void WriteULong(std::optional<std::string_view> v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    // Absent, or longer than 65535 UTF-8 bytes, throws and writes nothing.
+    void WriteString(std::optional<std::string_view> v);
+    void WriteBytes(std::span<const uint8_t> v);
+    void WriteBytes(std::string_view v);
+    // Returns the bytes written: 1, 3 or 7. Negative throws.
+    int32_t WriteSize(int32_t n);
+
+    // Reads, each at the current position. A fixed-width read that finds too
+    // few bytes throws EndOfData after consuming what was there.
+    uint32_t ReadByte();
+    int32_t ReadSByte();
+    int16_t ReadShort();
+    uint16_t ReadUShort();
+    int32_t ReadInt();
+    uint32_t ReadUInt();
+    int64_t ReadLong2();
+    uint64_t ReadULong2();
+    std::string ReadLong();
+    std::string ReadULong();
+    float ReadFloat();
+    double ReadDouble();
+    // Invalid UTF-8 reads as U+FFFD; a run cut short by the end is returned
+    // as far as it goes.
+    std::string ReadString();
+    // The next n bytes or fewer when the content ends; negative throws.
+    Bytes ReadBytes(int32_t n);
+    uint32_t ReadSize();
+
+    void Reset();   // position 0, content kept
+    void Clear();   // position 0, length 0, capacity kept
+    void Close();   // releases the content; every later call throws
+    // Reads this buffer's first n bytes (fewer when shorter) from position 0
+    // and writes them to dst at dst's position.
+    void CopyBytes(CByteBuffer& dst, int32_t n);
+    Bytes ToBytes() const;
+    int32_t GetSize() const;   // the position, not the length
+    void writeNumPos(int32_t offset, int16_t val);
+    void Flush();
+    // Logs the whole content as one warning: "01,AB," for the bytes 01 AB.
+    void BufferToString() const;
+
+    // For the connection layer and tests.
+    int32_t GetLength() const;
+    size_t GetCapacity() const;
+    std::span<const uint8_t> View() const;
+    bool IsReadOnly() const { return m_readOnly; }
+    bool IsClosed() const { return m_closed; }
+    void Reserve(size_t capacity);
+
+    // The hexadecimal form BufferToString logs.
+    static std::string ToHex(std::span<const uint8_t> bytes);
+
+private:
+    friend class CByteBufferPool;
+
+    void CheckOpen() const;
+    void CheckWritable() const;
+    uint8_t* PrepareWrite(size_t n);          // grows, zero-fills any gap; returns the write spot
+    void Write(const void* src, size_t n);
+    const uint8_t* TakeFixed(size_t n);       // throws EndOfData after consuming the rest
+    size_t Remaining() const;
+    void Grow(size_t needed);
+
+    std::unique_ptr<uint8_t[]> m_data;
+    size_t m_capacity = 0;
+    size_t m_length = 0;
+    size_t m_position = 0;
+    bool m_readOnly = false;
+    bool m_closed = false;
+
+    // Which pool's free stack holds this buffer (0: none); touched only under
+    // that pool's lock, so a buffer returned twice is handed out once.
+    uint64_t m_poolTag = 0;
+};

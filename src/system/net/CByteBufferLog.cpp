@@ -1,0 +1,43 @@
+#include "system/net/CByteBufferLog.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace {
+
+std::mutex& SinkMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+CByteBufferLog::Sink& CurrentSink()
+{
+    static CByteBufferLog::Sink sink;
+    return sink;
+}
+
+void Emit(CByteBufferLog::Level level, std::string_view message)
+{
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    if (auto& sink = CurrentSink()) {
+        sink(level, message);
+        return;
+    }
+    const char* word = level == CByteBufferLog::Level::Error ? "Error" : "Warning";
+    std::fprintf(stderr, "%s: %.*s\n", word, static_cast<int>(message.size()), message.data());
+}
+
+} // namespace
+
+void CByteBufferLog::Warning(std::string_view message) { Emit(Level::Warning, message); }
+
+void CByteBufferLog::Error(std::string_view message) { Emit(Level::Error, message); }
+
+CByteBufferLog::Sink CByteBufferLog::SetSink(Sink sink)
+{
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    return std::exchange(CurrentSink(), std::move(sink));
+}

@@ -1,0 +1,3 @@
+#include "system/net/CDataPackage.h"
+
+CDataPackage::CDataPackage() = default;

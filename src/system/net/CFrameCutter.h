@@ -1,0 +1,123 @@
+#pragma once
+// Cuts the byte stream from the game server into frames (12-byte header:
+// serial, message id, body length, then the body). Bytes arrive in arbitrary
+// pieces; each complete frame is handed out once, in arrival order.
+//
+// Frames that lie wholly inside one piece are handed out in place, without a
+// copy; only an unfinished tail is kept, so the cost is linear in the bytes
+// and the frames of a piece. A body length above the cap is refused with a log
+// line and the cutter stays failed until Reset: the caller closes the
+// connection. No engine, no Lua: this runs on the network thread.
+
+#include "system/net/CMsgFrame.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace CNet {
+
+class CFrameCutter {
+public:
+    enum class Status {
+        Ok,         // every complete frame handed out; an unfinished tail is kept
+        TooLarge,   // a body length above the cap: the connection must close
+    };
+
+    explicit CFrameCutter(uint32_t maxBody = CMsgFrame::MAX_RECV_BODY);
+
+    // onFrame(const CMsgFrame::RecvHeader&, std::span<const uint8_t> body) for
+    // each complete frame; the body view lasts for the call only. When onFrame
+    // throws, that frame counts as consumed, the rest of the piece is kept for
+    // the next call and the exception propagates: the stream stays in step.
+    template <typename OnFrame>
+    Status Feed(std::span<const uint8_t> data, OnFrame&& onFrame);
+
+    // Each frame into a package taken from the pool (header fields, body).
+    Status FeedPackages(std::span<const uint8_t> data,
+                        const std::function<void(std::shared_ptr<CDataPackage>)>& onPackage);
+
+    size_t Buffered() const { return m_cache.size() + m_pending.size(); }
+    bool Failed() const { return m_failed; }
+    uint32_t MaxBody() const { return m_maxBody; }
+    void Reset();
+
+private:
+    Status Refuse(const CMsgFrame::RecvHeader& h);   // logs and fails
+    void Keep(const uint8_t* p, size_t n);           // the unfinished tail
+    void KeepPending(const uint8_t* p, size_t n);    // what a throwing callback left unread
+    void AfterCachedFrame();                         // empties the cache, trims a huge one
+
+    uint32_t m_maxBody;
+    bool m_failed = false;
+    std::vector<uint8_t> m_cache;     // one unfinished frame, header first
+    std::vector<uint8_t> m_pending;   // unread bytes after a callback threw; cache is empty then
+};
+
+template <typename OnFrame>
+CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&& onFrame)
+{
+    if (m_failed) return Status::TooLarge;
+    std::vector<uint8_t> backlog;
+    if (!m_pending.empty()) {
+        backlog.swap(m_pending);
+        backlog.insert(backlog.end(), data.begin(), data.end());
+        data = backlog;
+    }
+    const uint8_t* p = data.data();
+    size_t n = data.size();
+    constexpr size_t H = CMsgFrame::PACKET_HEADER_SIZE;
+
+    if (!m_cache.empty()) {
+        // Complete the frame begun in an earlier piece: header, then body.
+        if (m_cache.size() < H) {
+            const size_t take = std::min(H - m_cache.size(), n);
+            m_cache.insert(m_cache.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (m_cache.size() < H) return Status::Ok;
+        }
+        const CMsgFrame::RecvHeader h = CMsgFrame::DecodeRecvHeader(m_cache.data());
+        if (h.length > m_maxBody) return Refuse(h);
+        const size_t total = H + static_cast<size_t>(h.length);
+        if (m_cache.capacity() < total) m_cache.reserve(total);
+        const size_t take = std::min(total - m_cache.size(), n);
+        m_cache.insert(m_cache.end(), p, p + take);
+        p += take;
+        n -= take;
+        if (m_cache.size() < total) return Status::Ok;
+        if (h.length >= CMsgFrame::LARGE_BODY) CMsgFrame::LogLargeRecv(h.msgId, h.length);
+        try {
+            onFrame(h, std::span<const uint8_t>(m_cache.data() + H, h.length));
+        } catch (...) {
+            AfterCachedFrame();
+            KeepPending(p, n);
+            throw;
+        }
+        AfterCachedFrame();
+    }
+
+    while (n >= H) {
+        const CMsgFrame::RecvHeader h = CMsgFrame::DecodeRecvHeader(p);
+        if (h.length > m_maxBody) return Refuse(h);
+        const size_t total = H + static_cast<size_t>(h.length);
+        if (n < total) break;
+        if (h.length >= CMsgFrame::LARGE_BODY) CMsgFrame::LogLargeRecv(h.msgId, h.length);
+        try {
+            onFrame(h, std::span<const uint8_t>(p + H, h.length));
+        } catch (...) {
+            KeepPending(p + total, n - total);
+            throw;
+        }
+        p += total;
+        n -= total;
+    }
+    Keep(p, n);
+    return Status::Ok;
+}
+
+} // namespace CNet

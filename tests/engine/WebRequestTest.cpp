@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/WebRequest.h"
+#include "support/HttpPeer.h"
+#include "support/TestCerts.h"
+
+using engine::Ref;
+using engine::WebRequest;
+using engine::WebRequestResult;
+using nlohmann::json;
+using testsupport::HttpPeer;
+using testsupport::TestCerts;
+
+namespace {
+
+// Drives the requests the way the frame does, with a real-time cap.
+bool Wait(const Ref<WebRequest>& r, int maxMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!r->IsDone() && std::chrono::steady_clock::now() < end) {
+        WebRequest::PollAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    WebRequest::PollAll();
+    return r->IsDone();
+}
+
+std::vector<uint8_t> Base64Decode(const std::string& in) {
+    static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> out;
+    int val = 0, bits = -8;
+    for (char c : in) {
+        auto p = chars.find(c);
+        if (p == std::string::npos) break;
+        val = (val << 6) + int(p);
+        bits += 6;
+        if (bits >= 0) {
+            out.push_back(uint8_t((val >> bits) & 0xFF));
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
+std::string BodyOf(const json& rec) {
+    auto b = Base64Decode(rec.value("body_b64", ""));
+    return std::string(b.begin(), b.end());
+}
+
+std::string TempPath(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("webreq-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+class WebRequestHttp : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(peer.Ok()) << "python3 http peer did not start"; }
+    HttpPeer peer;
+};
+
+}  // namespace
+
+TEST_F(WebRequestHttp, SuccessCarriesStatusBodyAndHeaders) {
+    peer.Route("/hello", json{{"status", 200}, {"body", "héllo"}, {"headers", {{"X-Thing", "42"}}}});
+    auto r = WebRequest::Get(peer.Url("/hello?x=1"));
+    r->Send();
+    EXPECT_FALSE(r->IsDone());
+    ASSERT_TRUE(Wait(r));
+    EXPECT_EQ(r->GetResult(), WebRequestResult::Success);
+    EXPECT_EQ(r->GetResponseCode(), 200);
+    EXPECT_EQ(r->GetText(), "héllo");
+    EXPECT_EQ(r->GetData().size(), std::string("héllo").size());
+    EXPECT_EQ(r->GetResponseHeader("x-thing").value_or(""), "42");
+    EXPECT_EQ(r->GetContentLength(), 6);
+    EXPECT_EQ(r->GetFinalUrl(), peer.Url("/hello?x=1"));
+    EXPECT_TRUE(r->GetError().empty());
+    auto recs = peer.RequestsFor("/hello");
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0]["method"], "GET");
+    EXPECT_EQ(recs[0]["query"], "x=1");
+}
+
+// The three outcomes stay apart: an error status still delivers its body.
+TEST_F(WebRequestHttp, OutcomesKeepTransportErrorApartFromHttpError) {
+    peer.Route("/missing", json{{"status", 404}, {"body", "nope"}});
+    peer.Route("/drop", json{{"close", true}});
+    struct Case {
+        std::string url;
+        WebRequestResult result;
+        long status;
+        std::string body;
+        std::string errorStart;
+    } cases[] = {
+        {peer.Url("/missing"), WebRequestResult::ProtocolError, 404, "nope", "HTTP/1.1 404"},
+        {peer.Url("/drop"), WebRequestResult::ConnectionError, 0, "", "Connection closed"},
+        {"http://127.0.0.1:" + std::to_string(HttpPeer::ClosedPort()) + "/", WebRequestResult::ConnectionError, 0, "",
+         "Cannot connect to destination host"},
+        {"http://no-such-host.invalid/", WebRequestResult::ConnectionError, 0, "", "Cannot resolve destination host"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url);
+        r->Send();
+        ASSERT_TRUE(Wait(r, 5000));
+        EXPECT_EQ(r->GetResult(), c.result);
+        EXPECT_EQ(r->IsNetworkError(), c.result == WebRequestResult::ConnectionError);
+        EXPECT_EQ(r->IsHttpError(), c.result == WebRequestResult::ProtocolError);
+        EXPECT_EQ(r->GetResponseCode(), c.status);
+        EXPECT_EQ(r->GetText(), c.body);
+        EXPECT_EQ(r->GetError().rfind(c.errorStart, 0), 0u) << r->GetError();
+    }
+}
+
+TEST_F(WebRequestHttp, TimeoutEndsAsNetworkError) {
+    peer.Route("/slow", json{{"delay", 2}, {"body", "late"}});
+    auto r = WebRequest::Get(peer.Url("/slow"));
+    r->SetTimeoutMs(150);
+    r->Send();
+    ASSERT_TRUE(Wait(r, 1500));
+    EXPECT_TRUE(r->IsNetworkError());
+    EXPECT_EQ(r->GetError().rfind("Request timeout", 0), 0u) << r->GetError();
+}
+
+TEST_F(WebRequestHttp, RedirectsAreFollowedAndBounded) {
+    peer.Route("/a", json{{"redirect", "/b"}});
+    peer.Route("/b", json{{"body", "at b"}});
+    peer.Route("/loop", json{{"redirect", "/loop"}});
+    auto r = WebRequest::Get(peer.Url("/a"));
+    r->Send();
+    ASSERT_TRUE(Wait(r));
+    EXPECT_TRUE(r->IsSuccess());
+    EXPECT_EQ(r->GetText(), "at b");
+    EXPECT_EQ(r->GetFinalUrl(), peer.Url("/b"));
+
+    auto loop = WebRequest::Get(peer.Url("/loop"));
+    loop->SetMaxRedirects(3);
+    loop->Send();
+    ASSERT_TRUE(Wait(loop));
+    EXPECT_TRUE(loop->IsNetworkError());
+    EXPECT_EQ(peer.RequestsFor("/loop").size(), 4u);  // the first try and three redirects
+}
+
+// Values escaped with EscapeURL come back unchanged through Python's own
+// query parser and cannot add parameters.
+TEST_F(WebRequestHttp, EscapedQueryAndFormRoundTripThroughPythonParser) {
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"z", "a&b=c"}, {"a", "space here+plus"}, {"m", "中文/é?#%"}, {"e", ""}, {"t", "-_.~"}};
+    std::string query;
+    for (auto& [k, v] : fields) query += (query.empty() ? "" : "&") + k + "=" + WebRequest::EscapeURL(v);
+    peer.Route("/q", json{{"body", "ok"}});
+    auto r = WebRequest::Get(peer.Url("/q?" + query));
+    r->SendBlocking();
+    ASSERT_TRUE(r->IsSuccess()) << r->GetError();
+    auto rec = peer.RequestsFor("/q").at(0);
+    ASSERT_EQ(rec["query_pairs"].size(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(rec["query_pairs"][i][0], fields[i].first);
+        EXPECT_EQ(rec["query_pairs"][i][1], fields[i].second);
+    }
+    EXPECT_EQ(rec["query"], rec["query_canonical"]);  // same bytes as Python's quote(safe="")
+
+    auto post = WebRequest::PostForm(peer.Url("/q"), fields);
+    post->SendBlocking();
+    ASSERT_TRUE(post->IsSuccess());
+    auto prec = peer.RequestsFor("/q").at(1);
+    EXPECT_EQ(prec["method"], "POST");
+    EXPECT_EQ(prec["headers"]["Content-Type"], "application/x-www-form-urlencoded");
+    EXPECT_EQ(BodyOf(prec), query);
+}
+
+TEST_F(WebRequestHttp, RawPostWithHeaders) {
+    peer.Route("/p", json{{"body", "done"}});
+    auto r = WebRequest::Post(peer.Url("/p"), "{\"k\":1}", "application/json");
+    r->SetRequestHeader("signature", "abc\r\nInjected: 1");
+    r->SendBlocking();
+    ASSERT_TRUE(r->IsSuccess());
+    auto rec = peer.RequestsFor("/p").at(0);
+    EXPECT_EQ(BodyOf(rec), "{\"k\":1}");
+    EXPECT_EQ(rec["headers"]["Content-Type"], "application/json");
+    EXPECT_EQ(rec["headers"]["signature"], "abcInjected: 1");
+    EXPECT_FALSE(rec["headers"].contains("Injected"));
+}
+
+TEST_F(WebRequestHttp, BlockingHeadersOnlyReadsLengthAndBoundsHeaders) {
+    peer.Route("/big", json{{"body", std::string(100000, 'x')}});
+    peer.Route("/fat", json{{"body", "x"}, {"header_bytes", 5000}});
+    peer.Route("/r", json{{"redirect", "/big"}});
+    auto r = WebRequest::Get(peer.Url("/r"));
+    r->SetHeadersOnly(true);
+    r->SetMaxRedirects(4);
+    r->SetMaxHeaderBytes(4096);
+    r->SetTimeout(5);
+    r->SendBlocking();
+    ASSERT_TRUE(r->IsSuccess()) << r->GetError();
+    EXPECT_EQ(r->GetContentLength(), 100000);
+    EXPECT_LT(r->GetData().size(), 100000u);
+
+    auto fat = WebRequest::Get(peer.Url("/fat"));
+    fat->SetMaxHeaderBytes(4096);
+    fat->SendBlocking();
+    EXPECT_TRUE(fat->IsNetworkError());
+    EXPECT_NE(fat->GetError().find("headers exceed"), std::string::npos);
+}
+
+TEST_F(WebRequestHttp, DownloadFileReplacedOnlyOnSuccess) {
+    std::string target = TempPath("dl/file.bin");
+    std::filesystem::remove(target);
+    peer.Route("/f", json::array({json{{"status", 500}, {"body", "broken"}}, json{{"body", "payload"}}}));
+    auto bad = WebRequest::Get(peer.Url("/f"));
+    bad->SetDownloadFile(target);
+    bad->Send();
+    ASSERT_TRUE(Wait(bad));
+    EXPECT_TRUE(bad->IsHttpError());
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target + ".download"));
+
+    auto good = WebRequest::Get(peer.Url("/f"));
+    good->SetDownloadFile(target);
+    good->Send();
+    ASSERT_TRUE(Wait(good));
+    EXPECT_TRUE(good->IsSuccess());
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "payload");
+    EXPECT_EQ(good->GetDownloadedBytes(), 7u);
+}
+
+TEST_F(WebRequestHttp, BodyCapEndsAsDataError) {
+    peer.Route("/big", json{{"body", std::string(5000, 'y')}});
+    auto r = WebRequest::Get(peer.Url("/big"));
+    r->SetMaxBodyBytes(1000);
+    r->SendBlocking();
+    EXPECT_EQ(r->GetResult(), WebRequestResult::DataProcessingError);
+}
+
+// Completion runs inside the poll, once, and may start the next request.
+TEST_F(WebRequestHttp, CompletionCallbackOncePerRequestFromPoll) {
+    peer.Route("/c", json{{"body", "c"}});
+    int calls = 0;
+    Ref<WebRequest> second;
+    auto r = WebRequest::Get(peer.Url("/c"));
+    r->SetOnComplete([&](WebRequest& w) {
+        ++calls;
+        EXPECT_TRUE(w.IsSuccess());
+        second = WebRequest::Get(peer.Url("/c"));
+        second->Send();
+    });
+    r->Send();
+    ASSERT_TRUE(Wait(r));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(Wait(second));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(peer.RequestsFor("/c").size(), 2u);
+}
+
+TEST(WebRequestLocal, FileUrlsAndPlainPaths) {
+    std::string path = TempPath("local file.txt");
+    std::ofstream(path, std::ios::binary) << "local bytes";
+    struct Case {
+        std::string url;
+        bool ok;
+    } cases[] = {
+        {path, true},
+        {"file://" + path, true},
+        {"file:///" + path, true},  // the "file:///" + absolute path form
+        {"file://" + std::string(path).replace(path.find(' '), 1, "%20"), true},
+        {path + ".missing", false},
+        {"file://" + path + ".missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url);
+        r->Send();
+        EXPECT_FALSE(r->IsDone());  // ends in a later poll, like a download
+        ASSERT_TRUE(Wait(r));
+        EXPECT_EQ(r->IsSuccess(), c.ok);
+        EXPECT_EQ(r->IsNetworkError(), !c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r->GetText(), "local bytes");
+        }
+    }
+}
+
+TEST(WebRequestLocal, AbortEndsAsNetworkError) {
+    int port = HttpPeer::ClosedPort();
+    auto r = WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/");
+    int calls = 0;
+    r->SetOnComplete([&](WebRequest&) { ++calls; });
+    r->Send();
+    r->Abort();
+    EXPECT_TRUE(r->IsNetworkError());
+    EXPECT_EQ(r->GetError(), "Request aborted");
+    WebRequest::PollAll();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(WebRequest::ActiveCount(), 0u);
+}
+
+namespace {
+
+struct RecordingHandler : engine::CertificateHandler {
+    explicit RecordingHandler(bool answer) : answer(answer) {}
+    bool ValidateCertificate(const std::vector<uint8_t>& der) override {
+        seen.push_back(der);
+        return answer;
+    }
+    bool answer;
+    std::vector<std::vector<uint8_t>> seen;
+};
+
+std::vector<uint8_t> DerOf(const std::string& pem) {
+    std::string der = TempPath("leaf.der");
+    std::string cmd = "openssl x509 -in '" + pem + "' -outform DER -out '" + der + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    std::ifstream in(der, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class WebRequestTls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto& c = TestCerts::Get();
+        if (c.dir.empty()) return;
+        peer = new HttpPeer({{"valid", c.validCert, c.validKey}, {"expired", c.expiredCert, c.expiredKey}});
+    }
+    static void TearDownTestSuite() {
+        delete peer;
+        peer = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(TestCerts::Get().dir.empty()) << "openssl could not make the test certificates";
+        ASSERT_TRUE(peer && peer->Ok());
+        peer->Route("/s", json{{"body", "secure"}});
+    }
+    void TearDown() override { WebRequest::SetDefaultCAFile(""); }
+    static HttpPeer* peer;
+};
+HttpPeer* WebRequestTls::peer = nullptr;
+
+}  // namespace
+
+// With no CA file the system's roots apply, which do not know the test root.
+TEST_F(WebRequestTls, ValidationIsOnByDefaultAndUsesTheConfiguredCA) {
+    auto sys = WebRequest::Get(peer->TlsUrl("valid", "/s"));
+    sys->SendBlocking();
+    EXPECT_TRUE(sys->IsNetworkError());
+    EXPECT_EQ(sys->GetError().rfind("Unable to complete SSL connection", 0), 0u) << sys->GetError();
+
+    WebRequest::SetDefaultCAFile(TestCerts::Get().caFile);
+    auto ok = WebRequest::Get(peer->TlsUrl("valid", "/s"));
+    ok->Send();
+    ASSERT_TRUE(Wait(ok));
+    EXPECT_TRUE(ok->IsSuccess()) << ok->GetError();
+    EXPECT_EQ(ok->GetText(), "secure");
+
+    auto perRequest = WebRequest::Get(peer->TlsUrl("valid", "/s"));
+    WebRequest::SetDefaultCAFile("");
+    perRequest->SetCAFile(TestCerts::Get().caFile);
+    perRequest->SendBlocking();
+    EXPECT_TRUE(perRequest->IsSuccess()) << perRequest->GetError();
+}
+
+// The hook sees exactly the leaf the server sent (compared with openssl's own
+// DER), only after the stack accepted it, and can reject it.
+TEST_F(WebRequestTls, HookSeesLeafOnlyAfterStackAndCanReject) {
+    WebRequest::SetDefaultCAFile(TestCerts::Get().caFile);
+    auto accept = std::make_shared<RecordingHandler>(true);
+    auto r = WebRequest::Get(peer->TlsUrl("valid", "/s"));
+    r->SetCertificateHandler(accept);
+    r->Send();
+    ASSERT_TRUE(Wait(r));
+    EXPECT_TRUE(r->IsSuccess()) << r->GetError();
+    ASSERT_EQ(accept->seen.size(), 1u);
+    EXPECT_EQ(accept->seen[0], DerOf(TestCerts::Get().validCert));
+
+    // A second request with a hook gets its own handshake.
+    auto again = WebRequest::Get(peer->TlsUrl("valid", "/s"));
+    again->SetCertificateHandler(accept);
+    again->SendBlocking();
+    EXPECT_TRUE(again->IsSuccess());
+    EXPECT_EQ(accept->seen.size(), 2u);
+
+    auto reject = std::make_shared<RecordingHandler>(false);
+    auto no = WebRequest::Get(peer->TlsUrl("valid", "/s"));
+    no->SetCertificateHandler(reject);
+    no->SendBlocking();
+    EXPECT_TRUE(no->IsNetworkError());
+    EXPECT_NE(no->GetError().find("certificate rejected"), std::string::npos) << no->GetError();
+    EXPECT_EQ(reject->seen.size(), 1u);
+
+    // An accepting hook cannot rescue what the stack refused.
+    auto expired = WebRequest::Get(peer->TlsUrl("expired", "/s"));
+    auto hook = std::make_shared<RecordingHandler>(true);
+    expired->SetCertificateHandler(hook);
+    expired->SendBlocking();
+    EXPECT_TRUE(expired->IsNetworkError());
+    EXPECT_TRUE(hook->seen.empty());
+}

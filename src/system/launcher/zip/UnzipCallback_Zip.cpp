@@ -1,0 +1,6 @@
+#include "system/launcher/zip/UnzipCallback_Zip.h"
+
+void UtilityZip::UnzipCallback_Zip::OnFinished(bool result)
+{
+    if (onFinished) onFinished(result, _savePath);
+}

@@ -1,0 +1,87 @@
+#include "system/net/CNet/CRecvQueues.h"
+
+#include "system/net/CByteBufferPool.h"
+
+#include <utility>
+#include <vector>
+
+namespace CNet {
+
+std::atomic<bool> CRecvQueues::globalLock{true};
+
+CRecvQueues::~CRecvQueues() = default;
+
+std::deque<CRecvQueues::Entry>& CRecvQueues::ReadQueueLocked() {
+    return globalLock.load() ? m_recvMsgs1 : m_recvMsgs2;
+}
+
+std::deque<CRecvQueues::Entry>& CRecvQueues::WriteQueueLocked() {
+    return globalLock.load() ? m_recvMsgs2 : m_recvMsgs1;
+}
+
+void CRecvQueues::Append(int32_t key, std::shared_ptr<CDataPackage> package, uint64_t owner) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    WriteQueueLocked().push_back(Entry{key, std::move(package), owner});
+}
+
+bool CRecvQueues::TakeOne(Entry& out) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto& q = ReadQueueLocked();
+    if (q.empty()) return false;
+    out = std::move(q.front());
+    q.pop_front();
+    return true;
+}
+
+void CRecvQueues::FlipWhenReadEmpty() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (ReadQueueLocked().empty()) globalLock.store(!globalLock.load());
+}
+
+size_t CRecvQueues::DiscardFrom(uint64_t owner) {
+    std::vector<std::shared_ptr<CDataPackage>> removed;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
+            for (auto it = q->begin(); it != q->end();) {
+                if (it->owner == owner) {
+                    removed.push_back(std::move(it->package));
+                    it = q->erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        // Returned under the queue lock: queue lock before pool lock.
+        auto pool = CByteBufferPool::getInstance();
+        for (auto& p : removed)
+            if (p) pool->pushDp(std::move(p));
+    }
+    return removed.size();
+}
+
+size_t CRecvQueues::DiscardAll() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t n = 0;
+    auto pool = CByteBufferPool::getInstance();
+    for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
+        for (auto& e : *q) {
+            if (e.package) pool->pushDp(std::move(e.package));
+            ++n;
+        }
+        q->clear();
+    }
+    return n;
+}
+
+size_t CRecvQueues::Count() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_recvMsgs1.size() + m_recvMsgs2.size();
+}
+
+size_t CRecvQueues::ReadQueueCount() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return globalLock.load() ? m_recvMsgs1.size() : m_recvMsgs2.size();
+}
+
+}  // namespace CNet

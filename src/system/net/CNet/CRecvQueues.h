@@ -1,0 +1,67 @@
+#pragma once
+// The two receive queues a monitor shares with its connections, and the lock
+// that guards them and the selector flag. Producers (the network thread, and
+// the main thread's connect and close calls) append to one queue while the
+// main thread reads the other; when the read queue runs empty the flag flips
+// and the queues swap roles.
+//
+// Each entry remembers which connection raised it, so that closing one
+// connection discards only its own undelivered entries: the messages of the
+// other live connections still reach the scripts.
+//
+// Lock order: a connection's lock, then this lock, then the pool's lock.
+
+#include "system/net/CDataPackage.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace CNet {
+
+class CRecvQueues {
+public:
+    struct Entry {
+        int32_t key = 0;
+        std::shared_ptr<CDataPackage> package;
+        uint64_t owner = 0;   // id of the connection that raised it
+    };
+
+    // Selects the queues: true, the main thread reads m_recvMsgs1 while
+    // entries go to m_recvMsgs2; false, the reverse. Class-wide, like the
+    // monitor's flag it stands for, and only changed under a queue lock.
+    static std::atomic<bool> globalLock;
+
+    CRecvQueues() = default;
+    ~CRecvQueues();
+    CRecvQueues(const CRecvQueues&) = delete;
+    CRecvQueues& operator=(const CRecvQueues&) = delete;
+
+    // Appends to the queue that producers use.
+    void Append(int32_t key, std::shared_ptr<CDataPackage> package, uint64_t owner);
+    // Main thread: takes the oldest entry of the read queue; false when empty.
+    bool TakeOne(Entry& out);
+    // Main thread: when the read queue is empty, flips the flag.
+    void FlipWhenReadEmpty();
+    // Takes every entry raised by owner out of both queues and returns its
+    // package to the pool; the number removed.
+    size_t DiscardFrom(uint64_t owner);
+    // Every entry, of every connection, back to the pool.
+    size_t DiscardAll();
+
+    size_t Count() const;
+    size_t ReadQueueCount() const;
+
+private:
+    std::deque<Entry>& ReadQueueLocked();
+    std::deque<Entry>& WriteQueueLocked();
+
+    mutable std::mutex m_lock;
+    std::deque<Entry> m_recvMsgs1;
+    std::deque<Entry> m_recvMsgs2;
+};
+
+}  // namespace CNet

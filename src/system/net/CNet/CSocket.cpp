@@ -1,0 +1,303 @@
+#include "system/net/CNet/CSocket.h"
+
+#include "system/net/CByteBufferPool.h"
+#include "system/net/CMsgFrame.h"
+#include "system/net/CNet/CNetLog.h"
+#include "system/net/CNet/CNetUtil.h"
+#include "system/net/CNet/CSocketException.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <span>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace CNet {
+namespace {
+
+std::atomic<uint64_t> g_nextId{1};
+
+constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+
+short PollNow(int fd, short events) {
+    if (fd < 0) return 0;
+    pollfd p{fd, events, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 ? p.revents : 0;
+}
+
+}  // namespace
+
+CSocket::CSocket(int addressFamily, std::shared_ptr<CRecvQueues> queues)
+    : m_id(g_nextId.fetch_add(1)),
+      m_family(addressFamily),
+      m_queues(std::move(queues)),
+      m_recvBuffer(std::make_unique_for_overwrite<uint8_t[]>(RECV_BUFF_SIZE)) {
+    m_fd = ::socket(addressFamily, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (m_fd < 0) m_socketErr = errno;
+}
+
+CSocket::~CSocket() { CloseHandle(); }
+
+void CSocket::CloseHandle() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_connected.store(false);
+}
+
+bool CSocket::TimedOut() const { return CNetUtil::getMs() - m_lastExecTime > m_connectTimeout; }
+
+void CSocket::FailConnect(int32_t code, const std::string& message) {
+    CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(code));
+    SetState(CLOSED);
+    m_errmsg = message;
+    SendState(100, 1);
+}
+
+bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, int32_t timeoutSeconds) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (GetState() != INVALID) {
+        m_errmsg = "the socket has used";
+        SendState(100, 1);
+        return false;
+    }
+    m_connectTimeout = int64_t(timeoutSeconds) * 1000;
+    m_lastExecTime = CNetUtil::getMs();
+    if (!ip || ip->empty()) return false;
+
+    if (m_fd < 0) {
+        auto e = CSocketException::FromErrno(m_socketErr);
+        FailConnect(e.ErrorCode(), e.what());
+        return false;
+    }
+    int flags = ::fcntl(m_fd, F_GETFL, 0);
+    ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+    int one = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+    addrinfo hints{};
+    hints.ai_family = m_family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    int gai = ::getaddrinfo(ip->c_str(), service.c_str(), &hints, &found);
+    if (gai != 0 || !found) {
+        auto e = CSocketException::FromResolver(gai, errno);
+        FailConnect(e.ErrorCode(), e.what());
+        return false;
+    }
+    int r = ::connect(m_fd, found->ai_addr, found->ai_addrlen);
+    int err = errno;
+    ::freeaddrinfo(found);
+    if (r == 0) {
+        SetState(OPENED);
+        m_connected.store(true);
+    } else {
+        auto e = CSocketException::FromErrno(err);
+        if (e.ErrorCode() != CSocketException::WOULD_BLOCK && e.ErrorCode() != CSocketException::IN_PROGRESS) {
+            FailConnect(e.ErrorCode(), e.what());
+            return false;
+        }
+        CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(e.ErrorCode()));
+        SetState(WAITING);
+    }
+    SendState(100, 0);
+    return true;
+}
+
+bool CSocket::IsTimeOut() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (GetState() != WAITING || !TimedOut()) return false;
+    SetState(CLOSED);
+    m_errmsg = "Connect TimeOut";
+    SendState(100, 2);
+    return true;
+}
+
+SOCKET_STATE CSocket::IsConnected() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (GetState() != WAITING) return GetState();
+    short ev = PollNow(m_fd, POLLOUT);
+    int soErr = 0;
+    socklen_t len = sizeof soErr;
+    if (m_fd >= 0) ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
+    if ((ev & (POLLERR | POLLHUP)) || soErr != 0) {
+        CloseAll(true);
+        m_errmsg = "Connect Failed";
+    } else if (ev & POLLOUT) {
+        SetState(OPENED);
+        m_connected.store(true);
+    } else if (TimedOut()) {
+        CloseAll(true);
+        m_errmsg = "Connect TimeOut";
+    }
+    return GetState();
+}
+
+int32_t CSocket::BeginReceiveBuffer() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_fd < 0) return 0;
+    ssize_t n;
+    do {
+        n = ::recv(m_fd, m_recvBuffer.get(), RECV_BUFF_SIZE, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        int err = errno;
+        recvlen = 0;
+        if (err == EAGAIN || err == EWOULDBLOCK) return -1;
+        m_connected.store(false);
+        throw CSocketException::FromErrno(err);
+    }
+    recvlen = static_cast<int32_t>(n);
+    if (n == 0) return 0;
+    auto status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
+                                        [this](std::shared_ptr<CDataPackage> pkg) {
+                                            AddRecvMessage(101, std::move(pkg));
+                                        });
+    if (status == CFrameCutter::Status::TooLarge) {
+        // The cutter has logged the refused length; the stream cannot be
+        // followed past it.
+        m_connected.store(false);
+        return 0;
+    }
+    return m_cutter.Buffered() >= size_t(PACKET_HEADER_SIZE) ? -1 : recvlen;
+}
+
+bool CSocket::BeginSendData() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    while (!m_writeBuffers.empty()) {
+        if (m_fd < 0) return false;
+        auto& head = m_writeBuffers.front();
+        auto bytes = head->View();
+        if (m_headSent < bytes.size()) {
+            ssize_t n = ::send(m_fd, bytes.data() + m_headSent, bytes.size() - m_headSent, kSendFlags);
+            if (n < 0) {
+                int err = errno;
+                if (err == EINTR) continue;
+                if (err == EAGAIN || err == EWOULDBLOCK) return true;   // the rest goes on the next pass
+                m_connected.store(false);
+                CNetLog::Error(std::string("CSocket error : ") + std::strerror(err));
+                return false;
+            }
+            m_headSent += static_cast<size_t>(n);
+            if (m_headSent < bytes.size()) continue;
+        }
+        auto done = std::move(head);
+        m_writeBuffers.pop_front();
+        m_headSent = 0;
+        CByteBufferPool::getInstance()->pushByteBuffer(std::move(done));
+    }
+    return true;
+}
+
+void CSocket::SaveSendBuffer(std::shared_ptr<CByteBuffer> frame) {
+    if (!frame) return;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_writeBuffers.push_back(std::move(frame));
+}
+
+void CSocket::CloseAll(bool sendLost) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_closedAll) return;
+    m_closedAll = true;
+    if (m_fd >= 0 && ::shutdown(m_fd, SHUT_RDWR) == 0) {
+        ClearSendBuffer();
+        ClearRecvMessage();
+    } else {
+        int err = m_fd >= 0 ? errno : EBADF;
+        CNetLog::Error(std::string("CSocket CloseAll : ") + std::strerror(err));
+    }
+    CloseHandle();
+    SetState(CLOSED);
+    if (sendLost) {
+        m_errmsg = "Connection Closed";
+        SendState(102, 1, address, port);
+    }
+}
+
+void CSocket::SendState(int32_t key, uint16_t state, const std::optional<std::string>& ip, int32_t port) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_contype = key;
+        m_constate = state;
+    }
+    auto pkg = CByteBufferPool::getInstance()->popDp();
+    if (ip) {
+        pkg->WriteUShort(state);
+        pkg->WriteString(*ip);
+        pkg->WriteInt(port);
+    } else {
+        pkg->WriteUShort(state);
+    }
+    AddRecvMessage(key, std::move(pkg));
+}
+
+void CSocket::AddRecvMessage(int32_t key, std::shared_ptr<CDataPackage> package) {
+    if (key == 0) CNetLog::Warning("AddRecvMessage 0: connection " + address + ":" + std::to_string(port));
+    m_queues->Append(key, std::move(package), m_id);
+}
+
+void CSocket::ClearSendBuffer() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto pool = CByteBufferPool::getInstance();
+    for (auto& b : m_writeBuffers) pool->pushByteBuffer(std::move(b));
+    m_writeBuffers.clear();
+    m_headSent = 0;
+}
+
+void CSocket::ClearRecvMessage() { m_queues->DiscardFrom(m_id); }
+
+bool CSocket::PollRead() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return PollNow(m_fd, POLLIN) & (POLLIN | POLLHUP | POLLERR);
+}
+
+bool CSocket::PollWrite() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return PollNow(m_fd, POLLOUT) & POLLOUT;
+}
+
+bool CSocket::Probe() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_fd < 0) return false;
+    ssize_t r = ::send(m_fd, "", 0, kSendFlags);
+    if (r >= 0 || errno == EAGAIN || errno == EWOULDBLOCK) return true;
+    m_connected.store(false);
+    return false;
+}
+
+size_t CSocket::SendQueueSize() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_writeBuffers.size();
+}
+
+std::string CSocket::GetErrMsg() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_errmsg;
+}
+
+int32_t CSocket::GetConType() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_contype;
+}
+
+uint16_t CSocket::GetConState() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_constate;
+}
+
+}  // namespace CNet

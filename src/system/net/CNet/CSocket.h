@@ -1,0 +1,133 @@
+#pragma once
+// One TCP connection to the game server. It connects without blocking and
+// tracks the connect's progress and time-out, keeps a queue of framed
+// outgoing messages and writes each one whole (a partial write resumes where
+// it stopped), receives bytes and cuts them into frames, and reports
+// connection-state changes and received frames as entries on the receive
+// queues it shares with its monitor.
+//
+// Driven by the monitor's network thread; the main thread connects it, may
+// close it, and (with the heartbeat timer thread) appends frames. The
+// connection's own lock (Lock()) is held while a frame is appended, while the
+// network thread works on the connection and while it is closed, so a close
+// from the main thread never pulls the socket away under a receive or send.
+// Sends never raise SIGPIPE.
+
+#include "system/net/CByteBuffer.h"
+#include "system/net/CDataPackage.h"
+#include "system/net/CFrameCutter.h"
+#include "system/net/CNet/CRecvQueues.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace CNet {
+
+enum SOCKET_STATE : int32_t {
+    INVALID = 0,    // created, no connect yet
+    WAITING = 1,    // connect under way
+    OPENED = 2,     // connected
+    CLOSED = -1,    // closed or failed
+};
+
+class CSocket {
+public:
+    static constexpr int32_t PACKET_HEADER_SIZE = 12;
+    static constexpr int32_t RECV_BUFF_SIZE = 16777216;
+
+    // addressFamily: AF_INET or AF_INET6. The socket shares queues with its
+    // monitor.
+    CSocket(int addressFamily, std::shared_ptr<CRecvQueues> queues);
+    ~CSocket();
+    CSocket(const CSocket&) = delete;
+    CSocket& operator=(const CSocket&) = delete;
+
+    // Starts the connect; raises (100, 0) when it completes or is under way,
+    // (100, 1) when it fails at once or the socket was used before.
+    bool ConnectSocket(const std::optional<std::string>& ip, int32_t port, int32_t timeoutSeconds);
+    // While WAITING: past the time-out, CLOSED with (100, 2).
+    bool IsTimeOut();
+    // While WAITING: completes, fails (closed with (102)) or times out.
+    SOCKET_STATE IsConnected();
+    // One receive and the cutting of frames into (101) entries. Returns the
+    // bytes received, -1 while a frame waits for more bytes or nothing was
+    // there, 0 when the peer closed the connection or sent a frame above the
+    // length cap (the connection must close). A failing receive throws
+    // CSocketException.
+    int32_t BeginReceiveBuffer();
+    // Writes queued frames; false after a send failure (the frames not yet
+    // written stay queued).
+    bool BeginSendData();
+    void SaveSendBuffer(std::shared_ptr<CByteBuffer> frame);
+    // Closes the connection and returns its queued frames and its own
+    // undelivered entries to the pool; with sendLost, raises (102). A second
+    // call does nothing, so one connection raises (102) at most once.
+    void CloseAll(bool sendLost);
+    // Closes the handle only, raising nothing (a connect that failed at once).
+    void CloseHandle();
+
+    void SendState(int32_t key, uint16_t state, const std::optional<std::string>& ip = std::nullopt,
+                   int32_t port = 0);
+    void AddRecvMessage(int32_t key, std::shared_ptr<CDataPackage> package);
+    void ClearSendBuffer();
+    void ClearRecvMessage();
+
+    // Socket checks of the network thread's pass; none of them waits.
+    bool PollRead();    // data, or the peer hung up or the socket is in error
+    bool PollWrite();
+    // Zero-byte send: true when it succeeds or would block.
+    bool Probe();
+    // False once an operation on the socket failed.
+    bool Connected() const { return m_connected.load(); }
+
+    SOCKET_STATE GetState() const { return m_state.load(); }
+    std::recursive_mutex& Lock() const { return m_lock; }
+    size_t SendQueueSize() const;
+    uint64_t Id() const { return m_id; }
+    int AddressFamily() const { return m_family; }
+    std::string GetErrMsg() const;
+    int32_t GetConType() const;
+    uint16_t GetConState() const;
+
+    // Set before the connection is listed, read-only afterwards.
+    std::string address;          // the host exactly as the connect call named it
+    std::string addressConnect;   // what was connected to: the host, or an IPv6 literal
+    int32_t port = 0;
+
+private:
+    void SetState(SOCKET_STATE s) { m_state.store(s); }
+    bool TimedOut() const;
+    void FailConnect(int32_t code, const std::string& message);
+
+    const uint64_t m_id;
+    const int m_family;
+    int m_fd = -1;
+    int m_socketErr = 0;   // errno of a failed socket() call
+    std::shared_ptr<CRecvQueues> m_queues;
+
+    mutable std::recursive_mutex m_lock;
+    std::atomic<SOCKET_STATE> m_state{INVALID};
+    std::atomic<bool> m_connected{false};
+    bool m_closedAll = false;
+
+    std::unique_ptr<uint8_t[]> m_recvBuffer;
+    CFrameCutter m_cutter;
+    int32_t recvlen = 0;
+
+    std::deque<std::shared_ptr<CByteBuffer>> m_writeBuffers;
+    size_t m_headSent = 0;   // bytes of the head frame already written
+
+    int64_t m_connectTimeout = 5000;
+    int64_t m_lastExecTime = 0;
+    std::string m_errmsg;
+    int32_t m_contype = 0;
+    uint16_t m_constate = 0;
+};
+
+}  // namespace CNet

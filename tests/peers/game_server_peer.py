@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""A stand-in game server for the connection tests, written from the wire
+format alone (standard library only).
+
+Frames from the client: 10-byte header, little-endian
+    uint32 serial, uint32 message id, uint16 body length, then the body.
+Frames to the client: 12-byte header, little-endian
+    uint32 serial, uint32 message id, uint32 body length, then the body.
+
+On start it prints one line to stdout and flushes it:
+    READY game=<port> control=<port> blackhole=<port>
+  game       accepts client connections; every byte received is recorded
+  game6      the same on the IPv6 loopback (only announced when it exists)
+  control    line-delimited JSON commands from the test, one JSON answer each
+  blackhole  a listener whose accept queue is kept full, so a connect to it
+             neither completes nor fails (for connect time-outs)
+
+Control commands ({"op": ...}); connections are numbered from 0 in the
+order they were accepted:
+  wait_conns  n, timeout        -> count of accepted connections
+  frames      conn, n, timeout  -> the client frames parsed so far (waits
+                                   until n of them, or the time-out)
+  raw         conn              -> every byte received, as hex
+  send        conn, frames:[{serial,id,body(hex),len?}], chunks?, gap_ms?
+                                -> sends the frames; chunks splits the bytes
+                                   into writes of those sizes
+  send_raw    conn, hex, chunks?, gap_ms?
+  close       conn              -> orderly close (FIN), keeps reading
+  reset       conn              -> abortive close (RST)
+  wait_eof    conn, timeout     -> whether the client closed its side
+  quit
+Every answer carries "ok"; a failed wait answers ok=false with what it has.
+"""
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+
+class Conn:
+    def __init__(self, sock):
+        self.sock = sock
+        self.data = bytearray()
+        self.eof = False
+        self.error = ""
+        self.cond = threading.Condition()
+        threading.Thread(target=self._reader, daemon=True).start()
+
+    def _reader(self):
+        while True:
+            try:
+                chunk = self.sock.recv(65536)
+            except OSError as e:
+                chunk = b""
+                self.error = str(e)
+            with self.cond:
+                if not chunk:
+                    self.eof = True
+                    self.cond.notify_all()
+                    return
+                self.data.extend(chunk)
+                self.cond.notify_all()
+
+    def frames(self):
+        out, pos, data = [], 0, bytes(self.data)
+        while len(data) - pos >= 10:
+            serial, msg_id, length = struct.unpack_from("<IIH", data, pos)
+            if len(data) - pos - 10 < length:
+                break
+            body = data[pos + 10:pos + 10 + length]
+            out.append({"serial": serial, "id": msg_id, "len": length, "body": body.hex()})
+            pos += 10 + length
+        return out, len(data) - pos
+
+
+class Peer:
+    def __init__(self):
+        self.conns = []
+        self.cond = threading.Condition()
+        self.game = self._listen(64)
+        self.game6 = self._listen6(64)
+        self.control = self._listen(8)
+        self.blackhole = self._listen(0)
+        self._fill_blackhole()
+        for listener in (self.game, self.game6):
+            if listener is not None:
+                threading.Thread(target=self._accept_game, args=(listener,), daemon=True).start()
+
+    @staticmethod
+    def _listen(backlog):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind(("127.0.0.1", 0))
+        s.listen(backlog)
+        return s
+
+    @staticmethod
+    def _listen6(backlog):
+        try:
+            s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind(("::1", 0))
+            s.listen(backlog)
+            return s
+        except OSError:
+            return None
+
+    def _fill_blackhole(self):
+        # With a backlog of 0 the accept queue is full after one queued
+        # connection; further SYNs are dropped, so connects stay in progress.
+        self.fillers = []
+        port = self.blackhole.getsockname()[1]
+        for _ in range(3):
+            f = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            f.setblocking(False)
+            try:
+                f.connect(("127.0.0.1", port))
+            except BlockingIOError:
+                pass
+            self.fillers.append(f)
+        time.sleep(0.05)
+
+    def _accept_game(self, listener):
+        while True:
+            try:
+                s, _ = listener.accept()
+            except OSError:
+                return
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            with self.cond:
+                self.conns.append(Conn(s))
+                self.cond.notify_all()
+
+    def conn(self, req):
+        i = int(req.get("conn", 0))
+        with self.cond:
+            if not self.cond.wait_for(lambda: len(self.conns) > i, float(req.get("timeout", 5))):
+                raise LookupError(f"no connection {i}")
+            return self.conns[i]
+
+    @staticmethod
+    def build(frames):
+        out = bytearray()
+        for f in frames:
+            body = bytes.fromhex(f.get("body", ""))
+            length = int(f.get("len", len(body)))
+            out += struct.pack("<III", int(f.get("serial", 0)), int(f["id"]), length) + body
+        return bytes(out)
+
+    @staticmethod
+    def write(c, data, req):
+        chunks = req.get("chunks")
+        if not chunks:
+            c.sock.sendall(data)
+            return
+        gap = float(req.get("gap_ms", 0)) / 1000.0
+        pos = 0
+        for n in chunks:
+            c.sock.sendall(data[pos:pos + int(n)])
+            pos += int(n)
+            if gap:
+                time.sleep(gap)
+        if pos < len(data):
+            c.sock.sendall(data[pos:])
+
+    def handle(self, req):
+        op = req.get("op")
+        timeout = float(req.get("timeout", 5))
+        if op == "wait_conns":
+            n = int(req.get("n", 1))
+            with self.cond:
+                ok = self.cond.wait_for(lambda: len(self.conns) >= n, timeout)
+                return {"ok": ok, "count": len(self.conns)}
+        if op == "frames":
+            c = self.conn(req)
+            n = int(req.get("n", 0))
+            with c.cond:
+                ok = c.cond.wait_for(lambda: len(c.frames()[0]) >= n, timeout)
+                frames, rest = c.frames()
+            return {"ok": ok, "frames": frames, "pending": rest, "eof": c.eof}
+        if op == "raw":
+            c = self.conn(req)
+            with c.cond:
+                return {"ok": True, "hex": bytes(c.data).hex(), "eof": c.eof}
+        if op == "send":
+            c = self.conn(req)
+            data = self.build(req.get("frames", []))
+            self.write(c, data, req)
+            return {"ok": True, "bytes": len(data)}
+        if op == "send_raw":
+            c = self.conn(req)
+            data = bytes.fromhex(req.get("hex", ""))
+            self.write(c, data, req)
+            return {"ok": True, "bytes": len(data)}
+        if op == "close":
+            c = self.conn(req)
+            c.sock.shutdown(socket.SHUT_WR)
+            return {"ok": True}
+        if op == "reset":
+            c = self.conn(req)
+            c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            c.sock.close()
+            return {"ok": True}
+        if op == "wait_eof":
+            c = self.conn(req)
+            with c.cond:
+                ok = c.cond.wait_for(lambda: c.eof, timeout)
+            return {"ok": ok, "eof": c.eof}
+        if op == "quit":
+            return {"ok": True, "quit": True}
+        return {"ok": False, "error": f"unknown op {op!r}"}
+
+    def serve_control(self, sock):
+        f = sock.makefile("rwb", buffering=0)
+        for line in f:
+            try:
+                answer = self.handle(json.loads(line))
+            except Exception as e:  # the answer tells the test what went wrong
+                answer = {"ok": False, "error": f"{type(e).__name__}: {e}"}
+            f.write((json.dumps(answer) + "\n").encode())
+            if answer.get("quit"):
+                os._exit(0)
+
+    def run(self):
+        line = (f"READY game={self.game.getsockname()[1]} control={self.control.getsockname()[1]} "
+                f"blackhole={self.blackhole.getsockname()[1]}")
+        if self.game6 is not None:
+            line += f" game6={self.game6.getsockname()[1]}"
+        print(line, flush=True)
+        while True:
+            s, _ = self.control.accept()
+            threading.Thread(target=self.serve_control, args=(s,), daemon=True).start()
+
+
+if __name__ == "__main__":
+    Peer().run()

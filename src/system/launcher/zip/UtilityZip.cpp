@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
+#include "engine/Log.h"
 #include "system/launcher/zip/UnzipCallback.h"
 #include "system/launcher/zip/ZipCallback.h"
 
@@ -35,7 +35,7 @@ struct ZipFailure : std::runtime_error {
 
 void LogError(const std::string& prefix, const std::string& text)
 {
-    std::cerr << prefix << text << "\n";  // TODO engine log
+    engine::Log::Error(prefix + text);
 }
 
 std::string ErrorText(zip_error_t* error)

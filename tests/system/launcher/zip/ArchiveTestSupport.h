@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
+
 namespace archive_test {
 
 namespace fs = std::filesystem;
@@ -41,6 +43,33 @@ public:
 
 private:
     fs::path m_root;
+};
+
+// Collects the error lines logged while it lives.
+class ErrorLog {
+public:
+    ErrorLog()
+        : m_id(engine::Log::AddLogMessageReceived([this](const std::string& text, const std::string&, engine::LogType type) {
+              if (type == engine::LogType::Error) lines.push_back(text);
+          }))
+    {
+    }
+    ~ErrorLog() { engine::Log::RemoveLogMessageReceived(m_id); }
+    ErrorLog(const ErrorLog&) = delete;
+    ErrorLog& operator=(const ErrorLog&) = delete;
+
+    // How many lines start with prefix.
+    size_t Count(const std::string& prefix) const
+    {
+        size_t n = 0;
+        for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    engine::Log::HandlerId m_id;
 };
 
 inline std::string Quote(const std::string& s)

@@ -57,6 +57,7 @@ struct RecordingZip : UtilityZip::ZipCallback {
 class UtilityZipTest : public ::testing::Test {
 protected:
     Scratch dir;
+    ErrorLog log;
 
     void MakeDataFolder()
     {
@@ -112,8 +113,12 @@ TEST_F(UtilityZipTest, PasswordArchivesInteroperateWithInfoZipAndPython)
     ASSERT_TRUE(UtilityZip::UnzipFile(theirs.string(), (dir / "x").string(), "s3cret"));
     EXPECT_EQ(ReadText(dir / "x/data/sub/b.txt"), "beta");
 
+    EXPECT_EQ(log.Count("[ZipUtility.UnzipFile]: "), 2u);
+    EXPECT_EQ(log.lines.size(), 2u);
+
     RecordingUnzip cb;
     EXPECT_FALSE(UtilityZip::UnzipFile(theirs.string(), (dir / "y").string(), "wrong", &cb));
+    EXPECT_EQ(log.Count("[ZipUtility.UnzipFile]: "), 3u);
     EXPECT_EQ(cb.finished, std::vector<bool>{false});
     EXPECT_FALSE(fs::exists(dir / "y/data/a.txt"));
 }
@@ -183,7 +188,9 @@ TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder)
         const fs::path archive = MakeArchive(dir, "h" + std::to_string(n) + ".zip", c.entries);
         const fs::path out = dir / ("out" + std::to_string(n++));
         RecordingUnzip cb;
+        const size_t before = log.Count("[ZipUtility.UnzipFile]: ");
         EXPECT_EQ(UtilityZip::UnzipFile(archive.string(), out.string(), "", &cb), c.result);
+        EXPECT_EQ(log.Count("[ZipUtility.UnzipFile]: "), before + 1);
         EXPECT_EQ(cb.finished, std::vector<bool>{c.result});
         EXPECT_TRUE(fs::is_empty(dir / "outside"));
         EXPECT_FALSE(fs::is_symlink(out / "lnk"));
@@ -285,6 +292,7 @@ TEST_F(UtilityZipTest, PackingStopsAtAMissingPathAndFailsOnAnUnreadableFile)
     WriteText(dir / "f/good.txt", "g");
     fs::create_symlink(dir / "f/gone.txt", dir / "f/dangling.txt");
     EXPECT_FALSE(UtilityZip::Zip({(dir / "f").string()}, (dir / "f.zip").string()));
+    EXPECT_EQ(log.Count("[ZipUtility.ZipFile]: "), 2u);
 
     // No paths: an empty but valid archive.
     EXPECT_TRUE(UtilityZip::Zip({}, (dir / "empty.zip").string()));

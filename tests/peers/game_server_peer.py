@@ -18,8 +18,11 @@ On start it prints one line to stdout and flushes it:
 Control commands ({"op": ...}); connections are numbered from 0 in the
 order they were accepted:
   wait_conns  n, timeout        -> count of accepted connections
-  frames      conn, n, timeout  -> the client frames parsed so far (waits
-                                   until n of them, or the time-out)
+  frames      conn, n, timeout, bodies?
+                                -> the client frames parsed so far (waits
+                                   until n of them, or the time-out); each
+                                   with serial, id, len, the byte sum of the
+                                   body and (unless bodies is false) the body
   raw         conn              -> every byte received, as hex
   send        conn, frames:[{serial,id,body(hex),len?}], chunks?, gap_ms?
                                 -> sends the frames; chunks splits the bytes
@@ -64,14 +67,17 @@ class Conn:
                 self.data.extend(chunk)
                 self.cond.notify_all()
 
-    def frames(self):
+    def frames(self, bodies=True):
         out, pos, data = [], 0, bytes(self.data)
         while len(data) - pos >= 10:
             serial, msg_id, length = struct.unpack_from("<IIH", data, pos)
             if len(data) - pos - 10 < length:
                 break
             body = data[pos + 10:pos + 10 + length]
-            out.append({"serial": serial, "id": msg_id, "len": length, "body": body.hex()})
+            frame = {"serial": serial, "id": msg_id, "len": length, "sum": sum(body) & 0xFFFFFFFF}
+            if bodies:
+                frame["body"] = body.hex()
+            out.append(frame)
             pos += 10 + length
         return out, len(data) - pos
 
@@ -178,8 +184,8 @@ class Peer:
             c = self.conn(req)
             n = int(req.get("n", 0))
             with c.cond:
-                ok = c.cond.wait_for(lambda: len(c.frames()[0]) >= n, timeout)
-                frames, rest = c.frames()
+                ok = c.cond.wait_for(lambda: len(c.frames(False)[0]) >= n, timeout)
+                frames, rest = c.frames(bool(req.get("bodies", True)))
             return {"ok": ok, "frames": frames, "pending": rest, "eof": c.eof}
         if op == "raw":
             c = self.conn(req)
@@ -202,6 +208,14 @@ class Peer:
         if op == "reset":
             c = self.conn(req)
             c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            # Wake the reader thread first: a close while it sits in recv
+            # would wait for that call to end before the RST goes out.
+            try:
+                c.sock.shutdown(socket.SHUT_RD)
+            except OSError:
+                pass
+            with c.cond:
+                c.cond.wait_for(lambda: c.eof, 2)
             c.sock.close()
             return {"ok": True}
         if op == "wait_eof":

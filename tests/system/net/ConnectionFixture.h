@@ -1,0 +1,108 @@
+#pragma once
+// Shared pieces of the connection tests: the Python game-server peer, log
+// capture for the connection layer, and small waits that poll a condition
+// with a generous deadline (never a fixed sleep).
+
+#include "support/PeerProcess.h"
+#include "system/net/CByteBufferLog.h"
+#include "system/net/CDataPackage.h"
+#include "system/net/CNet/CNetLog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nettest {
+
+// Collects every line of the connection layer and of the framing code.
+class NetLogCapture {
+public:
+    NetLogCapture() {
+        m_prevNet = CNet::CNetLog::SetSink([this](CNet::CNetLog::Level, std::string_view s) { Add(std::string(s)); });
+        m_prevBuf = CByteBufferLog::SetSink([this](CByteBufferLog::Level, std::string_view s) { Add(std::string(s)); });
+    }
+    ~NetLogCapture() {
+        CNet::CNetLog::SetSink(m_prevNet);
+        CByteBufferLog::SetSink(m_prevBuf);
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    size_t Count(const std::string& prefix) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t n = 0;
+        for (auto& l : m_lines) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+    bool Has(const std::string& prefix) const { return Count(prefix) > 0; }
+
+private:
+    void Add(std::string s) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(std::move(s));
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    CNet::CNetLog::Sink m_prevNet;
+    CByteBufferLog::Sink m_prevBuf;
+};
+
+// Polls until pred holds or the deadline passes; returns the last result.
+inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return pred();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline std::vector<uint8_t> Bytes(const CByteBuffer& b) {
+    auto v = b.View();
+    return {v.begin(), v.end()};
+}
+
+inline std::string Hex(const std::vector<uint8_t>& v) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (uint8_t c : v) {
+        s += d[c >> 4];
+        s += d[c & 15];
+    }
+    return s;
+}
+
+inline std::vector<uint8_t> Unhex(const std::string& s) {
+    std::vector<uint8_t> v;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    return v;
+}
+
+// A body of n bytes with a pattern that shows shifts and swaps.
+inline std::string PatternHex(size_t n, uint8_t seed) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return Hex(v);
+}
+
+// The LOSE entry body: u16 1, the address text (1-byte length), i32 port.
+inline std::vector<uint8_t> LoseBody(const std::string& address, int32_t port) {
+    std::vector<uint8_t> v;
+    v.reserve(7 + address.size());
+    v.push_back(0x01);
+    v.push_back(0x00);
+    v.push_back(static_cast<uint8_t>(address.size()));
+    for (char c : address) v.push_back(static_cast<uint8_t>(c));
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(uint32_t(port) >> (8 * i)));
+    return v;
+}
+
+}  // namespace nettest

@@ -1,0 +1,382 @@
+// CNet::CSocket driven directly from the test thread against the Python
+// game-server peer: connect states, exact frames on the wire, frame cutting
+// over split reads, closes and resets.
+
+#include "ConnectionFixture.h"
+
+#include "system/net/CByteBufferPool.h"
+#include "system/net/CMsgFrame.h"
+#include "system/net/CNet/CNetUtil.h"
+#include "system/net/CNet/CRecvQueues.h"
+#include "system/net/CNet/CSocket.h"
+#include "system/net/CNet/CSocketException.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace nettest;
+using CNet::CSocket;
+using nlohmann::json;
+
+namespace {
+
+class SocketTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_peer = std::make_unique<support::PeerProcess>("game_server_peer.py"); }
+    static void TearDownTestSuite() { s_peer.reset(); }
+
+    void SetUp() override {
+        CNet::CRecvQueues::globalLock = true;
+        queues = std::make_shared<CNet::CRecvQueues>();
+    }
+    void TearDown() override { CNet::CNetUtil::UseRealClock(); }
+
+    std::shared_ptr<CSocket> NewSocket(int family = AF_INET) {
+        auto s = std::make_shared<CSocket>(family, queues);
+        s->address = "127.0.0.1";
+        s->addressConnect = "127.0.0.1";
+        return s;
+    }
+
+    // Connects to the peer's game port and waits until OPENED; returns the
+    // peer's index of the accepted connection.
+    int Open(const std::shared_ptr<CSocket>& s) {
+        s->port = s_peer->Port("game");
+        EXPECT_TRUE(s->ConnectSocket("127.0.0.1", s->port, 5));
+        EXPECT_TRUE(WaitFor([&] { return s->IsConnected() == CNet::OPENED; }));
+        auto r = s_peer->Call({{"op", "wait_conns"}, {"n", ++s_accepted}});
+        EXPECT_TRUE(r["ok"].get<bool>()) << r.dump();
+        return s_accepted - 1;
+    }
+
+    // Every entry currently queued, read queue first (the order delivery uses).
+    std::vector<CNet::CRecvQueues::Entry> TakeAll() {
+        std::vector<CNet::CRecvQueues::Entry> out;
+        for (int round = 0; round < 2; ++round) {
+            CNet::CRecvQueues::Entry e;
+            while (queues->TakeOne(e)) out.push_back(e);
+            queues->FlipWhenReadEmpty();
+        }
+        return out;
+    }
+
+    // Receives until the queues hold at least n entries (or the deadline).
+    void ReceiveUntil(const std::shared_ptr<CSocket>& s, size_t n) {
+        WaitFor([&] {
+            if (s->PollRead()) s->BeginReceiveBuffer();
+            return queues->Count() >= n;
+        });
+    }
+
+    void SendRaw(int conn, const std::string& hex) {
+        auto r = s_peer->Call({{"op", "send_raw"}, {"conn", conn}, {"hex", hex}});
+        ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+    }
+
+    static std::string Frame(uint32_t serial, uint32_t id, const std::string& bodyHex, int64_t len = -1) {
+        std::vector<uint8_t> h(12);
+        uint32_t l = len < 0 ? uint32_t(bodyHex.size() / 2) : uint32_t(len);
+        for (int i = 0; i < 4; ++i) {
+            h[i] = uint8_t(serial >> (8 * i));
+            h[4 + i] = uint8_t(id >> (8 * i));
+            h[8 + i] = uint8_t(l >> (8 * i));
+        }
+        return Hex(h) + bodyHex;
+    }
+
+    static inline std::unique_ptr<support::PeerProcess> s_peer;
+    static inline int s_accepted = 0;
+    std::shared_ptr<CNet::CRecvQueues> queues;
+};
+
+TEST_F(SocketTest, ConnectRaisesSuccessAndOpens) {
+    auto s = NewSocket();
+    Open(s);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(s->GetState(), CNet::OPENED);
+    EXPECT_TRUE(s->Connected());
+}
+
+TEST_F(SocketTest, UsedSocketAndEmptyAddressAreRefused) {
+    auto s = NewSocket();
+    EXPECT_FALSE(s->ConnectSocket(std::string(), 1, 5));
+    EXPECT_FALSE(s->ConnectSocket(std::nullopt, 1, 5));
+    EXPECT_EQ(queues->Count(), 0u) << "an empty address raises nothing";
+
+    Open(s);
+    TakeAll();
+    EXPECT_FALSE(s->ConnectSocket("127.0.0.1", s->port, 5));
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
+    EXPECT_EQ(s->GetErrMsg(), "the socket has used");
+}
+
+TEST_F(SocketTest, UnknownHostFailsAtOnceWithOneFailEntry) {
+    NetLogCapture log;
+    auto s = NewSocket();
+    EXPECT_FALSE(s->ConnectSocket("no-such-host.invalid", 8001, 5));
+    EXPECT_EQ(s->GetState(), CNet::CLOSED);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
+    EXPECT_TRUE(log.Has("CSocket SocketException ErrorCode : ")) << "the failure code is logged";
+}
+
+TEST_F(SocketTest, QueuedFramesReachThePeerByteForByte) {
+    auto s = NewSocket();
+    int conn = Open(s);
+    std::atomic<uint32_t> serial{5};
+    CByteBuffer heart;
+    CByteBuffer body;
+    body.WriteUShort(0xBBAA);
+    s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 10099, heart));
+    s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 1000, body));
+    EXPECT_EQ(s->SendQueueSize(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return s->PollWrite() && s->BeginSendData() && s->SendQueueSize() == 0; }));
+    auto r = s_peer->Call({{"op", "frames"}, {"conn", conn}, {"n", 2}});
+    ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+    auto raw = s_peer->Call({{"op", "raw"}, {"conn", conn}});
+    // serial 5, id 10099, empty body; serial 6, id 1000, body AA BB
+    EXPECT_EQ(raw["hex"], "05000000732700000000" "06000000e80300000200aabb");
+}
+
+TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
+    auto s = NewSocket();
+    int conn = Open(s);
+    std::atomic<uint32_t> serial{0};
+    constexpr int kFrames = 64;
+    uint64_t sums[kFrames];
+    for (int i = 0; i < kFrames; ++i) {
+        auto bytes = Unhex(PatternHex(65535 - i, uint8_t(i)));
+        CByteBuffer body;
+        body.WriteBytes(std::span<const uint8_t>(bytes));
+        sums[i] = 0;
+        for (uint8_t b : bytes) sums[i] += b;
+        s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 2000 + i, body));
+    }
+    // 4 MiB cannot fit the socket's buffers at once: sends stop on the
+    // would-block condition and resume mid-frame on later passes.
+    ASSERT_TRUE(WaitFor([&] {
+        if (s->PollWrite()) {
+            EXPECT_TRUE(s->BeginSendData());
+        }
+        return s->SendQueueSize() == 0;
+    }, std::chrono::seconds(20)));
+    auto r = s_peer->Call({{"op", "frames"}, {"conn", conn}, {"n", kFrames}, {"bodies", false}, {"timeout", 20}});
+    ASSERT_TRUE(r["ok"].get<bool>()) << "frames: " << r["frames"].size();
+    ASSERT_EQ(r["frames"].size(), size_t(kFrames));
+    EXPECT_EQ(r["pending"], 0);
+    for (int i = 0; i < kFrames; ++i) {
+        auto& f = r["frames"][i];
+        EXPECT_EQ(f["serial"], i);
+        EXPECT_EQ(f["id"], 2000 + i);
+        EXPECT_EQ(f["len"], 65535 - i);
+        EXPECT_EQ(f["sum"].get<uint64_t>(), sums[i] & 0xFFFFFFFF) << "frame " << i;
+    }
+}
+
+// Pieces of the inbound stream, each sent by the peer on its own, with the
+// number of entries expected once each piece has been received.
+struct SplitCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<size_t> entriesAfter;
+};
+
+TEST_F(SocketTest, FramesAreCutAcrossAndWithinReads) {
+    const std::string f1 = Frame(1, 1000, "aabb");
+    const std::string f2 = Frame(2, 1001, "01020304");
+    const std::string f3 = Frame(3, 1002, "ccddee");
+    const std::string empty = Frame(9, 7, "");
+    const std::vector<SplitCase> cases = {
+        {"header then body", {f1.substr(0, 24), f1.substr(24)}, {0, 1}},
+        {"two frames and 5 bytes of a third", {f1 + f2 + f3.substr(0, 10), f3.substr(10)}, {2, 3}},
+        {"empty body completes with its header", {empty}, {1}},
+        {"header split inside the length field", {f2.substr(0, 18), f2.substr(18, 10), f2.substr(28)}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = NewSocket();
+        int conn = Open(s);
+        TakeAll();
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            SendRaw(conn, c.pieces[i]);
+            ASSERT_TRUE(WaitFor([&] { return s->PollRead(); }));
+            s->BeginReceiveBuffer();
+            EXPECT_EQ(queues->Count(), c.entriesAfter[i]) << "after piece " << i;
+        }
+        for (auto& e : TakeAll()) EXPECT_EQ(e.key, 101);
+    }
+}
+
+TEST_F(SocketTest, ReceivedFrameFillsThePackage) {
+    auto s = NewSocket();
+    int conn = Open(s);
+    TakeAll();
+    // The Part's example bytes: serial 1, id 1000, body AA BB.
+    SendRaw(conn, "01000000e803000002000000aabb");
+    ReceiveUntil(s, 1);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    auto& p = *entries[0].package;
+    EXPECT_EQ(entries[0].key, 101);
+    EXPECT_EQ(p.serialno, 1u);
+    EXPECT_EQ(p.servantname, 1000u);
+    EXPECT_EQ(p.size, 2u);
+    EXPECT_EQ(Bytes(p), (std::vector<uint8_t>{0xAA, 0xBB}));
+}
+
+TEST_F(SocketTest, LargeBodiesAreLoggedAndStillQueued) {
+    NetLogCapture log;
+    auto s = NewSocket();
+    int conn = Open(s);
+    TakeAll();
+    SendRaw(conn, Frame(1, 1000, PatternHex(30719, 1)) + Frame(2, 1001, PatternHex(30720, 2)));
+    ReceiveUntil(s, 2);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].package->GetLength(), 30720);
+    EXPECT_EQ(Hex(Bytes(*entries[1].package)), PatternHex(30720, 2));
+    EXPECT_EQ(log.Count("收协议："), 1u);
+    EXPECT_TRUE(log.Has("收协议：1001 数据包大于30K:30720"));
+}
+
+TEST_F(SocketTest, BodyLengthAboveTheCapClosesTheStream) {
+    NetLogCapture log;
+    auto s = NewSocket();
+    int conn = Open(s);
+    TakeAll();
+    // A valid frame first, then a header announcing 16 MiB + 1.
+    SendRaw(conn, Frame(1, 1000, "aa") + Frame(2, 1001, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1));
+    ASSERT_TRUE(WaitFor([&] { return s->PollRead(); }));
+    EXPECT_EQ(s->BeginReceiveBuffer(), 0) << "the caller must close";
+    EXPECT_FALSE(s->Connected());
+    EXPECT_EQ(queues->Count(), 1u) << "the frame before it is kept";
+    EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {
+    auto a = NewSocket();
+    int ca = Open(a);
+    s_peer->Call({{"op", "close"}, {"conn", ca}});
+    ASSERT_TRUE(WaitFor([&] { return a->PollRead(); }));
+    EXPECT_EQ(a->BeginReceiveBuffer(), 0);
+
+    auto b = NewSocket();
+    int cb = Open(b);
+    s_peer->Call({{"op", "reset"}, {"conn", cb}});
+    ASSERT_TRUE(WaitFor([&] { return b->PollRead(); }));
+    try {
+        b->BeginReceiveBuffer();
+        ADD_FAILURE() << "a reset connection must throw";
+    } catch (const CNet::CSocketException& e) {
+        EXPECT_EQ(e.ErrorCode(), 10054);
+        EXPECT_EQ(e.ErrorName(), "ConnectionReset");
+    }
+    EXPECT_FALSE(b->Connected());
+    EXPECT_FALSE(b->Probe());
+}
+
+TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {
+    CNet::CNetUtil::UseTestClock(1'000'000);
+    auto s = NewSocket();
+    s->port = s_peer->Port("blackhole");
+    ASSERT_TRUE(s->ConnectSocket("127.0.0.1", s->port, 5));
+    EXPECT_EQ(s->IsConnected(), CNet::WAITING);
+    CNet::CNetUtil::AdvanceTestClock(5000);
+    EXPECT_FALSE(s->IsTimeOut()) << "exactly the limit is not yet past it";
+    CNet::CNetUtil::AdvanceTestClock(1);
+    EXPECT_TRUE(s->IsTimeOut());
+    EXPECT_EQ(s->GetState(), CNet::CLOSED);
+    EXPECT_EQ(s->GetErrMsg(), "Connect TimeOut");
+    EXPECT_FALSE(s->IsTimeOut()) << "only while waiting";
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(entries[1].key, 100);
+    EXPECT_EQ(Bytes(*entries[1].package), (std::vector<uint8_t>{0x02, 0x00}));
+}
+
+TEST_F(SocketTest, RefusedConnectRaisesOneLoseEntry) {
+    // A port nobody listens on: bind, read the port, close.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(probe);
+    const int port = ntohs(a.sin_port);
+
+    auto s = NewSocket();
+    s->port = port;
+    if (!s->ConnectSocket("127.0.0.1", port, 5)) {
+        auto entries = TakeAll();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
+        return;
+    }
+    ASSERT_TRUE(WaitFor([&] { return s->IsConnected() == CNet::CLOSED; }));
+    EXPECT_EQ(s->GetErrMsg(), "Connect Failed");
+    s->CloseAll(true);   // the monitor closes the still-listed connection again
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[1].key, 102);
+    EXPECT_EQ(Bytes(*entries[1].package), LoseBody("127.0.0.1", port));
+}
+
+TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
+    auto a = NewSocket();
+    auto b = NewSocket();
+    Open(a);
+    int cb = Open(b);
+    SendRaw(cb, Frame(1, 1000, "aa"));
+    ReceiveUntil(b, 3);   // (100,0) of each, and b's frame
+    ASSERT_EQ(queues->Count(), 3u);
+
+    std::atomic<uint32_t> serial{0};
+    CByteBuffer body;
+    body.WriteInt(7);
+    auto frame = CNet::CMsgFrame::BuildSendFrame(serial, 1, body);
+    CByteBuffer* raw = frame.get();
+    a->SaveSendBuffer(std::move(frame));
+    const size_t before = CByteBufferPool::getInstance()->BufferCount();
+
+    a->CloseAll(false);
+    EXPECT_EQ(a->GetState(), CNet::CLOSED);
+    EXPECT_EQ(a->SendQueueSize(), 0u);
+    EXPECT_EQ(CByteBufferPool::getInstance()->BufferCount(), before + 1) << "the queued frame is back in the pool";
+    auto back = CByteBufferPool::getInstance()->popByteBuffer();
+    EXPECT_EQ(back.get(), raw);
+    EXPECT_EQ(back->GetLength(), 0);
+
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 2u) << "b's entries stay; a raised nothing";
+    EXPECT_EQ(entries[0].owner, b->Id());
+    EXPECT_EQ(entries[1].owner, b->Id());
+    EXPECT_EQ(entries[1].key, 101);
+}
+
+TEST_F(SocketTest, CloseAllWithLoseRaisesItOnce) {
+    auto s = NewSocket();
+    Open(s);
+    TakeAll();
+    s->CloseAll(true);
+    s->CloseAll(true);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].key, 102);
+    EXPECT_EQ(Bytes(*entries[0].package), LoseBody("127.0.0.1", s->port));
+    EXPECT_EQ(s->GetErrMsg(), "Connection Closed");
+}
+
+}  // namespace

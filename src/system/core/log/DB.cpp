@@ -1,0 +1,284 @@
+#include "system/core/log/DB.h"
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/WebRequest.h"
+#include "system/core/settings/CertificateCheck.h"
+#include "system/core/settings/GameData.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/core/settings/Lenient.h"
+#include "system/core/settings/PlatformServices.h"
+#include "system/core/settings/RoleData.h"
+#include "system/core/settings/ScriptQuery.h"
+#include "system/core/settings/ServerConfig.h"
+
+namespace fs = std::filesystem;
+using engine::LogType;
+
+std::vector<std::string> DB::ignoreList;
+engine::Ref<DB> DB::mInstance;
+int32_t DB::HTTP_COUNT_MAX = 1000;
+int32_t DB::HTTP_INTERVAL = 1;
+bool DB::IsActive = true;
+bool DB::IsActiveHttp = false;
+int32_t DB::LOG_FILE_SIZE = 10485760;
+
+namespace {
+
+int64_t NowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string Md5Hex(const std::string& s) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(s.data(), s.size(), md, &len, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+engine::GameObject* MainCameraObject() {
+    engine::Ref<engine::GameObject> go = engine::GameObject::Find("Main Camera");
+    return go.get();
+}
+
+}  // namespace
+
+void DB::ResetForTests() {
+    ignoreList.clear();
+    mInstance.reset();
+    HTTP_COUNT_MAX = 1000;
+    HTTP_INTERVAL = 1;
+    IsActive = true;
+    IsActiveHttp = false;
+    LOG_FILE_SIZE = 10485760;
+}
+
+std::string DB::NowText() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+    return buf;
+}
+
+const char* DB::LevelName(LogType type) {
+    switch (type) {
+        case LogType::Error: return "Error";
+        case LogType::Assert: return "Assert";
+        case LogType::Warning: return "Warning";
+        case LogType::Log: return "Log";
+        case LogType::Exception: return "Exception";
+    }
+    return "Log";
+}
+
+void DB::Log(const std::string& pMessage, int32_t) {
+    if (!IsActive) return;
+    engine::Log::Info(NowText() + " -> Log: " + pMessage + "\n");
+}
+
+void DB::LogWarning(const std::string& pMessage, int32_t) {
+    if (!IsActive) return;
+    engine::Log::Warning(NowText() + " -> Warning: " + pMessage + "\n");
+}
+
+void DB::LogError(const std::string& pMessage, int32_t) {
+    if (!IsActive) return;
+    // The listener drops one error per token: lines of our own are not uploaded.
+    if (IsActiveHttp && mInstance) mInstance->mLocalLogError.push_back(1);
+    engine::Log::Error(NowText() + " -> Error: 打印信息，不是报错： " + pMessage + "\n");
+}
+
+DB* DB::getInstance() {
+    if (mInstance) return mInstance.get();
+    engine::GameObject* host = MainCameraObject();
+    engine::Ref<engine::GameObject> own;
+    if (!host) {
+        // No main camera yet: the log still needs a home that survives scene loads.
+        own = engine::GameObject::Create("DB");
+        engine::GameObject::DontDestroyOnLoad(own);
+        host = own.get();
+    }
+    mInstance = host->AddComponent<DB>();
+    return mInstance.get();
+}
+
+void DB::AddIgnoreItem(const std::string& ignoreItem) {
+    for (const auto& s : ignoreList)
+        if (s == ignoreItem) return;
+    ignoreList.push_back(ignoreItem);
+}
+
+void DB::FilterLogType() { engine::Log::SetFilterLogType(LogType::Exception); }
+
+void DB::EnableDebug(bool isEnabled) { engine::Log::SetLogEnabled(isEnabled); }
+
+std::string DB::LogFilePath() {
+    if (engine::Application::GetPlatform() == engine::RuntimePlatform::WindowsPlayer) {
+        fs::path data(engine::Application::GetDataPath());
+        return (data.parent_path() / "output_log.txt").string();
+    }
+    return engine::Application::GetPersistentDataPath() + "/output_log.txt";
+}
+
+void DB::AddListener() {
+    if (m_listener) return;
+    m_listener = engine::Log::AddLogMessageReceived(
+        [this](const std::string& condition, const std::string& stackTrace, LogType type) {
+            LogCallbackHandler(condition, stackTrace, type);
+        });
+}
+
+void DB::RemoveListener() {
+    if (!m_listener) return;
+    engine::Log::RemoveLogMessageReceived(m_listener);
+    m_listener = 0;
+}
+
+void DB::Start() {
+    mLastActiveHttp = !IsActiveHttp;
+    AddListener();
+}
+
+void DB::Update() {
+    if (IsActiveHttp) {
+        if (!mLastActiveHttp) {
+            mHttpLogCache.clear();
+            mLastActiveHttp = true;
+        }
+    } else {
+        mLastActiveHttp = false;
+    }
+}
+
+void DB::OnDestroy() {
+    RemoveListener();
+    if (mInstance.raw() == this) mInstance.reset();
+}
+
+void DB::SendLogByHttp(const std::string& condition, const std::string& stackTrace) {
+    if (!IsActiveHttp) return;
+    LogCallbackHandlerHttp(condition, stackTrace, LogType::Error);
+}
+
+void DB::LogCallbackHandler(const std::string& condition, const std::string& stackTrace, LogType type) {
+    if (!LogCallbackHandlerLocal(condition, stackTrace, type)) return;
+    LogCallbackHandlerHttp(condition, stackTrace, type);
+}
+
+bool DB::LogCallbackHandlerLocal(const std::string& condition, const std::string& stackTrace, LogType type) {
+    if (engine::Application::IsEditor()) return true;
+    bool severe = type == LogType::Error || type == LogType::Exception;
+    if (!severe && !IsActive) return true;
+
+    const std::string path = LogFilePath();
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec || size >= uintmax_t(LOG_FILE_SIZE)) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        std::string header = "\xEF\xBB\xBF" "Create Time =============== " + NowText() + "\n\n";
+        bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::string record = "\n" + std::string(LevelName(type)) + " " + condition + "\n" + stackTrace;
+    bool ok = std::fwrite(record.data(), 1, record.size(), f) == record.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+bool DB::BuildQuery(const std::string& pairText, std::string& query) {
+    auto add = [&query](const char* key, const std::string& value) {
+        query += key;
+        query += engine::WebRequest::EscapeURL(value);
+    };
+    query.clear();
+    add("error_info=", pairText);
+    add("&platform=", std::to_string(GlobalPath::platform_macro()));
+    add("&package_type=", std::to_string(GlobalPath::package_type()));
+    add("&channel=", PlatformServices::GetChannelID());
+    add("&phone_model=", PlatformServices::GetModel());
+    add("&avail_memory=", PlatformServices::GetAvailMemory());
+    add("&system_version=", PlatformServices::GetOS());
+    add("&server_id=", std::to_string(ServerConfig::serverId()));
+    std::string text;
+    if (!ServerConfig::TryServerName(text)) return false;
+    add("&server_name=", text);
+    ScriptValue time = ScriptQuery::CallFunctionByName("globalValue.GetServerTime");
+    if (time.IsNone()) return false;
+    std::string timeText = time.ToText();
+    errno = 0;
+    char* end = nullptr;
+    long long t = std::strtoll(timeText.c_str(), &end, 10);
+    if (timeText.empty() || *end != '\0' || errno != 0 || t < INT32_MIN || t > INT32_MAX) return false;
+    add("&server_time=", std::to_string(t));
+    if (!RoleData::TryRoleId(text)) return false;
+    add("&role_id=", text);
+    if (!RoleData::TryNickname(text)) return false;
+    add("&role_name=", text);
+    add("&role_level=", std::to_string(RoleData::level()));
+    add("&big_ver=", GameData::getInstance()->GetLocalValue(GameData::key_bigVersion).value_or(""));
+    add("&mini_ver=", GameData::getInstance()->GetLocalValue(GameData::key_miniVersion).value_or(""));
+    int32_t pt = GlobalPath::package_type();
+    add("&plat=", pt == 4 ? "a" : pt == 5 ? "i" : pt == 6 ? "y" : "");
+    return true;
+}
+
+void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, LogType type) {
+    if (type != LogType::Error && type != LogType::Exception) return;
+    const std::string logUrl = GlobalPath::LogUrl();
+    if (logUrl.empty()) return;
+    if (!IsActiveHttp) return;
+    if (mHttpLogCache.size() > size_t(HTTP_COUNT_MAX < 0 ? 0 : HTTP_COUNT_MAX)) return;
+    if (mLastSendTimeHttp > 0 && NowSeconds() - mLastSendTimeHttp < HTTP_INTERVAL) return;
+    if (!mLocalLogError.empty()) {
+        mLocalLogError.pop_front();
+        return;
+    }
+    for (const auto& item : ignoreList) {
+        if (condition.find(item) != std::string::npos || stackTrace.find(item) != std::string::npos) return;
+    }
+    const std::string pairText = condition + ":" + stackTrace;
+    const std::string key = Md5Hex(pairText);
+    if (mHttpLogCache.count(key)) return;
+    // The key goes in first: the queries below log, and an error must never
+    // re-enter its own upload.
+    mHttpLogCache.emplace(key, "");
+
+    engine::Ref<DB> keep(this);
+    std::string query;
+    bool built = false;
+    try {
+        built = BuildQuery(pairText, query);
+    } catch (...) {
+        built = false;
+    }
+    if (!built) {
+        mHttpLogCache.erase(key);
+    } else {
+        auto request = engine::WebRequest::Get(logUrl + "?" + query);
+        CertificateCheck::Attach(*request);
+        request->Send();  // the answer is not looked at
+    }
+    mLastSendTimeHttp = NowSeconds();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The client's log. Static calls (Log, LogWarning, LogError) prefix the local
+// date-time and a level word and hand the line to the engine's log. The log
+// component, on the main camera's object, listens to every message the
+// engine logs: it appends each to "output_log.txt" (started afresh at 10 MiB)
+// and uploads each distinct error or exception once to the server's log
+// endpoint with the device, build, server and role.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Log.h"
+
+class DB : public engine::Behaviour {
+public:
+    // --- class-wide ---
+    static std::vector<std::string> ignoreList;
+    static engine::Ref<DB> mInstance;
+    static int32_t HTTP_COUNT_MAX;
+    static int32_t HTTP_INTERVAL;
+    static bool IsActive;
+    static bool IsActiveHttp;
+    static int32_t LOG_FILE_SIZE;
+
+    static void Log(const std::string& pMessage, int32_t pChannel = 0);
+    static void LogWarning(const std::string& pMessage, int32_t pChannel = 0);
+    static void LogError(const std::string& pMessage, int32_t pChannel = 0);
+    static DB* getInstance();
+    static void AddIgnoreItem(const std::string& ignoreItem);
+    static void FilterLogType();
+    static void EnableDebug(bool isEnabled);
+
+    // The local file: in the writable data folder, on the Windows player in
+    // the folder above the application's data folder.
+    static std::string LogFilePath();
+    // Local date and time, date then time to the second.
+    static std::string NowText();
+    static const char* LevelName(engine::LogType type);
+
+    // Class-start values of the statics (tests).
+    static void ResetForTests();
+
+    // --- the log component ---
+    int64_t mLastSendTimeHttp = 1;
+    std::deque<int32_t> mLocalLogError;
+    bool mLastActiveHttp = false;
+    std::unordered_map<std::string, std::string> mHttpLogCache;
+
+    void AddListener();
+    void RemoveListener();
+    void SendLogByHttp(const std::string& condition, const std::string& stackTrace);
+    void LogCallbackHandler(const std::string& condition, const std::string& stackTrace, engine::LogType type);
+    // False when the file could not be written.
+    bool LogCallbackHandlerLocal(const std::string& condition, const std::string& stackTrace, engine::LogType type);
+    void LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, engine::LogType type);
+
+    // The upload query for one pair text; false when a value could not be
+    // obtained.
+    static bool BuildQuery(const std::string& pairText, std::string& query);
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    engine::Log::HandlerId m_listener = 0;
+};

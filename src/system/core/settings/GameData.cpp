@@ -1,0 +1,202 @@
+#include "system/core/settings/GameData.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/Application.h"
+#if __has_include("engine/Resources.h")
+#include "engine/Resources.h"
+#define GAMEDATA_HAS_RESOURCES 1
+#endif
+#include "system/core/log/DB.h"
+#include "system/core/settings/GlobalPath.h"
+
+std::unique_ptr<GameData> GameData::m_instance;
+GameData::DictionaryPtr GameData::m_sourceData;
+GameData::DictionaryPtr GameData::m_gameData;
+
+std::string GameData::key_bigVersion = "bigVersion";
+std::string GameData::key_miniVersion = "miniVersion";
+std::string GameData::key_auditVersion = "auditVersion";
+std::string GameData::key_bundleVersionCode = "bundleVersionCode";
+std::string GameData::key_hotfix_flag = "hotfix_flag";
+std::string GameData::key_packgeType = "packgeType";
+std::string GameData::key_platformMacro = "platformMacro";
+std::string GameData::key_subpackageIndex = "subpackageIndex";
+std::string GameData::key_subpackageTotal = "subpackageTotal";
+std::string GameData::key_debug_log_local = "debug_log_local";
+std::string GameData::key_debug_log_https = "debug_log_https";
+std::string GameData::key_external_test = "external_test";
+std::string GameData::key_external_channel_id = "external_channel_id";
+std::string GameData::key_internal_channel_id = "internal_channel_id";
+std::string GameData::key_hotfix_version = "hotfixVersion";
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = ss.str();
+    // A byte-order mark some editors add is not part of the JSON.
+    if (out.rfind("\xEF\xBB\xBF", 0) == 0) out.erase(0, 3);
+    return true;
+}
+
+}  // namespace
+
+GameData* GameData::getInstance() {
+    if (!m_instance) m_instance.reset(new GameData());
+    return m_instance.get();
+}
+
+void GameData::ResetForTests() {
+    m_sourceData.reset();
+    m_gameData.reset();
+}
+
+std::string GameData::DamagedCopyPath() { return GlobalPath::PATH_GAME_DATA_ROOT() + ".damaged"; }
+
+GameData::DictionaryPtr GameData::ParseObject(const std::string& text) {
+    Dictionary j = Dictionary::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return nullptr;
+    return std::make_shared<Dictionary>(std::move(j));
+}
+
+std::string GameData::ShippedText(bool& found) {
+    found = false;
+#ifdef GAMEDATA_HAS_RESOURCES
+    auto asset = engine::Resources::Load<engine::TextAsset>(GlobalPath::PATH_GAME_DATA_RESOURCE);
+    if (!asset) return {};
+    found = true;
+    return asset->GetText();
+#else
+    return {};
+#endif
+}
+
+void GameData::Init(const EVENT_VOID& func) {
+    DB::Log("GameData.Init");
+    bool found = false;
+    std::string shipped = ShippedText(found);
+    if (!found) {
+        DB::LogError("Load Path: " + GlobalPath::PATH_GAME_DATA_RESOURCE + "fail.");
+        m_sourceData.reset();
+    } else {
+        m_sourceData = ParseObject(shipped);
+        if (!m_sourceData) DB::LogError("GameData: the shipped settings " + GlobalPath::PATH_GAME_DATA_RESOURCE + " are not a JSON object");
+    }
+
+    // One writable copy is read and written on every platform, so values
+    // saved during a run are the ones read at the next start.
+    const std::string local = GlobalPath::PATH_GAME_DATA_ROOT();
+    std::string text;
+    if (GlobalPath::CheckDataGamePath() && ReadWhole(local, text)) {
+        m_gameData = ParseObject(text);
+        if (!m_gameData) {
+            // Keep the damaged copy for inspection and go on with the shipped
+            // values, so the client never starts without settings.
+            std::error_code ec;
+            std::filesystem::remove(DamagedCopyPath(), ec);
+            std::filesystem::rename(local, DamagedCopyPath(), ec);
+            DB::LogError("GameData: the local settings " + local + " are not a JSON object; kept as " +
+                         DamagedCopyPath() + " and replaced by the shipped settings");
+            m_gameData = m_sourceData;
+            if (m_gameData) WriteFile();
+        }
+    } else if (engine::Application::GetPlatform() == engine::RuntimePlatform::WindowsPlayer &&
+               ReadWhole(GlobalPath::PATH_GAME_DATA_STREAMING(), text) && (m_gameData = ParseObject(text))) {
+        // The Windows player may ship a local copy beside its data; it seeds
+        // the writable copy once.
+        WriteFile();
+    } else {
+        m_gameData = m_sourceData;
+        if (m_gameData) WriteFile();
+    }
+    if (!m_gameData) m_gameData = std::make_shared<Dictionary>(Dictionary::object());
+    if (func) func();
+}
+
+void GameData::Save(const std::string& key, const Dictionary& obj) {
+    if (!m_gameData) m_gameData = std::make_shared<Dictionary>(Dictionary::object());
+    (*m_gameData)[key] = obj;
+    WriteFile();
+}
+
+void GameData::Delete(const std::string& key) {
+    if (m_gameData) m_gameData->erase(key);
+    WriteFile();
+}
+
+std::optional<std::string> GameData::ValueToText(const Dictionary& v) {
+    switch (v.type()) {
+        case Dictionary::value_t::string: return v.get<std::string>();
+        case Dictionary::value_t::boolean: return v.get<bool>() ? "True" : "False";
+        case Dictionary::value_t::number_integer: return std::to_string(v.get<int64_t>());
+        case Dictionary::value_t::number_unsigned: return std::to_string(v.get<uint64_t>());
+        case Dictionary::value_t::number_float: {
+            char buf[64];
+            auto res = std::to_chars(buf, buf + sizeof buf, v.get<double>());
+            return std::string(buf, res.ptr);
+        }
+        case Dictionary::value_t::null:
+        case Dictionary::value_t::discarded: return std::nullopt;
+        default: return v.dump();
+    }
+}
+
+std::optional<std::string> GameData::GetLocalValue(const std::string& key) const {
+    if (!m_gameData) return std::nullopt;
+    auto it = m_gameData->find(key);
+    if (it == m_gameData->end()) return std::nullopt;
+    return ValueToText(*it);
+}
+
+std::optional<std::string> GameData::GetSourceValue(const std::string& key) const {
+    if (!m_sourceData) return std::nullopt;
+    auto it = m_sourceData->find(key);
+    if (it == m_sourceData->end()) return std::nullopt;
+    return ValueToText(*it);
+}
+
+void GameData::ReplaceSourceToLocal() {
+    m_gameData = m_sourceData;
+    if (!m_gameData) m_gameData = std::make_shared<Dictionary>(Dictionary::object());
+    WriteFile();
+}
+
+bool GameData::WriteFile() {
+    const std::string path = GlobalPath::PATH_GAME_DATA_ROOT();
+    DB::Log("WriteFile: " + path);
+    std::string text = (m_gameData ? *m_gameData : Dictionary::object()).dump(-1, ' ', false,
+                                                                               Dictionary::error_handler_t::replace);
+    // Temporary file, then rename: a crash mid-write never leaves a torn copy.
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    const std::string tmp = path + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (ok) {
+        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = (std::fflush(f) == 0) && ok;
+        ok = (std::fclose(f) == 0) && ok;
+    }
+    if (ok) {
+        std::filesystem::rename(tmp, path, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(tmp, ec);
+        DB::LogError("GameData.WriteFile failed: " + path);
+        return false;
+    }
+    DB::Log("GameData.WriteFile Succeed");
+    return true;
+}

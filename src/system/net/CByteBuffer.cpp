@@ -103,39 +103,47 @@ std::string Quote(std::string_view text)
     return s;
 }
 
+constexpr bool kLittleHost = std::endian::native == std::endian::little;
+
+template <typename U>
+U ByteSwap(U u)
+{
+    if constexpr (sizeof(U) == 2) return static_cast<U>(__builtin_bswap16(u));
+    else if constexpr (sizeof(U) == 4) return static_cast<U>(__builtin_bswap32(u));
+    else return static_cast<U>(__builtin_bswap64(u));
+}
+
 template <typename T>
 void StoreLE(uint8_t* p, T v)
 {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(v);
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        p[i] = static_cast<uint8_t>(u & 0xFF);
-        if constexpr (sizeof(T) > 1) u = static_cast<U>(u >> 8);
-    }
+    if constexpr (!kLittleHost) u = ByteSwap(u);
+    std::memcpy(p, &u, sizeof u);
 }
 
 template <typename U>
 U LoadLE(const uint8_t* p)
 {
-    U u = 0;
-    for (size_t i = sizeof(U); i-- > 0;) u = static_cast<U>((u << 8) | p[i]);
+    U u;
+    std::memcpy(&u, p, sizeof u);
+    if constexpr (!kLittleHost) u = ByteSwap(u);
     return u;
 }
 
 template <typename U>
 void StoreBE(uint8_t* p, U u)
 {
-    for (size_t i = sizeof(U); i-- > 0;) {
-        p[i] = static_cast<uint8_t>(u & 0xFF);
-        u = static_cast<U>(u >> 8);
-    }
+    if constexpr (kLittleHost) u = ByteSwap(u);
+    std::memcpy(p, &u, sizeof u);
 }
 
 template <typename U>
 U LoadBE(const uint8_t* p)
 {
-    U u = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) u = static_cast<U>((u << 8) | p[i]);
+    U u;
+    std::memcpy(&u, p, sizeof u);
+    if constexpr (kLittleHost) u = ByteSwap(u);
     return u;
 }
 
@@ -168,9 +176,9 @@ CByteBuffer::~CByteBuffer() = default;
 
 // --- state checks and raw access ---------------------------------------------
 
-void CByteBuffer::CheckOpen() const
+void CByteBuffer::ThrowClosed()
 {
-    if (m_closed) throw Error("CByteBuffer: the buffer is closed");
+    throw Error("CByteBuffer: the buffer is closed");
 }
 
 void CByteBuffer::CheckWritable() const
@@ -190,7 +198,7 @@ void CByteBuffer::Grow(size_t needed)
     m_capacity = cap;
 }
 
-uint8_t* CByteBuffer::PrepareWrite(size_t n)
+uint8_t* CByteBuffer::PrepareWriteSlow(size_t n)
 {
     CheckWritable();
     const size_t end = m_position + n;
@@ -206,8 +214,10 @@ uint8_t* CByteBuffer::PrepareWrite(size_t n)
 
 void CByteBuffer::Write(const void* src, size_t n)
 {
-    CheckWritable();
-    if (n == 0) return;
+    if (n == 0) {
+        CheckWritable();   // an empty write still fails on a fixed or closed buffer
+        return;
+    }
     std::memcpy(PrepareWrite(n), src, n);
 }
 
@@ -216,7 +226,7 @@ size_t CByteBuffer::Remaining() const
     return m_position < m_length ? m_length - m_position : 0;
 }
 
-const uint8_t* CByteBuffer::TakeFixed(size_t n)
+const uint8_t* CByteBuffer::TakeFixedSlow(size_t n)
 {
     CheckOpen();
     const size_t left = Remaining();
@@ -365,19 +375,6 @@ uint32_t CByteBuffer::ReadSize()
 
 // --- other operations ----------------------------------------------------------
 
-void CByteBuffer::Reset()
-{
-    CheckOpen();
-    m_position = 0;
-}
-
-void CByteBuffer::Clear()
-{
-    CheckOpen();
-    m_position = 0;
-    m_length = 0;
-}
-
 void CByteBuffer::Close()
 {
     m_data.reset();
@@ -405,12 +402,6 @@ CByteBuffer::Bytes CByteBuffer::ToBytes() const
     return Bytes(m_data.get(), m_data.get() + m_length);
 }
 
-int32_t CByteBuffer::GetSize() const
-{
-    CheckOpen();
-    return static_cast<int32_t>(m_position);
-}
-
 void CByteBuffer::writeNumPos(int32_t offset, int16_t val)
 {
     CheckWritable();
@@ -426,12 +417,6 @@ void CByteBuffer::Flush() { CheckOpen(); }
 void CByteBuffer::BufferToString() const
 {
     CByteBufferLog::Warning(ToHex(View()));
-}
-
-int32_t CByteBuffer::GetLength() const
-{
-    CheckOpen();
-    return static_cast<int32_t>(m_length);
 }
 
 size_t CByteBuffer::GetCapacity() const { return m_capacity; }

@@ -45,11 +45,6 @@ void CMsgFrame::EncodeRecvHeader(uint8_t* out, const RecvHeader& h)
     Put32(out + 8, h.length);
 }
 
-CMsgFrame::RecvHeader CMsgFrame::DecodeRecvHeader(const uint8_t* in)
-{
-    return {Get32(in), Get32(in + 4), Get32(in + 8)};
-}
-
 void CMsgFrame::WriteSendFrame(CByteBuffer& dst, uint32_t serial, uint32_t msgId, CByteBuffer& body)
 {
     const auto n = static_cast<uint32_t>(body.GetLength());

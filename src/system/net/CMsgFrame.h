@@ -55,7 +55,14 @@ public:
     static void EncodeSendHeader(uint8_t* out, const SendHeader& h);
     static SendHeader DecodeSendHeader(const uint8_t* in);
     static void EncodeRecvHeader(uint8_t* out, const RecvHeader& h);
-    static RecvHeader DecodeRecvHeader(const uint8_t* in);
+    static RecvHeader DecodeRecvHeader(const uint8_t* in)
+    {
+        auto u32 = [](const uint8_t* p) {
+            return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                   (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        };
+        return {u32(in), u32(in + 4), u32(in + 8)};
+    }
 
     // Frames the whole content of body (GetLength, not the position, so a
     // body back-patched with writeNumPos goes out complete) into a buffer

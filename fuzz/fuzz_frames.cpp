@@ -1,0 +1,138 @@
+// libFuzzer target for the untrusted input of the server connection: the
+// frame cutter over a byte stream cut into pieces chosen by the input, checked
+// against a plain reference cutter, and the byte buffer's reads over the same
+// bytes. Any crash, sanitizer report or disagreement is a finding.
+//
+//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_frames
+//   build/fuzz/fuzz/fuzz_frames -max_total_time=30
+
+#include "system/net/CByteBuffer.h"
+#include "system/net/CByteBufferLog.h"
+#include "system/net/CFrameCutter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+namespace {
+
+using CNet::CFrameCutter;
+using CNet::CMsgFrame;
+
+struct Frame {
+    uint32_t serial, msgId;
+    std::vector<uint8_t> body;
+    bool operator==(const Frame&) const = default;
+};
+
+// Append everything, take whole frames off the front.
+struct Reference {
+    explicit Reference(uint32_t c) : cap(c) {}
+    uint32_t cap;
+    std::vector<uint8_t> cache;
+    bool failed = false;
+    std::vector<Frame> frames;
+    void Feed(std::span<const uint8_t> piece)
+    {
+        if (failed) return;
+        cache.insert(cache.end(), piece.begin(), piece.end());
+        while (cache.size() >= 12) {
+            const CMsgFrame::RecvHeader h = CMsgFrame::DecodeRecvHeader(cache.data());
+            if (h.length > cap) {
+                failed = true;
+                cache.clear();
+                return;
+            }
+            if (cache.size() < 12 + static_cast<uint64_t>(h.length)) return;
+            frames.push_back({h.serial, h.msgId, {cache.begin() + 12, cache.begin() + 12 + h.length}});
+            cache.erase(cache.begin(), cache.begin() + 12 + h.length);
+        }
+    }
+};
+
+void Check(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+void FuzzCutter(const uint8_t* data, size_t size)
+{
+    if (size < 2) return;
+    // Small caps make the refusal reachable; 0 selects the real one.
+    const uint32_t cap = data[0] % 4 == 0 ? CMsgFrame::MAX_RECV_BODY : 1u + data[0];
+    uint32_t seed = data[1] | 1u;
+    data += 2;
+    size -= 2;
+
+    CFrameCutter cutter(cap);
+    Reference ref(cap);
+    std::vector<Frame> got;
+    bool failed = false;
+    size_t at = 0;
+    while (at < size) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t n = std::min(size - at, static_cast<size_t>((seed >> 16) % 97));
+        const std::span<const uint8_t> piece(data + at, n);
+        at += n;
+        ref.Feed(piece);
+        failed = cutter.Feed(piece, [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
+                     Check(h.length == body.size());
+                     got.push_back({h.serial, h.msgId, {body.begin(), body.end()}});
+                 }) == CFrameCutter::Status::TooLarge;
+    }
+    Check(got == ref.frames);
+    Check(failed == ref.failed);
+    if (!failed) Check(cutter.Buffered() == ref.cache.size());
+}
+
+void FuzzReads(const uint8_t* data, size_t size)
+{
+    CByteBuffer b(std::span<const uint8_t>(data, size));
+    for (size_t i = 0; i < size && i < 64; ++i) {
+        const int32_t before = b.GetSize();
+        try {
+            switch (data[i] % 12) {
+            case 0: b.ReadByte(); break;
+            case 1: b.ReadSByte(); break;
+            case 2: b.ReadShort(); break;
+            case 3: b.ReadUShort(); break;
+            case 4: b.ReadInt(); break;
+            case 5: b.ReadLong(); break;
+            case 6: b.ReadULong(); break;
+            case 7: b.ReadFloat(); break;
+            case 8: b.ReadDouble(); break;
+            case 9: b.ReadString(); break;
+            case 10: b.ReadSize(); break;
+            case 11: b.ReadBytes(data[i] >> 4); break;
+            }
+        } catch (const CByteBuffer::Error&) {
+            Check(b.GetSize() == static_cast<int32_t>(size));   // a short read consumes the rest
+        }
+        Check(b.GetSize() >= before && b.GetSize() <= static_cast<int32_t>(size));
+    }
+    // What a text read returns is valid UTF-8 and survives a write and a read.
+    b.Reset();
+    try {
+        const std::string text = b.ReadString();
+        CByteBuffer w;
+        w.WriteString(text);
+        w.Reset();
+        Check(w.ReadString() == text);
+    } catch (const CByteBuffer::Error&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool quiet = [] {
+        CByteBufferLog::SetSink([](CByteBufferLog::Level, std::string_view) {});
+        return true;
+    }();
+    (void)quiet;
+    FuzzCutter(data, size);
+    FuzzReads(data, size);
+    return 0;
+}

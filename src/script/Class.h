@@ -1,0 +1,452 @@
+#pragma once
+// Registration of one exported class, one line per member:
+//
+//   script::Class<CByteBuffer>(L, "CByteBuffer")
+//       .Constructor<>().Constructor<int32_t>()
+//       .Method("ReadInt", &CByteBuffer::ReadInt)
+//       .Method("Write", &CByteBuffer::WriteInt)        // same name again: an overload
+//       .Method("WriteString", &CByteBuffer::WriteString, script::Defaults(true))
+//       .Property("Length", &CByteBuffer::GetLength)     // read-only
+//       .Property("Pos", &CByteBuffer::GetPos, &CByteBuffer::SetPos)
+//       .WriteOnlyProperty("Mark", &CByteBuffer::SetMark)
+//       .Field("m_tag", &CByteBuffer::m_tag).ReadOnlyField("m_id", &CByteBuffer::m_id)
+//       .StaticMethod("Create", &CByteBuffer::Create)
+//       .StaticField("POOL_SIZE", &CByteBufferPool::POOL_SIZE)
+//       .StaticProperty("Count", &CByteBuffer::GetCount)
+//       .Constant("MAX", 65535);
+//   script::Class<CDataPackage>(L, "CDataPackage").Base<CByteBuffer>() ...
+//   script::Class<CMonUIManager::TEventData>(L, "CMonUIManager.TEventData") ...
+//
+// Script side: the class is a global table under its (dotted) name; static
+// members with a dot (CByteBuffer.Create()), instance members with a colon
+// (buf:ReadInt()), properties and fields as buf.Length; constructors are
+// CByteBuffer(...) and CByteBuffer.New(...). Overloads are chosen by the
+// argument count, then by the kinds of the arguments; a method of a derived
+// class hides the base's methods of that name (as in C++). Bases must be
+// registered first. Lambdas work everywhere a member pointer does (methods
+// take the object first: [](CByteBuffer& b, int n) { ... }).
+//
+// Script-constructed objects are held as values (trivially copyable types
+// such as vectors), as engine::Ref (engine objects) or as std::shared_ptr
+// (everything else), so C++ may keep them with a shared_ptr parameter.
+
+#include "script/Function.h"
+#include "script/StackGuard.h"
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace script {
+
+// A property's getter or setter, stored in the class's property table.
+class Accessor {
+public:
+    virtual ~Accessor() = default;
+    // Instance: object at 1; static: class table at 1. Pushes the value.
+    virtual int Get(lua_State* L) const = 0;
+    // The new value at 3.
+    virtual void Set(lua_State* L) const = 0;
+    std::string name;
+    bool readable = false;
+    bool writable = false;
+};
+
+namespace detail {
+
+// Tables of one class in one state, found through its metatable.
+struct ClassTables {
+    int mt = 0, methods = 0, props = 0, table = 0, staticMt = 0, staticProps = 0;
+};
+
+// Makes (or finds) the metatable and class table of cls under `name` and
+// leaves the six tables on the stack (see ClassTables).
+void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassTables* out);
+// Points __index at the method table, or at the property-aware function when
+// the class has properties.
+void RefreshIndex(lua_State* L, const ClassTables& t);
+// Adds callable c under name to `table` (instance methods, static methods or
+// the metatable), as an overload when a closure of the same owner exists.
+void AddCallable(lua_State* L, int table, const char* key, const std::string& fullName, const ClassInfo* owner,
+                 int base, bool method, std::shared_ptr<const Callable> c);
+void AddAccessor(lua_State* L, int propsTable, const char* key, std::unique_ptr<Accessor> a);
+// Copies members of the base's tables that the class does not have.
+void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base);
+void SetConstructorMissing(lua_State* L, const ClassTables& t, const std::string& className);
+
+template <typename M>
+struct MemObjTraits;
+template <typename M, typename C>
+struct MemObjTraits<M C::*> {
+    using Member = M;
+    using Class = C;
+};
+
+template <typename T, typename G>
+int GetWith(lua_State* L, const G& g) {
+    using DG = std::decay_t<G>;
+    T* self = CheckSelf<T>(L, 1);
+    if constexpr (std::is_member_function_pointer_v<DG>) {
+        using R = typename MemFnTraits<DG>::Ret;
+        return PushResult<R>(L, (self->*g)());
+    } else if constexpr (std::is_member_object_pointer_v<DG>) {
+        using M = typename MemObjTraits<DG>::Member;
+        return PushResult<const M&>(L, self->*g);
+    } else {
+        using Tr = FnTraits<DG>;
+        using S = typename Head<typename Tr::Args>::Type;
+        if constexpr (std::is_pointer_v<std::remove_reference_t<S>>) {
+            return PushResult<typename Tr::Ret>(L, g(self));
+        } else {
+            return PushResult<typename Tr::Ret>(L, g(*self));
+        }
+    }
+}
+
+template <typename T, typename S>
+void SetWith(lua_State* L, const S& s) {
+    using DS = std::decay_t<S>;
+    T* self = CheckSelf<T>(L, 1);
+    if constexpr (std::is_member_function_pointer_v<DS>) {
+        using V = typename Head<typename MemFnTraits<DS>::Args>::Type;
+        (self->*s)(Stack<Decay<V>>::Check(L, 3));
+    } else if constexpr (std::is_member_object_pointer_v<DS>) {
+        using M = typename MemObjTraits<DS>::Member;
+        self->*s = Stack<Decay<M>>::Check(L, 3);
+    } else {
+        using Args = typename FnTraits<DS>::Args;
+        using SelfT = typename Head<Args>::Type;
+        using V = typename Head<typename Head<Args>::Rest>::Type;
+        if constexpr (std::is_pointer_v<std::remove_reference_t<SelfT>>) {
+            s(self, Stack<Decay<V>>::Check(L, 3));
+        } else {
+            s(*self, Stack<Decay<V>>::Check(L, 3));
+        }
+    }
+}
+
+struct NoAccess {};
+
+template <typename T, typename G, typename S>
+class PropertyAccessor final : public Accessor {
+public:
+    PropertyAccessor(G g, S s) : m_get(std::move(g)), m_set(std::move(s)) {
+        readable = !std::is_same_v<G, NoAccess>;
+        writable = !std::is_same_v<S, NoAccess>;
+    }
+    int Get(lua_State* L) const override {
+        if constexpr (std::is_same_v<G, NoAccess>) {
+            throw Error("write-only");
+        } else {
+            return GetWith<T>(L, m_get);
+        }
+    }
+    void Set(lua_State* L) const override {
+        if constexpr (std::is_same_v<S, NoAccess>) {
+            throw Error("read-only");
+        } else {
+            SetWith<T>(L, m_set);
+        }
+    }
+
+private:
+    G m_get;
+    S m_set;
+};
+
+// Static properties: getters are R() callables or a pointer to a variable.
+template <typename G>
+int StaticGetWith(lua_State* L, const G& g) {
+    if constexpr (std::is_pointer_v<G> && !std::is_function_v<std::remove_pointer_t<G>>) {
+        return PushResult<const std::remove_pointer_t<G>&>(L, *g);
+    } else {
+        using Tr = FnTraits<std::decay_t<G>>;
+        return PushResult<typename Tr::Ret>(L, g());
+    }
+}
+template <typename S>
+void StaticSetWith(lua_State* L, const S& s) {
+    if constexpr (std::is_pointer_v<S> && !std::is_function_v<std::remove_pointer_t<S>>) {
+        *s = Stack<Decay<std::remove_pointer_t<S>>>::Check(L, 3);
+    } else {
+        using V = typename Head<typename FnTraits<std::decay_t<S>>::Args>::Type;
+        s(Stack<Decay<V>>::Check(L, 3));
+    }
+}
+
+template <typename G, typename S>
+class StaticAccessor final : public Accessor {
+public:
+    StaticAccessor(G g, S s) : m_get(std::move(g)), m_set(std::move(s)) {
+        readable = !std::is_same_v<G, NoAccess>;
+        writable = !std::is_same_v<S, NoAccess>;
+    }
+    int Get(lua_State* L) const override {
+        if constexpr (std::is_same_v<G, NoAccess>) {
+            throw Error("write-only");
+        } else {
+            return StaticGetWith(L, m_get);
+        }
+    }
+    void Set(lua_State* L) const override {
+        if constexpr (std::is_same_v<S, NoAccess>) {
+            throw Error("read-only");
+        } else {
+            StaticSetWith(L, m_set);
+        }
+    }
+
+private:
+    G m_get;
+    S m_set;
+};
+
+// How a script-constructed T is held (see the header comment).
+template <typename T>
+inline constexpr bool kConstructAsValue = std::is_trivially_copyable_v<T> && !kIsEngineClass<T>;
+
+template <typename T, typename... A>
+class ConstructorCallable final : public Callable {
+public:
+    ConstructorCallable() {
+        minArgs = maxArgs = static_cast<int>(sizeof...(A));
+    }
+    int Call(lua_State* L, int base) const override {
+        return CallImpl(L, base, std::index_sequence_for<A...>{});
+    }
+    int Score(lua_State* L, int base, int nargs) const override {
+        if (nargs != maxArgs) return -1;
+        return ScoreImpl(L, base, nargs, TypeList<A...>{}, std::index_sequence_for<A...>{});
+    }
+
+private:
+    template <size_t... I>
+    int CallImpl(lua_State* L, [[maybe_unused]] int base, std::index_sequence<I...>) const {
+        if constexpr (kIsEngineClass<T>) {
+            engine::Ref<T> obj(new T(Stack<Decay<A>>::Check(L, base + static_cast<int>(I))...));
+            PushEngineObject(L, obj.get(), &ClassOf<T>(), obj.get());
+        } else if constexpr (kConstructAsValue<T>) {
+            EmplaceValue<T>(L, Stack<Decay<A>>::Check(L, base + static_cast<int>(I))...);
+        } else {
+            PushShared(L, std::make_shared<T>(Stack<Decay<A>>::Check(L, base + static_cast<int>(I))...));
+        }
+        return 1;
+    }
+};
+
+}  // namespace detail
+
+template <typename T>
+class Class {
+public:
+    Class(lua_State* L, std::string_view name) : m_L(L), m_guard(L) {
+        detail::MutableClassOf<T>().name = std::string(name);
+        m_name = std::string(name);
+        detail::OpenClass(L, &ClassOf<T>(), name, &m_t);
+    }
+    ~Class() { lua_settop(m_L, m_guard.Top()); }
+    Class(const Class&) = delete;
+    Class& operator=(const Class&) = delete;
+
+    // Call before the class's own members; B must be registered already.
+    template <typename B>
+    Class& Base() {
+        static_assert(std::is_base_of_v<B, T>, "not a base class");
+        detail::MutableClassOf<T>().AddBase(&ClassOf<B>(),
+                                            [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+        detail::InheritFrom(m_L, m_t, &ClassOf<B>());
+        return *this;
+    }
+
+    template <typename... A>
+    Class& Constructor() {
+        AddConstructor(std::make_shared<detail::ConstructorCallable<T, A...>>());
+        return *this;
+    }
+    // A factory (any callable returning T, engine::Ref<T>, std::shared_ptr<T>...).
+    template <typename F, typename Def = NoDefaults>
+    Class& Constructor(F factory, Def d = {}) {
+        AddConstructor(MakeFree(std::move(factory), std::move(d)));
+        return *this;
+    }
+
+    template <typename F, typename Def = NoDefaults>
+    Class& Method(const char* name, F f, Def d = {}) {
+        detail::AddCallable(m_L, m_t.methods, name, m_name + "." + name, &ClassOf<T>(), 2, true,
+                            MakeMethod<T>(std::move(f), std::move(d)));
+        return *this;
+    }
+    // A raw lua_CFunction method (self at 1), for what the conversions cannot say.
+    Class& RawMethod(const char* name, lua_CFunction f) {
+        lua_pushcfunction(m_L, f);
+        lua_setfield(m_L, m_t.methods, name);
+        return *this;
+    }
+
+    template <typename G>
+    Class& Property(const char* name, G getter) {
+        return AddProperty(name, std::move(getter), detail::NoAccess{});
+    }
+    template <typename G, typename S>
+    Class& Property(const char* name, G getter, S setter) {
+        return AddProperty(name, std::move(getter), std::move(setter));
+    }
+    template <typename S>
+    Class& WriteOnlyProperty(const char* name, S setter) {
+        return AddProperty(name, detail::NoAccess{}, std::move(setter));
+    }
+    template <typename M, typename C>
+    Class& Field(const char* name, M C::*field) {
+        if constexpr (std::is_const_v<M>) return AddProperty(name, field, detail::NoAccess{});
+        else return AddProperty(name, field, field);
+    }
+    template <typename M, typename C>
+    Class& ReadOnlyField(const char* name, M C::*field) {
+        return AddProperty(name, field, detail::NoAccess{});
+    }
+
+    template <typename F, typename Def = NoDefaults>
+    Class& StaticMethod(const char* name, F f, Def d = {}) {
+        detail::AddCallable(m_L, m_t.table, name, m_name + "." + name, &ClassOf<T>(), 1, false,
+                            MakeFree(std::move(f), std::move(d)));
+        return *this;
+    }
+    Class& RawStaticMethod(const char* name, lua_CFunction f) {
+        lua_pushcfunction(m_L, f);
+        lua_setfield(m_L, m_t.table, name);
+        return *this;
+    }
+    // A static variable, read and written through the pointer (read-only
+    // when const).
+    template <typename V>
+    Class& StaticField(const char* name, V* var) {
+        if constexpr (std::is_const_v<V>) return AddStatic(name, var, detail::NoAccess{});
+        else return AddStatic(name, var, var);
+    }
+    template <typename V>
+    Class& StaticReadOnlyField(const char* name, const V* var) {
+        return AddStatic(name, var, detail::NoAccess{});
+    }
+    template <typename G>
+    Class& StaticProperty(const char* name, G getter) {
+        return AddStatic(name, std::move(getter), detail::NoAccess{});
+    }
+    template <typename G, typename S>
+    Class& StaticProperty(const char* name, G getter, S setter) {
+        return AddStatic(name, std::move(getter), std::move(setter));
+    }
+    template <typename S>
+    Class& StaticWriteOnlyProperty(const char* name, S setter) {
+        return AddStatic(name, detail::NoAccess{}, std::move(setter));
+    }
+    // A value stored in the class table itself (scripts may overwrite it).
+    template <typename V>
+    Class& Constant(const char* name, const V& v) {
+        PushResult(m_L, v);
+        lua_setfield(m_L, m_t.table, name);
+        return *this;
+    }
+
+    // A metamethod ("__add", "__eq", "__lt", "__tostring", ...); all operands
+    // are parameters (a + 2 calls f(a, 2), 2 + a calls f(2, a)).
+    template <typename F>
+    Class& MetaMethod(const char* event, F f) {
+        detail::AddCallable(m_L, m_t.mt, event, m_name + "." + event, &ClassOf<T>(), 1, false, MakeFree(std::move(f)));
+        return *this;
+    }
+
+    lua_State* State() const { return m_L; }
+
+private:
+    void AddConstructor(std::shared_ptr<const Callable> c) {
+        detail::AddCallable(m_L, m_t.table, "New", m_name + ".New", &ClassOf<T>(), 1, false, c);
+        detail::AddCallable(m_L, m_t.staticMt, "__call", m_name, &ClassOf<T>(), 2, false, std::move(c));
+    }
+    template <typename G, typename S>
+    Class& AddProperty(const char* name, G g, S s) {
+        auto a = std::make_unique<detail::PropertyAccessor<T, G, S>>(std::move(g), std::move(s));
+        a->name = m_name + "." + name;
+        detail::AddAccessor(m_L, m_t.props, name, std::move(a));
+        detail::RefreshIndex(m_L, m_t);
+        return *this;
+    }
+    template <typename G, typename S>
+    Class& AddStatic(const char* name, G g, S s) {
+        auto a = std::make_unique<detail::StaticAccessor<G, S>>(std::move(g), std::move(s));
+        a->name = m_name + "." + name;
+        detail::AddAccessor(m_L, m_t.staticProps, name, std::move(a));
+        return *this;
+    }
+
+    lua_State* m_L;
+    StackGuard m_guard;
+    std::string m_name;
+    detail::ClassTables m_t;
+};
+
+// An enumeration as a table of named numbers (most enumerations need no
+// registration: they cross as plain numbers).
+template <typename E>
+class Enum {
+public:
+    Enum(lua_State* L, std::string_view name);
+    ~Enum() { lua_settop(m_L, m_top); }
+    Enum(const Enum&) = delete;
+    Enum& operator=(const Enum&) = delete;
+    Enum& Value(const char* name, E v) {
+        Stack<E>::Push(m_L, v);
+        lua_setfield(m_L, m_table, name);
+        return *this;
+    }
+
+private:
+    lua_State* m_L;
+    int m_top;
+    int m_table;
+};
+
+// A plain table of functions and values under a (dotted) global name.
+class Namespace {
+public:
+    Namespace(lua_State* L, std::string_view name);
+    ~Namespace() { lua_settop(m_L, m_top); }
+    Namespace(const Namespace&) = delete;
+    Namespace& operator=(const Namespace&) = delete;
+    template <typename F, typename Def = NoDefaults>
+    Namespace& Function(const char* name, F f, Def d = {}) {
+        detail::AddCallable(m_L, m_table, name, m_name + "." + name, nullptr, 1, false,
+                            MakeFree(std::move(f), std::move(d)));
+        return *this;
+    }
+    Namespace& RawFunction(const char* name, lua_CFunction f) {
+        lua_pushcfunction(m_L, f);
+        lua_setfield(m_L, m_table, name);
+        return *this;
+    }
+    template <typename V>
+    Namespace& Value(const char* name, const V& v) {
+        PushResult(m_L, v);
+        lua_setfield(m_L, m_table, name);
+        return *this;
+    }
+
+private:
+    lua_State* m_L;
+    int m_top;
+    int m_table;
+    std::string m_name;
+};
+
+namespace detail {
+// Finds or makes the table at a dotted global name and pushes it.
+void PushNamedTable(lua_State* L, std::string_view name);
+}  // namespace detail
+
+template <typename E>
+Enum<E>::Enum(lua_State* L, std::string_view name) : m_L(L), m_top(lua_gettop(L)) {
+    detail::PushNamedTable(L, name);
+    m_table = lua_gettop(L);
+}
+
+}  // namespace script

@@ -1,0 +1,322 @@
+#pragma once
+// Bound C++ functions: every exported function, method and constructor is a
+// C closure over one trampoline. The trampoline picks the overload (by
+// argument count, then by the kinds of the arguments), converts arguments
+// through script::Stack, calls, pushes the results, and turns a C++
+// exception into a Lua error raised after the catch block.
+
+#include "script/CxxObject.h"
+#include "script/LuaRef.h"
+#include "script/Stack.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace script {
+
+// ---- signatures ----
+
+template <typename... A>
+struct TypeList {
+    static constexpr size_t size = sizeof...(A);
+};
+
+template <typename F>
+struct MemFnTraits;
+#define SCRIPT_MEMFN_TRAITS(QUAL)                                     \
+    template <typename R, typename C, typename... A>                  \
+    struct MemFnTraits<R (C::*)(A...) QUAL> {                         \
+        using Ret = R;                                                \
+        using Class = C;                                              \
+        using Args = TypeList<A...>;                                  \
+    };
+SCRIPT_MEMFN_TRAITS()
+SCRIPT_MEMFN_TRAITS(const)
+SCRIPT_MEMFN_TRAITS(noexcept)
+SCRIPT_MEMFN_TRAITS(const noexcept)
+SCRIPT_MEMFN_TRAITS(&)
+SCRIPT_MEMFN_TRAITS(const&)
+#undef SCRIPT_MEMFN_TRAITS
+
+// The view of a free callable (function pointer, lambda, functor).
+template <typename F>
+struct FnTraits : FnTraits<decltype(&F::operator())> {};
+template <typename R, typename... A>
+struct FnTraits<R (*)(A...)> {
+    using Ret = R;
+    using Args = TypeList<A...>;
+};
+template <typename R, typename... A>
+struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
+template <typename R, typename C, typename... A>
+struct FnTraits<R (C::*)(A...)> : FnTraits<R (*)(A...)> {};
+template <typename R, typename C, typename... A>
+struct FnTraits<R (C::*)(A...) const> : FnTraits<R (*)(A...)> {};
+template <typename R, typename C, typename... A>
+struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
+template <typename R, typename C, typename... A>
+struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (*)(A...)> {};
+
+template <typename L>
+struct Head;
+template <typename H, typename... T>
+struct Head<TypeList<H, T...>> {
+    using Type = H;
+    using Rest = TypeList<T...>;
+};
+
+// Trailing default arguments: .Method("Play", &X::Play, script::Defaults(1.0f, false))
+template <typename... D>
+struct DefaultArgs {
+    std::tuple<D...> values;
+    static constexpr size_t size = sizeof...(D);
+};
+template <typename... D>
+DefaultArgs<std::decay_t<D>...> Defaults(D&&... d) {
+    return {std::tuple<std::decay_t<D>...>(std::forward<D>(d)...)};
+}
+using NoDefaults = DefaultArgs<>;
+
+// ---- the callable descriptor ----
+
+class Callable {
+public:
+    virtual ~Callable() = default;
+    // base: stack index of the first parameter (self, when any, is base - 1).
+    virtual int Call(lua_State* L, int base) const = 0;
+    // Sum of the argument matches, or -1 when the arguments do not fit.
+    virtual int Score(lua_State* L, int base, int nargs) const = 0;
+    int minArgs = 0;
+    int maxArgs = 0;
+};
+
+struct OverloadSet {
+    std::string name;                // "CByteBuffer.ReadInt", for messages
+    const ClassInfo* owner = nullptr;
+    int base = 1;                    // 1 static, 2 methods (self at 1) and __call
+    bool method = false;
+    std::vector<std::shared_ptr<const Callable>> overloads;
+};
+
+// The C function behind every bound closure (upvalue 1: the OverloadSet).
+int Trampoline(lua_State* L);
+
+// Pushes a closure over a new overload set holding `c`.
+void PushOverloadSet(lua_State* L, OverloadSet set);
+// The overload set of the value at idx when it is one of our closures.
+OverloadSet* ToOverloadSet(lua_State* L, int idx);
+
+namespace detail {
+
+void* CheckSelfSlowImpl(lua_State* L, int idx, const ClassInfo* cls);
+
+template <typename T>
+inline T* CheckSelf(lua_State* L, int idx) {
+    const ClassInfo* cls = &ClassOf<T>();
+    ObjectBox* box = ToBox(L, idx);
+    if (box && box->cls == cls && box->Alive()) [[likely]] return static_cast<T*>(box->ptr);
+    return static_cast<T*>(CheckSelfSlowImpl(L, idx, cls));
+}
+
+template <typename R, typename... P, typename Fn, size_t... I>
+inline int InvokeImpl(lua_State* L, [[maybe_unused]] int base, Fn& fn, TypeList<P...>, std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+        fn(Stack<Decay<P>>::Check(L, base + static_cast<int>(I))...);
+        return 0;
+    } else {
+        return PushResult<R>(L, fn(Stack<Decay<P>>::Check(L, base + static_cast<int>(I))...));
+    }
+}
+
+template <typename R, typename... P, typename Fn>
+inline int Invoke(lua_State* L, int base, Fn& fn, TypeList<P...> l) {
+    return InvokeImpl<R>(L, base, fn, l, std::index_sequence_for<P...>{});
+}
+
+template <typename... P, size_t... I>
+inline int ScoreImpl([[maybe_unused]] lua_State* L, [[maybe_unused]] int base, [[maybe_unused]] int nargs, TypeList<P...>,
+                     std::index_sequence<I...>) {
+    int total = 0;
+    bool ok = true;
+    ((static_cast<int>(I) < nargs
+          ? [&] {
+                int s = Stack<Decay<P>>::Match(L, base + static_cast<int>(I));
+                if (s <= 0) ok = false;
+                total += s;
+            }()
+          : void()),
+     ...);
+    return ok ? total : -1;
+}
+
+// Pushes the defaults for the missing trailing parameters.
+template <size_t N, typename Def, size_t... J>
+inline void PushDefaults([[maybe_unused]] lua_State* L, [[maybe_unused]] int nargs, [[maybe_unused]] const Def& d,
+                         std::index_sequence<J...>) {
+    constexpr int first = static_cast<int>(N - Def::size);
+    ((first + static_cast<int>(J) >= nargs ? (void)PushResult(L, std::get<J>(d.values)) : void()), ...);
+}
+
+}  // namespace detail
+
+// A free callable (or static member) with Lua-visible parameters P...
+template <typename F, typename R, typename Params, typename Def>
+class FreeCallable;
+
+template <typename F, typename R, typename... P, typename Def>
+class FreeCallable<F, R, TypeList<P...>, Def> final : public Callable {
+public:
+    FreeCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)) {
+        maxArgs = static_cast<int>(sizeof...(P));
+        minArgs = maxArgs - static_cast<int>(Def::size);
+    }
+    int Call(lua_State* L, int base) const override {
+        if constexpr (Def::size > 0) FillDefaults(L, base);
+        auto call = [this](auto&&... a) -> R { return std::invoke(m_f, std::forward<decltype(a)>(a)...); };
+        return detail::Invoke<R>(L, base, call, TypeList<P...>{});
+    }
+    int Score(lua_State* L, int base, int nargs) const override {
+        if (nargs < minArgs || nargs > maxArgs) return -1;
+        return detail::ScoreImpl(L, base, nargs, TypeList<P...>{}, std::index_sequence_for<P...>{});
+    }
+
+private:
+    void FillDefaults(lua_State* L, int base) const {
+        const int nargs = lua_gettop(L) - base + 1;
+        if (nargs < maxArgs && nargs >= minArgs) {
+            luaL_checkstack(L, maxArgs, "default arguments");
+            detail::PushDefaults<sizeof...(P)>(L, nargs, m_defaults, std::make_index_sequence<Def::size>{});
+        }
+    }
+    F m_f;
+    Def m_defaults;
+};
+
+// A method: self (a T) at base - 1, then parameters P...; F is a member
+// function pointer of T or a base, or a callable taking the self first.
+template <typename T, typename F, typename R, typename Params, typename Def, bool SelfFirst>
+class MethodCallable;
+
+template <typename T, typename F, typename R, typename... P, typename Def, bool SelfFirst>
+class MethodCallable<T, F, R, TypeList<P...>, Def, SelfFirst> final : public Callable {
+public:
+    MethodCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)) {
+        maxArgs = static_cast<int>(sizeof...(P));
+        minArgs = maxArgs - static_cast<int>(Def::size);
+    }
+    int Call(lua_State* L, int base) const override {
+        T* self = detail::CheckSelf<T>(L, base - 1);
+        if constexpr (Def::size > 0) {
+            const int nargs = lua_gettop(L) - base + 1;
+            if (nargs < maxArgs && nargs >= minArgs) {
+                luaL_checkstack(L, maxArgs, "default arguments");
+                detail::PushDefaults<sizeof...(P)>(L, nargs, m_defaults, std::make_index_sequence<Def::size>{});
+            }
+        }
+        auto call = [this, self](auto&&... a) -> R {
+            if constexpr (SelfFirst) {
+                using S = typename Head<typename FnTraits<F>::Args>::Type;
+                if constexpr (std::is_pointer_v<std::remove_reference_t<S>>) {
+                    return std::invoke(m_f, self, std::forward<decltype(a)>(a)...);
+                } else {
+                    return std::invoke(m_f, *self, std::forward<decltype(a)>(a)...);
+                }
+            } else {
+                return std::invoke(m_f, self, std::forward<decltype(a)>(a)...);
+            }
+        };
+        return detail::Invoke<R>(L, base, call, TypeList<P...>{});
+    }
+    int Score(lua_State* L, int base, int nargs) const override {
+        if (nargs < minArgs || nargs > maxArgs) return -1;
+        return detail::ScoreImpl(L, base, nargs, TypeList<P...>{}, std::index_sequence_for<P...>{});
+    }
+
+private:
+    F m_f;
+    Def m_defaults;
+};
+
+// Builds the callable for a free function or lambda.
+template <typename F, typename Def = NoDefaults>
+std::shared_ptr<const Callable> MakeFree(F f, Def d = {}) {
+    using Tr = FnTraits<std::decay_t<F>>;
+    return std::make_shared<FreeCallable<std::decay_t<F>, typename Tr::Ret, typename Tr::Args, Def>>(std::move(f),
+                                                                                                    std::move(d));
+}
+
+// Builds the callable for a method of T.
+template <typename T, typename F, typename Def = NoDefaults>
+std::shared_ptr<const Callable> MakeMethod(F f, Def d = {}) {
+    using DF = std::decay_t<F>;
+    if constexpr (std::is_member_function_pointer_v<DF>) {
+        using Tr = MemFnTraits<DF>;
+        static_assert(std::is_base_of_v<typename Tr::Class, T>, "method of another class");
+        return std::make_shared<MethodCallable<T, DF, typename Tr::Ret, typename Tr::Args, Def, false>>(std::move(f),
+                                                                                                      std::move(d));
+    } else {
+        using Tr = FnTraits<DF>;
+        using Rest = typename Head<typename Tr::Args>::Rest;
+        return std::make_shared<MethodCallable<T, DF, typename Tr::Ret, Rest, Def, true>>(std::move(f), std::move(d));
+    }
+}
+
+// Pushes a closure calling f (a free callable).
+template <typename F>
+void PushFunction(lua_State* L, const std::string& name, F f) {
+    OverloadSet set;
+    set.name = name;
+    set.overloads.push_back(MakeFree(std::move(f)));
+    PushOverloadSet(L, std::move(set));
+}
+
+// ---- std::function ----
+
+namespace detail {
+template <typename R, typename... A>
+std::function<R(A...)> WrapLuaFunction(LuaRef ref) {
+    return [ref = std::move(ref)](A... args) -> R {
+        if constexpr (std::is_void_v<R>) {
+            ref.Call(args...);
+        } else {
+            std::optional<Decay<R>> r = ref.template CallResult<Decay<R>>(args...);
+            return r ? R(std::move(*r)) : R{};
+        }
+    };
+}
+}  // namespace detail
+
+// A Lua function becomes a std::function calling it (script errors go to the
+// error hook; a call after the state closed is refused with a warning); nil
+// becomes an empty function. A std::function pushed to Lua is a callable.
+template <typename R, typename... A>
+struct Stack<std::function<R(A...)>> {
+    static void Push(lua_State* L, const std::function<R(A...)>& f) {
+        if (!f) {
+            lua_pushnil(L);
+            return;
+        }
+        PushFunction(L, "function", f);
+    }
+    static std::function<R(A...)> Check(lua_State* L, int idx) {
+        int t = lua_type(L, idx);
+        if (t == LUA_TNIL || t == LUA_TNONE) return {};
+        if (t != LUA_TFUNCTION && !luaL_getmetafield(L, idx, "__call")) {
+            throw ArgError(idx, "function expected, got " + TypeNameAt(L, idx));
+        }
+        if (t != LUA_TFUNCTION) lua_pop(L, 1);
+        return detail::WrapLuaFunction<R, A...>(LuaRef(L, idx));
+    }
+    static int Match(lua_State* L, int idx) {
+        int t = lua_type(L, idx);
+        return t == LUA_TFUNCTION ? 2 : (t == LUA_TNIL || t == LUA_TNONE) ? 1 : 0;
+    }
+};
+
+}  // namespace script

@@ -1,0 +1,111 @@
+#include "script/StateLife.h"
+
+#include "engine/Log.h"
+#include "script/CxxObject.h"
+#include "script/StackGuard.h"
+
+namespace script {
+
+namespace {
+char kLifeKey;
+
+struct LifeHolder {
+    std::shared_ptr<StateLife> life;
+    ~LifeHolder() {
+        if (life) life->alive = false;
+    }
+};
+
+std::string ErrorText(lua_State* L, int idx) {
+    if (const char* s = lua_tostring(L, idx)) return s;
+    if (luaL_callmeta(L, idx, "__tostring") && lua_isstring(L, -1)) {
+        std::string s = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return s;
+    }
+    return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
+}
+}  // namespace
+
+void PushCxxMetatable(lua_State* L) {
+    static char key;
+    lua_pushlightuserdata(L, &key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 2);
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        auto* hdr = static_cast<CxxHeader*>(lua_touserdata(S, 1));
+        if (hdr && hdr->destroy) {
+            hdr->destroy(hdr->obj);
+            hdr->destroy = nullptr;
+            hdr->obj = nullptr;
+        }
+        return 0;
+    });
+    lua_setfield(L, -2, "__gc");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pushlightuserdata(L, &key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+std::shared_ptr<StateLife> LifeOf(lua_State* L) {
+    lua_pushlightuserdata(L, &kLifeKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (auto* holder = ToCxx<LifeHolder>(L, -1)) {
+        lua_pop(L, 1);
+        return holder->life;
+    }
+    lua_pop(L, 1);
+    auto life = std::make_shared<StateLife>();
+    life->main = L;
+    lua_pushlightuserdata(L, &kLifeKey);
+    NewCxx<LifeHolder>(L)->life = life;
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return life;
+}
+
+void MarkClosed(lua_State* L) { LifeOf(L)->alive = false; }
+
+void ReportScriptError(lua_State* L, const std::string& text) {
+    std::shared_ptr<StateLife> life = LifeOf(L);
+    if (life->errorHook) {
+        // Copied: the hook may replace itself or close the state.
+        auto hook = life->errorHook;
+        hook(text);
+        return;
+    }
+    engine::Log::Error(text);
+}
+
+int TracebackHandler(lua_State* L) {
+    std::string msg = ErrorText(L, 1);
+    luaL_traceback(L, L, msg.c_str(), 1);
+    return 1;
+}
+
+std::string TracebackOf(lua_State* co, int level) {
+    std::string msg = ErrorText(co, -1);
+    luaL_traceback(co, co, msg.c_str(), level);
+    std::string out = lua_tostring(co, -1);
+    lua_pop(co, 1);
+    return out;
+}
+
+int PCall(lua_State* L, int nargs, int nresults, std::string* error) {
+    const int fn = lua_gettop(L) - nargs;
+    lua_pushcfunction(L, &TracebackHandler);
+    lua_insert(L, fn);
+    const int status = lua_pcall(L, nargs, nresults, fn);
+    lua_remove(L, fn);
+    if (status == 0) return 0;
+    std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : std::string("error object is not a string");
+    lua_pop(L, 1);
+    if (error) *error = std::move(text);
+    else ReportScriptError(L, text);
+    return status;
+}
+
+}  // namespace script

@@ -1,0 +1,44 @@
+#pragma once
+// What outlives a Lua state: a small shared record that says whether the
+// state still runs. Every reference into a state (script::LuaRef) and every
+// callback made from a Lua function holds it, so use after close or rebuild
+// is refused rather than touching freed memory. The record also carries the
+// state's error hook.
+
+#include "script/Lua.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace script {
+
+struct StateLife {
+    lua_State* main = nullptr;
+    bool alive = true;
+    // Receives every script error as one text with the script call stack.
+    std::function<void(const std::string&)> errorHook;
+};
+
+// The record of the state L belongs to, made on first use (for a state the
+// binder did not create, L must be its main thread then). Closing the state
+// marks it dead, whoever closes it.
+std::shared_ptr<StateLife> LifeOf(lua_State* L);
+// Marks the state dead ahead of lua_close.
+void MarkClosed(lua_State* L);
+
+// Reports a script error through the state's error hook (the engine log when
+// there is none).
+void ReportScriptError(lua_State* L, const std::string& text);
+
+// lua_pcall with a traceback handler. On error the message with the call
+// stack goes to ReportScriptError (or to *error when given), nothing is left
+// on the stack and the status is returned.
+int PCall(lua_State* L, int nargs, int nresults, std::string* error = nullptr);
+
+// The message handler PCall uses: the error text followed by the stack.
+int TracebackHandler(lua_State* L);
+// The same text for an error raised inside coroutine co.
+std::string TracebackOf(lua_State* co, int level);
+
+}  // namespace script

@@ -1,0 +1,221 @@
+// Class registration and the script conventions: constructors, methods and
+// their overloads, defaults, properties, fields, statics, inheritance, enums,
+// nested names, and the error texts scripts see.
+
+#include "script/Class.h"
+#include "support/LuaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Counter {
+    int value = 0;
+    std::string name;
+    const int id = 7;
+    static inline int s_created = 0;
+    static inline const int kLimit = 99;
+
+    Counter() { ++s_created; }
+    explicit Counter(int v) : value(v) { ++s_created; }
+    Counter(int v, std::string n) : value(v), name(std::move(n)) { ++s_created; }
+
+    int Add(int d) { return value += d; }
+    int Add2(int a, int b) { return value += a + b; }
+    std::string Kind(int) const { return "int"; }
+    std::string KindS(const std::string&) const { return "string"; }
+    int Scaled(int f, int add) const { return value * f + add; }
+    int GetValue() const { return value; }
+    void SetValue(int v) { value = v; }
+    void SetSecret(int v) { value = -v; }
+    void Fail() const { throw std::runtime_error("counter broke"); }
+    static int Twice(int v) { return 2 * v; }
+};
+
+struct Vec2 {
+    float x = 0, y = 0;
+};
+
+struct Base {
+    virtual ~Base() = default;
+    virtual std::string Who() const { return "base"; }
+    int BaseOnly() const { return 1; }
+    int level = 3;
+};
+struct Derived : Base {
+    std::string Who() const override { return "derived"; }
+    int DerivedOnly() const { return 2; }
+};
+
+enum class Mode { Off = 0, Slow = 5, Fast = 9 };
+
+struct Outer {
+    struct Inner {
+        int v = 4;
+    };
+};
+
+std::string WhoOf(const Base& b) { return b.Who(); }
+
+class BindingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lua_State* L = lua.L();
+        script::Class<Counter>(L, "Counter")
+            .Constructor<>()
+            .Constructor<int>()
+            .Constructor<int, std::string>()
+            .Method("Add", &Counter::Add)
+            .Method("Add", &Counter::Add2)
+            .Method("Kind", &Counter::Kind)
+            .Method("Kind", &Counter::KindS)
+            .Method("Scaled", &Counter::Scaled, script::Defaults(10, 1))
+            .Method("Fail", &Counter::Fail)
+            .Method("Plus", [](Counter& c, int d) { return c.value + d; })
+            .Property("Value", &Counter::GetValue, &Counter::SetValue)
+            .Property("Doubled", [](const Counter& c) { return c.value * 2; })
+            .WriteOnlyProperty("Secret", &Counter::SetSecret)
+            .Field("name", &Counter::name)
+            .Field("id", &Counter::id)
+            .StaticMethod("Twice", &Counter::Twice)
+            .StaticField("created", &Counter::s_created)
+            .StaticField("limit", &Counter::kLimit)
+            .Constant("VERSION", 3);
+        script::Class<Vec2>(L, "Vec2")
+            .Constructor<>()
+            .Constructor([](float x, float y) { return Vec2{x, y}; })
+            .Field("x", &Vec2::x)
+            .Field("y", &Vec2::y)
+            .MetaMethod("__add", [](const Vec2& a, const Vec2& b) { return Vec2{a.x + b.x, a.y + b.y}; })
+            .MetaMethod("__eq", [](const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; });
+        script::Class<Base>(L, "Base")
+            .Constructor<>()
+            .Method("Who", &Base::Who)
+            .Method("BaseOnly", &Base::BaseOnly)
+            .Field("level", &Base::level)
+            .StaticMethod("WhoOf", &WhoOf);
+        script::Class<Derived>(L, "Derived").Base<Base>().Constructor<>().Method("DerivedOnly", &Derived::DerivedOnly);
+        script::Class<Outer::Inner>(L, "Outer.Inner").Constructor<>().Field("v", &Outer::Inner::v);
+        script::Enum<Mode>(L, "Mode").Value("Off", Mode::Off).Value("Slow", Mode::Slow).Value("Fast", Mode::Fast);
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+
+    testsupport::LuaFixture lua;
+};
+
+TEST_F(BindingTest, ConstructorsByCountAndBothCallForms) {
+    EXPECT_EQ(lua.Eval<int>("Counter().Value"), 0);
+    EXPECT_EQ(lua.Eval<int>("Counter(5).Value"), 5);
+    EXPECT_EQ(lua.Eval<std::string>("Counter.New(5, 'x').name"), "x");
+    EXPECT_EQ(lua.Eval<float>("Vec2(1.5, 2).x"), 1.5f);
+    EXPECT_EQ(lua.Eval<int>("Outer.Inner().v"), 4);
+    EXPECT_NE(lua.Run("Counter(1, 2, 3)").find("Counter: no overload takes (number, number, number)"),
+              std::string::npos)
+        << lua.LastError();
+}
+
+TEST_F(BindingTest, MethodOverloadsByCountAndKind) {
+    EXPECT_EQ(lua.Eval<int>("(function() local c = Counter(1); c:Add(2); return c:Add(3, 4) end)()"), 10);
+    EXPECT_EQ(lua.Eval<std::string>("Counter():Kind(1)"), "int");
+    EXPECT_EQ(lua.Eval<std::string>("Counter():Kind('a')"), "string");
+    EXPECT_EQ(lua.Eval<int>("Counter(3):Plus(4)"), 7);
+}
+
+TEST_F(BindingTest, DefaultArguments) {
+    EXPECT_EQ(lua.Eval<int>("Counter(2):Scaled()"), 21);
+    EXPECT_EQ(lua.Eval<int>("Counter(2):Scaled(3)"), 7);
+    EXPECT_EQ(lua.Eval<int>("Counter(2):Scaled(3, 0)"), 6);
+}
+
+TEST_F(BindingTest, PropertiesAndFields) {
+    EXPECT_EQ(lua.Run("c = Counter(4); c.Value = 9; c.name = 'n'"), "");
+    EXPECT_EQ(lua.Eval<int>("c.Value"), 9);
+    EXPECT_EQ(lua.Eval<int>("c.Doubled"), 18);
+    EXPECT_EQ(lua.Eval<std::string>("c.name"), "n");
+    EXPECT_EQ(lua.Run("c.Secret = 5"), "");
+    EXPECT_EQ(lua.Eval<int>("c.Value"), -5);
+    EXPECT_EQ(lua.Eval<int>("c.id"), 7);
+    EXPECT_TRUE(lua.Eval<bool>("c.nothing == nil").value());
+}
+
+TEST_F(BindingTest, AccessErrorsAreClear) {
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Counter().Doubled = 1", "Counter.Doubled is read-only"},
+        {"Counter().id = 1", "Counter.id is read-only"},
+        {"local x = Counter().Secret", "Counter.Secret is write-only"},
+        {"Counter().nothing = 1", "Counter has no field or property 'nothing'"},
+        {"Counter().Add = 1", "Counter: cannot assign to method 'Add'"},
+        {"Counter().Value = 'x'", "Counter.Value: bad value (number expected, got string)"},
+        {"Counter():Add('x')", "Counter.Add: bad argument #1 (number expected, got string)"},
+        {"Counter().Add(1)", "Counter.Add: bad self"},
+        {"Counter():Fail()", "Counter.Fail: counter broke"},
+        {"Counter():Add(1e300)", "integer out of range"},
+        {"Base.WhoOf(Counter())", "Base.WhoOf: bad argument #1 (Base expected, got Counter)"},
+        {"Mode()", "attempt to call global 'Mode'"},
+        {"Outer()", "attempt to call global 'Outer'"},
+    };
+    for (const Case& c : cases) {
+        std::string err = lua.Run(c.code);
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.code << " gave: " << err;
+    }
+}
+
+TEST_F(BindingTest, StaticMembers) {
+    Counter::s_created = 0;
+    EXPECT_EQ(lua.Eval<int>("Counter.Twice(21)"), 42);
+    EXPECT_EQ(lua.Run("local a, b = Counter(), Counter()"), "");
+    EXPECT_EQ(lua.Eval<int>("Counter.created"), 2);
+    EXPECT_EQ(lua.Run("Counter.created = 40"), "");
+    EXPECT_EQ(Counter::s_created, 40);
+    EXPECT_EQ(lua.Eval<int>("Counter.limit"), 99);
+    EXPECT_NE(lua.Run("Counter.limit = 1").find("Counter.limit is read-only"), std::string::npos);
+    EXPECT_EQ(lua.Eval<int>("Counter.VERSION"), 3);
+}
+
+TEST_F(BindingTest, ValueTypesCopyAndOperate) {
+    EXPECT_EQ(lua.Eval<float>("(Vec2(1, 2) + Vec2(10, 20)).y"), 22.0f);
+    EXPECT_TRUE(lua.Eval<bool>("Vec2(1, 2) == Vec2(1, 2)").value());
+    // Pushed by value: a copy, never an alias of the C++ object.
+    Vec2 v{3, 4};
+    script::Push(lua.L(), v);
+    lua_setglobal(lua.L(), "v");
+    EXPECT_EQ(lua.Run("v.x = 100"), "");
+    EXPECT_EQ(v.x, 3.0f);
+    EXPECT_EQ(lua.Eval<Vec2>("v")->x, 100.0f);
+}
+
+TEST_F(BindingTest, InheritanceAndVirtualDispatch) {
+    EXPECT_EQ(lua.Eval<std::string>("Derived():Who()"), "derived");
+    EXPECT_EQ(lua.Eval<int>("Derived():BaseOnly() + Derived():DerivedOnly()"), 3);
+    EXPECT_EQ(lua.Eval<int>("Derived().level"), 3);
+    EXPECT_EQ(lua.Eval<std::string>("Base.WhoOf(Derived())"), "derived");
+    EXPECT_EQ(lua.Eval<std::string>("Derived.WhoOf(Base())"), "base");
+    EXPECT_TRUE(lua.Eval<bool>("Base().DerivedOnly == nil").value());
+}
+
+TEST_F(BindingTest, EnumsAreNumbers) {
+    EXPECT_EQ(lua.Eval<int>("Mode.Fast"), 9);
+    EXPECT_EQ(lua.Eval<Mode>("Mode.Slow"), Mode::Slow);
+}
+
+TEST_F(BindingTest, ContainersAsTables) {
+    script::Push(lua.L(), std::vector<std::string>{"a", "b", "c"});
+    lua_setglobal(lua.L(), "arr");
+    EXPECT_EQ(lua.Eval<std::string>("arr[1] .. arr[3] .. #arr"), "ac3");
+    EXPECT_EQ(lua.Eval<std::vector<int>>("{4, 5, 6}"), (std::vector<int>{4, 5, 6}));
+    auto m = lua.Eval<std::map<std::string, int>>("{a = 1, b = 2}");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->at("b"), 2);
+    EXPECT_FALSE(lua.Eval<std::vector<int>>("{1, 'x'}"));
+    EXPECT_NE(lua.LastError().find("element 2"), std::string::npos) << lua.LastError();
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "system/net/CByteBufferLog.h"
 
-#include <cstdio>
+#include "system/core/log/DB.h"
+
 #include <mutex>
 #include <string>
 #include <utility>
@@ -21,13 +22,16 @@ CByteBufferLog::Sink& CurrentSink()
 
 void Emit(CByteBufferLog::Level level, std::string_view message)
 {
-    std::lock_guard<std::mutex> lock(SinkMutex());
-    if (auto& sink = CurrentSink()) {
-        sink(level, message);
-        return;
+    {
+        std::lock_guard<std::mutex> lock(SinkMutex());
+        if (auto& sink = CurrentSink()) {
+            sink(level, message);
+            return;
+        }
     }
-    const char* word = level == CByteBufferLog::Level::Error ? "Error" : "Warning";
-    std::fprintf(stderr, "%s: %.*s\n", word, static_cast<int>(message.size()), message.data());
+    // Outside the lock: a log handler may write to this log again.
+    if (level == CByteBufferLog::Level::Error) DB::LogError(std::string(message));
+    else DB::LogWarning(std::string(message));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The one place where the byte buffer, the pool and the framing code write to
-// the client log. It is called from the main thread and from the network
+// the client log (DB). It is called from the main thread and from the network
 // thread, so it holds no state of its own beyond an optional test sink.
 
 #include <functional>

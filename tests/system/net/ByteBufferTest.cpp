@@ -1,5 +1,7 @@
 #include "system/net/CByteBuffer.h"
 
+#include "engine/Log.h"
+
 #include "ByteBufferLogCapture.h"
 #include "ByteBufferOracle.h"
 
@@ -466,6 +468,20 @@ TEST(ByteBufferLog, BufferToStringLogsUpperCaseHexAsOneWarning)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, CByteBufferLog::Level::Warning);
     EXPECT_EQ(lines[0].text, "01,AB,");
+}
+
+TEST(ByteBufferLog, WithoutASinkLinesReachTheClientLog)
+{
+    std::vector<std::pair<engine::LogType, std::string>> got;
+    engine::Log::SetLogHandler([&](engine::LogType type, const std::string& message, const std::string&) {
+        got.emplace_back(type, message);
+    });
+    CByteBuffer b = Over({0x01, 0xAB});
+    b.BufferToString();
+    engine::Log::SetLogHandler(nullptr);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, engine::LogType::Warning);
+    EXPECT_NE(got[0].second.find(" -> Warning: 01,AB,"), std::string::npos) << got[0].second;
 }
 
 // The same reads the fuzz target drives, over seeded random content: only

@@ -1,5 +1,7 @@
 #include "engine/WebRequest.h"
 
+#include "engine/Engine.h"
+
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -220,6 +222,9 @@ namespace {
 
 struct Driver {
     CURLM* multi = nullptr;
+    bool pollerRegistered = false;
+    uint64_t pollerId = 0;
+    uint64_t generation = 0;
     std::map<CURL*, Ref<WebRequest>> active;
     std::vector<Ref<WebRequest>> local;
     bool polling = false;
@@ -227,6 +232,31 @@ struct Driver {
     static Driver& Get() {
         static Driver d;
         return d;
+    }
+    // Registers the frame's poller while requests run. The token notices when
+    // the engine drops the poller (removal, engine reset), so the next Send
+    // registers again.
+    void EnsurePoller() {
+        if (pollerRegistered) return;
+        struct Token {
+            explicit Token(uint64_t g) : generation(g) {}
+            Token(const Token&) = delete;
+            uint64_t generation;
+            ~Token() {
+                Driver& d = Driver::Get();
+                if (d.generation == generation) d.pollerRegistered = false;
+            }
+        };
+        auto token = std::make_shared<Token>(++generation);
+        pollerRegistered = true;
+        pollerId = Engine::Instance().AddPoller([token] {
+            WebRequest::PollAll();
+            Driver& d = Driver::Get();
+            if (d.active.empty() && d.local.empty() && d.pollerRegistered && d.generation == token->generation) {
+                d.pollerRegistered = false;
+                Engine::Instance().RemovePoller(d.pollerId);
+            }
+        });
     }
     CURLM* Multi() {
         if (!multi) {
@@ -542,6 +572,7 @@ WebRequest& WebRequest::Send() {
     m_sent = true;
     Ref<WebRequest> self(this);
     Driver& d = Driver::Get();
+    d.EnsurePoller();
     if (IsLocalUrl(m_url)) {
         m_impl->localPending = true;
         d.local.push_back(self);

@@ -23,6 +23,7 @@
 
 #include "engine/CertificateHandler.h"
 #include "engine/Object.h"
+#include "engine/Task.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ enum class WebRequestResult {
     DataProcessingError,  // the answer could not be kept (too large, file not writable)
 };
 
-class WebRequest : public Object {
+class WebRequest : public Object, public Pending {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -84,7 +85,7 @@ public:
     void Abort();
 
     // --- results ---
-    bool IsDone() const { return m_result != WebRequestResult::InProgress; }
+    bool IsDone() const override { return m_result != WebRequestResult::InProgress; }
     bool IsSent() const { return m_sent; }
     WebRequestResult GetResult() const { return m_result; }
     bool IsNetworkError() const { return m_result == WebRequestResult::ConnectionError; }
@@ -108,7 +109,8 @@ public:
     float GetDownloadProgress() const;
 
     // --- driver ---
-    // Advances every running request; completes the finished ones.
+    // Advances every running request; completes the finished ones. Send
+    // registers this as an engine poller (frame step 5) while requests run.
     static void PollAll();
     static size_t ActiveCount();
     // Ends every running request (engine reset).
@@ -156,5 +158,12 @@ private:
 
     friend struct Impl;
 };
+
+// co_await request: the task resumes at step 5 of the frame in which the
+// request ended (or the next frame when it had already ended).
+inline Until operator co_await(const Ref<WebRequest>& request) {
+    Ref<WebRequest> keep = request;
+    return Until(std::shared_ptr<const Pending>(request.raw(), [keep](const Pending*) mutable { keep.reset(); }));
+}
 
 }  // namespace engine

@@ -34,6 +34,7 @@ public:
     uint32_t RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
 
 protected:
+    friend class Engine;  // destroys any object (GameObject::Destroy)
     // Marks the object destroyed; subclasses release what they hold in
     // OnObjectDestroyed. Called once.
     void MarkDestroyed();

@@ -1,0 +1,118 @@
+#include "engine/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Quaternion.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+Ref<Camera> Camera::GetMain() {
+    const auto& cams = Engine::Instance().LiveCameras();
+    for (const auto& c : cams) {
+        if (c.get() && c->IsActiveAndEnabled() && c->GetGameObject()->CompareTag("MainCamera")) return c;
+    }
+    for (const auto& c : cams) {
+        if (c.get() && c->IsActiveAndEnabled() && c->GetGameObject()->GetName() == "Main Camera") return c;
+    }
+    return nullptr;
+}
+
+std::vector<Ref<Camera>> Camera::GetAllCameras() {
+    std::vector<Ref<Camera>> out;
+    for (const auto& c : Engine::Instance().LiveCameras()) {
+        if (c.get() && c->IsActiveAndEnabled()) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
+        return a->GetDepth() < b->GetDepth();
+    });
+    return out;
+}
+
+void Camera::OnEnable() { Engine::Instance().AddCamera(this); }
+void Camera::OnDisable() { Engine::Instance().RemoveCamera(this); }
+
+void Camera::CopyFrom(const Component& source) {
+    Behaviour::CopyFrom(source);
+    if (const auto* c = dynamic_cast<const Camera*>(&source)) {
+        m_depth = c->m_depth;
+        m_cullingMask = c->m_cullingMask;
+        m_clearFlags = c->m_clearFlags;
+        m_background = c->m_background;
+        m_orthographic = c->m_orthographic;
+        m_orthographicSize = c->m_orthographicSize;
+        m_fieldOfView = c->m_fieldOfView;
+        m_near = c->m_near;
+        m_far = c->m_far;
+        m_rect = c->m_rect;
+    }
+}
+
+Rect Camera::GetPixelRect() const {
+    float w = static_cast<float>(Screen::GetWidth()), h = static_cast<float>(Screen::GetHeight());
+    return {m_rect.x * w, m_rect.y * h, m_rect.width * w, m_rect.height * h};
+}
+
+int Camera::GetPixelWidth() const { return static_cast<int>(std::lround(GetPixelRect().width)); }
+int Camera::GetPixelHeight() const { return static_cast<int>(std::lround(GetPixelRect().height)); }
+
+float Camera::GetAspect() const {
+    Rect r = GetPixelRect();
+    return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+namespace {
+// Half extents of the view at distance z.
+void HalfExtents(const Camera& c, float z, float& hw, float& hh) {
+    if (c.GetOrthographic()) {
+        hh = c.GetOrthographicSize();
+    } else {
+        hh = z * std::tan(c.GetFieldOfView() * Mathf::Deg2Rad * 0.5f);
+    }
+    hw = hh * c.GetAspect();
+}
+
+Vector3 CamPos(const Camera& c) { return c.GetTransform() ? c.GetTransform()->GetPosition() : Vector3::zero(); }
+Quaternion CamRot(const Camera& c) { return c.GetTransform() ? c.GetTransform()->GetRotation() : Quaternion::identity(); }
+}  // namespace
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+    Vector3 v = Quaternion::Inverse(CamRot(*this)) * (world - CamPos(*this));
+    float hw, hh;
+    HalfExtents(*this, v.z, hw, hh);
+    if (hw == 0.0f || hh == 0.0f) return {0.5f, 0.5f, v.z};
+    return {0.5f + 0.5f * v.x / hw, 0.5f + 0.5f * v.y / hh, v.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 vp) const {
+    float hw, hh;
+    HalfExtents(*this, vp.z, hw, hh);
+    Vector3 local((vp.x - 0.5f) * 2.0f * hw, (vp.y - 0.5f) * 2.0f * hh, vp.z);
+    return CamPos(*this) + CamRot(*this) * local;
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
+    Rect r = GetPixelRect();
+    return {r.width > 0 ? (s.x - r.x) / r.width : 0.0f, r.height > 0 ? (s.y - r.y) / r.height : 0.0f, s.z};
+}
+
+Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
+    Rect r = GetPixelRect();
+    return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+
+Ray Camera::ViewportPointToRay(Vector3 vp) const {
+    Vector3 nearPoint = ViewportToWorldPoint({vp.x, vp.y, m_near});
+    if (m_orthographic) return Ray(nearPoint, CamRot(*this) * Vector3::forward());
+    return Ray(nearPoint, nearPoint - CamPos(*this));
+}
+
+Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+}  // namespace engine

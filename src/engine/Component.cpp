@@ -1,0 +1,65 @@
+#include "engine/Component.h"
+
+#include "engine/Engine.h"
+#include "engine/HookCall.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+void ReportHookException(const Component& c, const char* hook, const char* what) {
+    std::string where = c.GetTypeName().empty() ? std::string("component") : c.GetTypeName();
+    Log::Exception(std::string(what), where + "." + hook + " on '" + c.GetName() + "'");
+}
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform* Component::GetTransform() const { return m_gameObject ? m_gameObject->GetTransform() : nullptr; }
+
+const std::string& Component::GetTypeName() const {
+    static const std::string kNone;
+    return m_type ? m_type->name : kNone;
+}
+
+TaskHandle Component::StartTask(Task task) {
+    if (IsDestroyed() || m_destroying || !m_gameObject) {
+        Log::Warning("StartTask on a destroyed component '" + GetName() + "' is ignored");
+        return {};
+    }
+    return Engine::Instance().Tasks().Start(std::move(task), this);
+}
+
+void Component::StopAllTasks() {
+    if (m_taskCount > 0) Engine::Instance().Tasks().StopAllFor(this);
+}
+
+void Component::CopyFrom(const Component& source) { m_enabled = source.m_enabled; }
+
+// The base per-frame hooks only record that the subclass does not use them;
+// the engine then drops the component from that pass.
+void Component::Update() { m_unusedHooks |= 1u << Engine::kUpdate; }
+void Component::LateUpdate() { m_unusedHooks |= 1u << Engine::kLateUpdate; }
+void Component::FixedUpdate() { m_unusedHooks |= 1u << Engine::kFixedUpdate; }
+void Component::OnGUI() { m_unusedHooks |= 1u << Engine::kOnGUI; }
+
+void Component::RefreshState() {
+    GameObject* go = m_gameObject;
+    if (!go || IsDestroyed() || m_destroying) return;
+    Ref<Component> keep(this);
+    if (go->IsActiveInHierarchy() && !m_awoken) {
+        m_awoken = true;
+        CallHook(*this, "Awake", [&] { Awake(); });
+        if (IsDestroyed() || m_destroying || m_gameObject != go) return;
+    }
+    bool want = m_awoken && go->IsActiveInHierarchy() && m_enabled;
+    if (want == m_live) return;
+    m_live = want;
+    if (want) {
+        CallHook(*this, "OnEnable", [&] { OnEnable(); });
+        if (m_live && !m_started && !m_startQueued && !IsDestroyed()) Engine::Instance().QueueStart(this);
+    } else {
+        CallHook(*this, "OnDisable", [&] { OnDisable(); });
+    }
+}
+
+}  // namespace engine

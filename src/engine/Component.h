@@ -1,0 +1,87 @@
+#pragma once
+// Base of everything attached to a GameObject. The engine calls the hooks;
+// a subclass overrides the ones it needs (public or private, either works).
+// The per-frame hooks of the base class are no-ops that also tell the engine
+// the subclass does not use them, so unused hooks cost nothing per frame:
+// never call Component::Update() and friends from an override.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Task.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Engine;
+struct ComponentType;
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    // Null once the component is destroyed.
+    GameObject* GetGameObject() const { return m_gameObject; }
+    Transform* GetTransform() const;
+    // Awake has run, the object is active in the hierarchy and the component enabled.
+    bool IsActiveAndEnabled() const { return m_live; }
+    bool HasStarted() const { return m_started; }
+    // Name of the registered type, or empty.
+    const std::string& GetTypeName() const;
+    const ComponentType* GetComponentType() const { return m_type; }
+
+    template <typename T>
+    Ref<T> GetComponent() const;  // defined in GameObject.h
+
+    TaskHandle StartTask(Task task);
+    void StopAllTasks();
+
+    // Lower runs first in every per-frame pass (the registry may override it).
+    virtual int GetExecutionOrder() const { return 0; }
+    // Instantiate copies a component by creating one of the same type and
+    // calling CopyFrom(original); copy your fields here.
+    virtual void CopyFrom(const Component& source);
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void FixedUpdate();
+    virtual void OnGUI();
+    virtual void OnPostRender() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+    virtual void OnLevelWasLoaded(int level) { (void)level; }
+
+protected:
+    // Components without an enabled switch (Transform) are always enabled;
+    // Behaviour exposes it.
+    bool m_enabled = true;
+    // Re-evaluates Awake / OnEnable / OnDisable after a state change.
+    void RefreshState();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class TaskScheduler;
+
+    GameObject* m_gameObject = nullptr;
+    const ComponentType* m_type = nullptr;
+    uint32_t m_unusedHooks = 0;
+    int m_taskCount = 0;
+    bool m_awoken = false;
+    bool m_live = false;
+    bool m_started = false;
+    bool m_startQueued = false;
+    bool m_destroying = false;
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.h"

@@ -1,0 +1,77 @@
+#include "engine/ComponentRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+struct Table {
+    // node-based so references handed out stay valid
+    std::map<std::type_index, std::unique_ptr<ComponentType>> byType;
+    std::map<std::string, ComponentType*, std::less<>> byName;
+};
+Table& T() {
+    static Table t;
+    return t;
+}
+}  // namespace
+
+ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)()) {
+    auto& slot = T().byType[std::type_index(type)];
+    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, {}, std::nullopt});
+    return *slot;
+}
+
+void ComponentRegistry::Name(ComponentType& t, std::string name,
+                             std::function<bool(Component&, const std::string&, const nlohmann::json&)> setter) {
+    auto& byName = T().byName;
+    if (!t.name.empty() && t.name != name) byName.erase(t.name);
+    auto it = byName.find(name);
+    if (it != byName.end() && it->second != &t) {
+        Log::Warning("Component type name '" + name + "' registered again for another type; the new type wins");
+        it->second->name.clear();
+    }
+    t.name = name;
+    if (setter) t.setField = std::move(setter);
+    byName[std::move(name)] = &t;
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) {
+    auto& byName = T().byName;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ComponentRegistry::RegisteredNames() {
+    std::vector<std::string> out;
+    for (auto& [n, t] : T().byName) out.push_back(n);
+    return out;
+}
+
+int ComponentRegistry::SetFields(Component& c, const nlohmann::json& fields, std::string_view context) {
+    if (!fields.is_object()) return 0;
+    const ComponentType* t = c.GetComponentType();
+    int set = 0;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        bool ok = false;
+        if (t && t->setField) {
+            try {
+                ok = t->setField(c, it.key(), it.value());
+            } catch (const std::exception&) {
+                ok = false;  // a value of the wrong JSON type
+            }
+        }
+        if (ok) {
+            ++set;
+        } else {
+            Log::Warning("Field '" + it.key() + "' of " + (t && !t->name.empty() ? t->name : std::string("component")) +
+                         " not set" + (context.empty() ? std::string() : " in " + std::string(context)));
+        }
+    }
+    return set;
+}
+
+}  // namespace engine

@@ -1,0 +1,462 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/HookCall.h"
+#include "engine/Input.h"
+#include "engine/LayerMask.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/SystemInfo.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+const char* HookName(int hook) {
+    switch (hook) {
+        case 0: return "Update";
+        case 1: return "LateUpdate";
+        case 2: return "FixedUpdate";
+        default: return "OnGUI";
+    }
+}
+
+int OrderOf(const Component& c) {
+    const ComponentType* t = c.GetComponentType();
+    return (t && t->executionOrder) ? *t->executionOrder : c.GetExecutionOrder();
+}
+}  // namespace
+
+Engine::Engine() { Log::SetMainThread(); }
+Engine::~Engine() = default;
+
+Engine& Engine::Instance() {
+    // Never destroyed: objects may still be referenced from other statics at exit.
+    static Engine* e = new Engine();
+    return *e;
+}
+
+void Engine::Reset() {
+    Engine& e = Instance();
+    if (e.IsInFrame()) {
+        Log::Error("Engine::Reset inside a frame is ignored");
+        return;
+    }
+    e.DestroyAll();
+    e.m_tasks.Clear();
+    e.m_pendingStart.clear();
+    for (auto& h : e.m_hooks) h = HookList{};
+    e.m_deferred.clear();
+    e.m_cameras.clear();
+    e.m_pollers.clear();
+    {
+        std::lock_guard<std::mutex> lock(e.m_postMutex);
+        e.m_posted.clear();
+    }
+    e.m_objects.clear();
+    e.m_destroyedObjects = 0;
+    SceneManager::Reset();
+    Time::Reset();
+    Application::Reset();
+    Screen::Reset();
+    SystemInfo::Reset();
+    Input::Reset();
+    LayerMask::Reset();
+    Resources::Reset();
+    PlayerPrefs::Reset();
+    Log::ResetForTests();
+}
+
+void Engine::RegisterObject(GameObject* go) { m_objects.emplace_back(go); }
+
+void Engine::QueueStart(Component* c) {
+    c->m_startQueued = true;
+    m_pendingStart.emplace_back(c);
+}
+
+void Engine::AddToHookLists(Component* c) {
+    int order = OrderOf(*c);
+    uint64_t seq = ++m_seq;
+    for (auto& list : m_hooks) {
+        if (!list.entries.empty() && list.entries.back().order > order) list.unsorted = true;
+        list.entries.push_back({Ref<Component>(c), order, seq});
+    }
+}
+
+void Engine::RunStarts() {
+    // Components enabled from here on start next frame.
+    m_startBatch.swap(m_pendingStart);
+    if (m_startBatch.size() > 1) {
+        bool sorted = std::is_sorted(m_startBatch.begin(), m_startBatch.end(), [](const auto& a, const auto& b) {
+            return OrderOf(*a.raw()) < OrderOf(*b.raw());
+        });
+        if (!sorted) {
+            std::stable_sort(m_startBatch.begin(), m_startBatch.end(), [](const auto& a, const auto& b) {
+                return OrderOf(*a.raw()) < OrderOf(*b.raw());
+            });
+        }
+    }
+    for (size_t i = 0; i < m_startBatch.size(); ++i) {
+        Component* c = m_startBatch[i].raw();
+        c->m_startQueued = false;
+        if (c->IsDestroyed() || !c->m_live || c->m_started) continue;
+        c->m_started = true;
+        CallHook(*c, "Start", [&] { c->Start(); });
+        if (!c->IsDestroyed()) AddToHookLists(c);
+    }
+    m_startBatch.clear();
+    for (auto& list : m_hooks) {
+        if (!list.unsorted) continue;
+        std::stable_sort(list.entries.begin(), list.entries.end(),
+                         [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
+        list.unsorted = false;
+    }
+}
+
+void Engine::RunHook(Hook hook) {
+    HookList& list = m_hooks[hook];
+    const uint32_t bit = 1u << hook;
+    const char* name = HookName(hook);
+    // Nothing is appended to a hook list outside RunStarts, so the entries
+    // stay where they are during the pass.
+    const size_t n = list.entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        HookEntry& e = list.entries[i];
+        Component* c = e.component.raw();
+        if (!c) continue;
+        if (c->IsDestroyed()) {
+            e.component.reset();
+            list.dirty = true;
+            continue;
+        }
+        if (!c->m_live) continue;
+        switch (hook) {
+            case kUpdate: CallHook(*c, name, [c] { c->Update(); }); break;
+            case kLateUpdate: CallHook(*c, name, [c] { c->LateUpdate(); }); break;
+            case kFixedUpdate: CallHook(*c, name, [c] { c->FixedUpdate(); }); break;
+            default: CallHook(*c, name, [c] { c->OnGUI(); }); break;
+        }
+        if (c->m_unusedHooks & bit) {
+            list.entries[i].component.reset();
+            list.dirty = true;
+        }
+    }
+    if (list.dirty) {
+        std::erase_if(list.entries, [](const HookEntry& e) { return !e.component.raw(); });
+        list.dirty = false;
+    }
+}
+
+void Engine::RunPosted() {
+    {
+        std::lock_guard<std::mutex> lock(m_postMutex);
+        if (m_posted.empty()) return;
+        m_postedBatch.swap(m_posted);
+    }
+    for (auto& fn : m_postedBatch) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Exception(e.what(), "main-thread post");
+        }
+    }
+    m_postedBatch.clear();
+}
+
+void Engine::RunPollers() {
+    ++m_pollDepth;
+    const size_t n = m_pollers.size();
+    for (size_t i = 0; i < n && i < m_pollers.size(); ++i) {
+        std::shared_ptr<std::function<void()>> fn = m_pollers[i].fn;
+        if (!fn) continue;
+        try {
+            (*fn)();
+        } catch (const std::exception& e) {
+            Log::Exception(e.what(), "poller");
+        }
+    }
+    --m_pollDepth;
+    if (m_pollDepth == 0 && m_pollersRemoved) {
+        std::erase_if(m_pollers, [](const Poller& p) { return !p.fn; });
+        m_pollersRemoved = false;
+    }
+}
+
+Engine::PollerId Engine::AddPoller(std::function<void()> poll) {
+    if (!poll) return 0;
+    PollerId id = m_nextPollerId++;
+    m_pollers.push_back({id, std::make_shared<std::function<void()>>(std::move(poll))});
+    return id;
+}
+
+bool Engine::RemovePoller(PollerId id) {
+    for (auto it = m_pollers.begin(); it != m_pollers.end(); ++it) {
+        if (it->id != id || !it->fn) continue;
+        if (m_pollDepth > 0) {
+            it->fn.reset();
+            m_pollersRemoved = true;
+        } else {
+            m_pollers.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Engine::PostToMainThread(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lock(m_postMutex);
+    m_posted.push_back(std::move(fn));
+}
+
+TaskHandle Engine::StartTask(Task task, Component* host) {
+    if (host) return host->StartTask(std::move(task));
+    return m_tasks.Start(std::move(task), nullptr);
+}
+
+void Engine::AddCamera(Camera* c) {
+    for (auto& r : m_cameras) {
+        if (r.raw() == c) return;
+    }
+    m_cameras.emplace_back(c);
+}
+
+void Engine::RemoveCamera(Camera* c) {
+    std::erase_if(m_cameras, [c](const Ref<Camera>& r) { return r.raw() == c; });
+}
+
+const std::vector<Ref<Camera>>& Engine::LiveCameras() { return m_cameras; }
+
+void Engine::RenderPass() {
+    m_renderCameras.clear();
+    for (auto& c : m_cameras) {
+        if (c.get() && c->IsActiveAndEnabled()) m_renderCameras.push_back(c);
+    }
+    // Insertion sort: stable, and no allocation per frame.
+    for (size_t i = 1; i < m_renderCameras.size(); ++i) {
+        for (size_t j = i; j > 0 && m_renderCameras[j]->GetDepth() < m_renderCameras[j - 1]->GetDepth(); --j)
+            m_renderCameras[j].swap(m_renderCameras[j - 1]);
+    }
+    for (size_t i = 0; i < m_renderCameras.size(); ++i) {
+        Camera* cam = m_renderCameras[i].get();
+        if (!cam || !cam->IsActiveAndEnabled()) continue;
+        ++cam->m_renderCount;
+        GameObject* go = cam->GetGameObject();
+        for (size_t k = 0; go && k < go->m_components.size(); ++k) {
+            Component* c = go->m_components[k].get();
+            if (c && c->m_live) CallHook(*c, "OnPostRender", [c] { c->OnPostRender(); });
+        }
+    }
+    m_renderCameras.clear();
+}
+
+void Engine::QueueDestroy(Object* obj, float delay) {
+    m_deferred.push_back({Ref<Object>(obj), Time::GetTimeAsDouble() + std::max(0.0f, delay)});
+}
+
+void Engine::ProcessDeferredDestroys() {
+    const double now = Time::GetTimeAsDouble() + 1e-9;
+    // OnDestroy may destroy more; those due now go in the next round.
+    for (int round = 0; round < 16 && !m_deferred.empty(); ++round) {
+        m_dueBatch.clear();
+        size_t keep = 0;
+        for (size_t i = 0; i < m_deferred.size(); ++i) {
+            if (m_deferred[i].due <= now) {
+                m_dueBatch.push_back(std::move(m_deferred[i]));
+            } else {
+                if (keep != i) m_deferred[keep] = std::move(m_deferred[i]);
+                ++keep;
+            }
+        }
+        m_deferred.erase(m_deferred.begin() + static_cast<std::ptrdiff_t>(keep), m_deferred.end());
+        if (m_dueBatch.empty()) break;
+        for (auto& d : m_dueBatch) DestroyNow(d.object.raw());
+    }
+    m_dueBatch.clear();
+}
+
+void Engine::DestroyNow(Object* obj) {
+    if (!obj || obj->IsDestroyed()) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        DestroyGameObjectNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        DestroyComponentNow(c, false);
+    } else {
+        Ref<Object> keep(obj);
+        obj->MarkDestroyed();
+    }
+}
+
+void Engine::DestroyComponentNow(Component* c, bool withObject) {
+    if (c->IsDestroyed() || c->m_destroying) return;
+    if (!withObject && dynamic_cast<Transform*>(c)) {
+        Log::Error("The Transform of '" + c->GetName() + "' cannot be destroyed; destroy the object instead");
+        return;
+    }
+    Ref<Component> keep(c);
+    c->m_destroying = true;
+    if (c->m_live) {
+        c->m_live = false;
+        CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
+    }
+    if (c->m_awoken) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (c->m_taskCount > 0) m_tasks.StopAllFor(c);
+    c->MarkDestroyed();
+    GameObject* go = c->m_gameObject;
+    c->m_gameObject = nullptr;
+    if (go && !withObject) go->DetachComponent(c);
+}
+
+void Engine::DestroyGameObjectNow(GameObject* go) {
+    if (go->IsDestroyed() || go->m_destroying) return;
+    Ref<GameObject> keep(go);
+    go->m_destroying = true;
+    go->UpdateActiveInHierarchy();  // OnDisable down the tree
+    std::vector<Ref<GameObject>> kids = go->m_transform->m_children;
+    for (auto& k : kids) {
+        if (k.raw()) DestroyGameObjectNow(k.raw());
+    }
+    std::vector<Ref<Component>> comps = go->m_components;
+    for (auto& c : comps) {
+        if (c.raw() && c.raw() != go->m_transform) DestroyComponentNow(c.raw(), true);
+    }
+    if (Transform* p = go->m_transform->m_parent) {
+        p->RemoveChild(go);
+        go->m_transform->m_parent = nullptr;
+    }
+    DestroyComponentNow(go->m_transform, true);
+    go->MarkDestroyed();
+    ++m_destroyedObjects;
+}
+
+void Engine::DestroyAll() {
+    // OnDestroy may create objects; a few rounds catch those.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& o : m_objects) {
+            if (o.get() && !o->GetParentObject()) roots.push_back(o);
+        }
+        if (roots.empty()) break;
+        for (auto& r : roots) DestroyGameObjectNow(r.raw());
+        CompactObjects();
+    }
+}
+
+void Engine::DestroySceneRoots() {
+    std::vector<Ref<GameObject>> roots;
+    for (auto& o : m_objects) {
+        if (o.get() && !o->GetParentObject() && !o->m_dontDestroyOnLoad) roots.push_back(o);
+    }
+    for (auto& r : roots) DestroyGameObjectNow(r.raw());
+}
+
+void Engine::CompactObjects() {
+    if (m_destroyedObjects == 0) return;
+    std::erase_if(m_objects, [](const Ref<GameObject>& o) { return o.raw()->IsDestroyed(); });
+    m_destroyedObjects = 0;
+}
+
+void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
+    std::vector<Ref<GameObject>> objects = m_objects;
+    for (auto& o : objects) {
+        if (!o.get()) continue;
+        std::vector<Ref<Component>> comps = o->m_components;
+        for (auto& c : comps) {
+            Component* p = c.get();
+            if (p && p->m_awoken && !p->m_destroying) CallHook(*p, "broadcast", [&] { fn(*p); });
+        }
+    }
+}
+
+std::vector<Ref<GameObject>> Engine::GetRootObjects() const {
+    std::vector<Ref<GameObject>> out;
+    for (auto& o : m_objects) {
+        if (o.get() && !o->GetParentObject()) out.push_back(o);
+    }
+    return out;
+}
+
+size_t Engine::GetObjectCount() const {
+    size_t n = 0;
+    for (auto& o : m_objects) n += o.get() ? 1 : 0;
+    return n;
+}
+
+void Engine::Frame(float dt) {
+    if (IsInFrame()) {
+        Log::Error("Engine::Frame called from inside a frame is ignored");
+        return;
+    }
+    m_phase = FramePhase::Clocks;
+    Time::BeginFrame(dt);
+    Input::BeginFrame();
+    Log::FlushThreaded();
+
+    m_phase = FramePhase::FixedUpdate;
+    while (Time::NextFixedStep()) RunHook(kFixedUpdate);
+    Time::EndFixedSteps();
+
+    m_phase = FramePhase::Start;
+    RunStarts();
+
+    m_phase = FramePhase::Update;
+    RunHook(kUpdate);
+
+    m_phase = FramePhase::Poll;
+    RunPosted();
+    RunPollers();
+    m_tasks.ResumeFrameWaits();
+
+    m_phase = FramePhase::LateUpdate;
+    RunHook(kLateUpdate);
+
+    m_phase = FramePhase::Render;
+    RenderPass();
+    RunHook(kOnGUI);
+
+    m_phase = FramePhase::EndOfFrame;
+    m_tasks.ResumeEndOfFrame();
+
+    m_phase = FramePhase::Destroy;
+    ProcessDeferredDestroys();
+    SceneManager::ProcessPendingLoads();
+    ProcessDeferredDestroys();
+    CompactObjects();
+    m_phase = FramePhase::Idle;
+}
+
+int Engine::Run(int maxFrames) {
+    using Clock = std::chrono::steady_clock;
+    int frames = 0;
+    Clock::time_point last = Clock::now();
+    Clock::time_point next = last;
+    while (!Application::IsQuitting() && (maxFrames <= 0 || frames < maxFrames)) {
+        int fps = Application::GetTargetFrameRate();
+        if (fps > 0) {
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            Clock::time_point now = Clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > std::chrono::milliseconds(250))
+                next = now;  // far behind (a stall): do not sprint to catch up
+        }
+        Clock::time_point now = Clock::now();
+        float dt = frames == 0 ? 1.0f / static_cast<float>(fps > 0 ? fps : 60)
+                               : std::chrono::duration<float>(now - last).count();
+        last = now;
+        Frame(dt);
+        ++frames;
+    }
+    return frames;
+}
+
+}  // namespace engine

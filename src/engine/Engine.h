@@ -1,0 +1,137 @@
+#pragma once
+// The engine kernel: objects, the frame and the application run.
+//
+// One frame (Frame(dt)), in this order:
+//   1 clocks (Time), input, log messages from other threads
+//   2 fixed steps (FixedUpdate) for the elapsed fixed time
+//   3 Start for components enabled since the last frame
+//   4 Update, in execution order
+//   5 main-thread posts, pollers (AddPoller), then task waits
+//   6 LateUpdate
+//   7 cameras in depth order (OnPostRender on their objects), then OnGUI
+//   8 tasks waiting for the end of the frame
+//   9 deferred destroys (OnDisable, OnDestroy, release), then pending scene loads
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
+#include "engine/TaskScheduler.h"
+
+namespace engine {
+
+class Camera;
+
+enum class FramePhase { Idle, Clocks, FixedUpdate, Start, Update, Poll, LateUpdate, Render, EndOfFrame, Destroy };
+
+class Engine {
+public:
+    using PollerId = uint64_t;
+
+    static Engine& Instance();
+    // Destroys every object (OnDisable/OnDestroy run), ends every task and
+    // restores every static: Time, Application, Screen, SystemInfo, Input,
+    // log handlers, layers, resources root, player prefs in memory, scenes.
+    // Registered component types stay.
+    static void Reset();
+
+    void Frame(float dt);
+    // Paces real frames at Application's target frame rate until
+    // Application::Quit or maxFrames (0 = no limit). Returns frames run.
+    int Run(int maxFrames = 0);
+
+    bool IsInFrame() const { return m_phase != FramePhase::Idle; }
+    FramePhase GetPhase() const { return m_phase; }
+
+    // Called once per frame at step 5, in the order added. Removing (even
+    // itself) during the pass is safe.
+    PollerId AddPoller(std::function<void()> poll);
+    bool RemovePoller(PollerId id);
+    // Thread-safe: runs fn on the main thread at step 5 of the next frame.
+    void PostToMainThread(std::function<void()> fn);
+
+    TaskHandle StartTask(Task task, Component* host = nullptr);
+    TaskScheduler& Tasks() { return m_tasks; }
+
+    std::vector<Ref<GameObject>> GetRootObjects() const;
+    size_t GetObjectCount() const;  // live scene objects
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class Camera;
+    friend class Application;
+    friend class SceneManager;
+
+    Engine();
+    ~Engine();
+
+    enum Hook { kUpdate, kLateUpdate, kFixedUpdate, kOnGUI, kHookCount };
+    struct HookEntry {
+        Ref<Component> component;
+        int order;
+        uint64_t seq;
+    };
+    struct HookList {
+        std::vector<HookEntry> entries;
+        bool dirty = false;
+        bool unsorted = false;
+    };
+    struct Deferred {
+        Ref<Object> object;
+        double due;
+    };
+    struct Poller {
+        PollerId id;
+        std::shared_ptr<std::function<void()>> fn;
+    };
+
+    void RegisterObject(GameObject* go);
+    void QueueStart(Component* c);
+    void AddToHookLists(Component* c);
+    void RunStarts();
+    void RunHook(Hook hook);
+    void RunPosted();
+    void RunPollers();
+    void RenderPass();
+    void ProcessDeferredDestroys();
+    void CompactObjects();
+    void QueueDestroy(Object* obj, float delay);
+    void DestroyNow(Object* obj);
+    void DestroyGameObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c, bool withObject);
+    void DestroyAll();
+    void DestroySceneRoots();  // every root not marked DontDestroyOnLoad
+    void ForEachLiveComponent(const std::function<void(Component&)>& fn);
+    void AddCamera(Camera* c);
+    void RemoveCamera(Camera* c);
+    const std::vector<Ref<Camera>>& LiveCameras();
+
+    FramePhase m_phase = FramePhase::Idle;
+    HookList m_hooks[kHookCount];
+    std::vector<Ref<Component>> m_pendingStart;
+    std::vector<Ref<Component>> m_startBatch;
+    std::vector<Ref<GameObject>> m_objects;
+    size_t m_destroyedObjects = 0;
+    std::vector<Deferred> m_deferred;
+    std::vector<Deferred> m_dueBatch;
+    std::vector<Ref<Camera>> m_cameras;
+    std::vector<Ref<Camera>> m_renderCameras;
+    std::vector<Poller> m_pollers;
+    PollerId m_nextPollerId = 1;
+    int m_pollDepth = 0;
+    bool m_pollersRemoved = false;
+    std::mutex m_postMutex;
+    std::vector<std::function<void()>> m_posted;
+    std::vector<std::function<void()>> m_postedBatch;
+    uint64_t m_seq = 0;
+    TaskScheduler m_tasks;
+};
+
+}  // namespace engine

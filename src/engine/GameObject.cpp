@@ -1,0 +1,285 @@
+#include "engine/GameObject.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name, bool isTemplate) : Object(std::move(name)), m_template(isTemplate) {
+    Ref<Transform> t(new Transform());
+    AttachComponent(t.get(), &ComponentRegistry::TypeOf<Transform>());
+    m_transform = t.get();
+}
+
+GameObject::~GameObject() {
+    // Handles may outlive this object; leave nothing pointing back at it.
+    if (m_transform) {
+        for (auto& child : m_transform->m_children) {
+            if (GameObject* c = child.raw()) c->m_transform->m_parent = nullptr;
+        }
+        m_transform->m_children.clear();
+    }
+    for (auto& c : m_components) {
+        if (Component* raw = c.raw()) raw->m_gameObject = nullptr;
+    }
+}
+
+Ref<GameObject> GameObject::Create(std::string name) {
+    Ref<GameObject> go(new GameObject(std::move(name), false));
+    Engine::Instance().RegisterObject(go.get());
+    go->UpdateActiveInHierarchy();
+    return go;
+}
+
+Ref<GameObject> GameObject::CreateTemplate(std::string name) { return Ref<GameObject>(new GameObject(std::move(name), true)); }
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Error("A game object's layer must be in the range [0...31], got " + std::to_string(layer));
+        return;
+    }
+    m_layer = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (IsDestroyed() || m_activeSelf == active) return;
+    m_activeSelf = active;
+    UpdateActiveInHierarchy();
+}
+
+GameObject* GameObject::GetParentObject() const {
+    return (m_transform && m_transform->m_parent) ? m_transform->m_parent->m_gameObject : nullptr;
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+    GameObject* parent = GetParentObject();
+    bool parentActive = parent ? parent->m_activeInHierarchy : true;
+    bool now = m_activeSelf && parentActive && !m_template && !m_destroying && !IsDestroyed();
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    Ref<GameObject> keep(this);
+    // Snapshots: hooks may add or remove components and children.
+    std::vector<Ref<Component>> comps = m_components;
+    for (auto& c : comps) {
+        if (m_activeInHierarchy != now) return;  // a hook flipped us; that call finished the work
+        if (c.get() && c->m_gameObject == this) c->RefreshState();
+    }
+    if (m_activeInHierarchy != now || !m_transform) return;
+    std::vector<Ref<GameObject>> kids = m_transform->m_children;
+    for (auto& k : kids) {
+        if (m_activeInHierarchy != now) return;
+        if (k.get() && k->GetParentObject() == this) k->UpdateActiveInHierarchy();
+    }
+}
+
+void GameObject::AttachComponent(Component* c, const ComponentType* type) {
+    if (IsDestroyed() || m_destroying) {
+        Log::Error("AddComponent on a destroyed object '" + GetName() + "'");
+        Engine::Instance().DestroyNow(c);
+        return;
+    }
+    c->m_gameObject = this;
+    c->m_type = type;
+    c->SetName(GetName());
+    m_components.emplace_back(c);
+    if (m_activeInHierarchy) c->RefreshState();
+}
+
+void GameObject::DetachComponent(Component* c) {
+    for (auto it = m_components.begin(); it != m_components.end(); ++it) {
+        if (it->raw() == c) {
+            m_components.erase(it);
+            return;
+        }
+    }
+}
+
+Ref<Component> GameObject::AddComponent(std::string_view typeName) {
+    const ComponentType* t = ComponentRegistry::Find(typeName);
+    if (!t || !t->create) {
+        Log::Error("AddComponent: unknown component type '" + std::string(typeName) + "'");
+        return nullptr;
+    }
+    if (t->type == std::type_index(typeid(Transform))) {
+        Log::Error("AddComponent: every object already has its Transform");
+        return nullptr;
+    }
+    Ref<Component> c(t->create());
+    AttachComponent(c.get(), t);
+    return c;
+}
+
+bool GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const {
+    if (IsDestroyed()) return true;
+    // Templates are never active in the hierarchy; their own flags decide.
+    bool active = m_template ? m_activeSelf : m_activeInHierarchy;
+    if (!includeInactive && !active) return true;
+    if (!fn(const_cast<GameObject&>(*this))) return false;
+    if (!m_transform) return true;
+    std::vector<Ref<GameObject>> kids = m_transform->m_children;
+    for (auto& k : kids) {
+        if (k.get() && !k->VisitHierarchy(includeInactive, fn)) return false;
+    }
+    return true;
+}
+
+Ref<GameObject> GameObject::Find(std::string_view name) {
+    Engine& e = Engine::Instance();
+    size_t slash = name.find('/');
+    if (slash == std::string_view::npos) {
+        for (size_t i = 0; i < e.m_objects.size(); ++i) {
+            GameObject* go = e.m_objects[i].get();
+            if (go && go->m_activeInHierarchy && go->GetName() == name) return Ref<GameObject>(go);
+        }
+        return nullptr;
+    }
+    bool rootOnly = slash == 0;
+    if (rootOnly) {
+        name.remove_prefix(1);
+        slash = name.find('/');
+        if (slash == std::string_view::npos) {
+            for (size_t i = 0; i < e.m_objects.size(); ++i) {
+                GameObject* go = e.m_objects[i].get();
+                if (go && go->m_activeInHierarchy && !go->GetParentObject() && go->GetName() == name)
+                    return Ref<GameObject>(go);
+            }
+            return nullptr;
+        }
+    }
+    std::string_view first = name.substr(0, slash), rest = name.substr(slash + 1);
+    for (size_t i = 0; i < e.m_objects.size(); ++i) {
+        GameObject* go = e.m_objects[i].get();
+        if (!go || !go->m_activeInHierarchy || go->GetName() != first) continue;
+        if (rootOnly && go->GetParentObject()) continue;
+        Transform* t = go->m_transform->Find(rest);
+        if (t && t->GetGameObject() && t->GetGameObject()->m_activeInHierarchy) return Ref<GameObject>(t->GetGameObject());
+    }
+    return nullptr;
+}
+
+std::vector<Ref<GameObject>> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<Ref<GameObject>> out;
+    Engine& e = Engine::Instance();
+    for (size_t i = 0; i < e.m_objects.size(); ++i) {
+        GameObject* go = e.m_objects[i].get();
+        if (go && go->m_activeInHierarchy && go->m_tag == tag) out.emplace_back(go);
+    }
+    return out;
+}
+
+void GameObject::Destroy(Object* obj, float delay) {
+    if (!obj || obj->IsDestroyed()) return;
+    Engine::Instance().QueueDestroy(obj, delay);
+}
+
+void GameObject::DestroyImmediate(Object* obj) {
+    if (!obj || obj->IsDestroyed()) return;
+    Engine::Instance().DestroyNow(obj);
+}
+
+void GameObject::DontDestroyOnLoad(Object* obj) {
+    if (!obj || obj->IsDestroyed()) return;
+    GameObject* go = dynamic_cast<GameObject*>(obj);
+    if (!go) {
+        if (auto* c = dynamic_cast<Component*>(obj)) go = c->GetGameObject();
+    }
+    if (!go) return;
+    if (go->GetParentObject())
+        Log::Warning("DontDestroyOnLoad only works for root objects; '" + go->GetName() + "' has a parent");
+    go->m_dontDestroyOnLoad = true;
+}
+
+Ref<GameObject> GameObject::CloneTree() const {
+    Ref<GameObject> copy(new GameObject(GetName(), true));
+    copy->m_layer = m_layer;
+    copy->m_tag = m_tag;
+    copy->m_activeSelf = m_activeSelf;
+    copy->m_transform->CopyFrom(*m_transform);
+    for (const auto& ref : m_components) {
+        Component* c = ref.get();
+        if (!c || c == m_transform) continue;
+        const ComponentType* t = c->m_type;
+        if (!t || !t->create) {
+            Log::Error("Instantiate: component '" + (t && !t->name.empty() ? t->name : std::string("unnamed")) +
+                       "' on '" + GetName() + "' cannot be copied (no default constructor); skipped");
+            continue;
+        }
+        Ref<Component> n(t->create());
+        copy->AttachComponent(n.get(), t);
+        n->CopyFrom(*c);
+    }
+    for (const auto& child : m_transform->m_children) {
+        if (!child.get()) continue;
+        Ref<GameObject> cc = child->CloneTree();
+        cc->m_transform->m_parent = copy->m_transform;
+        copy->m_transform->m_children.push_back(cc);
+    }
+    return copy;
+}
+
+void GameObject::ClearTemplateFlags() {
+    m_template = false;
+    Engine::Instance().RegisterObject(this);
+    for (auto& k : m_transform->m_children) {
+        if (k.get()) k->ClearTemplateFlags();
+    }
+}
+
+void GameObject::SetActiveFlagsTree() {
+    GameObject* parent = GetParentObject();
+    bool parentActive = parent ? parent->m_activeInHierarchy : true;
+    m_activeInHierarchy = m_activeSelf && parentActive && !m_template && !m_destroying && !IsDestroyed();
+    for (auto& k : m_transform->m_children) {
+        if (k.get()) k->SetActiveFlagsTree();
+    }
+}
+
+void GameObject::WakeTree() {
+    if (IsDestroyed() || !m_activeInHierarchy) return;
+    Ref<GameObject> keep(this);
+    std::vector<Ref<Component>> comps = m_components;
+    for (auto& c : comps) {
+        if (!m_activeInHierarchy) return;
+        if (c.get() && c->m_gameObject == this) c->RefreshState();
+    }
+    std::vector<Ref<GameObject>> kids = m_transform->m_children;
+    for (auto& k : kids) {
+        if (k.get() && k->GetParentObject() == this) k->WakeTree();
+    }
+}
+
+void GameObject::EnterScene() {
+    if (!m_template) return;
+    ClearTemplateFlags();
+    SetActiveFlagsTree();
+    WakeTree();
+}
+
+Ref<GameObject> GameObject::Instantiate(GameObject* original, Transform* parent) {
+    if (!original || original->IsDestroyed()) {
+        Log::Error("Instantiate: the object to copy is null or destroyed");
+        return nullptr;
+    }
+    if (parent && (parent->IsDestroyed() || !parent->GetGameObject())) {
+        Log::Error("Instantiate: the parent is destroyed");
+        return nullptr;
+    }
+    Ref<GameObject> copy = original->CloneTree();
+    copy->SetName(original->GetName() + "(Clone)");
+    Transform* t = copy->m_transform;
+    if (!parent) {
+        // A root copy stands where the original stands in the world.
+        t->m_localPosition = original->m_transform->GetPosition();
+        t->m_localRotation = original->m_transform->GetRotation();
+        copy->EnterScene();
+        return copy;
+    }
+    t->m_parent = parent;
+    parent->m_children.push_back(copy);
+    // Under a template parent the copy stays a template.
+    if (!parent->GetGameObject()->m_template) copy->EnterScene();
+    return copy;
+}
+
+}  // namespace engine

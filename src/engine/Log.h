@@ -1,0 +1,74 @@
+#pragma once
+// The engine log: levels, one replaceable handler slot (default: stderr), a
+// multicast message event, a level filter and an on/off switch.
+//
+// Order of delivery for an allowed message: the handler slot, then every
+// message-received handler. Handlers may log again or add/remove handlers
+// while a message is being delivered. Messages logged on other threads go to
+// the handler slot at once and reach the message-received handlers on the main
+// thread at the start of the next frame (or at FlushThreaded).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+const char* LogTypeName(LogType type);
+
+class Log {
+public:
+    using Handler = std::function<void(LogType type, const std::string& message, const std::string& stackTrace)>;
+    using MessageReceived =
+        std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
+    using HandlerId = uint64_t;
+
+    static void Write(LogType type, const std::string& message, const std::string& stackTrace = {});
+    static void Info(const std::string& message, const std::string& stackTrace = {}) {
+        Write(LogType::Log, message, stackTrace);
+    }
+    static void Warning(const std::string& message, const std::string& stackTrace = {}) {
+        Write(LogType::Warning, message, stackTrace);
+    }
+    static void Error(const std::string& message, const std::string& stackTrace = {}) {
+        Write(LogType::Error, message, stackTrace);
+    }
+    static void Assert(const std::string& message, const std::string& stackTrace = {}) {
+        Write(LogType::Assert, message, stackTrace);
+    }
+    static void Exception(const std::string& message, const std::string& stackTrace = {}) {
+        Write(LogType::Exception, message, stackTrace);
+    }
+
+    // Multicast event; returns an id for RemoveLogMessageReceived (0 never used).
+    static HandlerId AddLogMessageReceived(MessageReceived handler);
+    static bool RemoveLogMessageReceived(HandlerId id);
+
+    // Replaces the handler slot; nullptr restores the default stderr writer.
+    static void SetLogHandler(Handler handler);
+    static Handler GetDefaultLogHandler();
+
+    // Types at or above the filter's severity pass (Error is the most severe);
+    // Exception messages always pass; a filter of Exception lets everything pass.
+    static void SetFilterLogType(LogType type);
+    static LogType GetFilterLogType();
+    static void SetLogEnabled(bool enabled);
+    static bool GetLogEnabled();
+    static bool IsLogTypeAllowed(LogType type);
+
+    // The default writer also echoes to stdout (the client executable uses it).
+    static void SetEchoToStdout(bool echo);
+
+    // Delivers messages queued by other threads; main thread only.
+    static void FlushThreaded();
+    // The thread whose messages reach the handlers at once.
+    static void SetMainThread();
+    static bool IsMainThread();
+
+    // Back to defaults: no handlers, default slot, filter Log, enabled, no echo.
+    static void ResetForTests();
+};
+
+}  // namespace engine

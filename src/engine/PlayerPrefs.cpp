@@ -1,0 +1,156 @@
+#include "engine/PlayerPrefs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Store {
+    bool loaded = false;
+    std::string path;
+    nlohmann::json data = nlohmann::json::object();
+    bool dirty = false;
+};
+
+Store& S() {
+    static Store s;
+    return s;
+}
+
+void Load(Store& s, const std::string& path) {
+    s.loaded = true;
+    s.path = path;
+    s.data = nlohmann::json::object();
+    s.dirty = false;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json parsed = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        s.data = std::move(parsed);
+        return;
+    }
+    std::string aside = path + ".damaged";
+    fs::rename(path, aside, ec);
+    Log::Error("PlayerPrefs: damaged file '" + path + "' moved to '" + aside + "'" +
+               (ec ? " (move failed: " + ec.message() + ")" : std::string()) + "; starting with an empty store");
+}
+
+Store& Loaded() {
+    Store& s = S();
+    std::string path = PlayerPrefs::FilePath();
+    if (s.loaded && s.path == path) return s;
+    if (s.loaded && s.dirty) PlayerPrefs::Save();  // the writable folder moved: keep what was set
+    Load(s, path);
+    return s;
+}
+
+bool WriteAtomically(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t off = 0;
+    while (off < text.size()) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        off += static_cast<size_t>(n);
+    }
+    bool ok = ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string PlayerPrefs::FilePath() { return (fs::path(Application::GetPersistentDataPath()) / kFileName).string(); }
+
+std::string PlayerPrefs::GetString(std::string_view key, const std::string& defaultValue) {
+    auto& d = Loaded().data;
+    auto it = d.find(std::string(key));
+    return (it != d.end() && it->is_string()) ? it->get<std::string>() : defaultValue;
+}
+
+void PlayerPrefs::SetString(std::string_view key, const std::string& value) {
+    Store& s = Loaded();
+    s.data[std::string(key)] = value;
+    s.dirty = true;
+}
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+    auto& d = Loaded().data;
+    auto it = d.find(std::string(key));
+    return (it != d.end() && it->is_number_integer()) ? it->get<int>() : defaultValue;
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Store& s = Loaded();
+    s.data[std::string(key)] = value;
+    s.dirty = true;
+}
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+    auto& d = Loaded().data;
+    auto it = d.find(std::string(key));
+    return (it != d.end() && it->is_number_float()) ? it->get<float>() : defaultValue;
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Store& s = Loaded();
+    s.data[std::string(key)] = static_cast<double>(value);
+    s.dirty = true;
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) { return Loaded().data.contains(std::string(key)); }
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    Store& s = Loaded();
+    if (s.data.erase(std::string(key)) > 0) s.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    Store& s = Loaded();
+    s.data = nlohmann::json::object();
+    s.dirty = true;
+}
+
+bool PlayerPrefs::Save() {
+    Store& s = S();
+    if (!s.loaded || !s.dirty) return true;
+    if (!WriteAtomically(s.path, s.data.dump(1))) {
+        Log::Error("PlayerPrefs: cannot write '" + s.path + "'");
+        return false;
+    }
+    s.dirty = false;
+    return true;
+}
+
+void PlayerPrefs::Reset() { S() = Store{}; }
+
+}  // namespace engine

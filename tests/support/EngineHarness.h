@@ -1,0 +1,36 @@
+#pragma once
+// GoogleTest fixture base for anything standing on the engine: a fresh engine
+// per test (Engine::Reset), the engine's component types registered, fresh
+// writable / read-only / resources folders wired into Application and
+// Resources, a log capture, and a simulated clock.
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace support {
+
+class EngineHarness : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs n frames of dt seconds each.
+    void Step(int n = 1, float dt = 1.0f / 30.0f);
+    // Runs frames until pred() is true or maxFrames ran; returns pred().
+    template <typename Pred>
+    bool StepUntil(Pred pred, int maxFrames = 300, float dt = 1.0f / 30.0f) {
+        for (int i = 0; i < maxFrames && !pred(); ++i) Step(1, dt);
+        return pred();
+    }
+    engine::Engine& GetEngine() { return engine::Engine::Instance(); }
+
+    TempDir writable{"gametest-writable"};
+    TempDir readonly{"gametest-readonly"};
+    TempDir resources{"gametest-resources"};
+    LogCapture log;
+};
+
+}  // namespace support

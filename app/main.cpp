@@ -1,6 +1,131 @@
-#include <cstdio>
+// gameclient: the headless client. Loads the first scene "Main" from the
+// resources folder and runs frames until quit or --frames.
 
-int main() {
-    std::puts("gameclient: start-up not built yet");
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/Application.h"
+#include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kUsage =
+    "usage: gameclient [options]\n"
+    "  --platform android|ios|windows|editor   reported platform (default android)\n"
+    "  --writable DIR    writable data folder (default gamedata/writable)\n"
+    "  --readonly DIR    read-only shipped data folder (default: the resources folder)\n"
+    "  --resources DIR   shipped resources folder (default: the demo content)\n"
+    "  --frames N        stop after N frames (default: run until quit)\n"
+    "  --fps N           target frame rate (default 30)\n"
+    "  --help            this text\n";
+
+// Logs "frame N" every 30 frames so a running client shows it is alive.
+class FrameLogger : public Behaviour {
+public:
+    void Update() override {
+        int n = Time::GetFrameCount();
+        if (n % 30 == 0) Log::Info("frame " + std::to_string(n));
+    }
+};
+
+struct Options {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::string writable = "gamedata/writable";
+    std::string readonly;
+    std::string resources = GAME_DEMO_DIR;
+    int frames = 0;
+    int fps = 30;
+};
+
+bool ParseInt(std::string_view s, int& out, int min) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < min) return false;
+    out = v;
+    return true;
+}
+
+bool ParsePlatform(std::string_view s, RuntimePlatform& out) {
+    if (s == "android") out = RuntimePlatform::Android;
+    else if (s == "ios") out = RuntimePlatform::IPhonePlayer;
+    else if (s == "windows") out = RuntimePlatform::WindowsPlayer;
+    else if (s == "editor") out = RuntimePlatform::WindowsEditor;
+    else return false;
+    return true;
+}
+
+// 0: go on; 1: done (help); 2: bad option.
+int Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 1;
+        }
+        bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
+                          a == "--frames" || a == "--fps";
+        if (!takesValue) {
+            std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "gameclient: option '%s' needs a value\n", argv[i]);
+            return 2;
+        }
+        std::string_view v = argv[++i];
+        bool ok = true;
+        if (a == "--platform") ok = ParsePlatform(v, o.platform);
+        else if (a == "--writable") ok = !v.empty(), o.writable = v;
+        else if (a == "--readonly") ok = !v.empty(), o.readonly = v;
+        else if (a == "--resources") ok = !v.empty(), o.resources = v;
+        else if (a == "--frames") ok = ParseInt(v, o.frames, 1);
+        else if (a == "--fps") ok = ParseInt(v, o.fps, 1);
+        if (!ok) {
+            std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
+            return 2;
+        }
+    }
+    if (o.readonly.empty()) o.readonly = o.resources;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (int r = Parse(argc, argv, o)) return r == 1 ? 0 : 2;
+
+    Engine::Instance();
+    Log::SetEchoToStdout(true);
+    RegisterEngineComponents();
+    Application::SetPlatform(o.platform);
+    Application::SetPersistentDataPath(o.writable);
+    Application::SetStreamingAssetsPath(o.readonly);
+    Application::SetDataPath(o.resources);
+    Application::SetTargetFrameRate(o.fps);
+    Resources::SetRoot(o.resources);
+
+    if (!SceneManager::LoadScene("Main")) {
+        std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",
+                     SceneManager::GetScenesRoot().c_str());
+        return 1;
+    }
+    Ref<GameObject> driver = GameObject::Create("gameclient");
+    GameObject::DontDestroyOnLoad(driver);
+    driver->AddComponent<FrameLogger>();
+
+    int ran = Engine::Instance().Run(o.frames);
+    Log::Info("gameclient: stopped after " + std::to_string(ran) + " frames");
     return 0;
 }

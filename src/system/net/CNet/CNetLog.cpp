@@ -1,7 +1,11 @@
 #include "system/net/CNet/CNetLog.h"
 
-#include <cstdio>
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "system/core/log/DB.h"
+
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace CNet {
@@ -17,14 +21,31 @@ CNetLog::Sink& CurrentSink() {
     return sink;
 }
 
+void ToDB(CNetLog::Level level, const std::string& message) {
+    switch (level) {
+    case CNetLog::Level::Info: DB::Log(message); break;
+    case CNetLog::Level::Warning: DB::LogWarning(message); break;
+    case CNetLog::Level::Error: DB::LogError(message); break;
+    }
+}
+
 void Emit(CNetLog::Level level, std::string_view message) {
-    std::lock_guard<std::mutex> lock(SinkMutex());
-    if (auto& sink = CurrentSink()) {
-        sink(level, message);
+    {
+        std::lock_guard<std::mutex> lock(SinkMutex());
+        if (auto& sink = CurrentSink()) {
+            sink(level, message);
+            return;
+        }
+    }
+    // The log's switches and its upload bookkeeping belong to the main
+    // thread: lines of the network and timer threads are written from there,
+    // at the next frame.
+    std::string text(message);
+    if (engine::Log::IsMainThread()) {
+        ToDB(level, text);
         return;
     }
-    const char* word = level == CNetLog::Level::Error ? "Error" : level == CNetLog::Level::Warning ? "Warning" : "Log";
-    std::fprintf(stderr, "%s: %.*s\n", word, static_cast<int>(message.size()), message.data());
+    engine::Engine::Instance().PostToMainThread([level, text = std::move(text)] { ToDB(level, text); });
 }
 
 }  // namespace

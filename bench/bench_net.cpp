@@ -1,0 +1,241 @@
+// The server connection's receive path, each measure beside its floor in the
+// same run:
+//  - throughput: frames written by a C++ sender on loopback, through the
+//    network thread's 25 ms passes, the frame cutter and the receive queues,
+//    to the per-frame delivery callback (which returns each package to the
+//    pool, as the scripts do), against a bare blocking recv loop on the same
+//    kind of loopback socket that only finds the frame boundaries;
+//  - latency: one frame sent at a random moment, delivered by a main loop
+//    paced at 30 frames per second, against the same bare loop's latency.
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "system/net/CByteBufferPool.h"
+#include "system/net/CMsgFrame.h"
+#include "system/net/CNet/CNetLog.h"
+#include "system/net/CNet/CNetMonitor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using CNet::CMsgFrame;
+
+constexpr size_t kBody = 32;
+constexpr size_t kFrame = CMsgFrame::PACKET_HEADER_SIZE + kBody;
+
+std::vector<uint8_t> Frames(size_t n) {
+    std::vector<uint8_t> s(n * kFrame, 0x5A);
+    for (size_t i = 0; i < n; ++i)
+        CMsgFrame::EncodeRecvHeader(s.data() + i * kFrame, {static_cast<uint32_t>(i), 1000, uint32_t(kBody)});
+    return s;
+}
+
+// A loopback listener and the server side of one accepted connection.
+class Listener {
+public:
+    Listener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 4) != 0)
+            throw std::runtime_error("listen failed");
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~Listener() { ::close(m_fd); }
+    int Port() const { return m_port; }
+    int Accept() const {
+        int c = ::accept(m_fd, nullptr, nullptr);
+        int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return c;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+void SendAll(int fd, const uint8_t* p, size_t n) {
+    while (n) {
+        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0) throw std::runtime_error("send failed");
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+int ConnectClient(int port) {
+    int c = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("connect failed");
+    return c;
+}
+
+// A monitor on a scene object, connected to a fresh listener; every
+// delivered package goes back to the pool.
+struct MonitorRig {
+    MonitorRig() {
+        CNet::CNetLog::SetSink([](CNet::CNetLog::Level, std::string_view) {});
+        CByteBufferPool::getInstance()->initPool();
+        host = engine::GameObject::Create("bench");
+        monitor = host->AddComponent<CNet::CNetMonitor>();
+        monitor->onReceivePack = [this](int32_t key, const std::shared_ptr<CDataPackage>& p) {
+            if (key == 101) delivered.fetch_add(1, std::memory_order_relaxed);
+            deliveredAt = Clock::now();
+            CByteBufferPool::getInstance()->pushDp(p);
+        };
+        monitor->onInit();
+        monitor->AddSocketConnect(std::string("127.0.0.1"), listener.Port());
+        server = listener.Accept();
+    }
+    ~MonitorRig() {
+        monitor->Release();
+        ::close(server);
+        engine::Engine::Reset();
+        CNet::CNetLog::SetSink({});
+    }
+    Listener listener;
+    engine::Ref<engine::GameObject> host;
+    engine::Ref<CNet::CNetMonitor> monitor;
+    int server = -1;
+    std::atomic<size_t> delivered{0};
+    Clock::time_point deliveredAt;
+};
+
+void BM_MonitorReceive(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const auto bytes = Frames(n);
+    MonitorRig rig;
+    for (auto _ : state) {
+        rig.delivered = 0;
+        std::thread sender([&] { SendAll(rig.server, bytes.data(), bytes.size()); });
+        while (rig.delivered.load(std::memory_order_relaxed) < n) rig.monitor->onUpdate();
+        sender.join();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_BareReceive(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const auto bytes = Frames(n);
+    Listener listener;
+    int client = ConnectClient(listener.Port());
+    int server = listener.Accept();
+    std::vector<uint8_t> buf(16 * 1024 * 1024);
+    for (auto _ : state) {
+        std::thread sender([&] { SendAll(server, bytes.data(), bytes.size()); });
+        size_t frames = 0, have = 0, at = 0;   // frame boundaries only
+        while (frames < n) {
+            ssize_t r = ::recv(client, buf.data() + have, buf.size() - have, 0);
+            if (r <= 0) break;
+            have += size_t(r);
+            while (have - at >= CMsgFrame::PACKET_HEADER_SIZE) {
+                uint32_t len;
+                std::memcpy(&len, buf.data() + at + 8, 4);
+                if (have - at < CMsgFrame::PACKET_HEADER_SIZE + len) break;
+                at += CMsgFrame::PACKET_HEADER_SIZE + len;
+                ++frames;
+            }
+            std::memmove(buf.data(), buf.data() + at, have - at);
+            have -= at;
+            at = 0;
+        }
+        benchmark::DoNotOptimize(frames);
+        sender.join();
+    }
+    ::close(client);
+    ::close(server);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// One frame per iteration, sent at a random moment of a 30 fps frame; the
+// time until the per-frame delivery has handed it over.
+void BM_MonitorLatencyAt30Fps(benchmark::State& state) {
+    using namespace std::chrono;
+    const auto framePeriod = duration_cast<Clock::duration>(duration<double>(1.0 / 30));
+    const auto one = Frames(1);
+    MonitorRig rig;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> offsetUs(0, 33333);
+    std::vector<double> ms;
+    auto nextFrame = Clock::now() + framePeriod;
+    for (auto _ : state) {
+        const size_t before = rig.delivered.load();
+        const auto sendAt = Clock::now() + microseconds(offsetUs(rng));
+        std::thread sender([&] {
+            std::this_thread::sleep_until(sendAt);
+            SendAll(rig.server, one.data(), one.size());
+        });
+        while (rig.delivered.load() == before) {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame += framePeriod;
+            rig.monitor->onUpdate();
+        }
+        sender.join();
+        const double latency = duration<double>(rig.deliveredAt - sendAt).count();
+        ms.push_back(latency * 1000);
+        state.SetIterationTime(latency);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["max_ms"] = ms.back();
+}
+
+void BM_BareLatency(benchmark::State& state) {
+    using namespace std::chrono;
+    const auto one = Frames(1);
+    Listener listener;
+    int client = ConnectClient(listener.Port());
+    int server = listener.Accept();
+    uint8_t buf[256];
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto sendAt = Clock::now();
+        SendAll(server, one.data(), one.size());
+        size_t have = 0;
+        while (have < kFrame) have += size_t(std::max<ssize_t>(0, ::recv(client, buf + have, sizeof buf - have, 0)));
+        const double latency = duration<double>(Clock::now() - sendAt).count();
+        ms.push_back(latency * 1000);
+        state.SetIterationTime(latency);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    ::close(client);
+    ::close(server);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MonitorReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitorLatencyAt30Fps)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLatency)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

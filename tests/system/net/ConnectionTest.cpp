@@ -1,0 +1,380 @@
+// The connection monitor with its network thread, end to end against the
+// Python game-server peer: connect, exact bytes on the wire, delivery per
+// frame, closes, resets, time-outs, heartbeats and Release.
+
+#include "ConnectionFixture.h"
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "system/net/CByteBufferPool.h"
+#include "system/net/CMsgFrame.h"
+#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CNetUtil.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace nettest;
+using nlohmann::json;
+
+namespace {
+
+struct Delivered {
+    int32_t key;
+    std::shared_ptr<CDataPackage> package;
+    std::vector<uint8_t> body;
+};
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CNet::CRecvQueues::globalLock = true;
+        peer = std::make_unique<support::PeerProcess>("game_server_peer.py");
+        host = engine::GameObject::Create("Main Camera");
+        monitor = host->AddComponent<CNet::CNetMonitor>();
+        monitor->onReceivePack = [this](int32_t key, const std::shared_ptr<CDataPackage>& p) {
+            delivered.push_back({key, p, Bytes(*p)});
+        };
+        monitor->onInit();
+    }
+    void TearDown() override {
+        monitor.reset();
+        host.reset();
+        engine::Engine::Reset();
+        CNet::CNetUtil::UseRealClock();
+        peer.reset();
+    }
+
+    int GamePort() const { return peer->Port("game"); }
+
+    // Runs per-frame delivery until n entries have been delivered in all.
+    bool DeliverUntil(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        return WaitFor([&] {
+            monitor->onUpdate();
+            return delivered.size() >= n;
+        }, limit);
+    }
+
+    // Connects and waits until the peer has accepted; returns its index.
+    int Connect(const std::string& hostName, int port) {
+        EXPECT_TRUE(monitor->AddSocketConnect(hostName, port));
+        auto r = peer->Call({{"op", "wait_conns"}, {"n", ++accepted}});
+        EXPECT_TRUE(r["ok"].get<bool>());
+        return accepted - 1;
+    }
+
+    json Frames(int conn, int n) {
+        auto r = peer->Call({{"op", "frames"}, {"conn", conn}, {"n", n}});
+        EXPECT_TRUE(r["ok"].get<bool>()) << r.dump();
+        return r["frames"];
+    }
+
+    static std::shared_ptr<CByteBuffer> Body(std::initializer_list<uint8_t> bytes) {
+        auto b = std::make_shared<CByteBuffer>();
+        for (uint8_t c : bytes) b->WriteByte(c);
+        return b;
+    }
+
+    static std::string Frame(uint32_t serial, uint32_t id, const std::string& bodyHex, int64_t len = -1) {
+        std::vector<uint8_t> h(12);
+        uint32_t l = len < 0 ? uint32_t(bodyHex.size() / 2) : uint32_t(len);
+        for (int i = 0; i < 4; ++i) {
+            h[i] = uint8_t(serial >> (8 * i));
+            h[4 + i] = uint8_t(id >> (8 * i));
+            h[8 + i] = uint8_t(l >> (8 * i));
+        }
+        return Hex(h) + bodyHex;
+    }
+
+    std::vector<int32_t> Keys() const {
+        std::vector<int32_t> k;
+        for (auto& d : delivered) k.push_back(d.key);
+        return k;
+    }
+
+    std::unique_ptr<support::PeerProcess> peer;
+    engine::Ref<engine::GameObject> host;
+    engine::Ref<CNet::CNetMonitor> monitor;
+    std::vector<Delivered> delivered;
+    int accepted = 0;
+};
+
+TEST_F(ConnectionTest, SerialsCountAcrossConnectionsAndHeartbeats) {
+    CNet::CNetUtil::UseTestClock(0);
+    int a = Connect("127.0.0.1", GamePort());
+    int b = Connect("localhost", GamePort());   // a second connection, same server
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 100}));
+    EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
+
+    monitor->SendMessage(1000, Body({0xAA, 0xBB}), std::string("127.0.0.1"), GamePort());
+    monitor->SendMessage(1001, Body({0x01}), std::string("localhost"), GamePort());
+    monitor->SendMessage(1002, Body({}), std::string(), 0);   // default: the last connect
+    monitor->EnableHeartBeatsTimer(true);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL);
+
+    auto fa = Frames(a, 1);
+    auto fb = Frames(b, 3);
+    ASSERT_EQ(fa.size(), 1u);
+    ASSERT_EQ(fb.size(), 3u);
+    EXPECT_EQ(fa[0], (json{{"serial", 0}, {"id", 1000}, {"len", 2}, {"sum", 0xAA + 0xBB}, {"body", "aabb"}}));
+    EXPECT_EQ(fb[0]["serial"], 1);
+    EXPECT_EQ(fb[0]["body"], "01");
+    EXPECT_EQ(fb[1]["serial"], 2);
+    EXPECT_EQ(fb[1]["id"], 1002);
+    EXPECT_EQ(fb[2], (json{{"serial", 3}, {"id", 10099}, {"len", 0}, {"sum", 0}, {"body", ""}}));
+    auto raw = peer->Call({{"op", "raw"}, {"conn", a}});
+    EXPECT_EQ(raw["hex"], "00000000e80300000200aabb");
+}
+
+TEST_F(ConnectionTest, HeartbeatsEveryIntervalUntilSwitchedOff) {
+    CNet::CNetUtil::UseTestClock(0);
+    int c = Connect("127.0.0.1", GamePort());
+    monitor->EnableHeartBeatsTimer(true);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL - 1);
+    monitor->SendMessage(1, Body({}), std::string(), 0);   // a marker: nothing came before it
+    CNet::CNetUtil::AdvanceTestClock(1);
+    auto f = Frames(c, 2);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0]["id"], 1);
+    EXPECT_EQ(f[1]["id"], 10099);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL);
+    f = Frames(c, 3);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[2]["id"], 10099);
+
+    monitor->EnableHeartBeatsTimer(false);
+    EXPECT_FALSE(monitor->HeartBeatsOn());
+    CNet::CNetUtil::AdvanceTestClock(3 * CNet::CNetMonitor::HEART_INTERVAL);
+    monitor->SendMessage(2, Body({}), std::string(), 0);
+    f = Frames(c, 4);
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[3]["id"], 2) << "no heartbeat once switched off";
+    EXPECT_EQ(f[3]["serial"], 3);
+}
+
+TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
+    int c = Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    delivered.clear();
+    std::string burst;
+    for (uint32_t i = 0; i < 25; ++i) burst += Frame(i, 5000 + i, Hex({uint8_t(i)}));
+    peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", burst}});
+    ASSERT_TRUE(WaitFor([&] { return monitor->PendingEntries() == 25; }));
+
+    std::vector<size_t> perFrame;
+    for (int frame = 0; frame < 6 && delivered.size() < 25; ++frame) {
+        size_t before = delivered.size();
+        monitor->onUpdate();
+        if (delivered.size() > before || !perFrame.empty()) perFrame.push_back(delivered.size() - before);
+    }
+    EXPECT_EQ(perFrame, (std::vector<size_t>{10, 10, 5}));
+    for (uint32_t i = 0; i < delivered.size(); ++i) {
+        EXPECT_EQ(delivered[i].key, 101);
+        EXPECT_EQ(delivered[i].package->servantname, 5000 + i);
+        EXPECT_EQ(delivered[i].package->serialno, i);
+        EXPECT_EQ(delivered[i].body, std::vector<uint8_t>{uint8_t(i)});
+        EXPECT_EQ(delivered[i].package->GetSize(), 0) << "rewound for the scripts";
+    }
+}
+
+TEST_F(ConnectionTest, SplitFrameIsDeliveredOnceWhole) {
+    int c = Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    const std::string f = Frame(7, 1234, PatternHex(300, 3));
+    // Pieces far apart in time, so they arrive in separate passes.
+    peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", f}, {"chunks", {5, 7, 100}}, {"gap_ms", 60}});
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(delivered[1].key, 101);
+    EXPECT_EQ(delivered[1].package->serialno, 7u);
+    EXPECT_EQ(Hex(delivered[1].body), PatternHex(300, 3));
+}
+
+TEST_F(ConnectionTest, PeerCloseRaisesLoseOnce) {
+    NetLogCapture log;
+    int c = Connect("127.0.0.1", GamePort());
+    peer->Call({{"op", "close"}, {"conn", c}});
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    EXPECT_EQ(delivered[1].body, LoseBody("127.0.0.1", GamePort()));
+    EXPECT_EQ(monitor->SocketCount(), 0u);
+    EXPECT_TRUE(peer->Call({{"op", "wait_eof"}, {"conn", c}})["ok"].get<bool>()) << "our side is closed too";
+    // Later passes raise nothing more.
+    const uint64_t passes = monitor->PassCount();
+    ASSERT_TRUE(WaitFor([&] { return monitor->PassCount() >= passes + 3; }));
+    monitor->onUpdate();
+    monitor->onUpdate();
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_TRUE(log.Has("CNetMonitor close connection, can not recv tsize:0"));
+}
+
+TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
+    NetLogCapture log;
+    int c = Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    peer->Call({{"op", "reset"}, {"conn", c}});
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    EXPECT_EQ(monitor->SocketCount(), 0u);
+    EXPECT_TRUE(log.Has("CNetMonitor 异常 errcode: ConnectionReset : ") ||
+                log.Has("CNetMonitor not connected to the remote server"));
+}
+
+TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(probe);
+    const int port = ntohs(a.sin_port);
+
+    if (!monitor->AddSocketConnect(std::string("127.0.0.1"), port)) {
+        ASSERT_TRUE(DeliverUntil(1));
+        EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{1, 0}));
+    } else {
+        ASSERT_TRUE(DeliverUntil(2));
+        EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    }
+    ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
+    const uint64_t passes = monitor->PassCount();
+    ASSERT_TRUE(WaitFor([&] { return monitor->PassCount() >= passes + 3; }));
+    const size_t n = delivered.size();
+    monitor->onUpdate();
+    monitor->onUpdate();
+    EXPECT_EQ(delivered.size(), n) << "no second LOSE";
+}
+
+TEST_F(ConnectionTest, PendingConnectTimesOutThenCloses) {
+    NetLogCapture log;
+    CNet::CNetUtil::UseTestClock(0);
+    ASSERT_TRUE(monitor->AddSocketConnect(std::string("127.0.0.1"), peer->Port("blackhole")));
+    // Frames queued while waiting stay queued.
+    monitor->SendMessage(1, Body({1}), std::string(), 0);
+    ASSERT_TRUE(DeliverUntil(1));
+    CNet::CNetUtil::AdvanceTestClock(5001);
+    ASSERT_TRUE(DeliverUntil(3));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 100, 102}));
+    EXPECT_EQ(delivered[1].body, (std::vector<uint8_t>{2, 0}));
+    EXPECT_EQ(delivered[2].body, LoseBody("127.0.0.1", peer->Port("blackhole")));
+    EXPECT_EQ(monitor->SocketCount(), 0u);
+}
+
+TEST_F(ConnectionTest, QuietCloseKeepsTheOtherConnectionsMessages) {
+    int a = Connect("127.0.0.1", GamePort());
+    int b = Connect("localhost", GamePort());
+    ASSERT_TRUE(DeliverUntil(2));
+    delivered.clear();
+    peer->Call({{"op", "send_raw"}, {"conn", a}, {"hex", Frame(1, 1, "aa")}});
+    peer->Call({{"op", "send_raw"}, {"conn", b}, {"hex", Frame(2, 2, "bb")}});
+    ASSERT_TRUE(WaitFor([&] { return monitor->PendingEntries() == 2; }));
+
+    EXPECT_FALSE(monitor->CloseSocketByAddr(std::string("127.0.0.1"), 0));
+    EXPECT_FALSE(monitor->CloseSocketByAddr(std::nullopt, GamePort()));
+    EXPECT_TRUE(monitor->CloseSocketByAddr(std::string("127.0.0.1"), GamePort()));
+    EXPECT_FALSE(monitor->CloseSocketByAddr(std::string("127.0.0.1"), GamePort()));
+    ASSERT_TRUE(DeliverUntil(1));
+    monitor->onUpdate();
+    ASSERT_EQ(delivered.size(), 1u) << "no LOSE for a quiet close, and a's frame is dropped";
+    EXPECT_EQ(delivered[0].package->servantname, 2u) << "b's frame still reaches the scripts";
+    EXPECT_TRUE(peer->Call({{"op", "wait_eof"}, {"conn", a}})["ok"].get<bool>());
+}
+
+TEST_F(ConnectionTest, ReleaseClosesEverythingAndStopsTheThread) {
+    Connect("127.0.0.1", GamePort());
+    Connect("localhost", GamePort());
+    ASSERT_TRUE(DeliverUntil(2));
+    delivered.clear();
+    monitor->EnableHeartBeatsTimer(true);
+    monitor->Release();
+    EXPECT_FALSE(monitor->IsThreadRunning());
+    EXPECT_FALSE(monitor->HeartBeatsOn());
+    EXPECT_EQ(monitor->SocketCount(), 0u);
+    monitor->onUpdate();
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{102, 102}));
+    EXPECT_EQ(delivered[1].body, LoseBody("localhost", GamePort()));
+
+    const uint32_t serial = monitor->NextSerial();
+    monitor->SendMessage(1, Body({1}), std::string(), 0);
+    EXPECT_EQ(monitor->NextSerial(), serial) << "no connection, nothing framed";
+}
+
+TEST_F(ConnectionTest, LostReachabilityClosesConnectionsEveryFrame) {
+    NetLogCapture log;
+    Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    monitor->onUpdate();
+    monitor->onUpdate();
+    EXPECT_EQ(monitor->SocketCount(), 0u);
+    EXPECT_EQ(log.Count("ClearSocketConnect"), 2u);
+    EXPECT_EQ(delivered.size(), 1u) << "nothing is delivered while unreachable";
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(delivered[1].key, 102);
+}
+
+TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
+    int c = Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    peer->Call({{"op", "send_raw"}, {"conn", c},
+                {"hex", Frame(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(delivered[1].key, 102);
+    EXPECT_EQ(monitor->SocketCount(), 0u);
+}
+
+TEST_F(ConnectionTest, SameAddressTwiceIsRefused) {
+    Connect("127.0.0.1", GamePort());
+    EXPECT_FALSE(monitor->AddSocketConnect(std::string("127.0.0.1"), GamePort()));
+    EXPECT_FALSE(monitor->AddSocketConnect(std::string(), GamePort()));
+    EXPECT_FALSE(monitor->AddSocketConnect(std::nullopt, GamePort()));
+    EXPECT_EQ(monitor->SocketCount(), 1u);
+}
+
+TEST_F(ConnectionTest, IPv6OnlyHostConnectsByItsLiteral) {
+    int port6 = 0;
+    try {
+        port6 = peer->Port("game6");
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    auto prev = CNet::CNetMonitor::SetResolver([](const std::string&) {
+        return std::vector<CNet::CNetMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET6, "::2"}};
+    });
+    const bool ok = monitor->AddSocketConnect(std::string("v6only.test"), port6);
+    CNet::CNetMonitor::SetResolver(prev);
+    ASSERT_TRUE(ok);
+    auto s = monitor->GetSocketByAddr(std::string("v6only.test"), port6);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->AddressFamily(), AF_INET6);
+    EXPECT_EQ(s->address, "v6only.test");
+    EXPECT_EQ(s->addressConnect, "::1");
+    EXPECT_EQ(monitor->GetDefaultIp(), "::1");
+    EXPECT_FALSE(monitor->AddSocketConnect(std::string("::1"), port6)) << "the literal matches too";
+    ASSERT_TRUE(peer->Call({{"op", "wait_conns"}, {"n", 1}})["ok"].get<bool>());
+    monitor->SendMessage(3, Body({9}), std::string(), 0);
+    auto f = Frames(0, 1);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0]["body"], "09");
+}
+
+TEST_F(ConnectionTest, HostWithBothFamiliesUsesIPv4AndTheName) {
+    auto prev = CNet::CNetMonitor::SetResolver([](const std::string&) {
+        return std::vector<CNet::CNetMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET, "127.0.0.1"}};
+    });
+    const bool ok = monitor->AddSocketConnect(std::string("localhost"), GamePort());
+    CNet::CNetMonitor::SetResolver(prev);
+    ASSERT_TRUE(ok);
+    auto s = monitor->GetSocketByAddr(std::string("localhost"), GamePort());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->AddressFamily(), AF_INET);
+    EXPECT_EQ(s->addressConnect, "localhost");
+    ASSERT_TRUE(peer->Call({{"op", "wait_conns"}, {"n", 1}})["ok"].get<bool>());
+}
+
+}  // namespace

@@ -66,6 +66,7 @@ std::string LocalPathOf(const std::string& url) {
 }
 
 int g_ctxIndex = -1;
+uint64_t g_started = 0;
 
 }  // namespace
 
@@ -570,6 +571,7 @@ void WebRequest::Complete() {
 WebRequest& WebRequest::Send() {
     if (m_sent) return *this;
     m_sent = true;
+    ++g_started;
     Ref<WebRequest> self(this);
     Driver& d = Driver::Get();
     d.EnsurePoller();
@@ -596,6 +598,7 @@ WebRequest& WebRequest::Send() {
 WebRequest& WebRequest::SendBlocking() {
     if (m_sent) return *this;
     m_sent = true;
+    ++g_started;
     Ref<WebRequest> keep(this);
     if (IsLocalUrl(m_url)) {
         StartLocalFile();
@@ -666,6 +669,8 @@ void WebRequest::PollAll() {
     d.polling = false;
     for (auto& r : finished) r.raw()->Complete();
 }
+
+uint64_t WebRequest::StartedCount() { return g_started; }
 
 size_t WebRequest::ActiveCount() {
     Driver& d = Driver::Get();

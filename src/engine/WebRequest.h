@@ -113,6 +113,8 @@ public:
     // registers this as an engine poller (frame step 5) while requests run.
     static void PollAll();
     static size_t ActiveCount();
+    // Requests started (Send or SendBlocking) since the process began.
+    static uint64_t StartedCount();
     // Ends every running request (engine reset).
     static void AbortAll();
 

@@ -13,7 +13,10 @@ A rule is an object with any of:
   delay (seconds before answering), redirect (a Location, answered with 302),
   close (true: drop the connection without an answer),
   header_bytes (pad the answer with a header of that many bytes),
-  times (how often the rule applies before the next one; the last rule stays).
+  times (how often the rule applies before the next one; the last rule stays),
+  keep_alive (true: leave the connection open for the next request; by
+  default every answer closes it, so each request a test counts is one
+  attempt of the client and never a transparent retry on a stale connection).
 A path without a route answers 404 "not found".
 
 Start-up prints one JSON line with the ports, e.g.
@@ -114,6 +117,9 @@ class ServiceHandler(BaseHTTPRequestHandler):
         if rule.get("header_bytes"):
             self.send_header("X-Padding", "p" * int(rule["header_bytes"]))
         self.send_header("Content-Length", str(len(payload)))
+        if not rule.get("keep_alive"):
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(payload)

@@ -1,0 +1,155 @@
+#include "system/core/settings/SettingsFixture.h"
+
+using namespace settingstest;
+using nlohmann::ordered_json;
+
+namespace {
+
+class GameDataTest : public SettingsFixture {
+protected:
+    GameData& gd() { return *GameData::getInstance(); }
+    ordered_json shipped = {{"bigVersion", 3},      {"bundleVersionCode", 5}, {"hotfix_flag", true},
+                            {"debug_log_local", false}, {"auditVersion", "1.2a"}, {"ratio", 1.5},
+                            {"neg", -7},            {"nothing", nullptr}};
+};
+
+// Python's json module reads the file we wrote.
+std::string PythonReads(const std::string& path, const std::string& key) {
+    std::string cmd = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
+                      "print(repr(d.get(sys.argv[2],'<absent>')))\" '" + path + "' '" + key + "'";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    if (p) pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GameDataTest, ValuesReadBackAsText) {
+    Ship(shipped);
+    bool called = false;
+    gd().Init([&] { called = true; });
+    EXPECT_TRUE(called);
+    struct Case {
+        const char* key;
+        std::optional<std::string> text;
+    } cases[] = {{"hotfix_flag", "True"}, {"debug_log_local", "False"}, {"bigVersion", "3"}, {"bundleVersionCode", "5"},
+                 {"auditVersion", "1.2a"}, {"ratio", "1.5"},           {"neg", "-7"},      {"nothing", std::nullopt},
+                 {"absent", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(gd().GetLocalValue(c.key), c.text);
+        EXPECT_EQ(gd().GetSourceValue(c.key), c.text);
+    }
+    // The number 5 and the text "5" are the same setting to a reader.
+    gd().Save("bundleVersionCode", "5");
+    EXPECT_EQ(gd().GetLocalValue("bundleVersionCode"), "5");
+}
+
+// Without a local file the local and shipped settings are one dictionary
+// until the next start; the file is written with the shipped values.
+TEST_F(GameDataTest, FirstStartSharesTheShippedDictionary) {
+    Ship(shipped);
+    ASSERT_FALSE(fs::exists(LocalPath()));
+    gd().Init();
+    ASSERT_TRUE(fs::exists(LocalPath()));
+    EXPECT_EQ(PythonReads(LocalPath(), "bigVersion"), "3");
+    EXPECT_EQ(PythonReads(LocalPath(), "hotfix_flag"), "True");
+    for (auto& [k, v] : shipped.items()) EXPECT_EQ(gd().GetLocalValue(k), gd().GetSourceValue(k)) << k;
+
+    gd().Save("copyStreamingToLocal", 1);
+    EXPECT_EQ(gd().GetSourceValue("copyStreamingToLocal"), "1");
+    gd().Delete("auditVersion");
+    EXPECT_EQ(gd().GetSourceValue("auditVersion"), std::nullopt);
+
+    // Next start: the file is the local copy, the resource the shipped one.
+    GameData::ResetForTests();
+    gd().Init();
+    EXPECT_EQ(gd().GetLocalValue("copyStreamingToLocal"), "1");
+    EXPECT_EQ(gd().GetSourceValue("copyStreamingToLocal"), std::nullopt);
+    EXPECT_EQ(gd().GetSourceValue("auditVersion"), "1.2a");
+    EXPECT_EQ(gd().GetLocalValue("auditVersion"), std::nullopt);
+}
+
+TEST_F(GameDataTest, EveryChangeRewritesTheFileAtomically) {
+    Ship(shipped);
+    gd().Init();
+    gd().Save("n", 1);
+    EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");
+    // Delete of an absent key still rewrites the file.
+    WriteFile(LocalPath(), "{\"stale\": 1}");
+    gd().Delete("not-there");
+    EXPECT_EQ(PythonReads(LocalPath(), "stale"), "'<absent>'");
+    EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");
+    EXPECT_FALSE(fs::exists(LocalPath() + ".tmp"));
+    // The file starts with "{", no byte-order mark.
+    EXPECT_EQ(ReadFile(LocalPath()).substr(0, 1), "{");
+
+    // A write that cannot complete leaves the last good copy in place.
+    fs::create_directories(LocalPath() + ".tmp");
+    gd().Save("n", 2);
+    EXPECT_TRUE(Logged(engine::LogType::Error, "GameData.WriteFile failed"));
+    EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");
+    fs::remove_all(LocalPath() + ".tmp");
+}
+
+TEST_F(GameDataTest, DamagedLocalCopyIsKeptAsideAndReplaced) {
+    Ship(shipped);
+    const char* damaged[] = {"{\"bigVersion\": 3, \"half", "[1, 2]", ""};
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        GameData::ResetForTests();
+        fs::remove(GameData::DamagedCopyPath());
+        WriteFile(LocalPath(), text);
+        logs.clear();
+        gd().Init();
+        EXPECT_TRUE(Logged(engine::LogType::Error, "not a JSON object")) ;
+        EXPECT_EQ(ReadFile(GameData::DamagedCopyPath()), text);
+        EXPECT_EQ(gd().GetLocalValue("bigVersion"), "3");
+        EXPECT_EQ(PythonReads(LocalPath(), "bigVersion"), "3");
+    }
+}
+
+TEST_F(GameDataTest, MissingShippedResourceStillReadsTheLocalCopy) {
+    WriteFile(LocalPath(), "{\"bigVersion\": 9}");
+    gd().Init();
+    EXPECT_TRUE(Logged(engine::LogType::Error, "Load Path: txt/data_gamefail."));
+    EXPECT_EQ(gd().GetSourceValue("bigVersion"), std::nullopt);
+    EXPECT_EQ(gd().GetLocalValue("bigVersion"), "9");
+    // Nothing to share: saving works on the local copy alone.
+    gd().Save("k", "v");
+    EXPECT_EQ(gd().GetSourceValue("k"), std::nullopt);
+}
+
+TEST_F(GameDataTest, ReplaceSourceToLocalDropsLocalOnlyKeys) {
+    Ship(shipped);
+    WriteFile(LocalPath(), "{\"bigVersion\": 2, \"copyStreamingToLocal\": 1, \"dev_step_10\": 10}");
+    gd().Init();
+    EXPECT_EQ(gd().GetLocalValue("bigVersion"), "2");
+    gd().ReplaceSourceToLocal();
+    EXPECT_EQ(gd().GetLocalValue("bigVersion"), "3");
+    EXPECT_EQ(gd().GetLocalValue("copyStreamingToLocal"), std::nullopt);
+    EXPECT_EQ(PythonReads(LocalPath(), "dev_step_10"), "'<absent>'");
+    gd().Save("x", true);
+    EXPECT_EQ(gd().GetSourceValue("x"), "True");  // shared again
+}
+
+// The Windows player reads and writes the one writable copy, so a value
+// saved in a run survives into the next start. A copy shipped beside the
+// player's data seeds it once.
+TEST_F(GameDataTest, WindowsPlayerKeepsSavedValuesAcrossStarts) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
+    Ship(shipped);
+    WriteFile(readonly + "/data_game.txt", "{\"bigVersion\": 4, \"packgeType\": 7}");
+    gd().Init();
+    EXPECT_EQ(gd().GetLocalValue("bigVersion"), "4");
+    EXPECT_EQ(PythonReads(LocalPath(), "packgeType"), "7");
+    gd().Save("unzipStreamingAssets", 1);
+    GameData::ResetForTests();
+    gd().Init();
+    EXPECT_EQ(gd().GetLocalValue("unzipStreamingAssets"), "1");
+    EXPECT_TRUE(GlobalPath::CheckDataGamePath());
+}

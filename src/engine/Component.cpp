@@ -56,7 +56,8 @@ void Component::RefreshState() {
     m_live = want;
     if (want) {
         CallHook(*this, "OnEnable", [&] { OnEnable(); });
-        if (m_live && !m_started && !m_startQueued && !IsDestroyed()) Engine::Instance().QueueStart(this);
+        if (m_live && m_frameHooks && !m_started && !m_startQueued && !IsDestroyed())
+            Engine::Instance().QueueStart(this);
     } else {
         CallHook(*this, "OnDisable", [&] { OnDisable(); });
     }

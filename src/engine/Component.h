@@ -70,6 +70,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class TaskScheduler;
+    friend class Transform;
 
     GameObject* m_gameObject = nullptr;
     const ComponentType* m_type = nullptr;
@@ -80,6 +81,7 @@ private:
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroying = false;
+    bool m_frameHooks = true;  // false: never started or updated (Transform)
 };
 
 }  // namespace engine

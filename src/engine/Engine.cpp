@@ -64,6 +64,14 @@ void Engine::Reset() {
     }
     e.m_objects.clear();
     e.m_destroyedObjects = 0;
+    for (size_t i = 0; i < e.m_resetListeners.size(); ++i) {
+        std::function<void()> fn = e.m_resetListeners[i];
+        try {
+            fn();
+        } catch (const std::exception& ex) {
+            Log::Exception(ex.what(), "reset listener");
+        }
+    }
     SceneManager::Reset();
     Time::Reset();
     Application::Reset();
@@ -216,6 +224,10 @@ void Engine::PostToMainThread(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> lock(m_postMutex);
     m_posted.push_back(std::move(fn));
+}
+
+void Engine::AddResetListener(std::function<void()> listener) {
+    if (listener) m_resetListeners.push_back(std::move(listener));
 }
 
 TaskHandle Engine::StartTask(Task task, Component* host) {

@@ -55,6 +55,11 @@ public:
     // Thread-safe: runs fn on the main thread at step 5 of the next frame.
     void PostToMainThread(std::function<void()> fn);
 
+    // Called by every Reset, after the objects are gone and before the
+    // statics are restored (engine parts with state of their own, such as
+    // web requests, clear it here). Listeners stay across resets.
+    void AddResetListener(std::function<void()> listener);
+
     TaskHandle StartTask(Task task, Component* host = nullptr);
     TaskScheduler& Tasks() { return m_tasks; }
 
@@ -131,6 +136,7 @@ private:
     std::vector<std::function<void()>> m_posted;
     std::vector<std::function<void()>> m_postedBatch;
     uint64_t m_seq = 0;
+    std::vector<std::function<void()>> m_resetListeners;
     TaskScheduler m_tasks;
 };
 

@@ -1,7 +1,6 @@
 #include "engine/Log.h"
 
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -38,7 +37,7 @@ struct LogState {
     bool echoStdout = false;
     std::thread::id mainThread = std::this_thread::get_id();
     std::mutex queueMutex;
-    std::deque<Queued> queued;
+    std::vector<Queued> queued;
 };
 
 LogState& S() {
@@ -161,9 +160,10 @@ void Log::SetEchoToStdout(bool echo) { S().echoStdout = echo; }
 
 void Log::FlushThreaded() {
     if (!IsMainThread()) return;
-    std::deque<Queued> batch;
+    std::vector<Queued> batch;
     {
         std::lock_guard<std::mutex> lock(S().queueMutex);
+        if (S().queued.empty()) return;
         batch.swap(S().queued);
     }
     for (auto& q : batch) Deliver(q.type, q.message, q.stack);

@@ -12,7 +12,7 @@ struct Clocks {
     double fixedTime = 0;
     double fixedDelta = 0.02;
     double maxDelta = 1.0 / 3.0;
-    double fixedBudget = 0;  // scaled time fixed steps may still cover this frame
+    int fixedStepsLeft = 0;  // fixed steps still allowed this frame
     float timeScale = 1.0f;
     int frameCount = 0;
     bool inFixed = false;
@@ -52,7 +52,7 @@ void Time::BeginFrame(float unscaledDt) {
     g.unscaledTime += dt;
     g.realtime += dt;
     g.time += g.delta;
-    g.fixedBudget = std::min(g.delta, g.maxDelta);
+    g.fixedStepsLeft = std::max(1, static_cast<int>(std::ceil(g.maxDelta / g.fixedDelta - 1e-9)));
     ++g.frameCount;
 }
 
@@ -63,13 +63,13 @@ bool Time::NextFixedStep() {
         g.inFixed = false;
         return false;
     }
-    if (g.fixedBudget + eps < g.fixedDelta) {
+    if (g.fixedStepsLeft <= 0) {
         // Too far behind (a long stall): drop the backlog instead of a burst.
         g.fixedTime = g.time - std::fmod(g.time - g.fixedTime, g.fixedDelta);
         g.inFixed = false;
         return false;
     }
-    g.fixedBudget -= g.fixedDelta;
+    --g.fixedStepsLeft;
     g.fixedTime += g.fixedDelta;
     g.inFixed = true;
     return true;

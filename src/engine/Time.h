@@ -24,7 +24,8 @@ public:
     static void SetFixedDeltaTime(float step);  // values <= 0 are refused
     static float GetFixedTime();
     static double GetFixedTimeAsDouble();
-    // Fixed steps in one frame cover at most this much time; the rest is dropped.
+    // Fixed steps in one frame cover at most this much time; a longer backlog
+    // (a stall, a huge simulated dt) is dropped. Delta time itself is not clamped.
     static float GetMaximumDeltaTime();
     static void SetMaximumDeltaTime(float t);
     static bool InFixedTimeStep();

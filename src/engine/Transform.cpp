@@ -12,7 +12,7 @@ float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 Vector3 SafeDiv(Vector3 a, Vector3 b) { return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)}; }
 }  // namespace
 
-Transform::Transform() = default;
+Transform::Transform() { m_frameHooks = false; }
 Transform::~Transform() = default;
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

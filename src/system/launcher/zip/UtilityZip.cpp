@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "system/launcher/zip/UnzipCallback.h"
 #include "system/launcher/zip/ZipCallback.h"
+#include "system/launcher/zip/ZipSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -28,29 +29,15 @@ namespace {
 constexpr size_t kUnzipPiece = 1024;
 constexpr int kDeflateLevel = 6;
 
-// A zip failure carrying libzip's own text.
-struct ZipFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using ZipFailure = ZipSupport::Failure;
 
 void LogError(const std::string& prefix, const std::string& text)
 {
     engine::Log::Error(prefix + text);
 }
 
-std::string ErrorText(zip_error_t* error)
-{
-    std::string text = zip_error_strerror(error);
-    zip_error_fini(error);
-    return text;
-}
-
-std::string ErrorTextOfCode(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    return ErrorText(&error);
-}
+std::string ErrorText(zip_error_t* error) { return ZipSupport::ErrorText(error); }
+std::string ErrorTextOfCode(int code) { return ZipSupport::ErrorTextOfCode(code); }
 
 struct ArchiveCloser {
     void operator()(zip_t* za) const { if (za) zip_discard(za); }
@@ -171,119 +158,6 @@ UtilityZip::ZipEntry EntryAt(zip_t* za, zip_uint64_t index)
     return entry;
 }
 
-struct EntryFile {
-    zip_file_t* file;
-    explicit EntryFile(zip_t* za, zip_uint64_t index) : file(zip_fopen_index(za, index, 0))
-    {
-        if (!file) throw ZipFailure(zip_strerror(za));
-    }
-    ~EntryFile() { if (file) zip_fclose(file); }
-    EntryFile(const EntryFile&) = delete;
-    EntryFile& operator=(const EntryFile&) = delete;
-
-    // Reads the next piece; 0 at the end. libzip checks the CRC at the end.
-    size_t Read(uint8_t* buffer, size_t size)
-    {
-        const zip_int64_t got = zip_fread(file, buffer, size);
-        if (got < 0) throw ZipFailure(zip_file_strerror(file));
-        return static_cast<size_t>(got);
-    }
-
-    void Close()
-    {
-        const int code = zip_fclose(std::exchange(file, nullptr));
-        if (code != 0) throw ZipFailure(ErrorTextOfCode(code));
-    }
-};
-
-// Refuses names that could reach outside the output folder or that mean
-// something else on another system: backslashes, drive letters, ".." parts.
-void CheckEntryName(const std::string& name)
-{
-    if (name.find('\\') != std::string::npos)
-        throw ZipFailure("entry name holds a backslash: " + name);
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        throw ZipFailure("entry name starts with a drive: " + name);
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        if (name.compare(start, end - start, "..") == 0)
-            throw ZipFailure("entry name leads outside the output folder: " + name);
-        start = end + 1;
-    }
-}
-
-bool IsLinkEntry(zip_t* za, zip_uint64_t index)
-{
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
-    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
-
-// The target as written (folder + "/" + name), resolved through existing
-// links and checked to lie inside the output folder. A file's own name is
-// not resolved: the file replaces whatever is there, a link included.
-fs::path ConfinedTarget(const std::string& outputFolder, const std::string& rootPrefix, const std::string& name,
-                        bool isDirectory)
-{
-    const fs::path written = fs::path(outputFolder + "/" + name).lexically_normal();
-    fs::path target;
-    if (isDirectory) {
-        target = fs::weakly_canonical(written);
-    } else {
-        if (!written.has_filename()) throw ZipFailure("entry has no file name: " + name);
-        target = fs::weakly_canonical(written.parent_path()) / written.filename();
-    }
-    std::string folder = isDirectory ? target.string() : target.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if (folder.compare(0, rootPrefix.size(), rootPrefix) != 0)
-        throw ZipFailure("entry name leads outside the output folder: " + name);
-    return target;
-}
-
-// Writes the entry into a temporary file beside the target and renames it
-// over the target, so a failure never leaves half a file and an existing
-// link at the target is replaced, not followed.
-void WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& target)
-{
-    const fs::path folder = target.parent_path();
-    if (!fs::is_directory(folder))
-        throw ZipFailure("Could not find a part of the path '" + target.string() + "'.");
-    std::string temp = (folder / ("." + target.filename().string() + ".unzip-XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw ZipFailure("cannot create " + target.string() + ": " + std::strerror(errno));
-    bool open = true;
-    try {
-        fchmod(fd, 0644);
-        EntryFile entry(za, index);
-        uint8_t buffer[kUnzipPiece];
-        for (size_t got; (got = entry.Read(buffer, sizeof buffer)) > 0;) {
-            for (size_t done = 0; done < got;) {
-                const ssize_t wrote = ::write(fd, buffer + done, got - done);
-                if (wrote < 0) {
-                    if (errno == EINTR) continue;
-                    throw ZipFailure("cannot write " + target.string() + ": " + std::strerror(errno));
-                }
-                done += static_cast<size_t>(wrote);
-            }
-        }
-        entry.Close();
-        open = false;
-        if (::close(fd) != 0) {
-            throw ZipFailure("cannot write " + target.string() + ": " + std::strerror(errno));
-        }
-    } catch (...) {
-        if (open) ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw ZipFailure("cannot write " + target.string() + ": " + std::strerror(err));
-    }
-}
 
 bool UnzipArchive(const std::function<Archive()>& open, const std::string& outputFolder,
                   const std::string& password, UtilityZip::UnzipCallback* callback)
@@ -297,8 +171,7 @@ bool UnzipArchive(const std::function<Archive()>& open, const std::string& outpu
         zip_t* za = archive.get();
         UsePassword(za, password);
         fs::create_directories(outputFolder);
-        std::string rootPrefix = fs::canonical(outputFolder).string();
-        if (rootPrefix.back() != '/') rootPrefix += '/';
+        const std::string rootPrefix = ZipSupport::RootPrefix(outputFolder);
 
         const zip_int64_t count = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
@@ -306,13 +179,14 @@ bool UnzipArchive(const std::function<Archive()>& open, const std::string& outpu
             const UtilityZip::ZipEntry entry = EntryAt(za, index);
             if (entry.name.empty()) continue;
             if (callback && !callback->OnPreUnzip(entry)) continue;
-            CheckEntryName(entry.name);
-            if (IsLinkEntry(za, index)) throw ZipFailure("entry is a link: " + entry.name);
-            const fs::path target = ConfinedTarget(outputFolder, rootPrefix, entry.name, entry.isDirectory);
+            ZipSupport::CheckEntryName(entry.name);
+            if (ZipSupport::IsLinkEntry(za, index)) throw ZipFailure("entry is a link: " + entry.name);
+            const fs::path target =
+                ZipSupport::ConfinedTarget(outputFolder + "/" + entry.name, rootPrefix, entry.isDirectory, entry.name);
             if (entry.isDirectory) {
                 fs::create_directories(target);
             } else {
-                WriteEntryFile(za, index, target);
+                ZipSupport::WriteEntryFile(za, index, target, kUnzipPiece);
             }
             if (callback) callback->OnPostUnzip(entry);
         }
@@ -422,16 +296,6 @@ struct ZipWriter {
     }
 };
 
-// libzip deletes an archive that ends without entries; an empty array of
-// paths still gives a valid (empty) zip file.
-void WriteEmptyArchive(const std::string& path)
-{
-    static const uint8_t kEnd[22] = {0x50, 0x4b, 0x05, 0x06};
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(kEnd), sizeof kEnd);
-    if (!out) throw ZipFailure("cannot write " + path);
-}
-
 }  // namespace
 
 bool UtilityZip::Zip(const std::vector<std::string>& paths, const std::string& outputPath,
@@ -473,7 +337,7 @@ bool UtilityZip::Zip(const std::vector<std::string>& paths, const std::string& o
     }
     if (ok && empty) {
         try {
-            WriteEmptyArchive(outputPath);
+            ZipSupport::WriteEmptyArchive(outputPath);
         } catch (const std::exception& e) {
             LogError("[ZipUtility.ZipFile]: ", e.what());
             return finish(false);
@@ -598,15 +462,7 @@ std::optional<UtilityZip::Bytes> UtilityZip::UnzipByte(std::span<const uint8_t> 
             const char* name = zip_get_name(za.get(), index, 0);
             if (!name) throw ZipFailure(zip_strerror(za.get()));
             if (entryName != name) continue;
-            zip_stat_t st;
-            Bytes out;
-            // The declared size only guides the first allocation.
-            if (zip_stat_index(za.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-                out.reserve(static_cast<size_t>(std::min<zip_uint64_t>(st.size, 64u << 20)));
-            EntryFile file(za.get(), index);
-            uint8_t buffer[kUnzipPiece];
-            for (size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) out.insert(out.end(), buffer, buffer + got);
-            file.Close();
+            Bytes out = ZipSupport::ReadEntry(za.get(), index, kUnzipPiece);
             return out;
         }
     } catch (const std::exception& e) {

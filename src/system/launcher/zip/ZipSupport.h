@@ -1,0 +1,51 @@
+#pragma once
+// libzip pieces shared by the zip wrappers and the core helpers that unpack
+// and pack archives: libzip's error texts, the checks that keep entries
+// inside the folder being unpacked into, and the safe writing of one entry.
+
+#include <zip.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class ZipSupport {
+public:
+    // A failure carrying libzip's (or our own) text.
+    struct Failure : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    static std::string ErrorText(zip_error_t* error);  // also finishes the error
+    static std::string ErrorTextOfCode(int code);
+
+    // Refuses names that could reach outside the output folder or mean
+    // something else on another system: backslashes, drive letters, "..".
+    static void CheckEntryName(const std::string& name);
+    // Whether the entry records a symbolic link (Unix mode in its attributes).
+    static bool IsLinkEntry(zip_t* za, zip_uint64_t index);
+
+    // The canonical path of an existing folder with a trailing "/".
+    static std::string RootPrefix(const std::string& folder);
+    // joined is the output folder and the entry name joined as text. The
+    // result is resolved through existing links and checked to lie inside
+    // rootPrefix; a file's own name is not resolved, since the file replaces
+    // whatever is there, a link included. Throws Failure when outside.
+    static std::filesystem::path ConfinedTarget(const std::string& joined, const std::string& rootPrefix,
+                                                bool isDirectory, const std::string& name);
+
+    // Copies the entry into target in pieces of the given size, through a
+    // temporary file beside it renamed over it at the end: a failure leaves
+    // no half-written file and a link at the target is replaced, not
+    // followed. The target's folder must exist.
+    static void WriteEntryFile(zip_t* za, zip_uint64_t index, const std::filesystem::path& target, size_t piece);
+
+    // The whole entry, read in pieces of the given size.
+    static std::vector<uint8_t> ReadEntry(zip_t* za, zip_uint64_t index, size_t piece);
+
+    // libzip removes an archive that ends without entries; this writes the
+    // 22 bytes of a valid empty one.
+    static void WriteEmptyArchive(const std::string& path);
+};

@@ -224,9 +224,9 @@ bool DB::BuildQuery(const std::string& pairText, std::string& query) {
     std::string text;
     if (!ServerConfig::TryServerName(text)) return false;
     add("&server_name=", text);
-    ScriptValue time = ScriptQuery::CallFunctionByName("globalValue.GetServerTime");
+    script::Value time = ScriptQuery::CallFunctionByName("globalValue.GetServerTime");
     if (time.IsNone()) return false;
-    std::string timeText = time.ToText();
+    std::string timeText = ScriptQuery::TextOf(time);
     errno = 0;
     char* end = nullptr;
     long long t = std::strtoll(timeText.c_str(), &end, 10);

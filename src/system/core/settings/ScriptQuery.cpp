@@ -1,8 +1,5 @@
 #include "system/core/settings/ScriptQuery.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "engine/Log.h"
 
 namespace {
@@ -12,54 +9,11 @@ ScriptQuery::CallFn& Handler() {
 }
 }  // namespace
 
-ScriptValue ScriptValue::Bool(bool b) {
-    ScriptValue v;
-    v.kind = Kind::Bool;
-    v.boolean = b;
-    return v;
-}
-
-ScriptValue ScriptValue::Number(double n) {
-    ScriptValue v;
-    v.kind = Kind::Number;
-    v.number = n;
-    return v;
-}
-
-ScriptValue ScriptValue::String(std::string s) {
-    ScriptValue v;
-    v.kind = Kind::String;
-    v.text = std::move(s);
-    return v;
-}
-
-std::string ScriptValue::ToText() const {
-    switch (kind) {
-        case Kind::None: return {};
-        case Kind::Bool: return boolean ? "True" : "False";
-        case Kind::String: return text;
-        case Kind::Number: {
-            if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.2e18)
-                return std::to_string(static_cast<long long>(number));
-            char buf[64];
-            auto r = std::to_chars(buf, buf + sizeof buf, number);
-            return std::string(buf, r.ptr);
-        }
-        case Kind::Array: {
-            std::string out;
-            for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i].ToText();
-            return out;
-        }
-        case Kind::Other: return text;
-    }
-    return {};
-}
-
 void ScriptQuery::SetHandler(CallFn fn) { Handler() = std::move(fn); }
 
 bool ScriptQuery::HasHandler() { return static_cast<bool>(Handler()); }
 
-ScriptValue ScriptQuery::CallFunctionByName(const std::string& dottedName, const std::vector<ScriptValue>& args) {
+ScriptValue ScriptQuery::CallFunctionByName(const std::string& dottedName, const std::vector<script::Value>& args) {
     if (!Handler()) {
         engine::Log::Warning("m_luastate is null, callfunction returned;");
         return {};
@@ -68,3 +22,13 @@ ScriptValue ScriptQuery::CallFunctionByName(const std::string& dottedName, const
     CallFn fn = Handler();
     return fn(dottedName, args);
 }
+
+std::string ScriptQuery::TextOf(const script::Value& value) {
+    if (value.GetKind() == script::Value::Kind::Bool) return value.AsBool() ? "True" : "False";
+    if (value.GetKind() == script::Value::Kind::Number || value.GetKind() == script::Value::Kind::Integer ||
+        value.GetKind() == script::Value::Kind::String)
+        return value.AsString();
+    return value.IsNone() ? std::string() : value.Describe();
+}
+
+std::string ScriptValue::ToText() const { return ScriptQuery::TextOf(*this); }

@@ -8,32 +8,27 @@
 #include <string>
 #include <vector>
 
-// A value a script function handed back, as far as core reads it.
-struct ScriptValue {
-    enum class Kind { None, Bool, Number, String, Array, Other };
-    Kind kind = Kind::None;
-    bool boolean = false;
-    double number = 0;
-    std::string text;                // String; for Other, the value's type name
-    std::vector<ScriptValue> items;  // Array (several return values)
+#include "script/Value.h"
 
-    static ScriptValue Bool(bool b);
-    static ScriptValue Number(double n);
-    static ScriptValue String(std::string s);
-
-    bool IsNone() const { return kind == Kind::None; }
-    // The text form: texts as they are, integral numbers without a fraction,
-    // booleans "True"/"False"; empty for none.
+// A script's answer (script::Value) with its text form at hand.
+struct ScriptValue : script::Value {
+    ScriptValue() = default;
+    ScriptValue(script::Value v) : script::Value(std::move(v)) {}
+    // Texts as they are, numbers in decimal, booleans "True"/"False"; empty for none.
     std::string ToText() const;
 };
 
 class ScriptQuery {
 public:
-    using CallFn = std::function<ScriptValue(const std::string& dottedName, const std::vector<ScriptValue>& args)>;
+    using CallFn = std::function<script::Value(const std::string& dottedName, const std::vector<script::Value>& args)>;
 
     // Filled by the Lua bridge; empty restores the refusing default.
     static void SetHandler(CallFn fn);
     static bool HasHandler();
     // callFunctionByName: none when the function returns nothing or fails.
-    static ScriptValue CallFunctionByName(const std::string& dottedName, const std::vector<ScriptValue>& args = {});
+    static ScriptValue CallFunctionByName(const std::string& dottedName, const std::vector<script::Value>& args = {});
+
+    // The text form of an answer: texts as they are, numbers in decimal,
+    // booleans "True"/"False"; empty for none.
+    static std::string TextOf(const script::Value& value);
 };

@@ -5,8 +5,8 @@
 #define SERVERCONFIG_HAS_PREFS 1
 #endif
 #include "system/core/settings/GameData.h"
-#include "system/core/settings/Lenient.h"
 #include "system/core/settings/ScriptQuery.h"
+#include "system/core/util/UtilObject.h"
 
 std::string ServerConfig::IMEI;
 std::string ServerConfig::switchingUserInfo;
@@ -79,13 +79,13 @@ void ServerConfig::initLocalTest() {
 }
 
 int32_t ServerConfig::serverId() {
-    return Lenient::ToInt32(ScriptQuery::CallFunctionByName("biz_createRole_mgr.GetSerId"));
+    return UtilObject::ToInt32(ScriptQuery::CallFunctionByName("biz_createRole_mgr.GetSerId"));
 }
 
 bool ServerConfig::TryServerName(std::string& out) {
-    ScriptValue v = ScriptQuery::CallFunctionByName("biz_createRole_mgr.GetSerNickName");
+    script::Value v = ScriptQuery::CallFunctionByName("biz_createRole_mgr.GetSerNickName");
     if (v.IsNone()) return false;
-    out = v.ToText();
+    out = ScriptQuery::TextOf(v);
     return true;
 }
 

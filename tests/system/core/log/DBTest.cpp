@@ -56,18 +56,18 @@ protected:
         PlatformServices::SetModel([] { return "Pixel 7/Pro"; });
         PlatformServices::SetAvailMemory([] { return "2048"; });
         PlatformServices::SetOS([] { return "Android 14 (API 34)"; });
-        answers = {{"biz_createRole_mgr.GetSerId", ScriptValue::Number(12)},
-                   {"biz_createRole_mgr.GetSerNickName", ScriptValue::String("服务器 #1&x=y")},
-                   {"globalValue.GetServerTime", ScriptValue::String("1700000000")},
-                   {"ava_myself.GetUid", ScriptValue::String("123456789012")},
-                   {"ava_myself.GetName", ScriptValue::String("名字 a+b")},
-                   {"ava_myself.GetZSLevelAndLevel", ScriptValue::Number(88)}};
-        ScriptQuery::SetHandler([this](const std::string& name, const std::vector<ScriptValue>&) {
+        answers = {{"biz_createRole_mgr.GetSerId", script::Value(12)},
+                   {"biz_createRole_mgr.GetSerNickName", script::Value(std::string("服务器 #1&x=y"))},
+                   {"globalValue.GetServerTime", script::Value(std::string("1700000000"))},
+                   {"ava_myself.GetUid", script::Value(std::string("123456789012"))},
+                   {"ava_myself.GetName", script::Value(std::string("名字 a+b"))},
+                   {"ava_myself.GetZSLevelAndLevel", script::Value(88)}};
+        ScriptQuery::SetHandler([this](const std::string& name, const std::vector<script::Value>&) {
             ++calls;
             auto it = answers.find(name);
             if (it == answers.end()) {
                 engine::Log::Error("no script function " + name);
-                return ScriptValue{};
+                return script::Value{};
             }
             return it->second;
         });
@@ -83,7 +83,7 @@ protected:
     DB& db() { return *DB::getInstance(); }
 
     HttpPeer peer;
-    std::map<std::string, ScriptValue> answers;
+    std::map<std::string, script::Value> answers;
     int calls = 0;
 };
 
@@ -277,12 +277,12 @@ TEST_F(DBUpload, NothingBeforeTheScriptsRun) {
 }
 
 TEST_F(DBUpload, ValueThatCannotBeObtainedDropsTheUploadOnly) {
-    answers["globalValue.GetServerTime"] = ScriptValue::String("soon");
+    answers["globalValue.GetServerTime"] = script::Value(std::string("soon"));
     uint64_t before = Started();
     engine::Log::Error("needs the time");
     EXPECT_EQ(Started(), before);
     EXPECT_TRUE(db().mHttpLogCache.empty());
-    answers["globalValue.GetServerTime"] = ScriptValue::Number(1700000001);
+    answers["globalValue.GetServerTime"] = script::Value(1700000001);
     engine::Log::Error("needs the time");
     EXPECT_EQ(Started() - before, 1u);
     // A missing text query drops it too (and its own error is not uploaded either).

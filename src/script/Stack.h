@@ -345,6 +345,13 @@ template <typename T>
 struct IsTuple : std::false_type {};
 template <typename... A>
 struct IsTuple<std::tuple<A...>> : std::true_type {};
+
+// Whether Stack<D> is the userdata conversion (checks as D&).
+template <typename D, typename = void>
+struct ChecksAsRef : std::false_type {};
+template <typename D>
+struct ChecksAsRef<D, std::enable_if_t<std::is_same_v<decltype(Stack<D>::Check(std::declval<lua_State*>(), 0)), D&>>>
+    : std::true_type {};
 }  // namespace detail
 
 template <typename R>
@@ -358,10 +365,15 @@ int PushResult(lua_State* L, R&& v) {
             },
             std::forward<R>(v));
     } else if constexpr (std::is_lvalue_reference_v<R> && !std::is_const_v<std::remove_reference_t<R>> &&
-                         std::is_class_v<D> && !kIsEngineClass<D> && std::is_same_v<decltype(&Stack<D>::Check), D& (*)(lua_State*, int)>) {
-        // A mutable reference to an exported object is the object itself
-        // (a singleton, a member): pushed without a copy.
-        PushBorrowed(L, &v, &ClassOf<D>());
+                         std::is_class_v<D> && !kIsEngineClass<D>) {
+        if constexpr (detail::ChecksAsRef<D>::value && !std::is_copy_constructible_v<D>) {
+            // A mutable reference to an object that cannot be copied is the
+            // object itself (a singleton): pushed without ownership. Copyable
+            // ones are copied, so nothing in Lua aliases C++ storage.
+            PushBorrowed(L, const_cast<D*>(&v), &ClassOf<D>());
+        } else {
+            Stack<D>::Push(L, v);
+        }
         return 1;
     } else {
         Stack<D>::Push(L, std::forward<R>(v));

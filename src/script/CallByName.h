@@ -1,0 +1,24 @@
+#pragma once
+// Lookup of a global by dotted name ("HandleEvent", "sdk_callback.OnLoginSuc"),
+// resolved from the global table through nested tables, keeping "not found"
+// and "not a function" apart.
+
+#include "script/Lua.h"
+
+#include <string>
+#include <string_view>
+
+namespace script {
+
+enum class Lookup {
+    Found,        // a function is pushed
+    NotFound,     // nothing pushed: a part is missing or not a table
+    NotFunction,  // the value is pushed, but it cannot be called
+    Failed,       // a metamethod raised an error; nothing pushed, see *error
+};
+
+// Pushes the value at the dotted name. Plain tables are read raw; a table
+// with an __index metamethod is asked through it, in protected mode.
+Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nullptr);
+
+}  // namespace script

@@ -1,0 +1,7 @@
+#include "script/LuaServer.h"
+
+namespace script {
+
+BindList LuaServer::EngineBindList() { return {}; }
+
+}  // namespace script

@@ -1,0 +1,218 @@
+#include "script/LuaScheduler.h"
+
+#include "script/Class.h"
+#include "script/StackGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace script {
+
+namespace {
+
+LuaScheduler* Sched(lua_State* L) { return static_cast<LuaScheduler*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+double CheckDelay(lua_State* L, int idx, const char* fn) {
+    if (lua_type(L, idx) != LUA_TNUMBER) {
+        luaL_error(L, "Timer.%s: bad argument #%d (number expected, got %s)", fn, idx, luaL_typename(L, idx));
+    }
+    double d = lua_tonumber(L, idx);
+    if (!(d >= 0) || std::isinf(d)) luaL_error(L, "Timer.%s: bad argument #%d (a delay of 0 or more expected)", fn, idx);
+    return d;
+}
+
+void CheckFunction(lua_State* L, int idx, const char* fn) {
+    if (!lua_isfunction(L, idx)) {
+        luaL_error(L, "Timer.%s: bad argument #%d (function expected, got %s)", fn, idx, luaL_typename(L, idx));
+    }
+}
+
+int64_t OptCount(lua_State* L, int idx, const char* fn) {
+    if (lua_isnoneornil(L, idx)) return -1;
+    if (lua_type(L, idx) != LUA_TNUMBER || lua_tonumber(L, idx) < 1) {
+        luaL_error(L, "Timer.%s: bad argument #%d (a count of 1 or more expected)", fn, idx);
+    }
+    return static_cast<int64_t>(lua_tonumber(L, idx));
+}
+
+int AddCommon(lua_State* L, const char* name, bool repeat, bool frames) {
+    double delay = CheckDelay(L, 1, name);
+    if (frames) delay = std::floor(delay);
+    CheckFunction(L, 2, name);
+    const int64_t count = repeat ? OptCount(L, 3, name) : 1;
+    if (repeat && delay <= 0 && frames) delay = 1;
+    const int id = Sched(L)->AddTimer(delay, delay, count, frames, LuaRef(L, 2));
+    lua_pushinteger(L, id);
+    return 1;
+}
+
+int L_After(lua_State* L) { return AddCommon(L, "After", false, false); }
+int L_Every(lua_State* L) { return AddCommon(L, "Every", true, false); }
+int L_AfterFrames(lua_State* L) { return AddCommon(L, "AfterFrames", false, true); }
+int L_EveryFrames(lua_State* L) { return AddCommon(L, "EveryFrames", true, true); }
+
+int L_Cancel(lua_State* L) {
+    lua_pushboolean(L, lua_type(L, 1) == LUA_TNUMBER && Sched(L)->Cancel(static_cast<int>(lua_tointeger(L, 1))));
+    return 1;
+}
+
+int L_Start(lua_State* L) {
+    CheckFunction(L, 1, "Start");
+    const int nargs = lua_gettop(L) - 1;
+    lua_State* co = lua_newthread(L);
+    lua_insert(L, 1);  // keep the thread below its function and arguments
+    lua_xmove(L, co, nargs + 1);
+    Sched(L)->Resume(co, nargs);
+    lua_settop(L, 1);
+    return 1;
+}
+
+int WaitCommon(lua_State* L, const char* name, bool frames) {
+    double delay = CheckDelay(L, 1, name);
+    if (lua_pushthread(L)) {
+        lua_pop(L, 1);
+        return luaL_error(L, "Timer.%s must be called inside a coroutine (use Timer.Start)", name);
+    }
+    lua_pop(L, 1);
+    if (frames) delay = std::max(1.0, std::floor(delay));
+    Sched(L)->AddWait(L, delay, frames);
+    return lua_yield(L, 0);
+}
+
+int L_Wait(lua_State* L) { return WaitCommon(L, "Wait", false); }
+int L_WaitFrames(lua_State* L) { return WaitCommon(L, "WaitFrames", true); }
+
+int L_Now(lua_State* L) {
+    lua_pushnumber(L, Sched(L)->Now());
+    return 1;
+}
+int L_FrameNo(lua_State* L) {
+    lua_pushnumber(L, static_cast<lua_Number>(Sched(L)->Frame()));
+    return 1;
+}
+
+}  // namespace
+
+LuaScheduler::LuaScheduler(lua_State* L) : m_L(L) {}
+
+LuaScheduler::~LuaScheduler() { Clear(); }
+
+void LuaScheduler::Install() {
+    StackGuard guard(m_L);
+    detail::PushNamedTable(m_L, "Timer");
+    const luaL_Reg fns[] = {{"After", &L_After},   {"Every", &L_Every},           {"AfterFrames", &L_AfterFrames},
+                            {"EveryFrames", &L_EveryFrames}, {"Cancel", &L_Cancel}, {"Start", &L_Start},
+                            {"Wait", &L_Wait},     {"WaitFrames", &L_WaitFrames}, {"Now", &L_Now},
+                            {"Frame", &L_FrameNo}, {nullptr, nullptr}};
+    for (const luaL_Reg* r = fns; r->name; ++r) {
+        lua_pushlightuserdata(m_L, this);
+        lua_pushcclosure(m_L, r->func, 1);
+        lua_setfield(m_L, -2, r->name);
+    }
+    lua_pop(m_L, 1);
+}
+
+void LuaScheduler::Clear() {
+    m_timers.clear();
+    m_waits.clear();
+}
+
+int LuaScheduler::AddTimer(double delay, double interval, int64_t count, bool frames, LuaRef fn) {
+    const int id = m_nextId++;
+    // Made during a tick: never due before the next one.
+    const double base = frames ? static_cast<double>(m_frame) : m_now;
+    double due = base + delay;
+    if (m_ticking && !frames && delay <= 0) due = std::nextafter(m_now, 1e300);
+    if (frames && delay < 1) due = base + 1;
+    m_timers.push_back({id, due, interval, count, frames, std::move(fn)});
+    return id;
+}
+
+bool LuaScheduler::Cancel(int id) {
+    for (Timer& t : m_timers) {
+        if (t.id == id && !t.cancelled) {
+            t.cancelled = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void LuaScheduler::AddWait(lua_State* co, double delay, bool frames) {
+    lua_pushthread(co);
+    LuaRef thread(co, -1);
+    lua_pop(co, 1);
+    double due = frames ? static_cast<double>(m_frame) + delay : m_now + delay;
+    if (!frames && delay <= 0) due = std::nextafter(m_now, 1e300);
+    m_waits.push_back({std::move(thread), co, due, frames});
+}
+
+bool LuaScheduler::IsDue(double due, bool frames) const {
+    return frames ? due <= static_cast<double>(m_frame) : due <= m_now;
+}
+
+void LuaScheduler::Resume(lua_State* co, int nargs) {
+    const int status = lua_resume(co, nargs);
+    if (status == 0 || status == LUA_YIELD) {
+        if (status == 0) lua_settop(co, 0);
+        return;
+    }
+    ReportScriptError(co, TracebackOf(co, 0));
+    lua_settop(co, 0);
+}
+
+void LuaScheduler::Tick(float dt) {
+    if (m_ticking) return;
+    m_ticking = true;
+    m_now += std::max(0.0f, dt);
+    ++m_frame;
+    std::shared_ptr<StateLife> life = LifeOf(m_L);
+
+    // Timers due now, earliest first (ties in the order they were made).
+    std::vector<int> due;
+    for (const Timer& t : m_timers) {
+        if (!t.cancelled && IsDue(t.due, t.frames)) due.push_back(t.id);
+    }
+    std::sort(due.begin(), due.end(), [this](int a, int b) {
+        auto find = [this](int id) {
+            return std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
+        };
+        auto ta = find(a), tb = find(b);
+        return ta->due != tb->due ? ta->due < tb->due : a < b;
+    });
+    for (int id : due) {
+        if (!life->alive) break;
+        auto it = std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
+        if (it == m_timers.end() || it->cancelled) continue;
+        LuaRef fn = it->fn;
+        if (it->remaining > 0) --it->remaining;
+        const bool last = it->remaining == 0;
+        if (last) it->cancelled = true;
+        else it->due += it->frames ? std::max(1.0, it->interval) : (it->interval > 0 ? it->interval : 0);
+        if (!it->frames && !last && it->due <= m_now) it->due = std::nextafter(m_now, 1e300);
+        // Only a boolean false stops a repeating timer.
+        std::optional<std::optional<bool>> more = fn.CallResult<std::optional<bool>>();
+        if (more && *more && !**more) Cancel(id);
+    }
+    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const Timer& t) { return t.cancelled; }),
+                   m_timers.end());
+
+    // Waiting coroutines.
+    std::vector<Wait> ready;
+    for (auto it = m_waits.begin(); it != m_waits.end();) {
+        if (IsDue(it->due, it->frames)) {
+            ready.push_back(std::move(*it));
+            it = m_waits.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Wait& w : ready) {
+        if (!life->alive) break;
+        if (!w.thread.IsValid() || lua_status(w.co) != LUA_YIELD) continue;
+        Resume(w.co, 0);
+    }
+    m_ticking = false;
+}
+
+}  // namespace script

@@ -1,0 +1,222 @@
+#include "script/LuaServer.h"
+
+#include "engine/Log.h"
+#include "script/CallByName.h"
+#include "script/LuaHost.h"
+#include "script/StackGuard.h"
+
+#include <stdexcept>
+
+namespace script {
+
+namespace {
+
+char kRequireKey;
+
+// package.loaders entry: serves every module from the server's loader.
+int Searcher(lua_State* L) {
+    auto* server = static_cast<LuaServer*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const char* name = luaL_checkstring(L, 1);
+    bool found = false;
+    bool failed = false;
+    {
+        std::string err;
+        std::optional<std::string> src;
+        try {
+            src = server->Load(name);
+        } catch (const std::exception& e) {
+            err = e.what();
+        }
+        if (!err.empty()) {
+            lua_pushfstring(L, "error loading module '%s': %s", name, err.c_str());
+            failed = true;
+        } else if (src) {
+            const std::string chunk = "@" + std::string(name);
+            if (luaL_loadbuffer(L, src->data(), src->size(), chunk.c_str()) != 0) {
+                lua_pushfstring(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
+                lua_remove(L, -2);
+                failed = true;
+            } else {
+                found = true;
+            }
+        }
+    }
+    if (failed) return lua_error(L);
+    if (!found) lua_pushfstring(L, "\n\tno script '%s' from the script loader", name);
+    return 1;
+}
+
+struct EntryCall {
+    BindFunction fn;
+    std::string error;
+};
+
+int RunEntryProtected(lua_State* L) {
+    auto* call = static_cast<EntryCall*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    try {
+        call->fn(L);
+    } catch (const std::exception& e) {
+        call->error = e.what();
+    }
+    return 0;
+}
+
+}  // namespace
+
+LuaServer::LuaServer(bool withHost) {
+    m_L = luaL_newstate();
+    if (!m_L) throw std::runtime_error("LuaServer: cannot create a Lua state");
+    luaL_openlibs(m_L);
+    m_life = LifeOf(m_L);
+    InstallSearcher();
+    m_scheduler = std::make_unique<LuaScheduler>(m_L);
+    m_scheduler->Install();
+    if (withHost) {
+        m_hostObject = engine::GameObject::Create(LuaHost::kObjectName);
+        engine::GameObject::DontDestroyOnLoad(m_hostObject);
+        engine::Ref<LuaHost> host = m_hostObject->AddComponent<LuaHost>();
+        if (host) host->m_server = this;
+    }
+}
+
+LuaServer::~LuaServer() {
+    *m_selfAlive = false;
+    Close();
+}
+
+void LuaServer::SetErrorHook(ErrorHook hook) {
+    if (m_life) m_life->errorHook = std::move(hook);
+}
+
+void LuaServer::InstallSearcher() {
+    StackGuard guard(m_L);
+    lua_getglobal(m_L, "require");
+    lua_pushlightuserdata(m_L, &kRequireKey);
+    lua_insert(m_L, -2);
+    lua_rawset(m_L, LUA_REGISTRYINDEX);
+
+    lua_getglobal(m_L, "package");
+    lua_createtable(m_L, 2, 0);
+    lua_getfield(m_L, -2, "loaders");
+    lua_rawgeti(m_L, -1, 1);  // the preload searcher
+    lua_rawseti(m_L, -3, 1);
+    lua_pop(m_L, 1);
+    lua_pushlightuserdata(m_L, this);
+    lua_pushcclosure(m_L, &Searcher, 1);
+    lua_rawseti(m_L, -2, 2);
+    lua_setfield(m_L, -2, "loaders");
+    // Nothing is looked up on disk.
+    lua_pushliteral(m_L, "");
+    lua_setfield(m_L, -2, "path");
+    lua_pushliteral(m_L, "");
+    lua_setfield(m_L, -2, "cpath");
+    lua_pop(m_L, 1);
+}
+
+std::optional<std::string> LuaServer::Load(const std::string& module) {
+    if (!m_loader) return std::nullopt;
+    return m_loader(module);
+}
+
+void LuaServer::Init(BindList lists, Progress progress, Complete complete, unsigned flags) {
+    if (flags != kBindBasic) {
+        engine::Log::Warning("LuaServer::Init: only the basic set (flag word 0) exists; flags " + std::to_string(flags) +
+                             " ignored");
+    }
+    m_pending = EngineBindList();
+    m_pending.insert(m_pending.end(), lists.begin(), lists.end());
+    m_next = 0;
+    m_lastPercent = -1;
+    m_progress = std::move(progress);
+    m_complete = std::move(complete);
+    m_registering = m_L != nullptr;
+    if (m_registering && m_progress) {
+        m_lastPercent = 0;
+        auto alive = m_selfAlive;
+        m_progress(0);
+        if (!*alive) return;
+    }
+}
+
+void LuaServer::RunEntry(const BindEntry& e) {
+    StackRestore restore(m_L);
+    EntryCall call{e.fn, {}};
+    if (lua_cpcall(m_L, &RunEntryProtected, &call) != 0) {
+        call.error = lua_isstring(m_L, -1) ? lua_tostring(m_L, -1) : "error";
+    }
+    if (!call.error.empty()) engine::Log::Error(std::string("Lua export ") + (e.name ? e.name : "?") + " failed: " + call.error);
+}
+
+void LuaServer::Tick(float dt) {
+    if (!m_L) return;
+    auto alive = m_selfAlive;
+    if (m_registering) {
+        const size_t total = m_pending.size();
+        const size_t end = std::min(total, m_next + static_cast<size_t>(m_perTick));
+        for (; m_next < end && m_L; ++m_next) RunEntry(m_pending[m_next]);
+        const int percent = total == 0 ? 100 : static_cast<int>(m_next * 100 / total);
+        if (percent != m_lastPercent && m_progress) {
+            m_lastPercent = percent;
+            Progress p = m_progress;
+            p(percent);
+            if (!*alive || !m_L) return;
+        }
+        if (m_next >= total) {
+            m_registering = false;
+            m_pending.clear();
+            Complete c = std::move(m_complete);
+            m_complete = nullptr;
+            if (c) c();
+            if (!*alive || !m_L) return;
+        }
+        return;
+    }
+    m_scheduler->Tick(dt);
+}
+
+bool LuaServer::DoFile(const std::string& module) {
+    if (!m_L) return false;
+    StackGuard guard(m_L);
+    lua_pushlightuserdata(m_L, &kRequireKey);
+    lua_rawget(m_L, LUA_REGISTRYINDEX);
+    lua_pushlstring(m_L, module.data(), module.size());
+    return PCall(m_L, 1, 0) == 0;
+}
+
+bool LuaServer::CallGlobal(const std::string& name) {
+    if (!m_L) return false;
+    StackGuard guard(m_L);
+    std::string error;
+    switch (PushByName(m_L, name, &error)) {
+        case Lookup::Found: return PCall(m_L, 0, 0) == 0;
+        case Lookup::NotFunction: lua_pop(m_L, 1); return false;
+        case Lookup::Failed: ReportScriptError(m_L, error); return false;
+        case Lookup::NotFound: return false;
+    }
+    return false;
+}
+
+void LuaServer::GCAll() {
+    if (m_L) lua_gc(m_L, LUA_GCCOLLECT, 0);
+}
+
+int LuaServer::MemoryKB() const { return m_L ? lua_gc(m_L, LUA_GCCOUNT, 0) : 0; }
+
+void LuaServer::Close() {
+    if (!m_L) return;
+    m_registering = false;
+    m_pending.clear();
+    if (engine::GameObject* go = m_hostObject.get()) {
+        if (engine::Ref<LuaHost> host = go->GetComponent<LuaHost>()) host->m_server = nullptr;
+        engine::GameObject::Destroy(go);
+    }
+    m_hostObject.reset();
+    m_scheduler->Clear();
+    m_life->alive = false;
+    lua_State* L = m_L;
+    m_L = nullptr;
+    lua_close(L);
+}
+
+}  // namespace script

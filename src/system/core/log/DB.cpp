@@ -1,9 +1,6 @@
 #include "system/core/log/DB.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +17,7 @@
 #include "system/core/settings/RoleData.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/core/settings/ServerConfig.h"
+#include "system/core/util/Util.h"
 
 namespace fs = std::filesystem;
 using engine::LogType;
@@ -33,24 +31,6 @@ bool DB::IsActiveHttp = false;
 int32_t DB::LOG_FILE_SIZE = 10485760;
 
 namespace {
-
-int64_t NowSeconds() {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-std::string Md5Hex(const std::string& s) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(s.data(), s.size(), md, &len, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
-}
 
 engine::GameObject* MainCameraObject() {
     engine::Ref<engine::GameObject> go = engine::GameObject::Find("Main Camera");
@@ -250,7 +230,7 @@ void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string&
     if (logUrl.empty()) return;
     if (!IsActiveHttp) return;
     if (mHttpLogCache.size() > size_t(HTTP_COUNT_MAX < 0 ? 0 : HTTP_COUNT_MAX)) return;
-    if (mLastSendTimeHttp > 0 && NowSeconds() - mLastSendTimeHttp < HTTP_INTERVAL) return;
+    if (mLastSendTimeHttp > 0 && Util::getS() - mLastSendTimeHttp < HTTP_INTERVAL) return;
     if (!mLocalLogError.empty()) {
         mLocalLogError.pop_front();
         return;
@@ -259,7 +239,7 @@ void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string&
         if (condition.find(item) != std::string::npos || stackTrace.find(item) != std::string::npos) return;
     }
     const std::string pairText = condition + ":" + stackTrace;
-    const std::string key = Md5Hex(pairText);
+    const std::string key = Util::GetMD5HashCode(pairText);
     if (mHttpLogCache.count(key)) return;
     // The key goes in first: the queries below log, and an error must never
     // re-enter its own upload.
@@ -280,5 +260,5 @@ void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string&
         CertificateCheck::Attach(*request);
         request->Send();  // the answer is not looked at
     }
-    mLastSendTimeHttp = NowSeconds();
+    mLastSendTimeHttp = Util::getS();
 }

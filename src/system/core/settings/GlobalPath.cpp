@@ -7,7 +7,7 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/Lenient.h"
 #include "system/core/settings/PlatformServices.h"
-#include <chrono>
+#include "system/core/util/Util.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +33,7 @@ std::string GlobalPath::m_lua_encry_key;
 
 namespace {
 std::string Esc(const std::string& v) { return engine::WebRequest::EscapeURL(v); }
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+
 }  // namespace
 
 void GlobalPath::ResetForTests() {
@@ -226,7 +223,7 @@ std::string GlobalPath::NoticeListLink(const std::string& channel, const std::st
 std::string GlobalPath::GetPointLink(int32_t pStep) {
     return S() + "/zt/logClient/step?device_id=" + Esc(PlatformServices::GetDeviceID()) +
            "&chid=" + Esc(PlatformServices::GetChannelID()) + "&step=" + std::to_string(pStep) +
-           "&tid=" + std::to_string(NowMs());
+           "&tid=" + std::to_string(Util::getMs());
 }
 
 std::string GlobalPath::LogUrl() { return S() + "/zt/logClient/"; }

@@ -1,0 +1,48 @@
+#include "script/Class.h"
+#include "system/core/settings/GlobalPath_lua.h"
+#include "system/core/settings/GlobalPath.h"
+
+
+void RegisterGlobalPath(lua_State* L) {
+    script::Class<GlobalPath>(L, "GlobalPath")
+        .Constructor([]() { return std::make_shared<GlobalPath>(); })
+        .StaticMethod("NoticeListLink", &GlobalPath::NoticeListLink)
+        .StaticMethod("GetStatisticsLink", &GlobalPath::GetStatisticsLink)
+        .StaticMethod("GetPointLink", &GlobalPath::GetPointLink)
+        .StaticField("frameLimit", &GlobalPath::frameLimit)
+        .StaticField("is_lua_encry", &GlobalPath::is_lua_encry)
+        .StaticProperty("lua_encry_key", &GlobalPath::lua_encry_key, &GlobalPath::set_lua_encry_key)
+        .StaticField("pv_version", &GlobalPath::pv_version)
+        .StaticField("isReLogin", &GlobalPath::isReLogin)
+        .StaticField("isReSelect", &GlobalPath::isReSelect)
+        .StaticField("isRelease", &GlobalPath::isRelease)
+        .StaticField("isBackground", &GlobalPath::isBackground)
+        .StaticField("isOpenPush", &GlobalPath::isOpenPush)
+        .StaticField("isSyncAtlas", &GlobalPath::isSyncAtlas)
+        .StaticField("isSyncTU", &GlobalPath::isSyncTU)
+        .StaticField("isInitedGame", &GlobalPath::isInitedGame)
+        .StaticField("platform", &GlobalPath::platform)
+        .StaticProperty("ServerListCache", [] { return GlobalPath::ServerListCache(); }, &GlobalPath::SetServerListCache)
+        .StaticProperty("package_type", &GlobalPath::package_type)
+        .StaticProperty("platform_macro", &GlobalPath::platform_macro)
+        .StaticProperty("hotfix_flag", &GlobalPath::hotfix_flag)
+        .StaticProperty("external_test", &GlobalPath::external_test)
+        .StaticProperty("platType", &GlobalPath::platType)
+        .StaticProperty("mark", &GlobalPath::mark)
+        .StaticProperty("HotfixUrl", &GlobalPath::HotfixUrl)
+        .StaticProperty("HotfixUrlDownload", &GlobalPath::HotfixUrlDownload)
+        .StaticProperty("FirstPackageHotfixUrlDownload", &GlobalPath::FirstPackageHotfixUrlDownload)
+        .StaticProperty("SubPackageUrl", &GlobalPath::SubPackageUrl)
+        .StaticProperty("AssetsUrl", &GlobalPath::AssetsUrl)
+        .StaticProperty("assetFullDomain", &GlobalPath::assetFullDomain)
+        .StaticProperty("PackageTypeLink", &GlobalPath::PackageTypeLink)
+        .StaticProperty("ServerListLink_Examine", &GlobalPath::ServerListLink_Examine)
+        .StaticProperty("ServerListLink_Default", &GlobalPath::ServerListLink_Default)
+        .StaticProperty("ServerGroupLink", &GlobalPath::ServerGroupLink)
+        .StaticProperty("ServerDetailLink", &GlobalPath::ServerDetailLink)
+        .StaticProperty("ServerConnectSuc", &GlobalPath::ServerConnectSuc)
+        .StaticProperty("LogUrl", &GlobalPath::LogUrl)
+        .StaticProperty("BadWordUrl", &GlobalPath::BadWordUrl)
+        .StaticProperty("HotfixUrlUpload2", &GlobalPath::HotfixUrlUpload2)
+        .StaticProperty("QueryMiniverUrl", &GlobalPath::QueryMiniverUrl);
+}

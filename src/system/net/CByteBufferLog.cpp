@@ -1,6 +1,6 @@
 #include "system/net/CByteBufferLog.h"
 
-#include "system/core/log/DB.h"
+#include "system/net/CNet/CNetLog.h"
 
 #include <mutex>
 #include <string>
@@ -29,9 +29,10 @@ void Emit(CByteBufferLog::Level level, std::string_view message)
             return;
         }
     }
-    // Outside the lock: a log handler may write to this log again.
-    if (level == CByteBufferLog::Level::Error) DB::LogError(std::string(message));
-    else DB::LogWarning(std::string(message));
+    // Outside the lock: a log handler may write to this log again. The
+    // connection layer's log hands lines of other threads to the main thread.
+    if (level == CByteBufferLog::Level::Error) CNet::CNetLog::Error(message);
+    else CNet::CNetLog::Warning(message);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The one place where the byte buffer, the pool and the framing code write to
-// the client log (DB). It is called from the main thread and from the network
-// thread, so it holds no state of its own beyond an optional test sink.
+// the client log (DB, through the connection layer's log, which writes lines of
+// other threads from the main thread). It holds no state of its own beyond an
+// optional test sink.
 
 #include <functional>
 #include <string_view>

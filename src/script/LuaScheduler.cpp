@@ -168,7 +168,8 @@ void LuaScheduler::Tick(float dt) {
     ++m_frame;
     std::shared_ptr<StateLife> life = LifeOf(m_L);
 
-    // Timers due now, earliest first (ties in the order they were made).
+    // Timers due now: timed ones earliest first, then frame ones by frame;
+    // ties in the order they were made.
     std::vector<int> due;
     for (const Timer& t : m_timers) {
         if (!t.cancelled && IsDue(t.due, t.frames)) due.push_back(t.id);
@@ -178,6 +179,7 @@ void LuaScheduler::Tick(float dt) {
             return std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
         };
         auto ta = find(a), tb = find(b);
+        if (ta->frames != tb->frames) return !ta->frames;
         return ta->due != tb->due ? ta->due < tb->due : a < b;
     });
     for (int id : due) {

@@ -1,0 +1,251 @@
+// The server object: the loader hook for every load, dotted chunk names in
+// error texts, the error hook with the call stack, registration spread over
+// ticks with whole percentages, the timers and waits of the per-frame tick,
+// the host object, closing.
+
+#include "engine/GameObject.h"
+#include "script/Class.h"
+#include "script/LuaServer.h"
+#include "support/EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LuaServerTest : public support::EngineHarness {
+protected:
+    void SetUp() override {
+        EngineHarness::SetUp();
+        log.SetQuiet(true);
+        server = std::make_unique<script::LuaServer>(false);
+        server->SetLoader([this](const std::string& m) -> std::optional<std::string> {
+            loads.push_back(m);
+            auto it = scripts.find(m);
+            if (it == scripts.end()) return std::nullopt;
+            return it->second;
+        });
+        server->SetErrorHook([this](const std::string& e) { errors.push_back(e); });
+    }
+    void TearDown() override {
+        server.reset();
+        EngineHarness::TearDown();
+    }
+    lua_State* L() { return server->State(); }
+    double Num(const char* global) {
+        lua_getglobal(L(), global);
+        double v = lua_tonumber(L(), -1);
+        lua_pop(L(), 1);
+        return v;
+    }
+    std::string Str(const char* global) {
+        lua_getglobal(L(), global);
+        std::string v = lua_isstring(L(), -1) ? lua_tostring(L(), -1) : "<none>";
+        lua_pop(L(), 1);
+        return v;
+    }
+    bool Run(const std::string& module, const std::string& code) {
+        scripts[module] = code;
+        return server->DoFile(module);
+    }
+
+    std::unique_ptr<script::LuaServer> server;
+    std::map<std::string, std::string> scripts;
+    std::vector<std::string> loads;
+    std::vector<std::string> errors;
+};
+
+TEST_F(LuaServerTest, LoaderServesMainAndModulesByDottedName) {
+    scripts["a.b.c"] = "return { value = 42 }";
+    ASSERT_TRUE(Run("main", "local m = require('a.b.c'); answer = m.value; again = require('a.b.c') == m"));
+    EXPECT_EQ(Num("answer"), 42);
+    lua_getglobal(L(), "again");
+    EXPECT_TRUE(lua_toboolean(L(), -1));
+    lua_pop(L(), 1);
+    EXPECT_EQ(loads, (std::vector<std::string>{"main", "a.b.c"}));  // loaded once, cached
+    EXPECT_TRUE(server->CallGlobal("print"));
+}
+
+TEST_F(LuaServerTest, NoFileOrNativeSearchers) {
+    // A module that exists as a file next to the test must still not load.
+    ASSERT_TRUE(Run("main", "ok, err = pcall(require, 'missing.mod')"));
+    std::string err = Str("err");
+    EXPECT_NE(err.find("no script 'missing.mod' from the script loader"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no file"), std::string::npos) << err;
+    lua_getglobal(L(), "package");
+    lua_getfield(L(), -1, "path");
+    EXPECT_STREQ(lua_tostring(L(), -1), "");
+    lua_pop(L(), 2);
+}
+
+TEST_F(LuaServerTest, ErrorsCarryDottedChunkNameAndStack) {
+    scripts["public.netimpl.aoievent"] = "local function inner() error('bad frame') end\nfunction Boom() inner() end";
+    ASSERT_TRUE(Run("main", "require('public.netimpl.aoievent')"));
+    EXPECT_FALSE(server->CallGlobal("Boom"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("public.netimpl.aoievent:1: bad frame"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("stack traceback:"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("in function 'inner'"), std::string::npos) << errors[0];
+}
+
+TEST_F(LuaServerTest, LoadFailuresAreReported) {
+    EXPECT_FALSE(server->DoFile("nothere"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("module 'nothere' not found"), std::string::npos) << errors[0];
+    scripts["broken"] = "x = = 1";
+    EXPECT_FALSE(server->DoFile("broken"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("error loading module 'broken'"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("broken:1:"), std::string::npos) << errors[1];
+}
+
+std::vector<std::string> g_registered;
+void RegA(lua_State*) { g_registered.push_back("A"); }
+void RegB(lua_State*) { g_registered.push_back("B"); }
+void RegThrows(lua_State*) { throw script::Error("no such member"); }
+void RegLuaError(lua_State* L) { luaL_error(L, "lua side failure"); }
+
+TEST_F(LuaServerTest, RegistrationSpreadOverTicksWithWholePercentages) {
+    g_registered.clear();
+    script::BindList list;
+    for (int i = 0; i < 24; ++i) list.push_back({"A", &RegA});
+    list.push_back({"Throws", &RegThrows});
+    list.push_back({"LuaError", &RegLuaError});
+    list.push_back({"B", &RegB});
+    const size_t total = script::LuaServer::EngineBindList().size() + list.size();
+    server->SetEntriesPerTick(static_cast<int>(total / 3 + 1));
+    std::vector<int> percents;
+    int completes = 0;
+    server->Init(list, [&](int p) { percents.push_back(p); }, [&] {
+        ++completes;
+        EXPECT_EQ(percents.back(), 100);
+    });
+    EXPECT_EQ(percents, std::vector<int>{0});
+    EXPECT_TRUE(g_registered.empty());  // nothing runs before the first tick
+    server->Tick(0.03f);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(percents.size(), 2u);
+    server->Tick(0.03f);
+    server->Tick(0.03f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(percents.size(), 4u);
+    for (size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);
+    EXPECT_EQ(g_registered.size(), 25u);
+    EXPECT_EQ(g_registered.back(), "B");  // failures don't stop the list
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Lua export Throws failed: no such member"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "lua side failure"));
+    server->Tick(0.03f);
+    EXPECT_EQ(completes, 1);
+}
+
+TEST_F(LuaServerTest, TimersRunOnTicks) {
+    ASSERT_TRUE(Run("main", R"(
+        log = ""
+        Timer.After(0.1, function() log = log .. "a" end)
+        every = Timer.Every(0.05, function() log = log .. "e" end, 3)
+        Timer.AfterFrames(2, function() log = log .. "f" end)
+        local c = Timer.After(0.05, function() log = log .. "X" end)
+        cancelled = Timer.Cancel(c)
+        Timer.Every(0.05, function() log = log .. "s"; return false end)
+    )"));
+    EXPECT_EQ(Str("log"), "");
+    server->Tick(0.05f);
+    EXPECT_EQ(Str("log"), "es");
+    server->Tick(0.05f);
+    EXPECT_EQ(Str("log"), "esaef");  // "a" and the second "e" fall due together: made first runs first
+    server->Tick(0.05f);
+    server->Tick(0.05f);
+    EXPECT_EQ(Str("log"), "esaefe");
+    EXPECT_EQ(server->Scheduler()->PendingTimers(), 0u);
+    lua_getglobal(L(), "cancelled");
+    EXPECT_TRUE(lua_toboolean(L(), -1));
+    lua_pop(L(), 1);
+}
+
+TEST_F(LuaServerTest, CoroutinesWaitSecondsAndFrames) {
+    ASSERT_TRUE(Run("main", R"(
+        steps = ""
+        co = Timer.Start(function(tag)
+            steps = steps .. tag
+            Timer.WaitFrames(1)
+            steps = steps .. "1"
+            Timer.Wait(0.25)
+            steps = steps .. "2"
+            Timer.WaitFrames(2)
+            steps = steps .. "3"
+        end, "s")
+        ok, err = pcall(Timer.Wait, 1)
+    )"));
+    EXPECT_EQ(Str("steps"), "s");
+    EXPECT_NE(Str("err").find("must be called inside a coroutine"), std::string::npos);
+    server->Tick(0.1f);
+    EXPECT_EQ(Str("steps"), "s1");
+    server->Tick(0.1f);
+    server->Tick(0.1f);
+    EXPECT_EQ(Str("steps"), "s1");
+    server->Tick(0.1f);  // 0.3 s after the wait began
+    EXPECT_EQ(Str("steps"), "s12");
+    server->Tick(0.1f);
+    EXPECT_EQ(Str("steps"), "s12");
+    server->Tick(0.1f);
+    EXPECT_EQ(Str("steps"), "s123");
+    EXPECT_EQ(server->Scheduler()->WaitingThreads(), 0u);
+}
+
+TEST_F(LuaServerTest, ErrorsInTimersAndCoroutinesReachTheHookAndStopNothingElse) {
+    ASSERT_TRUE(Run("timers.bad", R"(
+        n = 0
+        Timer.After(0, function() error("timer failed") end)
+        Timer.After(0, function() n = n + 1 end)
+        Timer.Start(function() Timer.WaitFrames(1); error("coroutine failed") end)
+    )"));
+    server->Tick(0.0f);
+    EXPECT_EQ(Num("n"), 1);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("timers.bad:3: timer failed"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("timers.bad:5: coroutine failed"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("stack traceback:"), std::string::npos) << errors[1];
+}
+
+TEST_F(LuaServerTest, MemoryAndCollection) {
+    ASSERT_TRUE(Run("main", "big = {} for i = 1, 20000 do big[i] = {i} end"));
+    const int before = server->MemoryKB();
+    EXPECT_GT(before, 500);
+    ASSERT_TRUE(Run("free", "big = nil"));
+    server->GCAll();
+    EXPECT_LT(server->MemoryKB(), before / 2);
+}
+
+TEST_F(LuaServerTest, CloseRefusesReferencesAndCalls) {
+    ASSERT_TRUE(Run("main", "t = {1}"));
+    lua_getglobal(L(), "t");
+    script::LuaRef t = script::LuaRef::Pop(L());
+    server->Close();
+    EXPECT_FALSE(server->IsOpen());
+    EXPECT_EQ(server->MemoryKB(), 0);
+    EXPECT_FALSE(server->DoFile("main"));
+    EXPECT_FALSE(server->CallGlobal("print"));
+    server->Tick(0.1f);
+    EXPECT_TRUE(t.IsRefused());
+    EXPECT_THROW(t.Length(), script::Error);
+}
+
+TEST_F(LuaServerTest, HostObjectTicksTheServerEachFrame) {
+    server.reset();
+    server = std::make_unique<script::LuaServer>(true);
+    ASSERT_NE(server->HostObject(), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("LuaHost").get(), server->HostObject());
+    server->SetLoader([](const std::string&) { return std::optional<std::string>("n = 0; Timer.EveryFrames(1, function() n = n + 1 end)"); });
+    ASSERT_TRUE(server->DoFile("main"));
+    Step(3);
+    EXPECT_EQ(Num("n"), 3);
+    server->Close();
+    Step(1);
+    EXPECT_FALSE(engine::GameObject::Find("LuaHost"));
+}
+
+}  // namespace

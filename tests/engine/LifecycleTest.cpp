@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "support/EngineHarness.h"
 
@@ -12,20 +18,40 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string> g_trace;
+using Trace = std::vector<std::string>;
+Trace g_trace;
 
-// Records every hook as "<name>.<Hook>".
+// Records every hook as "<tag>.<Hook>"; optional actions run inside hooks.
 class Tracer : public Behaviour {
 public:
     std::string tag = "t";
-    void Awake() override { g_trace.push_back(tag + ".Awake"); }
+    std::function<void(Tracer&)> onAwake, onStart, onUpdate;
+    int order = 0;
+
+    int GetExecutionOrder() const override { return order; }
+    void Awake() override {
+        g_trace.push_back(tag + ".Awake");
+        if (onAwake) onAwake(*this);
+    }
     void OnEnable() override { g_trace.push_back(tag + ".OnEnable"); }
-    void Start() override { g_trace.push_back(tag + ".Start"); }
-    void Update() override { g_trace.push_back(tag + ".Update"); }
+    void Start() override {
+        g_trace.push_back(tag + ".Start");
+        if (onStart) onStart(*this);
+    }
+    void Update() override {
+        g_trace.push_back(tag + ".Update");
+        if (onUpdate) onUpdate(*this);
+    }
     void LateUpdate() override { g_trace.push_back(tag + ".LateUpdate"); }
     void OnDisable() override { g_trace.push_back(tag + ".OnDisable"); }
     void OnDestroy() override { g_trace.push_back(tag + ".OnDestroy"); }
+    void OnApplicationPause(bool p) override { g_trace.push_back(tag + (p ? ".Pause" : ".Resume")); }
+    void OnApplicationQuit() override { g_trace.push_back(tag + ".Quit"); }
+    void OnLevelWasLoaded(int level) override { g_trace.push_back(tag + ".Level" + std::to_string(level)); }
 };
+
+// A second type, so registry-created scene components can trace too.
+class SceneTracer : public Tracer {};
 
 class LifecycleTest : public support::EngineHarness {
 protected:
@@ -33,20 +59,250 @@ protected:
         EngineHarness::SetUp();
         g_trace.clear();
     }
-    Ref<Tracer> AddTracer(GameObject* go, std::string tag) {
+    Ref<Tracer> Add(GameObject* go, std::string tag) {
+        // Tag set inside Awake would be too late, so tag the trace afterwards.
         Ref<Tracer> t = go->AddComponent<Tracer>();
-        t->tag = std::move(tag);
+        Retag(t.get(), tag);
+        return t;
+    }
+    // The component woke as "t"; rename those lines and the component.
+    void Retag(Tracer* t, const std::string& tag) {
+        for (auto& line : g_trace) {
+            if (line.rfind("t.", 0) == 0) line = tag + line.substr(1);
+        }
+        t->tag = tag;
+    }
+    static Trace Take() {
+        Trace t;
+        t.swap(g_trace);
         return t;
     }
 };
 
 }  // namespace
 
-TEST_F(LifecycleTest, AddComponentWakesAtOnceAndStartsNextFrame) {
+TEST_F(LifecycleTest, AddComponentWakesInsideTheCallAndStartsBeforeFirstUpdateNextFrame) {
+    Ref<GameObject> go = GameObject::Create("a");
+    Add(go.get(), "a");
+    EXPECT_EQ(Take(), (Trace{"a.Awake", "a.OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Trace{"a.Start", "a.Update", "a.LateUpdate"}));
+    Step();
+    EXPECT_EQ(Take(), (Trace{"a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsInTheNextFrame) {
+    Ref<GameObject> go = GameObject::Create("a");
+    Ref<Tracer> a = Add(go.get(), "a");
+    Step();
+    Take();
+    a->onUpdate = [](Tracer& self) {
+        self.onUpdate = nullptr;
+        Ref<Tracer> b = self.GetGameObject()->AddComponent<Tracer>();
+        b->tag = "b";
+    };
+    Step();  // b wakes inside a.Update (as "t"), but does not start or update yet
+    EXPECT_EQ(Take(), (Trace{"a.Update", "t.Awake", "t.OnEnable", "a.LateUpdate"}));
+    Step();
+    EXPECT_EQ(Take(), (Trace{"b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AddingAComponentInsideAwakeWakesBoth) {
+    Ref<Tracer> inner;
+    Ref<GameObject> go2 = GameObject::Create("b");
+    go2->SetActive(false);
+    Ref<Tracer> first = go2->AddComponent<Tracer>();
+    first->tag = "first";
+    first->onAwake = [&](Tracer& self) {
+        inner = self.GetGameObject()->AddComponent<Tracer>();
+        inner->tag = "inner";
+    };
+    go2->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"first.Awake", "t.Awake", "t.OnEnable", "first.OnEnable"}));
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(inner->IsActiveAndEnabled());
+    Step();
+    Trace t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "inner.Start"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "first.Start"), 1);
+}
+
+TEST_F(LifecycleTest, EnableEdgesFollowEnabledAndActiveInHierarchy) {
+    Ref<GameObject> parent = GameObject::Create("parent");
+    Ref<GameObject> child = GameObject::Create("child");
+    child->GetTransform()->SetParent(parent->GetTransform());
+    parent->SetActive(false);
+    Ref<Tracer> c = child->AddComponent<Tracer>();
+    EXPECT_EQ(Take(), Trace{});  // inactive in hierarchy: not even Awake
+    EXPECT_FALSE(child->IsActiveInHierarchy());
+    EXPECT_TRUE(child->GetActiveSelf());
+
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"t.Awake", "t.OnEnable"}));
+    c->SetEnabled(false);
+    EXPECT_EQ(Take(), (Trace{"t.OnDisable"}));
+    parent->SetActive(false);  // already disabled: no edge
+    EXPECT_EQ(Take(), Trace{});
+    c->SetEnabled(true);  // enabled but inactive: still no edge
+    EXPECT_EQ(Take(), Trace{});
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"t.OnEnable"}));  // Awake only once
+    child->SetActive(false);
+    EXPECT_EQ(Take(), (Trace{"t.OnDisable"}));
+    child->GetTransform()->SetParent(nullptr);
+    child->SetActive(true);
+    EXPECT_EQ(Take(), (Trace{"t.OnEnable"}));
+    // Reparenting under an inactive parent is a disable edge too.
+    parent->SetActive(false);
+    child->GetTransform()->SetParent(parent->GetTransform());
+    EXPECT_EQ(Take(), (Trace{"t.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, StartWaitsUntilTheComponentIsEnabled) {
     Ref<GameObject> go = GameObject::Create("a");
     Ref<Tracer> t = go->AddComponent<Tracer>();
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
-    g_trace.clear();
+    t->SetEnabled(false);
+    Take();
+    Step(2);
+    EXPECT_EQ(Take(), Trace{});
+    t->SetEnabled(true);
+    EXPECT_EQ(Take(), (Trace{"t.OnEnable"}));
     Step();
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"t.Start", "t.Update", "t.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"t.Start", "t.Update", "t.LateUpdate"}));
+    t->SetEnabled(false);
+    t->SetEnabled(true);
+    Step();
+    EXPECT_EQ(Take(), (Trace{"t.OnDisable", "t.OnEnable", "t.Update", "t.LateUpdate"}));  // Start once
+}
+
+TEST_F(LifecycleTest, DestroyingTheOwnObjectInsideUpdateIsDeferredToTheEndOfTheFrame) {
+    Ref<GameObject> a = GameObject::Create("a");
+    Ref<GameObject> b = GameObject::Create("b");
+    Ref<Tracer> ta = Add(a.get(), "a");
+    Add(b.get(), "b");
+    Step();
+    Take();
+    ta->onUpdate = [](Tracer& self) { GameObject::Destroy(self.GetGameObject()); };
+    Step();
+    EXPECT_EQ(Take(), (Trace{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_TRUE(a == nullptr);
+    EXPECT_TRUE(ta == nullptr);
+    EXPECT_FALSE(GameObject::Find("a"));
+    Step();
+    EXPECT_EQ(Take(), (Trace{"b.Update", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyImmediateOfTheOwnObjectInsideUpdateIsSafe) {
+    Ref<GameObject> a = GameObject::Create("a");
+    Ref<GameObject> b = GameObject::Create("b");
+    Ref<Tracer> ta = Add(a.get(), "a");
+    Add(b.get(), "b");
+    Step();
+    Take();
+    ta->onUpdate = [](Tracer& self) { GameObject::DestroyImmediate(self.GetGameObject()); };
+    Step();
+    EXPECT_EQ(Take(), (Trace{"a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateUpdate"}));
+    EXPECT_TRUE(ta == nullptr);
+    // Memory is kept while handles exist, and the handle keeps reading null.
+    EXPECT_TRUE(ta.raw() != nullptr);
+    EXPECT_TRUE(ta.raw()->IsDestroyed());
+}
+
+TEST_F(LifecycleTest, DestroyedParentTakesItsChildrenAndTheirComponents) {
+    Ref<GameObject> parent = GameObject::Create("parent");
+    Ref<GameObject> child = GameObject::Create("child");
+    child->GetTransform()->SetParent(parent->GetTransform());
+    Ref<Tracer> tc = Add(child.get(), "c");
+    Take();
+    GameObject::DestroyImmediate(parent);
+    EXPECT_EQ(Take(), (Trace{"c.OnDisable", "c.OnDestroy"}));
+    EXPECT_TRUE(child == nullptr);
+    EXPECT_TRUE(tc == nullptr);
+    EXPECT_TRUE(parent.raw()->GetComponent<Tracer>() == nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayUsesScaledTime) {
+    Ref<GameObject> a = GameObject::Create("a");
+    GameObject::Destroy(a, 0.5f);
+    Step(1, 0.25f);
+    EXPECT_TRUE(a);
+    Time::SetTimeScale(0.5f);
+    Step(1, 0.25f);  // 0.375 s scaled
+    EXPECT_TRUE(a);
+    Step(1, 0.25f);  // 0.5 s
+    EXPECT_FALSE(a);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+    Ref<GameObject> a = GameObject::Create("a");
+    Ref<Tracer> t = Add(a.get(), "a");
+    Take();
+    GameObject::Destroy(t);
+    EXPECT_TRUE(t);
+    Step();
+    EXPECT_EQ(Take(), (Trace{"a.Start", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_FALSE(t);
+    EXPECT_TRUE(a);
+    EXPECT_FALSE(a->GetComponent<Tracer>());
+    // The transform goes only with its object.
+    GameObject::DestroyImmediate(a->GetTransform());
+    EXPECT_TRUE(log.Contains(LogType::Error, "cannot be destroyed"));
+    EXPECT_TRUE(a->GetTransform() && !a->GetTransform()->IsDestroyed());
+}
+
+TEST_F(LifecycleTest, ExecutionOrderDecidesUpdateOrderWhateverTheAddOrder) {
+    Ref<GameObject> go = GameObject::Create("a");
+    struct Early : Tracer {
+        int GetExecutionOrder() const override { return -100; }
+    };
+    Ref<Tracer> late = Add(go.get(), "late");
+    late->order = 10;  // read when the component starts
+    Ref<Tracer> mid = Add(go.get(), "mid");
+    Ref<Early> early = go->AddComponent<Early>();
+    early->tag = "early";
+    Take();
+    Step();
+    Trace t = Take();
+    Trace updates;
+    for (auto& l : t) {
+        if (l.find(".Update") != std::string::npos || l.find(".Start") != std::string::npos) updates.push_back(l);
+    }
+    EXPECT_EQ(updates, (Trace{"early.Start", "mid.Start", "late.Start", "early.Update", "mid.Update", "late.Update"}));
+}
+
+TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
+    Ref<GameObject> go = GameObject::Create("boom");
+    Ref<Tracer> a = Add(go.get(), "a");
+    Ref<Tracer> b = Add(go.get(), "b");
+    a->onUpdate = [](Tracer&) { throw std::runtime_error("kaboom"); };
+    Step();
+    EXPECT_TRUE(log.Contains(LogType::Exception, "kaboom"));
+    Trace t = Take();
+    EXPECT_NE(std::find(t.begin(), t.end(), "b.Update"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "a.LateUpdate"), t.end());
+}
+
+TEST_F(LifecycleTest, PauseQuitAndLevelLoadedReachEveryLiveComponentPersistentOnesIncluded) {
+    ComponentRegistry::Register<SceneTracer>("SceneTracer");
+    SceneManager::SetBuildScenes({"Boot", "Next"});
+    SceneManager::RegisterScene("Next", nlohmann::json::parse(
+        R"({"objects":[{"name":"fresh","components":[{"type":"SceneTracer"}]}]})"));
+    Ref<GameObject> keep = GameObject::Create("keep");
+    Ref<GameObject> gone = GameObject::Create("gone");
+    Add(keep.get(), "keep");
+    Add(gone.get(), "gone");
+    GameObject::DontDestroyOnLoad(keep);
+    Take();
+
+    Application::SetPause(true);
+    Application::SetPause(false);
+    EXPECT_EQ(Take(), (Trace{"keep.Pause", "gone.Pause", "keep.Resume", "gone.Resume"}));
+
+    ASSERT_TRUE(SceneManager::LoadScene("Next"));
+    EXPECT_EQ(Take(), (Trace{"gone.OnDisable", "gone.OnDestroy", "t.Awake", "t.OnEnable", "keep.Level1", "t.Level1"}));
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(keep);
+
+    EXPECT_TRUE(Application::Quit());
+    EXPECT_EQ(Take(), (Trace{"keep.Quit", "t.Quit"}));
 }

@@ -57,11 +57,17 @@ protected:
         }, limit);
     }
 
-    // Connects and waits until the peer has accepted; returns its index.
+    // Connects and waits until the peer has accepted and the network thread
+    // has seen the connect complete (a test clock moved before that would
+    // time the connect out); returns the peer's index of the connection.
     int Connect(const std::string& hostName, int port) {
         EXPECT_TRUE(monitor->AddSocketConnect(hostName, port));
         auto r = peer->Call({{"op", "wait_conns"}, {"n", ++accepted}});
         EXPECT_TRUE(r["ok"].get<bool>());
+        EXPECT_TRUE(WaitFor([&] {
+            auto s = monitor->GetSocketByAddr(hostName, port);
+            return s && s->GetState() == CNet::OPENED;
+        }));
         return accepted - 1;
     }
 
@@ -294,8 +300,9 @@ TEST_F(ConnectionTest, ReleaseClosesEverythingAndStopsTheThread) {
     EXPECT_FALSE(monitor->IsThreadRunning());
     EXPECT_FALSE(monitor->HeartBeatsOn());
     EXPECT_EQ(monitor->SocketCount(), 0u);
-    monitor->onUpdate();
+    ASSERT_TRUE(DeliverUntil(2));
     EXPECT_EQ(Keys(), (std::vector<int32_t>{102, 102}));
+    EXPECT_EQ(delivered[0].body, LoseBody("127.0.0.1", GamePort()));
     EXPECT_EQ(delivered[1].body, LoseBody("localhost", GamePort()));
 
     const uint32_t serial = monitor->NextSerial();

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "script/Lua.h"
+
+void RegisterCCamera(lua_State* L);

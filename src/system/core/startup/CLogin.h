@@ -1,0 +1,24 @@
+#pragma once
+// The restart path: a component of a scene of its own. When it starts it
+// tears the running client down in a fixed order and loads the first scene
+// "Main" again, so start-up runs from the beginning. The settings store, the
+// statics of GlobalPath and the plain-object singletons survive.
+
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Task.h"
+
+class CLogin : public engine::Behaviour {
+public:
+    // Releases the network monitor, then clears the static instances of the
+    // managers below, in this order.
+    static void ClearData();
+    static const std::vector<std::string>& ClearedManagers();
+
+    void Start() override;
+
+private:
+    engine::Task Restart();
+};

@@ -1,0 +1,348 @@
+#include "system/core/startup/CMainwork.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Screen.h"
+#include "system/core/log/DB.h"
+#include "system/core/settings/CSendPoint.h"
+#include "system/core/settings/GameData.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/core/settings/Lenient.h"
+#include "system/core/startup/CCamera.h"
+#include "system/core/startup/CUpdatework.h"
+#include "system/core/startup/StartupServices.h"
+#include "system/core/startup/TimeManager.h"
+#include "system/core/util/Util.h"
+
+namespace fs = std::filesystem;
+
+engine::Ref<CMainwork> CMainwork::m_instance;
+bool CMainwork::s_creatingHost = false;
+int32_t CMainwork::scaleWidth = 0;
+int32_t CMainwork::scaleHeight = 0;
+
+namespace {
+
+StartupServices& Services() { return StartupServices::Get(); }
+
+// Shortest text that reads back as the same float ("0.225", "1024").
+std::string FloatText(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+engine::GameObject* MainCameraObject() {
+    CCamera* holder = CCamera::getInstance();
+    if (holder && holder->mainCamera) return holder->mainCamera->GetGameObject();
+    return engine::GameObject::Find("Main Camera").get();
+}
+
+void KeepAcrossLoads(engine::GameObject* go) {
+    if (go) engine::GameObject::DontDestroyOnLoad(go);
+}
+
+engine::GameObject* ObjectOf(const engine::Ref<engine::Camera>& cam) { return cam ? cam->GetGameObject() : nullptr; }
+
+void CreateFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) DB::LogError("CMainwork: cannot create " + path + ": " + ec.message());
+}
+
+// Deletion failures are logged; start-up goes on.
+void DeleteFolder(const std::string& path, bool withSelf) {
+    try {
+        Util::DeleteDirectory(path, withSelf);
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+    }
+}
+
+bool ReleaseBuildType(int32_t t) { return t >= GlobalPath::AND && t <= GlobalPath::WIN; }
+
+}  // namespace
+
+void CMainwork::ResetForTests() {
+    m_instance.reset();
+    s_creatingHost = false;
+    scaleWidth = 0;
+    scaleHeight = 0;
+}
+
+CMainwork* CMainwork::getInstance() {
+    if (m_instance && m_instance->GetGameObject()) return m_instance.get();
+    engine::GameObject* host = MainCameraObject();
+    if (!host) {
+        DB::LogError("CMainwork.getInstance: no main camera to host the driver");
+        return nullptr;
+    }
+    s_creatingHost = true;
+    engine::Ref<CMainwork> made = host->AddComponent<CMainwork>();
+    s_creatingHost = false;
+    // Also when the object is inactive and the component wakes later.
+    if (made) made->m_hostOnly = true;
+    m_instance = made;
+    return m_instance.get();
+}
+
+// ---- 1. wake ----
+
+void CMainwork::Awake() {
+    if (s_creatingHost || m_hostOnly) {
+        m_hostOnly = true;
+        m_instance = this;
+        return;
+    }
+    DB::Log("CMainwork.Awake");
+    m_instance = this;
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+    engine::Application::SetRunInBackground(true);
+    engine::Application::SetTargetFrameRate(GlobalPath::frameLimit);
+    if (Services().initBufferPool) Services().initBufferPool();
+    // The loading bar and the scripts schedule through it; nothing else makes it.
+    TimeManager::EnsureInstance();
+}
+
+// ---- 2. start ----
+
+void CMainwork::Start() {
+    if (m_hostOnly) return;
+    DB::Log("CMainwork.Start");
+    DB::getInstance();
+    if (CCamera* holder = CCamera::getInstance()) {
+        KeepAcrossLoads(ObjectOf(holder->mainCamera));
+        KeepAcrossLoads(ObjectOf(holder->headCamera));
+        KeepAcrossLoads(holder->uiRoot.get());
+        KeepAcrossLoads(holder->mLight.get());
+    }
+    engine::Ref<CMainwork> self(this);
+    GameData::getInstance()->Init([self] {
+        if (self) self->LoadFileFinish();
+    });
+}
+
+// ---- 3. settings read ----
+
+void CMainwork::LoadFileFinish() {
+    DB::Log("CMainwork.LoadFileFinish");
+    CSendPoint::SendPointData(CSendPoint::START_GAME);
+    if (!fs::exists(GlobalPath::PATH_LUA())) CreateFolder(GlobalPath::PATH_LUA());
+    if (!fs::exists(GlobalPath::PATH_ASSETBUNDLE())) CreateFolder(GlobalPath::PATH_ASSETBUNDLE());
+    GameData* data = GameData::getInstance();
+    DB::IsActive = Lenient::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
+    DB::IsActiveHttp = Lenient::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
+
+    if (engine::Application::IsEditor() || !ReleaseBuildType(GlobalPath::package_type())) {
+        InitGame();
+    } else if (GlobalPath::external_test()) {
+        CheckHotfix();
+    } else {
+        InitSDK();
+    }
+}
+
+// ---- 4. SDK ----
+
+void CMainwork::InitSDK() {
+    DB::Log("CMainwork.InitSDK");
+    StartupServices& s = Services();
+    GlobalPath::isOpenPush = s.getShieldPush ? s.getShieldPush() : true;
+    if (s.ensureSdkCallback) s.ensureSdkCallback();
+    if (GlobalPath::isReLogin) {
+        InitGame();
+        return;
+    }
+    if (s.sdkInitialised && s.sdkInitialised()) {
+        // A second initialisation in this process never reports: go on as
+        // the first report did, so a restart cannot hang here.
+        DB::Log("CMainwork.InitSDK: the SDK was initialised earlier in this process");
+        CheckHotfix();
+    } else if (s.initSdk) {
+        s.initSdk();  // on its first call the success report runs the chain inside
+    } else {
+        CheckHotfix();
+    }
+    CSendPoint::SendPointData(CSendPoint::INIT_SDK);
+}
+
+// ---- 5. version check and first-run unpacking ----
+
+void CMainwork::CheckHotfix() {
+    DB::Log("CMainwork.CheckHotfix");
+    GameData* data = GameData::getInstance();
+    const std::string localCode = data->GetLocalValue(GameData::key_bundleVersionCode).value_or("");
+    const std::string shippedCode = data->GetSourceValue(GameData::key_bundleVersionCode).value_or("");
+    DB::Log("local bundleVersionCode : " + localCode + ", streaming bundleVersionCode : " + shippedCode);
+    if (localCode != shippedCode) {
+        const std::string root = GlobalPath::PATH_PERSISIONTENTDATA();
+        DeleteFolder(root, false);
+        DB::Log("Delete " + root);
+        data->ReplaceSourceToLocal();
+    }
+
+    // Read leniently: a copy without an integral "bigVersion" counts as 0
+    // (logged) instead of stopping start-up.
+    const int32_t localBig = Lenient::ToInt32(data->GetLocalValue(GameData::key_bigVersion));
+    const int32_t shippedBig = Lenient::ToInt32(data->GetSourceValue(GameData::key_bigVersion));
+    if (localBig != shippedBig) {
+        if (fs::exists(GlobalPath::targetLuaPath())) DeleteFolder(GlobalPath::targetLuaPath(), true);
+        if (fs::exists(GlobalPath::targetAssetPath())) DeleteFolder(GlobalPath::targetAssetPath(), true);
+        data->ReplaceSourceToLocal();
+    }
+    DB::Log("local big version: " + std::to_string(localBig) + ", streaming big version: " +
+            std::to_string(shippedBig));
+
+    using engine::RuntimePlatform;
+    const RuntimePlatform platform = engine::Application::GetPlatform();
+    const int32_t type = GlobalPath::package_type();
+    engine::Ref<CMainwork> self(this);
+    EVENT_ELEMENT done = [self](const script::Value& param) {
+        if (self) self->CopyFinish(param);
+    };
+    StartupServices& s = Services();
+    if (engine::Application::IsEditor()) {
+        CopyFinish({});
+    } else if (platform == RuntimePlatform::Android ||
+               (platform == RuntimePlatform::IPhonePlayer && type == GlobalPath::IOS_P)) {
+        if (s.startCopy) s.startCopy(done, {});
+        else CopyFinish({});
+    } else if (platform == RuntimePlatform::WindowsPlayer && type == GlobalPath::WIN) {
+        if (s.checkUnzip) s.checkUnzip(done, {});
+        else CopyFinish({});
+    } else {
+        CopyFinish({});
+    }
+}
+
+// ---- 6. hot update ----
+
+void CMainwork::CopyFinish(const script::Value& param) {
+    (void)param;
+    DB::Log("CMainwork.CopyFinish");
+    if (!GlobalPath::hotfix_flag()) {
+        InitGame();
+        return;
+    }
+    StartupServices& s = Services();
+    if (!s.beginHotfix) {
+        HotfixProgress(1, 0, 1, 1);
+        return;
+    }
+    engine::Ref<CMainwork> self(this);
+    EVENT_ELEMENT_HOTFIX_PROGRESS progress = [self](float p, float speed, int64_t has, int64_t total) {
+        if (self) self->HotfixProgress(p, speed, has, total);
+    };
+    EVENT_ELEMENT_HOTFIX_ERROR error = [self](::HotfixError e) {
+        if (self) self->HotfixError(e);
+    };
+    s.beginHotfix(progress, error);
+}
+
+// ---- 7. hot-update reports ----
+
+void CMainwork::HotfixProgress(float progress, float speed, int64_t hasCount, int64_t totalCount) {
+    StartupServices& s = Services();
+    const bool exists = s.loadSliderExists && s.loadSliderExists();
+    if (progress >= 1) {
+        if (exists && s.closeLoadSlider) s.closeLoadSlider();
+        InitGame();
+        return;
+    }
+    if (!exists) {
+        if (s.createLoadSlider) s.createLoadSlider("ui_loadSlider");
+        if (s.loadSliderLoopTexture) s.loadSliderLoopTexture();
+    }
+    std::string tip = "资源热更中";
+    float shown = progress;
+    if (totalCount > 0) {
+        tip += " (" + std::to_string(hasCount) + "/" + std::to_string(totalCount) + ")";
+        shown = (static_cast<float>(hasCount) / static_cast<float>(totalCount) + progress) * 0.5f;
+    }
+    DB::Log("HotfixProgress progress: " + FloatText(shown) + ", speed: " + FloatText(speed) +
+            ", hasCount: " + std::to_string(hasCount) + ", totalCount: " + std::to_string(totalCount));
+    if (s.loadSliderProgress) s.loadSliderProgress(shown);
+    if (s.loadSliderTips) s.loadSliderTips(tip);
+}
+
+void CMainwork::HotfixError(::HotfixError error) {
+    StartupServices& s = Services();
+    if (s.loadSliderExists && s.loadSliderExists() && s.closeLoadSlider) s.closeLoadSlider();
+    DB::LogError(std::string("热更错误：") + HotfixErrorName(error));
+    InitGame();  // a failed hot update never stops start-up
+}
+
+// ---- 8. game initialisation ----
+
+void CMainwork::InitGame() {
+    DB::Log("CMainwork.InitGame");
+    const StartupServices& s = Services();
+    for (const char* name : {"CNetMonitor", "CAvatarManager", "CPlayerStep", "CLoaderManager", "CBattleManager",
+                             "CMonUIManager", "CSoundsManager", "CRayCastManager"}) {
+        s.GetManager(name);
+    }
+    if (s.initLua) s.initLua("main");
+    if (engine::GameObject* host = MainCameraObject()) host->AddComponent<CUpdatework>();
+    GlobalPath::isReLogin = false;
+    GlobalPath::isInitedGame = true;
+    CSendPoint::SendPointData(CSendPoint::LUA_SUCC);
+}
+
+// ---- application hooks ----
+
+void CMainwork::OnApplicationPause(bool paused) {
+    if (m_hostOnly) return;
+    GlobalPath::isBackground = paused;
+    if (!paused) SetDesignContentScale();
+}
+
+void CMainwork::OnApplicationQuit() {
+    if (m_hostOnly) return;
+    const StartupServices& s = Services();
+    if (s.isWantsToQuit && s.isWantsToQuit()) return;
+    if (s.releaseNetMonitor) s.releaseNetMonitor();
+}
+
+void CMainwork::OnLevelWasLoaded(int level) {
+    (void)level;
+    if (m_hostOnly) return;
+    if (const auto& loaded = Services().sceneLoaded) loaded();
+}
+
+// ---- Android design resolution ----
+
+void CMainwork::SetDesignContentScale() {
+    if (engine::Application::GetPlatform() != engine::RuntimePlatform::Android) return;
+    const StartupServices& s = Services();
+    const int32_t grade = s.phoneGrade ? s.phoneGrade() : 3;
+    int32_t designW = 1280, designH = 720;
+    if (grade == 1) designW = 1600, designH = 900;
+    else if (grade == 2) designW = 1440, designH = 810;
+
+    if (scaleWidth == 0 && scaleHeight == 0) {
+        const engine::Resolution r = engine::Screen::GetCurrentResolution();
+        if (r.width > 0 && r.height > 0) {
+            const float screenW = static_cast<float>(r.width);
+            const float a = screenW / static_cast<float>(r.height);
+            const float d = static_cast<float>(designW) / static_cast<float>(designH);
+            int32_t w = designW, h = designH;
+            if (d < a) w = static_cast<int32_t>(std::floor(a * static_cast<float>(designH)));
+            else if (d > a) h = static_cast<int32_t>(std::floor(static_cast<float>(designW) / a));
+            if (static_cast<float>(w) / screenW <= 1.0f) {
+                scaleWidth = w;
+                scaleHeight = h;
+            }
+        }
+    }
+    if (scaleWidth <= 0 || scaleHeight <= 0) return;
+    scaleWidth = (scaleWidth % 2 != 0) ? scaleWidth - 1 : scaleWidth + 1;
+    DB::Log("SetResolution " + std::to_string(scaleWidth) + " x " + std::to_string(scaleHeight) + " , frame " +
+            std::to_string(GlobalPath::frameLimit));
+    if (s.setResolution) s.setResolution(scaleWidth, scaleHeight, true, GlobalPath::frameLimit);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "script/Lua.h"
+
+void RegisterTimeManager(lua_State* L);

@@ -1,7 +1,5 @@
 #include "system/core/log/DB.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include "engine/GameObject.h"
 #include "engine/WebRequest.h"
 #include "system/core/settings/CertificateCheck.h"
+#include "system/core/startup/CCamera.h"
+#include "system/core/startup/TimeManager.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/Lenient.h"
@@ -33,8 +33,9 @@ int32_t DB::LOG_FILE_SIZE = 10485760;
 namespace {
 
 engine::GameObject* MainCameraObject() {
-    engine::Ref<engine::GameObject> go = engine::GameObject::Find("Main Camera");
-    return go.get();
+    CCamera* holder = CCamera::getInstance();
+    if (holder && holder->mainCamera) return holder->mainCamera->GetGameObject();
+    return engine::GameObject::Find("Main Camera").get();
 }
 
 }  // namespace
@@ -204,13 +205,8 @@ bool DB::BuildQuery(const std::string& pairText, std::string& query) {
     std::string text;
     if (!ServerConfig::TryServerName(text)) return false;
     add("&server_name=", text);
-    script::Value time = ScriptQuery::CallFunctionByName("globalValue.GetServerTime");
-    if (time.IsNone()) return false;
-    std::string timeText = ScriptQuery::TextOf(time);
-    errno = 0;
-    char* end = nullptr;
-    long long t = std::strtoll(timeText.c_str(), &end, 10);
-    if (timeText.empty() || *end != '\0' || errno != 0 || t < INT32_MIN || t > INT32_MAX) return false;
+    // Fails (throws) when the scripts give no integer time: the upload is dropped.
+    const int32_t t = TimeManager::GetServerTime();
     add("&server_time=", std::to_string(t));
     if (!RoleData::TryRoleId(text)) return false;
     add("&role_id=", text);

@@ -6,6 +6,7 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/PlatformServices.h"
+#include "system/core/startup/CMainwork.h"
 
 std::string CSendPoint::m_deviceID;
 
@@ -20,7 +21,12 @@ void CSendPoint::SendPointData(int32_t pStep) {
     gd->Save(key, pStep);
     std::string url = GlobalPath::GetPointLink(pStep);
     if (url.empty()) return;
-    engine::Engine::Instance().StartTask(SendTask(std::move(url), 2));
+    // The start-up driver hosts the task; without one the point still goes out.
+    if (CMainwork* host = CMainwork::getInstance()) {
+        host->StartTask(SendTask(std::move(url), 2));
+    } else {
+        engine::Engine::Instance().StartTask(SendTask(std::move(url), 2));
+    }
 }
 
 engine::Task CSendPoint::SendTask(std::string url, int tries) {

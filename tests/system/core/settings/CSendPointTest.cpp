@@ -1,4 +1,6 @@
+#include "engine/GameObject.h"
 #include "support/HttpPeer.h"
+#include "system/core/startup/CMainwork.h"
 #include "system/core/settings/SettingsFixture.h"
 
 using namespace settingstest;
@@ -97,4 +99,12 @@ TEST_F(CSendPointTest, ReplacedSettingsSendEveryPointAgain) {
     ASSERT_TRUE(Settle(2));
     Frames(5);
     EXPECT_EQ(peer.RequestsFor(kStep).size(), 2u);
+}
+
+TEST_F(CSendPointTest, HostedByTheStartUpDriver) {
+    peer.Route(kStep, json{{"body", "ok"}});
+    auto cam = engine::GameObject::Create("Main Camera");
+    CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX_SUCC);
+    EXPECT_TRUE(cam->GetComponent<CMainwork>());
+    ASSERT_TRUE(Settle(1));
 }

@@ -34,6 +34,13 @@ Ref<GameObject> GameObject::Create(std::string name) {
 
 Ref<GameObject> GameObject::CreateTemplate(std::string name) { return Ref<GameObject>(new GameObject(std::move(name), true)); }
 
+void GameObject::SetName(std::string name) {
+    for (auto& c : m_components) {
+        if (Component* raw = c.raw()) raw->Object::SetName(name);
+    }
+    Object::SetName(std::move(name));
+}
+
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
         Log::Error("A game object's layer must be in the range [0...31], got " + std::to_string(layer));

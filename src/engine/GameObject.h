@@ -26,6 +26,8 @@ public:
     ~GameObject() override;
 
     Transform* GetTransform() const { return m_transform; }
+    // Components carry their object's name.
+    void SetName(std::string name) override;
 
     int GetLayer() const { return m_layer; }
     void SetLayer(int layer);  // 0-31; others are refused with an error

@@ -22,7 +22,7 @@ public:
     virtual ~Object();
 
     const std::string& GetName() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    virtual void SetName(std::string name) { m_name = std::move(name); }
     int32_t GetInstanceID() const { return m_instanceId; }
     bool IsDestroyed() const { return m_destroyed; }
 

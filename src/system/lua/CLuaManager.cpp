@@ -1,0 +1,309 @@
+#include "system/lua/CLuaManager.h"
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/TextAsset.h"
+#include "script/CallByName.h"
+#include "script/StackGuard.h"
+#include "system/core/log/DB.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/core/startup/CCamera.h"
+#include "system/launcher/zip/UtilityZip.h"
+#include "system/lua/CLuaManagerServices.h"
+#include "system/lua/LuaFunctions.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+engine::Ref<CLuaManager> CLuaManager::g_instance;
+
+namespace {
+
+constexpr const char* kNoState = "m_luastate is null, callfunction returned;";
+
+// A module path stays inside its folder: no empty, "." or ".." parts, no
+// absolute paths, no backslashes, colons or NULs.
+bool SafeModulePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return false;
+    if (path.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void MarkPersistent(engine::GameObject* go) {
+    if (go) engine::GameObject::DontDestroyOnLoad(go);
+}
+
+}  // namespace
+
+CLuaManager* CLuaManager::getInstance() {
+    if (g_instance && g_instance->GetGameObject()) return g_instance.get();
+    engine::GameObject* host = nullptr;
+    if (CCamera* cam = CCamera::getInstance(); cam && cam->mainCamera) host = cam->mainCamera->GetGameObject();
+    engine::Ref<engine::GameObject> own;
+    if (!host) {
+        // No main camera yet (tools, tests): the manager still needs a home.
+        own = engine::GameObject::Create("CLuaManager");
+        engine::GameObject::DontDestroyOnLoad(own);
+        host = own.get();
+    }
+    g_instance = host->AddComponent<CLuaManager>();
+    return g_instance.get();
+}
+
+bool CLuaManager::IsRunning() const { return m_LuaState && m_luaSvr && m_luaSvr->IsOpen(); }
+
+// ---------------------------------------------------------------- build
+
+void CLuaManager::initLua(const std::string& _luaFile) {
+    CloseState();
+    m_strLua = _luaFile;
+    m_luaSvr = std::make_unique<script::LuaServer>(true);
+    CLuaManagerServices& services = CLuaManagerServices::Get();
+    script::BindList list = services.bindList ? services.bindList() : script::BindList{};
+    m_luaSvr->Init(
+        std::move(list), [this](int p) { InitProgress(p); }, [this] { InitComplete(); }, script::kBindBasic);
+    m_bBuild = true;
+}
+
+void CLuaManager::InitProgress(int p) {
+    CLuaManagerServices& services = CLuaManagerServices::Get();
+    if (!services.setTransTxt) return;
+    const bool hotfix = services.isCanHotfix && services.isCanHotfix();
+    services.setTransTxt(hotfix ? "正在进入游戏中......" + std::to_string(p) + "%" : std::string());
+}
+
+void CLuaManager::InitComplete() {
+    CLuaManagerServices& services = CLuaManagerServices::Get();
+    if (services.setTransTxt) {
+        const bool hotfix = services.isCanHotfix && services.isCanHotfix();
+        services.setTransTxt(hotfix ? "载入游戏完毕，获取服务器列表中，请耐心等待......" : "");
+    }
+    m_luaSvr->SetLoader([](const std::string& module) {
+        std::string absoluteFn;
+        return LuaLoader(module, absoluteFn);
+    });
+    m_luaSvr->SetErrorHook([this](const std::string& text) { LuaError(text); });
+    m_LuaState = m_luaSvr->State();
+    m_luaSvr->DoFile(m_strLua);
+    if (IsRunning()) callFunction(LuaFunctions::main);
+}
+
+void CLuaManager::CloseState() {
+    if (!m_bBuild) return;
+    if (engine::Application::IsEditor() && m_LuaState) return;
+    // A build still registering is dropped too, so it can never complete
+    // into a state nobody asked for.
+    m_LuaState = nullptr;
+    m_luaFun.Reset();
+    if (m_luaSvr) m_luaSvr->Close();
+    m_luaSvr.reset();
+}
+
+void CLuaManager::reInitLua() { StartTask(ReInitTask()); }
+
+engine::Task CLuaManager::ReInitTask() {
+    if (CCamera* cam = CCamera::getInstance()) {
+        if (cam->mainCamera) MarkPersistent(cam->mainCamera->GetGameObject());
+        if (cam->headCamera) MarkPersistent(cam->headCamera->GetGameObject());
+        MarkPersistent(cam->uiRoot.get());
+        MarkPersistent(cam->mLight.get());
+    }
+    co_await engine::EndOfFrame{};
+    initLua(m_strLua);
+}
+
+std::optional<std::string> CLuaManager::LuaLoader(const std::string& fn, std::string& absoluteFn) {
+    (void)absoluteFn;
+    std::string modulePath = fn;
+    for (char& c : modulePath) {
+        if (c == '.') c = '/';
+    }
+    if (SafeModulePath(modulePath)) {
+        const std::filesystem::path file = GlobalPath::PATH_LUA() + modulePath + GlobalPath::Extension_Lua;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            if (std::optional<std::string> bytes = ReadFile(file)) {
+                if (!GlobalPath::is_lua_encry) return bytes;
+                const std::string entry = file.filename().string();
+                std::optional<UtilityZip::Bytes> text = UtilityZip::UnzipByte(
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), entry,
+                    GlobalPath::lua_encry_key());
+                if (text) return std::string(text->begin(), text->end());
+            }
+        } else if (engine::Ref<engine::TextAsset> res = engine::Resources::LoadTextAsset("luaScript/" + modulePath);
+                   res && res->GetSize() > 0) {
+            return res->GetBytes();
+        }
+    }
+    DB::LogError("找不到Lua文件：" + fn);
+    return std::nullopt;
+}
+
+void CLuaManager::LuaError(const std::string& errorStr) {
+    if (errorStr.find("public.netimpl.aoievent") != std::string::npos) return;
+    std::string text = errorStr;
+    if (GlobalPath::package_type() == GlobalPath::INT_N) {
+        if (text.find("public.staticdata.tb") != std::string::npos) {
+            text = "================= 配置出错了，策划看一下\n" + text;
+        } else if (text.find("public.netimpl") != std::string::npos && text.find("unserial") != std::string::npos) {
+            text = "================= 协议出错了，后端看一下\n" + text;
+        }
+        if (auto& alert = CLuaManagerServices::Get().showAlertUIError) alert(text, "确定");
+    }
+    if (DB* db = DB::getInstance()) db->SendLogByHttp("lua errorReport", text);
+}
+
+void CLuaManager::GCAll() {
+    if (!m_luaSvr || !m_luaSvr->IsOpen()) return;
+    m_luaSvr->GCAll();
+    // The engine stand-in keeps no garbage-collected heap of its own; its
+    // objects are released as soon as the last handle goes.
+}
+
+int32_t CLuaManager::GetMemory() const { return IsRunning() ? m_luaSvr->MemoryKB() : 0; }
+
+void CLuaManager::QuitGame() { engine::Application::Quit(); }
+
+void CLuaManager::doTaskNextFrame(script::LuaFunction fun) { StartTask(NextFrameTask(std::move(fun))); }
+
+engine::Task CLuaManager::NextFrameTask(script::LuaFunction fun) {
+    co_await engine::EndOfFrame{};
+    co_await engine::EndOfFrame{};
+    fun.Call();
+}
+
+void CLuaManager::OnDestroy() {
+    CloseState();
+    if (g_instance.raw() == this) g_instance.reset();
+    DB::Log("CLuamanager was destroyed ");
+}
+
+// ---------------------------------------------------------------- calls
+
+int CLuaManager::CallCommon(const std::string& strFunction, const script::Value* args, size_t nargs, bool keepFun,
+                            int nresults) {
+    if (!IsRunning()) {
+        DB::LogWarning(kNoState);
+        return -1;
+    }
+    lua_State* L = m_LuaState;
+    const int top = lua_gettop(L);
+    std::string message;
+    std::string trace;
+    bool failed = false;
+    try {
+        std::string lookupError;
+        switch (script::PushByName(L, strFunction, &lookupError)) {
+            case script::Lookup::NotFound:
+                DB::LogError("Can not find the lua function :" + strFunction);
+                return -1;
+            case script::Lookup::Failed:
+                failed = true;
+                message = lookupError;
+                break;
+            case script::Lookup::NotFunction:
+                failed = true;
+                message = std::string("attempt to call a ") + luaL_typename(L, -1) + " value";
+                lua_settop(L, top);
+                break;
+            case script::Lookup::Found:
+                break;
+        }
+        if (!failed) {
+            if (keepFun) m_luaFun = script::LuaRef(L, -1);
+            luaL_checkstack(L, static_cast<int>(nargs) + 4, "callFunction");
+            for (size_t i = 0; i < nargs; ++i) args[i].Push(L);
+            // A script error inside reaches the error hook with its stack.
+            if (script::PCall(L, static_cast<int>(nargs), nresults) != 0) {
+                lua_settop(L, top);
+                return -1;
+            }
+            return lua_gettop(L) - top;
+        }
+    } catch (const std::exception& e) {
+        failed = true;
+        message = e.what();
+        lua_settop(L, top);
+    }
+    luaL_traceback(L, L, nullptr, 0);
+    trace = lua_tostring(L, -1);
+    lua_settop(L, top);
+    engine::Log::Error("error fun : " + strFunction);
+    engine::Log::Error("error message : " + message);
+    engine::Log::Error("error message : " + trace);
+    return -1;
+}
+
+void CLuaManager::callFunction(const std::string& strFunction, const script::ValueList& oParams) {
+    const int n = CallCommon(strFunction, oParams.data(), oParams.size(), true, 0);
+    (void)n;
+}
+
+script::Value CLuaManager::callFunctionByName(const std::string& strFunction, const script::Value& name) {
+    const int n = CallCommon(strFunction, &name, 1, false, LUA_MULTRET);
+    if (n <= 0) return {};
+    lua_State* L = m_LuaState;
+    const int top = lua_gettop(L);
+    script::Value out;
+    if (n == 1) {
+        out = script::Value::FromLua(L, top);
+    } else {
+        script::Value::ArrayT items;
+        items.reserve(static_cast<size_t>(n));
+        for (int i = top - n + 1; i <= top; ++i) items.push_back(script::Value::FromLua(L, i));
+        out = script::Value::Array(std::move(items));
+    }
+    lua_settop(L, top - n);
+    return out;
+}
+
+void CLuaManager::callLuaFunc(const std::string& strEventID, const script::Value& oParams) {
+    std::unique_ptr<UILuaCall> rec;
+    if (!m_lstUILuaCallFree.empty()) {
+        rec = std::move(m_lstUILuaCallFree.front());
+        m_lstUILuaCallFree.pop_front();
+    } else {
+        rec = std::make_unique<UILuaCall>();
+    }
+    rec->strEventID = strEventID;
+    rec->oParams = oParams;
+    m_lstUILuaCall.push_back(std::move(rec));
+}
+
+void CLuaManager::onUpdate() {
+    m_len = static_cast<int32_t>(m_lstUILuaCall.size());
+    if (m_len == 0) return;
+    if (!IsRunning()) {
+        // Kept for the state to come (before the first build or while a
+        // rebuild runs): nothing queued is lost.
+        DB::LogWarning(kNoState);
+        m_len = 0;
+        return;
+    }
+    while (m_len > 0 && IsRunning()) {
+        UILuaCall* rec = m_lstUILuaCall.front().get();
+        callFunction(EventStr, {script::Value(rec->strEventID), rec->oParams});
+        m_lstUILuaCallFree.push_back(std::move(m_lstUILuaCall.front()));
+        m_lstUILuaCall.pop_front();
+        --m_len;
+    }
+    m_len = 0;
+}

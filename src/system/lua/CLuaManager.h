@@ -1,0 +1,81 @@
+#pragma once
+// The client's one Lua state: built with the export lists over several
+// frames, serving scripts from the writable folder (password-protected zip
+// entries) or the shipped resources, reporting script errors, calling Lua
+// functions by dotted name and delivering queued events to HandleEvent once
+// per frame, late in the frame. A component on the main camera's object.
+//
+// States: no state (before the first build), building (initLua until the
+// registration completes, several frames), running, closed. Calls into Lua
+// are refused with a warning unless running; queued events wait until the
+// state runs again (a rebuild loses none).
+
+#include "engine/Behaviour.h"
+#include "engine/Task.h"
+#include "script/LuaRef.h"
+#include "script/LuaServer.h"
+#include "script/Value.h"
+#include "system/lua/UILuaCall.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CLuaManager : public engine::Behaviour {
+public:
+    static engine::Ref<CLuaManager> g_instance;
+    // The manager; made on the main camera's object when missing.
+    static CLuaManager* getInstance();
+
+    // --- the state (state manager) ---
+    void initLua(const std::string& _luaFile);
+    // Rebuilds the whole state with the same main script at the end of this frame.
+    void reInitLua();
+    void CloseState();
+    // The bytes of the script (or per-scene text file) `fn`, or none.
+    // absoluteFn is never set.
+    static std::optional<std::string> LuaLoader(const std::string& fn, std::string& absoluteFn);
+    void LuaError(const std::string& errorStr);
+    void GCAll();
+    int32_t GetMemory() const;
+    static void QuitGame();
+    // Calls fun without arguments after two ends of frame.
+    void doTaskNextFrame(script::LuaFunction fun);
+
+    // --- calls into Lua and the event queue ---
+    // Calls a global (dotted) function with the array's elements; results dropped.
+    void callFunction(const std::string& strFunction, const script::ValueList& oParams = {});
+    // Calls with exactly one argument; none, the value, or an array of the values.
+    script::Value callFunctionByName(const std::string& strFunction, const script::Value& name = {});
+    // Queues (strEventID, oParams) for HandleEvent in the next delivery.
+    void callLuaFunc(const std::string& strEventID, const script::Value& oParams = {});
+    // Delivers the events queued before it began; called late in each frame.
+    void onUpdate();
+
+    // Whether a built state runs (calls are accepted).
+    bool IsRunning() const;
+
+    lua_State* m_LuaState = nullptr;
+    std::unique_ptr<script::LuaServer> m_luaSvr;
+    bool m_bBuild = false;
+    std::string m_strLua;
+    std::deque<std::unique_ptr<UILuaCall>> m_lstUILuaCall;
+    std::deque<std::unique_ptr<UILuaCall>> m_lstUILuaCallFree;
+    std::string EventStr = "HandleEvent";
+    int32_t m_len = 0;
+    script::LuaRef m_luaFun;
+
+    void OnDestroy() override;
+
+private:
+    void InitProgress(int p);
+    void InitComplete();
+    engine::Task ReInitTask();
+    engine::Task NextFrameTask(script::LuaFunction fun);
+    // Common part of the two direct calls; pushes the results and returns
+    // their count, or -1 on failure (logged).
+    int CallCommon(const std::string& strFunction, const script::Value* args, size_t nargs, bool keepFun,
+                   int nresults);
+};

@@ -1,0 +1,102 @@
+// The script loader: the writable folder's archives (checked with archives
+// made by the zip command), plain files, the shipped resources, and the
+// not-found report.
+
+#include "LuaManagerFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class LuaLoaderTest : public LuaManagerFixture {
+protected:
+    static constexpr const char* kPassword = "Zk3#pQ9!vL2@xR7$mN5&t";  // 21 printable characters
+
+    void SetUp() override {
+        LuaManagerFixture::SetUp();
+        GlobalPath::is_lua_encry = true;
+        GlobalPath::set_lua_encry_key(kPassword);
+    }
+    // Writes `entries` (name -> text) into a zip made by the zip command with
+    // the traditional password encryption, stored as the module's script file.
+    void WriteArchive(const std::string& module, const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& password = kPassword) {
+        support::TempDir work("luazip");
+        std::string names;
+        for (const auto& [name, text] : entries) {
+            work.Write(name, text);
+            names += " '" + name + "'";
+        }
+        const std::string cmd = "cd '" + work.Path() + "' && zip -q -P '" + password + "' archive.zip" + names;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::string path = module;
+        for (char& c : path) {
+            if (c == '.') c = '/';
+        }
+        writable.Write("lua/" + path + ".lua", work.Read("archive.zip"));
+    }
+    std::optional<std::string> Load(const std::string& fn) {
+        std::string absolute = "untouched";
+        auto out = CLuaManager::LuaLoader(fn, absolute);
+        EXPECT_EQ(absolute, "untouched");
+        return out;
+    }
+};
+
+TEST_F(LuaLoaderTest, ModuleFromArchiveEntryOfItsOwnName) {
+    WriteArchive("a.b.c", {{"c.lua", "return 'from archive'"}, {"other.lua", "return 'wrong'"}});
+    EXPECT_EQ(Load("a.b.c"), "return 'from archive'");
+}
+
+TEST_F(LuaLoaderTest, ModuleFromResourceWhenNoFile) {
+    engine::Resources::Register("luaScript/a/b/c", "return 'shipped'");
+    EXPECT_EQ(Load("a.b.c"), "return 'shipped'");
+}
+
+TEST_F(LuaLoaderTest, PlainFileWhenArchivesAreOff) {
+    GlobalPath::is_lua_encry = false;
+    WriteScript("a.b.c", "return 'plain'");
+    EXPECT_EQ(Load("a.b.c"), "return 'plain'");
+}
+
+TEST_F(LuaLoaderTest, NotFoundNamesTheDottedModule) {
+    EXPECT_FALSE(Load("a.b.c"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "找不到Lua文件：a.b.c")) << log.Dump();
+}
+
+TEST_F(LuaLoaderTest, ArchiveWithoutTheEntryIsNotFoundEvenWithAResource) {
+    WriteArchive("a.b.c", {{"d.lua", "return 1"}});
+    engine::Resources::Register("luaScript/a/b/c", "return 'shipped'");
+    EXPECT_FALSE(Load("a.b.c"));
+    EXPECT_TRUE(log.Contains("找不到Lua文件：a.b.c")) << log.Dump();
+}
+
+TEST_F(LuaLoaderTest, WrongPasswordOrDamagedArchiveIsNotFound) {
+    WriteArchive("ui.login", {{"login.lua", "return 1"}}, "another-password-000");
+    engine::Resources::Register("luaScript/ui/login", "return 'shipped'");
+    EXPECT_FALSE(Load("ui.login"));
+    EXPECT_TRUE(log.Contains("[ZipUtility.UnzipFile]: ")) << log.Dump();
+    WriteScript("ui.broken", "not a zip at all");
+    EXPECT_FALSE(Load("ui.broken"));
+    EXPECT_TRUE(log.Contains("找不到Lua文件：ui.broken"));
+}
+
+TEST_F(LuaLoaderTest, GridFilesByPathAndNamesLeavingTheFolderRefused) {
+    GlobalPath::is_lua_encry = false;
+    writable.Write("lua/public/map/scene01_height.lua", "grid");
+    EXPECT_EQ(Load("public/map/scene01_height"), "grid");
+    writable.Write("secret.lua", "outside");
+    for (const char* bad : {"..secret", "/etc/passwd", "a..b", "..", "a\\b", ""}) {
+        EXPECT_FALSE(Load(bad)) << bad;
+    }
+}
+
+TEST_F(LuaLoaderTest, BuiltStateLoadsModulesThroughTheLoader) {
+    WriteArchive("main", {{"main.lua", "local m = require('a.b.c'); function main() started = m.v end"}});
+    WriteArchive("a.b.c", {{"c.lua", "return { v = 7 }"}});
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Global("started"), 7);
+}
+
+}  // namespace

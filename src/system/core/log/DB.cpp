@@ -1,5 +1,10 @@
 #include "system/core/log/DB.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +36,17 @@ bool DB::IsActiveHttp = false;
 int32_t DB::LOG_FILE_SIZE = 10485760;
 
 namespace {
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t off = 0;
+    while (off < data.size()) {
+        ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        off += size_t(n);
+    }
+    return true;
+}
 
 engine::GameObject* MainCameraObject() {
     CCamera* holder = CCamera::getInstance();
@@ -170,21 +186,38 @@ bool DB::LogCallbackHandlerLocal(const std::string& condition, const std::string
     if (!severe && !IsActive) return true;
 
     const std::string path = LogFilePath();
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec || size >= uintmax_t(LOG_FILE_SIZE)) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return false;
-        std::string header = "\xEF\xBB\xBF" "Create Time =============== " + NowText() + "\n\n";
-        bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) return false;
+    // One open per message, its length read from the open file.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool fresh = false;
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        fresh = true;
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (st.st_size >= off_t(LOG_FILE_SIZE)) {
+            if (::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                return false;
+            }
+            fresh = true;
+        }
     }
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    std::string record = "\n" + std::string(LevelName(type)) + " " + condition + "\n" + stackTrace;
-    bool ok = std::fwrite(record.data(), 1, record.size(), f) == record.size();
-    ok = std::fclose(f) == 0 && ok;
+    std::string out;
+    if (fresh) out = "\xEF\xBB\xBF" "Create Time =============== " + NowText() + "\n\n";
+    out += "\n";
+    out += LevelName(type);
+    out += ' ';
+    out += condition;
+    out += '\n';
+    out += stackTrace;
+    bool ok = WriteAll(fd, out);
+    ok = ::close(fd) == 0 && ok;
     return ok;
 }
 

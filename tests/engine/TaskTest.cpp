@@ -192,6 +192,8 @@ TEST_F(TaskTest, ExceptionInATaskIsLoggedAndEndsOnlyThatTask) {
     EXPECT_TRUE(log.Contains(LogType::Exception, "task failed"));
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(GetEngine().Tasks().Count(), 1u);
+    h->StopAllTasks();  // the survivor points at this test's locals
+    EXPECT_TRUE(d);
 }
 
 TEST_F(TaskTest, WaitUntilAndUntilPollAtStepFive) {

@@ -1,0 +1,153 @@
+// The engine's frame loop against the best alternative: a bare loop over a
+// std::vector calling one virtual per element. Heap allocations are counted
+// through a replaced global operator new and reported per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Engine.h"
+
+namespace {
+std::atomic<uint64_t> g_allocs{0};
+}  // namespace
+
+// The replacement pair below is matched; GCC's check cannot see that once it inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace engine;
+
+// The same trivial work in both loops, so only the dispatch differs.
+class Ticker : public Behaviour {
+public:
+    uint64_t ticks = 0;
+    void Update() override { ++ticks; }
+};
+
+// A component with no per-frame hooks at all.
+class Idle : public Behaviour {};
+
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void Update() = 0;
+};
+struct PlainTicker : PlainBase {
+    uint64_t ticks = 0;
+    void Update() override { ++ticks; }
+};
+// Opaque factory so the loop cannot be devirtualized.
+__attribute__((noinline)) std::unique_ptr<PlainBase> MakePlain() { return std::make_unique<PlainTicker>(); }
+
+template <typename C>
+void FillScene(int components, int perObject) {
+    Engine::Reset();
+    for (int i = 0; i < components; i += perObject) {
+        Ref<GameObject> go = GameObject::Create("obj");
+        for (int k = 0; k < perObject && i + k < components; ++k) go->AddComponent<C>();
+    }
+    Engine::Instance().Frame(1.0f / 30);  // Start pass
+    Engine::Instance().Frame(1.0f / 30);  // unused hooks dropped
+}
+
+template <typename C>
+void BM_EngineFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    FillScene<C>(n, 10);
+    Engine& e = Engine::Instance();
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        uint64_t before = g_allocs.load(std::memory_order_relaxed);
+        e.Frame(1.0f / 30);
+        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+    state.counters["s_per_component"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    Engine::Reset();
+}
+
+void BM_EngineFrame_UpdatingComponents(benchmark::State& state) { BM_EngineFrame<Ticker>(state); }
+void BM_EngineFrame_IdleComponents(benchmark::State& state) { BM_EngineFrame<Idle>(state); }
+
+void BM_VirtualLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<PlainBase>> items;
+    for (int i = 0; i < n; ++i) items.push_back(MakePlain());
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        uint64_t before = g_allocs.load(std::memory_order_relaxed);
+        for (auto& p : items) p->Update();
+        benchmark::ClobberMemory();
+        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+    state.counters["s_per_component"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+
+// Per iteration: 100 objects created with a component, destroyed at the end
+// of the frame, and the frame that does it.
+void BM_AddDestroyChurn(benchmark::State& state) {
+    Engine::Reset();
+    Engine& e = Engine::Instance();
+    const int perFrame = 100;
+    for (auto _ : state) {
+        for (int i = 0; i < perFrame; ++i) {
+            Ref<GameObject> go = GameObject::Create("churn");
+            go->AddComponent<Ticker>();
+            GameObject::Destroy(go);
+        }
+        e.Frame(1.0f / 30);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * perFrame);
+    Engine::Reset();
+}
+
+// The alternative for churn: allocate and free the same plain objects.
+void BM_PlainNewDeleteChurn(benchmark::State& state) {
+    const int perFrame = 100;
+    std::vector<std::unique_ptr<PlainBase>> live;
+    live.reserve(perFrame);
+    for (auto _ : state) {
+        for (int i = 0; i < perFrame; ++i) live.push_back(MakePlain());
+        for (auto& p : live) p->Update();
+        live.clear();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * perFrame);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineFrame_UpdatingComponents)->Arg(10000);
+BENCHMARK(BM_EngineFrame_IdleComponents)->Arg(10000);
+BENCHMARK(BM_VirtualLoop)->Arg(10000);
+BENCHMARK(BM_AddDestroyChurn);
+BENCHMARK(BM_PlainNewDeleteChurn);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+#include "engine/Animation.h"
+
+#include "engine/Time.h"
+
+namespace engine {
+
+std::shared_ptr<AnimationState> Animation::AddClip(std::string name, float length)
+{
+    auto state = std::make_shared<AnimationState>();
+    state->name = std::move(name);
+    state->length = length;
+    for (auto& s : m_states) {
+        if (s->name == state->name) return s = state;
+    }
+    m_states.push_back(state);
+    return state;
+}
+
+std::shared_ptr<AnimationState> Animation::GetState(std::string_view name) const
+{
+    for (const auto& s : m_states) {
+        if (s->name == name) return s;
+    }
+    return nullptr;
+}
+
+bool Animation::Play(std::string_view name)
+{
+    const auto target = GetState(name);
+    if (!target) return false;
+    for (auto& s : m_states) {
+        s->enabled = s == target;
+        s->weight = s == target ? 1.0f : 0.0f;
+    }
+    target->time = 0;
+    return true;
+}
+
+bool Animation::IsPlaying(std::string_view name) const
+{
+    const auto s = GetState(name);
+    return s && s->enabled;
+}
+
+void Animation::Stop()
+{
+    for (auto& s : m_states) {
+        s->enabled = false;
+        s->time = 0;
+    }
+}
+
+void Animation::Update()
+{
+    const float dt = Time::GetDeltaTime();
+    for (auto& s : m_states) {
+        if (s->enabled) s->time += dt * s->speed;
+    }
+}
+
+void Animation::CopyFrom(const Component& source)
+{
+    Behaviour::CopyFrom(source);
+    const auto* other = dynamic_cast<const Animation*>(&source);
+    if (!other) return;
+    m_states.clear();
+    for (const auto& s : other->m_states) m_states.push_back(std::make_shared<AnimationState>(*s));
+}
+
+}  // namespace engine

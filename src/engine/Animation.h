@@ -1,0 +1,50 @@
+#pragma once
+// Clip-based animation, in the least form the system needs: named states
+// with their clip lengths, looked up by name, played one at a time.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Behaviour.h"
+
+namespace engine {
+
+// One clip's playback state. Shared, so a script that holds it never sees
+// it dangle after the component goes away.
+class AnimationState {
+public:
+    std::string name;
+    float length = 0;
+    float speed = 1;
+    float time = 0;
+    float weight = 0;
+    bool enabled = false;
+
+    float GetNormalizedTime() const { return length > 0 ? time / length : 0; }
+    void SetNormalizedTime(float t) { time = t * length; }
+};
+
+class Animation : public Behaviour {
+public:
+    // Adds (or replaces) the state of a clip.
+    std::shared_ptr<AnimationState> AddClip(std::string name, float length);
+    // The named state; null when the component has no such clip.
+    std::shared_ptr<AnimationState> GetState(std::string_view name) const;
+    int GetClipCount() const { return static_cast<int>(m_states.size()); }
+
+    // Plays the clip from its start (false for an unknown clip).
+    bool Play(std::string_view name);
+    bool IsPlaying(std::string_view name) const;
+    void Stop();
+
+    void CopyFrom(const Component& source) override;
+
+private:
+    void Update() override;
+
+    std::vector<std::shared_ptr<AnimationState>> m_states;
+};
+
+}  // namespace engine

@@ -131,9 +131,19 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunHook(Hook hook) {
-    HookList& list = m_hooks[hook];
-    const uint32_t bit = 1u << hook;
-    const char* name = HookName(hook);
+    switch (hook) {
+        case kUpdate: RunHookPass<kUpdate>(); break;
+        case kLateUpdate: RunHookPass<kLateUpdate>(); break;
+        case kFixedUpdate: RunHookPass<kFixedUpdate>(); break;
+        default: RunHookPass<kOnGUI>(); break;
+    }
+}
+
+template <int Hook>
+void Engine::RunHookPass() {
+    HookList& list = m_hooks[Hook];
+    constexpr uint32_t bit = 1u << Hook;
+    const char* name = HookName(Hook);
     // Nothing is appended to a hook list outside RunStarts, so the entries
     // stay where they are during the pass.
     const size_t n = list.entries.size();
@@ -147,12 +157,14 @@ void Engine::RunHook(Hook hook) {
             continue;
         }
         if (!c->m_live) continue;
-        switch (hook) {
-            case kUpdate: CallHook(*c, name, [c] { c->Update(); }); break;
-            case kLateUpdate: CallHook(*c, name, [c] { c->LateUpdate(); }); break;
-            case kFixedUpdate: CallHook(*c, name, [c] { c->FixedUpdate(); }); break;
-            default: CallHook(*c, name, [c] { c->OnGUI(); }); break;
-        }
+        if constexpr (Hook == kUpdate)
+            CallHook(*c, name, [c] { c->Update(); });
+        else if constexpr (Hook == kLateUpdate)
+            CallHook(*c, name, [c] { c->LateUpdate(); });
+        else if constexpr (Hook == kFixedUpdate)
+            CallHook(*c, name, [c] { c->FixedUpdate(); });
+        else
+            CallHook(*c, name, [c] { c->OnGUI(); });
         if (c->m_unusedHooks & bit) {
             list.entries[i].component.reset();
             list.dirty = true;

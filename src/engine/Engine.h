@@ -102,6 +102,8 @@ private:
     void AddToHookLists(Component* c);
     void RunStarts();
     void RunHook(Hook hook);
+    template <int Hook>
+    void RunHookPass();
     void RunPosted();
     void RunPollers();
     void RenderPass();

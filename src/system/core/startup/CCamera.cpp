@@ -14,6 +14,11 @@ engine::Ref<engine::Camera> CameraOf(const engine::Ref<engine::GameObject>& go) 
 
 CCamera* CCamera::getInstance() { return m_inst.get(); }
 
+engine::GameObject* CCamera::GetMainCameraObject() {
+    if (CCamera* holder = getInstance(); holder && holder->mainCamera) return holder->mainCamera->GetGameObject();
+    return engine::GameObject::Find("Main Camera").get();
+}
+
 void CCamera::Awake() {
     m_inst = this;
     using engine::GameObject;

@@ -17,6 +17,9 @@ class CCamera : public engine::Behaviour {
 public:
     // Null until a first scene's holder wakes; a reloaded "Main" replaces it.
     static CCamera* getInstance();
+    // The main camera's object, host of the managers: the holder's, else the
+    // active object named "Main Camera"; null without either.
+    static engine::GameObject* GetMainCameraObject();
 
     engine::Ref<engine::GameObject> uiRoot;
     engine::Ref<engine::Camera> mainCamera;

@@ -38,11 +38,7 @@ std::string FloatText(float v) {
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
-engine::GameObject* MainCameraObject() {
-    CCamera* holder = CCamera::getInstance();
-    if (holder && holder->mainCamera) return holder->mainCamera->GetGameObject();
-    return engine::GameObject::Find("Main Camera").get();
-}
+engine::GameObject* MainCameraObject() { return CCamera::GetMainCameraObject(); }
 
 void KeepAcrossLoads(engine::GameObject* go) {
     if (go) engine::GameObject::DontDestroyOnLoad(go);
@@ -80,7 +76,6 @@ CMainwork* CMainwork::getInstance() {
     if (m_instance && m_instance->GetGameObject()) return m_instance.get();
     engine::GameObject* host = MainCameraObject();
     if (!host) {
-        DB::LogError("CMainwork.getInstance: no main camera to host the driver");
         return nullptr;
     }
     s_creatingHost = true;

@@ -101,11 +101,7 @@ void TimeManager::Pass(Table<S>& table, Clock c) {
 
 TimeManager* TimeManager::EnsureInstance() {
     if (TimeManager* tm = Instance(); tm && tm->GetGameObject()) return tm;
-    engine::Ref<engine::GameObject> host;
-    if (CCamera* holder = CCamera::getInstance(); holder && holder->mainCamera) {
-        host = engine::Ref<engine::GameObject>(holder->mainCamera->GetGameObject());
-    }
-    if (!host) host = engine::GameObject::Find("Main Camera");
+    engine::Ref<engine::GameObject> host(CCamera::GetMainCameraObject());
     if (!host) {
         host = engine::GameObject::Create("TimeManager");
         engine::GameObject::DontDestroyOnLoad(host);

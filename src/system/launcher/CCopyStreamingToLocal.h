@@ -1,0 +1,42 @@
+#pragma once
+// First-run unpacking on phones: once per installation the zip archives named
+// in the shipped first-package list are read from the read-only asset folder
+// and unzipped into the writable asset folder by eight tasks, behind the
+// loading bar; then "copyStreamingToLocal" = 1 is saved and the completion
+// callback runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Task.h"
+#include "script/Value.h"
+#include "system/core/callbacks/CallbackTypes.h"
+
+class CCopyStreamingToLocal : public engine::Behaviour {
+public:
+    static inline const std::string FLAG_KEY = "copyStreamingToLocal";
+    static inline const std::string TIP = "请稍候，首次进入游戏需要解压少量资源，该过程不消耗流量";
+
+    static engine::Ref<CCopyStreamingToLocal> m_instance;
+    // Added, disabled, to the main camera's object when missing.
+    static CCopyStreamingToLocal* GetInstance();
+
+    void StartCopy(const EVENT_ELEMENT& callback, const script::Value& param);
+
+    // The ".zip" rows of the shipped first-package list "txt/list_asset_first"
+    // (name|extension per line), in the list's order.
+    static std::vector<std::string> FirstPackageArchives();
+
+    EVENT_ELEMENT mCallback;
+    script::Value mCallbackParam;
+    int32_t mTotal = 0;
+    int32_t mCurrent = 0;
+    int startCount = 0;
+
+private:
+    engine::Task CopyGroup(std::vector<std::string> names, std::string target);
+    void Progress();
+    void Complete();
+};

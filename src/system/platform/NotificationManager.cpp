@@ -1,0 +1,8 @@
+#include "system/platform/NotificationManager.h"
+
+NotificationManager* NotificationManager::Instance() {
+    static NotificationManager facade;
+    return &facade;
+}
+
+void NotificationManager::ClearAll() { ++clearAllCount; }

@@ -1,0 +1,5 @@
+#include "system/platform/WindowsRatio.h"
+
+bool WindowsRatio::wantsToQuit = false;
+
+bool WindowsRatio::IsWantsToQuit() { return wantsToQuit; }

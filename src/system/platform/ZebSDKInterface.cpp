@@ -1,0 +1,20 @@
+#include "system/platform/ZebSDKInterface.h"
+
+#include "system/core/log/DB.h"
+#include "system/core/settings/PlatformServices.h"
+#include "system/platform/SDKPlatform.h"
+
+ZebSDKInterface* ZebSDKInterface::Instance() {
+    static ZebSDKInterface facade;
+    return &facade;
+}
+
+void ZebSDKInterface::Init() {
+    ++initCount;
+    DB::Log("ZebSDKInterface.Init");
+    SDKPlatform::Init();
+}
+
+std::string ZebSDKInterface::GetChannelID() const { return PlatformServices::DefaultChannelID(); }
+
+bool ZebSDKInterface::IsInitialised() const { return SDKPlatform::isInit; }

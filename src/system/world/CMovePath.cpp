@@ -1,0 +1,8 @@
+#include "system/world/CMovePath.h"
+
+#include "system/core/startup/ManagerHost.h"
+
+engine::Ref<CMovePath> CMovePath::g_instance;
+
+CMovePath* CMovePath::getInstance() { return ManagerOnMainCamera(g_instance); }
+

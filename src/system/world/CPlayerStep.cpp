@@ -1,0 +1,8 @@
+#include "system/world/CPlayerStep.h"
+
+#include "system/core/startup/ManagerHost.h"
+
+engine::Ref<CPlayerStep> CPlayerStep::g_instance;
+
+CPlayerStep* CPlayerStep::getInstance() { return ManagerOnMainCamera(g_instance); }
+

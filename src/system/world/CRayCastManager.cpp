@@ -1,0 +1,8 @@
+#include "system/world/CRayCastManager.h"
+
+#include "system/core/startup/ManagerHost.h"
+
+engine::Ref<CRayCastManager> CRayCastManager::g_instance;
+
+CRayCastManager* CRayCastManager::getInstance() { return ManagerOnMainCamera(g_instance); }
+

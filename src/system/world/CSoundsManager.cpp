@@ -1,0 +1,8 @@
+#include "system/world/CSoundsManager.h"
+
+#include "system/core/startup/ManagerHost.h"
+
+engine::Ref<CSoundsManager> CSoundsManager::g_instance;
+
+CSoundsManager* CSoundsManager::getInstance() { return ManagerOnMainCamera(g_instance); }
+

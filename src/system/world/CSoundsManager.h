@@ -1,0 +1,12 @@
+#pragma once
+// The sound manager. Least form: only its instance getter.
+
+#include "engine/Behaviour.h"
+
+class CSoundsManager : public engine::Behaviour {
+public:
+    static engine::Ref<CSoundsManager> g_instance;
+    // Added to the main camera's object when missing.
+    static CSoundsManager* getInstance();
+
+};

@@ -114,6 +114,16 @@ void PushEngineObject(lua_State* L, engine::Object* obj, const ClassInfo* static
             ptr = dyn->fromObject(obj);
         }
     }
+    if (!PushClassMetatable(L, cls)) {
+        // A class without exports of its own still crosses as an Object.
+        const ClassInfo* base = &ClassOf<engine::Object>();
+        if (!PushClassMetatable(L, base)) throw Error("class " + cls->name + " is not registered with this Lua state");
+        lua_pop(L, 1);
+        cls = base;
+        ptr = obj;
+    } else {
+        lua_pop(L, 1);
+    }
     void* storage = nullptr;
     using Held = engine::Ref<engine::Object>;
     ObjectBox* box = NewBox(L, cls, Holder::Engine, sizeof(Held), alignof(Held), &storage);

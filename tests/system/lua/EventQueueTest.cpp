@@ -1,0 +1,105 @@
+// The queue of script events: delivery to HandleEvent late in the frame,
+// oldest first; events raised during delivery wait for the next pass;
+// delivered records are reused in order; a failing event stops nothing.
+
+#include "LuaManagerFixture.h"
+#include "script/Class.h"
+
+namespace {
+
+using script::Value;
+
+class EventQueueTest : public LuaManagerFixture {
+protected:
+    void SetUp() override {
+        LuaManagerFixture::SetUp();
+        WriteScript("main", R"(
+            function main() end
+            got = {}
+            calls = 0
+            function HandleEvent(id, arg)
+                calls = calls + 1
+                got[#got + 1] = id .. "=" .. tostring(arg)
+                if id == "ECHO" then
+                    -- raise another event while delivering (through C++)
+                    Requeue()
+                end
+                if id == "FAIL" then error("handler failed") end
+            end
+        )");
+        ASSERT_TRUE(Build());
+        lua_State* L = mgr->m_LuaState;
+        script::PushFunction(L, "Requeue", [this] { mgr->callLuaFunc("ECHOED", Value(1)); });
+        lua_setglobal(L, "Requeue");
+    }
+    std::string Got() {
+        lua_State* L = mgr->m_LuaState;
+        luaL_dostring(L, "return table.concat(got, ',')");
+        std::string s = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return s;
+    }
+};
+
+TEST_F(EventQueueTest, DeliveredInOrderInTheNextLateTick) {
+    mgr->callLuaFunc("A", Value(1));
+    mgr->callLuaFunc("B", Value("x"));
+    mgr->callLuaFunc("C");
+    EXPECT_EQ(Got(), "");  // never calls Lua itself
+    Frame();
+    EXPECT_EQ(Got(), "A=1,B=x,C=nil");
+    EXPECT_TRUE(mgr->m_lstUILuaCall.empty());
+}
+
+TEST_F(EventQueueTest, EventsRaisedDuringDeliveryWaitForTheNextPass) {
+    mgr->callLuaFunc("ECHO", Value(0));
+    Frame();
+    EXPECT_EQ(Got(), "ECHO=0");
+    EXPECT_EQ(mgr->m_lstUILuaCall.size(), 1u);
+    Frame();
+    EXPECT_EQ(Got(), "ECHO=0,ECHOED=1");
+}
+
+TEST_F(EventQueueTest, NothingQueuedCallsNothing) {
+    Frame();
+    Frame();
+    EXPECT_EQ(Global("calls"), 0);
+}
+
+TEST_F(EventQueueTest, DeliveredRecordsAreReusedInOrder) {
+    for (const char* id : {"A", "B", "C"}) mgr->callLuaFunc(id);
+    std::vector<UILuaCall*> first;
+    for (auto& r : mgr->m_lstUILuaCall) first.push_back(r.get());
+    Frame();
+    ASSERT_EQ(mgr->m_lstUILuaCallFree.size(), 3u);
+    EXPECT_EQ(mgr->m_lstUILuaCallFree.front()->strEventID, "A");  // keeps its last id until reused
+    for (const char* id : {"D", "E", "F"}) mgr->callLuaFunc(id, Value(id));
+    std::vector<UILuaCall*> second;
+    for (auto& r : mgr->m_lstUILuaCall) second.push_back(r.get());
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(mgr->m_lstUILuaCallFree.empty());
+    Frame();
+    EXPECT_EQ(Got(), "A=nil,B=nil,C=nil,D=D,E=E,F=F");
+}
+
+TEST_F(EventQueueTest, AFailingEventDoesNotStopTheOthers) {
+    std::vector<std::string> hookErrors;
+    mgr->m_luaSvr->SetErrorHook([&](const std::string& e) { hookErrors.push_back(e); });
+    mgr->callLuaFunc("FAIL");
+    mgr->callLuaFunc("AFTER", Value(true));
+    Frame();
+    EXPECT_EQ(Got(), "FAIL=nil,AFTER=true");
+    ASSERT_EQ(hookErrors.size(), 1u);
+    EXPECT_NE(hookErrors[0].find("handler failed"), std::string::npos);
+}
+
+TEST_F(EventQueueTest, ObjectArgumentsReachTheHandler) {
+    engine::Ref<engine::GameObject> go = engine::GameObject::Create("ui_button");
+    mgr->callLuaFunc("OBJ", Value(go));
+    mgr->callLuaFunc("LIST", Value::Array({Value("drop"), Value("item")}));
+    Frame();
+    EXPECT_EQ(Got().substr(0, 4), "OBJ=");
+    EXPECT_NE(Got().find("LIST=table"), std::string::npos);
+}
+
+}  // namespace

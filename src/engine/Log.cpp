@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,11 @@ struct LogState {
     Log::HandlerId nextId = 1;
     int depth = 0;
     bool removedDuringDelivery = false;
-    LogType filter = LogType::Log;
-    bool enabled = true;
-    bool echoStdout = false;
-    std::thread::id mainThread = std::this_thread::get_id();
+    // Read by any thread that logs.
+    std::atomic<LogType> filter{LogType::Log};
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> echoStdout{false};
+    std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
     std::mutex queueMutex;
     std::vector<Queued> queued;
 };
@@ -106,9 +108,10 @@ const char* LogTypeName(LogType type) {
 
 bool Log::IsLogTypeAllowed(LogType type) {
     LogState& s = S();
-    if (!s.enabled) return false;
-    if (type == LogType::Exception || s.filter == LogType::Exception) return true;
-    return static_cast<int>(type) <= static_cast<int>(s.filter);
+    if (!s.enabled.load()) return false;
+    LogType filter = s.filter.load();
+    if (type == LogType::Exception || filter == LogType::Exception) return true;
+    return static_cast<int>(type) <= static_cast<int>(filter);
 }
 
 void Log::Write(LogType type, const std::string& message, const std::string& stackTrace) {

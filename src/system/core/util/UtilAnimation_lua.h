@@ -1,0 +1,6 @@
+#pragma once
+// Script export of UtilAnimation.
+
+struct lua_State;
+
+void RegisterUtilAnimation(lua_State* L);

@@ -1,0 +1,26 @@
+#include "system/all/SettingsHooks.h"
+
+#include "system/core/log/DB_lua.h"
+#include "system/core/settings/CSendPoint_lua.h"
+#include "system/core/settings/GameData_lua.h"
+#include "system/core/settings/GlobalPath_lua.h"
+#include "system/core/settings/ScriptQuery.h"
+#include "system/lua/CLuaManager.h"
+#include "system/net/CertHandler.h"
+
+void InstallSettingsHooks() {
+    ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
+        CLuaManager* lua = CLuaManager::getInstance();
+        if (!lua) return {};
+        // The bridge passes exactly one argument (none when not given).
+        return lua->callFunctionByName(name, args.empty() ? script::Value() : args.front());
+    });
+    InstallCertHandler();
+}
+
+script::BindList SettingsBindList() {
+    return {{"CSendPoint", &RegisterCSendPoint},
+            {"GameData", &RegisterGameData},
+            {"GlobalPath", &RegisterGlobalPath},
+            {"DB", &RegisterDB}};
+}

@@ -8,10 +8,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
-#if __has_include("engine/Resources.h")
 #include "engine/Resources.h"
-#define GAMEDATA_HAS_RESOURCES 1
-#endif
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
 
@@ -71,14 +68,10 @@ GameData::DictionaryPtr GameData::ParseObject(const std::string& text) {
 
 std::string GameData::ShippedText(bool& found) {
     found = false;
-#ifdef GAMEDATA_HAS_RESOURCES
     auto asset = engine::Resources::Load<engine::TextAsset>(GlobalPath::PATH_GAME_DATA_RESOURCE);
     if (!asset) return {};
     found = true;
     return asset->GetText();
-#else
-    return {};
-#endif
 }
 
 void GameData::Init(const EVENT_VOID& func) {

@@ -1,9 +1,6 @@
 #include "system/core/settings/ServerConfig.h"
 
-#if __has_include("engine/PlayerPrefs.h")
 #include "engine/PlayerPrefs.h"
-#define SERVERCONFIG_HAS_PREFS 1
-#endif
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/core/util/UtilObject.h"
@@ -71,11 +68,7 @@ void ServerConfig::initLocalTest() {
     m_single_port = 8080;
     m_cdn_server = center;
     m_center_server = center;
-#ifdef SERVERCONFIG_HAS_PREFS
     m_userID = engine::PlayerPrefs::GetString("login_username", "fk");
-#else
-    m_userID = "fk";
-#endif
 }
 
 int32_t ServerConfig::serverId() {

@@ -245,7 +245,11 @@ struct Driver {
             uint64_t generation;
             ~Token() {
                 Driver& d = Driver::Get();
-                if (d.generation == generation) d.pollerRegistered = false;
+                if (d.generation != generation || !d.pollerRegistered) return;
+                // The engine dropped the poller (a reset): requests of the old
+                // run end without calling back into what no longer exists.
+                d.pollerRegistered = false;
+                WebRequest::DropAll();
             }
         };
         auto token = std::make_shared<Token>(++generation);
@@ -675,6 +679,16 @@ uint64_t WebRequest::StartedCount() { return g_started; }
 size_t WebRequest::ActiveCount() {
     Driver& d = Driver::Get();
     return d.active.size() + d.local.size();
+}
+
+void WebRequest::DropAll() {
+    Driver& d = Driver::Get();
+    std::vector<Ref<WebRequest>> all;
+    for (auto& [h, r] : d.active) all.push_back(r);
+    for (auto& r : d.local) all.push_back(r);
+    for (auto& r : all) r.raw()->m_onComplete = nullptr;
+    for (auto& r : all) r.raw()->Abort();
+    d.local.clear();
 }
 
 void WebRequest::AbortAll() {

@@ -115,8 +115,11 @@ public:
     static size_t ActiveCount();
     // Requests started (Send or SendBlocking) since the process began.
     static uint64_t StartedCount();
-    // Ends every running request (engine reset).
+    // Ends every running request; completion callbacks run.
     static void AbortAll();
+    // Ends every running request without calling anyone back (the engine
+    // resets; also done when the engine drops the poller).
+    static void DropAll();
 
     ~WebRequest() override;
 

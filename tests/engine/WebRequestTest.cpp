@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/Engine.h"
+#include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "support/HttpPeer.h"
 #include "support/TestCerts.h"
@@ -399,4 +401,59 @@ TEST_F(WebRequestTls, HookSeesLeafOnlyAfterStackAndCanReject) {
     expired->SendBlocking();
     EXPECT_TRUE(expired->IsNetworkError());
     EXPECT_TRUE(hook->seen.empty());
+}
+
+// An engine reset drops the poller; requests of the old run end quietly and
+// the next request registers a new poller.
+TEST(WebRequestEngine, ResetDropsRunningRequestsAndPollingResumes) {
+    HttpPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    peer.Route("/slow", json{{"delay", 1}, {"body", "late"}});
+    peer.Route("/fast", json{{"body", "fast"}});
+    engine::Engine::Reset();
+    bool called = false;
+    auto old = WebRequest::Get(peer.Url("/slow"));
+    old->SetOnComplete([&](WebRequest&) { called = true; });
+    old->Send();
+    engine::Engine::Reset();
+    EXPECT_TRUE(old->IsNetworkError());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(WebRequest::ActiveCount(), 0u);
+
+    auto fresh = WebRequest::Get(peer.Url("/fast"));
+    fresh->Send();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!fresh->IsDone() && std::chrono::steady_clock::now() < end) {
+        engine::Engine::Instance().Frame(1.0f / 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(fresh->IsSuccess()) << fresh->GetError();
+    EXPECT_EQ(fresh->GetText(), "fast");
+}
+
+// A task waits for a request with co_await and resumes in a later frame.
+TEST(WebRequestEngine, TaskAwaitsARequest) {
+    HttpPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    peer.Route("/t", json{{"body", "awaited"}});
+    engine::Engine::Reset();
+    std::string got;
+    int resumedFrame = -1;
+    auto task = [&]() -> engine::Task {
+        auto r = WebRequest::Get(peer.Url("/t"));
+        r->Send();
+        co_await r;
+        got = r->GetText();
+        resumedFrame = engine::Time::GetFrameCount();
+    };
+    engine::Engine::Instance().StartTask(task());
+    int startFrame = engine::Time::GetFrameCount();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (got.empty() && std::chrono::steady_clock::now() < end) {
+        engine::Engine::Instance().Frame(1.0f / 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, "awaited");
+    EXPECT_GT(resumedFrame, startFrame);
+    engine::Engine::Reset();
 }

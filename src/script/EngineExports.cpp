@@ -13,6 +13,7 @@
 #include "engine/Vector4.h"
 #include "script/Class.h"
 #include "script/LuaServer.h"
+#include "script/RaycastHit.h"
 
 #include <cstdio>
 #include <string>
@@ -221,6 +222,18 @@ void RegisterVectors(lua_State* L) {
         .MetaMethod("__eq", [](Color a, Color b) { return a == b; });
 }
 
+void RegisterRaycastHit(lua_State* L) {
+    Class<RaycastHit>(L, "RaycastHit")
+        .Constructor<>()
+        .Field("point", &RaycastHit::point)
+        .Field("normal", &RaycastHit::normal)
+        .Field("distance", &RaycastHit::distance)
+        .Property("gameObject", [](const RaycastHit& h) { return h.gameObject; })
+        .Property("transform", [](const RaycastHit& h) {
+            return Ref<Transform>(h.gameObject ? h.gameObject->GetTransform() : nullptr);
+        });
+}
+
 void RegisterTimeAndApplication(lua_State* L) {
     Class<Time>(L, "Time")
         .StaticProperty("deltaTime", &Time::GetDeltaTime)
@@ -251,6 +264,7 @@ BindList LuaServer::EngineBindList() {
         {"Component", &RegisterComponent},
         {"Transform", &RegisterTransform},
         {"Vector2..Color", &RegisterVectors},
+        {"RaycastHit", &RegisterRaycastHit},
         {"Time, Application", &RegisterTimeAndApplication},
     };
 }

@@ -5,16 +5,13 @@
 // engine::Ref (null for none).
 
 #include "engine/Object.h"
+#include "script/RaycastHit.h"
 #include "script/Value.h"
 #include "system/core/callbacks/Callback.h"
 #include "system/core/callbacks/HotfixError.h"
 
 #include <cstdint>
 #include <string>
-
-namespace engine {
-struct RaycastHit;
-}
 
 using EVENT_VOID = Callback<>;
 using EVENT_INT = Callback<int32_t>;

@@ -1,0 +1,19 @@
+#pragma once
+// The program's own export list: one registration entry per exported class,
+// in a fixed order (core, Lua bridge, server connection, assets, UI, launcher,
+// world, effects, platform, tools). The Lua state manager receives it through
+// CLuaManagerServices (see SystemHooks.cpp); the binding layer adds its own
+// engine lists in front.
+//
+// Adding a class: write `void Register<Class>(lua_State*)` in its X_lua.cpp
+// (at global scope), then add ONE line at its place in BindCustom.cpp:
+//     GAME_EXPORT(CByteBuffer);
+// The macro declares the function and appends the entry.
+
+#include "script/BindList.h"
+
+class BindCustom {
+public:
+    // Built anew on each call.
+    static script::BindList GetBindList();
+};

@@ -268,6 +268,33 @@ TEST_F(LifecycleTest, ExecutionOrderDecidesUpdateOrderWhateverTheAddOrder) {
         if (l.find(".Update") != std::string::npos || l.find(".Start") != std::string::npos) updates.push_back(l);
     }
     EXPECT_EQ(updates, (Trace{"early.Start", "mid.Start", "late.Start", "early.Update", "mid.Update", "late.Update"}));
+
+    // A registry value overrides the class's own order for instances started later.
+    struct FirstOfAll : Tracer {};
+    ComponentRegistry::SetExecutionOrder<FirstOfAll>(-1000);
+    go->AddComponent<FirstOfAll>()->tag = "input";
+    Step();
+    Take();
+    Step();
+    Trace t2 = Take();
+    ASSERT_FALSE(t2.empty());
+    EXPECT_EQ(t2.front(), "input.Update");
+}
+
+TEST_F(LifecycleTest, ChildrenQueriesHonourActiveFlags) {
+    Ref<GameObject> root = GameObject::Create("root");
+    Ref<GameObject> off = GameObject::Create("off");
+    Ref<GameObject> leaf = GameObject::Create("leaf");
+    off->GetTransform()->SetParent(root->GetTransform());
+    leaf->GetTransform()->SetParent(off->GetTransform());
+    leaf->AddComponent<Tracer>();
+    off->SetActive(false);
+    root->AddComponent<Tracer>();
+    EXPECT_EQ(root->GetComponentsInChildren<Tracer>().size(), 1u);
+    EXPECT_EQ(root->GetComponentsInChildren<Tracer>(true).size(), 2u);
+    EXPECT_EQ(leaf->GetComponentInParent<Tracer>(), leaf->GetComponent<Tracer>());
+    EXPECT_FALSE(root->GetComponent<Behaviour>() == nullptr);  // by base type
+    EXPECT_EQ(root->GetComponents<Component>().size(), 2u);    // the Transform and the Tracer
 }
 
 TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {

@@ -255,9 +255,14 @@ bool DB::BuildQuery(const std::string& pairText, std::string& query) {
 
 void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, LogType type) {
     if (type != LogType::Error && type != LogType::Exception) return;
-    const std::string logUrl = GlobalPath::LogUrl();
-    if (logUrl.empty()) return;
     if (!IsActiveHttp) return;
+    // Building the address reads the build settings, and an unreadable one
+    // logs an error: that error must not start another upload step here.
+    if (m_buildingUrl) return;
+    m_buildingUrl = true;
+    const std::string logUrl = GlobalPath::LogUrl();
+    m_buildingUrl = false;
+    if (logUrl.empty()) return;
     if (mHttpLogCache.size() > size_t(HTTP_COUNT_MAX < 0 ? 0 : HTTP_COUNT_MAX)) return;
     if (mLastSendTimeHttp > 0 && Util::getS() - mLastSendTimeHttp < HTTP_INTERVAL) return;
     if (!mLocalLogError.empty()) {

@@ -68,4 +68,5 @@ public:
 
 private:
     engine::Log::HandlerId m_listener = 0;
+    bool m_buildingUrl = false;
 };

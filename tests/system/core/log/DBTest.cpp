@@ -321,3 +321,17 @@ TEST_F(DBFile, InstanceLivesOnTheMainCamera) {
     EXPECT_EQ(again->GetComponent<DB>().get(), fresh);
     EXPECT_EQ(fresh->mLastSendTimeHttp, 1);
 }
+
+// An unreadable package type logs an error each time it is read, also while
+// an error's upload builds its address: those errors start no upload of their own there.
+TEST_F(DBUpload, UnreadableBuildSettingDoesNotRecurse) {
+    GameData::getInstance()->Save("packgeType", "seven");
+    GlobalPath::ResetForTests();
+    logs.clear();
+    engine::Log::Error("first");
+    int conversions = 0;
+    for (const auto& l : logs) conversions += l.text.find("seven") != std::string::npos;
+    EXPECT_GT(conversions, 0);
+    EXPECT_LE(conversions, 12);  // without the guard the cascade runs to the log's depth limit (26 here)
+    EXPECT_TRUE(Logged(LogType::Error, "first"));
+}

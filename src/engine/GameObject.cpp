@@ -268,7 +268,7 @@ Ref<GameObject> GameObject::Instantiate(GameObject* original, Transform* parent)
         Log::Error("Instantiate: the object to copy is null or destroyed");
         return nullptr;
     }
-    if (parent && (parent->IsDestroyed() || !parent->GetGameObject())) {
+    if (parent && (parent->IsDestroyed() || !parent->GetGameObject() || parent->GetGameObject()->m_destroying)) {
         Log::Error("Instantiate: the parent is destroyed");
         return nullptr;
     }

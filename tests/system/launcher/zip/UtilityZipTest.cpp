@@ -204,6 +204,15 @@ TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder)
         {{"name", "/abs/"}, {"dir", true}}, {{"name", "/abs/inside.txt"}, {"data", "in"}}}));
     EXPECT_TRUE(UtilityZip::UnzipFile(rooted.string(), (dir / "r").string()));
     EXPECT_EQ(ReadText(dir / "r/abs/inside.txt"), "in");
+
+    // A truncated archive fails as a whole, with the log line.
+    const Bytes whole = ReadBytes(rooted);
+    WriteBytes(dir / "cut.zip", Bytes(whole.begin(), whole.end() - 30));
+    RecordingUnzip cut;
+    const size_t before = log.Count("[ZipUtility.UnzipFile]: ");
+    EXPECT_FALSE(UtilityZip::UnzipFile((dir / "cut.zip").string(), (dir / "c").string(), "", &cut));
+    EXPECT_EQ(cut.finished, std::vector<bool>{false});
+    EXPECT_EQ(log.Count("[ZipUtility.UnzipFile]: "), before + 1);
 }
 
 TEST_F(UtilityZipTest, LinksAlreadyInTheOutputFolderAreNotFollowed)

@@ -335,3 +335,13 @@ TEST_F(DBUpload, UnreadableBuildSettingDoesNotRecurse) {
     EXPECT_LE(conversions, 12);  // without the guard the cascade runs to the log's depth limit (26 here)
     EXPECT_TRUE(Logged(LogType::Error, "first"));
 }
+
+TEST_F(DBFile, EnableDebugSwitchesTheEngineLogger) {
+    DB::EnableDebug(false);
+    engine::Log::Error("silenced");
+    DB::EnableDebug(true);
+    engine::Log::Error("heard");
+    std::string text = ReadFile(LogFile());
+    EXPECT_EQ(text.find("silenced"), std::string::npos);
+    EXPECT_NE(text.find("\nError heard\n"), std::string::npos);
+}

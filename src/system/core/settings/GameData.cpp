@@ -90,15 +90,15 @@ void GameData::Init(const EVENT_VOID& func) {
     // saved during a run are the ones read at the next start.
     const std::string local = GlobalPath::PATH_GAME_DATA_ROOT();
     std::string text;
-    if (GlobalPath::CheckDataGamePath() && ReadWhole(local, text)) {
-        m_gameData = ParseObject(text);
+    if (GlobalPath::CheckDataGamePath()) {
+        if (ReadWhole(local, text)) m_gameData = ParseObject(text);
         if (!m_gameData) {
             // Keep the damaged copy for inspection and go on with the shipped
             // values, so the client never starts without settings.
             std::error_code ec;
             std::filesystem::remove(DamagedCopyPath(), ec);
             std::filesystem::rename(local, DamagedCopyPath(), ec);
-            DB::LogError("GameData: the local settings " + local + " are not a JSON object; kept as " +
+            DB::LogError("GameData: the local settings " + local + " could not be read as a JSON object; kept as " +
                          DamagedCopyPath() + " and replaced by the shipped settings");
             m_gameData = m_sourceData;
             if (m_gameData) WriteFile();

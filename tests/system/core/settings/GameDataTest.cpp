@@ -106,7 +106,7 @@ TEST_F(GameDataTest, DamagedLocalCopyIsKeptAsideAndReplaced) {
         WriteFile(LocalPath(), text);
         logs.clear();
         gd().Init();
-        EXPECT_TRUE(Logged(engine::LogType::Error, "not a JSON object")) ;
+        EXPECT_TRUE(Logged(engine::LogType::Error, "could not be read as a JSON object"));
         EXPECT_EQ(ReadFile(GameData::DamagedCopyPath()), text);
         EXPECT_EQ(gd().GetLocalValue("bigVersion"), "3");
         EXPECT_EQ(PythonReads(LocalPath(), "bigVersion"), "3");

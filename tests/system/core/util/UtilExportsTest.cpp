@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Animation.h"
+#include "engine/Animator.h"
 #include "engine/GameObject.h"
-#include "script/Class.h"
+#include "script/LuaServer.h"
 #include "support/EngineHarness.h"
 #include "support/LuaFixture.h"
 #include "system/core/util/UtilServices.h"
+
+using engine::Ref;
 
 namespace {
 
@@ -18,20 +22,8 @@ protected:
     void SetUp() override
     {
         support::EngineHarness::SetUp();
+        for (const auto& entry : script::LuaServer::EngineBindList()) entry.fn(lua.L());
         for (const auto& entry : UtilBindList()) entry.fn(lua.L());
-        // The engine value and object types the helpers take, as far as these tests need them.
-        using engine::Vector3;
-        script::Class<Vector3>(lua.L(), "Vector3")
-            .Constructor<float, float, float>()
-            .Field("x", &Vector3::x)
-            .Field("y", &Vector3::y)
-            .Field("z", &Vector3::z);
-        script::Class<engine::GameObject>(lua.L(), "GameObject")
-            .Constructor([](std::string name) { return engine::GameObject::Create(std::move(name)); })
-            .Property("transform", [](engine::GameObject& go) { return go.GetTransform(); });
-        script::Class<engine::Transform>(lua.L(), "Transform")
-            .Method("SetParent", [](engine::Transform& t, engine::Transform* parent) { t.SetParent(parent, false); })
-            .Property("name", [](engine::Transform& t) { return t.GetGameObject()->GetName(); });
     }
     void TearDown() override
     {
@@ -175,7 +167,7 @@ TEST_F(UtilExportsTest, SceneObjects)
         local b = GameObject("B"); b.transform:SetParent(a.transform)
         local c = GameObject("C"); c.transform:SetParent(root.transform)
         local kids = Util.getTransChildren(root)
-        assert(#kids == 2 and kids[1].name == "A" and kids[2].name == "C")
+        assert(#kids == 2 and kids[1].gameObject.name == "A" and kids[2].gameObject.name == "C")
         assert(#Util.getTransChildren("Root") == 2)
         assert(Util.getTransChildren(nil) == nil)
         assert(UtilGameObject.GetFullPath(b.transform, true) == "Root/A/B")
@@ -188,4 +180,31 @@ TEST_F(UtilExportsTest, SceneObjects)
         assert(#Util.getTransChildren(root) == 1)
     )");
     EXPECT_NE(Fails("UtilGameObject.GetChild(root, 5)").find("outside"), std::string::npos);
+}
+
+TEST_F(UtilExportsTest, AnimatorsAndAnimationStates)
+{
+    const Ref<engine::GameObject> go = engine::GameObject::Create("avatar");
+    const auto animator = go->AddComponent<engine::Animator>();
+    for (const char* s : {"idle", "walk", "run"}) animator->AddState(s);
+    animator->Play("idle");
+    const auto animation = go->AddComponent<engine::Animation>();
+    animation->AddClip("spin", 2.0f);
+    script::Stack<Ref<engine::Animator>>::Push(lua.L(), animator);
+    lua_setglobal(lua.L(), "anim");
+    script::Stack<Ref<engine::Animation>>::Push(lua.L(), animation);
+    lua_setglobal(lua.L(), "clip");
+    Ok(R"(
+        anim:CrossFade("walk", 0.5)
+        assert(anim:IsInTransition(0))
+        UtilAnimator.ForceCrossFade(anim, "run", 0.2)
+        local st = UtilAnimation.GetState(clip, "spin")
+        assert(st.length == 2 and st.name == "spin")
+        st.speed = 3
+        assert(UtilAnimation.GetState(clip, "jump") == nil)
+        assert(UtilAnimation.GetState(nil, "spin") == nil)
+    )");
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("walk"));
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("run"));
+    EXPECT_FLOAT_EQ(animation->GetState("spin")->speed, 3.0f);
 }

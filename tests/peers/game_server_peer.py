@@ -33,10 +33,13 @@ order they were accepted:
   wait_eof    conn, timeout     -> whether the client closed its side
   quit
 Every answer carries "ok"; a failed wait answers ok=false with what it has.
+When stdin is a pipe, the peer exits as soon as it reads end-of-file there
+(the test process that started it has ended).
 """
 import json
 import os
 import socket
+import stat
 import struct
 import sys
 import threading
@@ -249,5 +252,15 @@ class Peer:
             threading.Thread(target=self.serve_control, args=(s,), daemon=True).start()
 
 
+def exit_with_parent():
+    # stdin is a pipe from the test process: end-of-file means it is gone.
+    try:
+        sys.stdin.buffer.read()
+    finally:
+        os._exit(0)
+
+
 if __name__ == "__main__":
+    if stat.S_ISFIFO(os.fstat(0).st_mode):
+        threading.Thread(target=exit_with_parent, daemon=True).start()
     Peer().run()

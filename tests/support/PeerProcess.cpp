@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -48,14 +49,22 @@ PeerProcess::PeerProcess(const std::string& script, const std::vector<std::strin
                          std::chrono::milliseconds startTimeout) {
     std::string path = script.find('/') == std::string::npos
                            ? std::string(GAME_PEERS_DIR) + "/" + script : script;
+    // Our ends are close-on-exec, so no other child inherits them. The
+    // peer's stdin is a pipe we never write: it reads end-of-file as soon as
+    // this process is gone, even after a crash, and the peer then exits.
     int pipefd[2];
-    if (::pipe(pipefd) != 0) throw std::runtime_error("PeerProcess: pipe failed");
+    int stdinfd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("PeerProcess: pipe failed");
+    if (::pipe2(stdinfd, O_CLOEXEC) != 0) {
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        throw std::runtime_error("PeerProcess: pipe failed");
+    }
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, pipefd[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    posix_spawn_file_actions_addclose(&fa, pipefd[1]);
+    posix_spawn_file_actions_adddup2(&fa, stdinfd[0], STDIN_FILENO);
 
     std::vector<std::string> argvStore{"python3", "-u", path};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
@@ -66,7 +75,9 @@ PeerProcess::PeerProcess(const std::string& script, const std::vector<std::strin
     int rc = ::posix_spawnp(&m_pid, "python3", &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     ::close(pipefd[1]);
+    ::close(stdinfd[0]);
     m_stdout = pipefd[0];
+    m_stdin = stdinfd[1];
     if (rc != 0) {
         m_pid = -1;
         Stop();
@@ -158,6 +169,10 @@ void PeerProcess::Stop() {
     if (m_stdout >= 0) {
         ::close(m_stdout);
         m_stdout = -1;
+    }
+    if (m_stdin >= 0) {
+        ::close(m_stdin);
+        m_stdin = -1;
     }
 }
 

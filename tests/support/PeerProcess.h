@@ -3,7 +3,8 @@
 // its first line of output, and stops it again. The first line is either a
 // bare port number or "READY name=port name=port ...". Peers that take
 // line-delimited JSON commands on a port named "control" can be driven with
-// Call().
+// Call(). The peer's stdin is a pipe that reaches end-of-file when this
+// process ends (even by a crash); peers should exit then.
 
 #include <chrono>
 #include <map>
@@ -40,6 +41,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_stdout = -1;
+    int m_stdin = -1;
     int m_control = -1;
     std::string m_readyLine;
     std::string m_pending;  // bytes read from the control socket after the last line

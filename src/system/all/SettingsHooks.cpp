@@ -1,9 +1,5 @@
 #include "system/all/SettingsHooks.h"
 
-#include "system/core/log/DB_lua.h"
-#include "system/core/settings/CSendPoint_lua.h"
-#include "system/core/settings/GameData_lua.h"
-#include "system/core/settings/GlobalPath_lua.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CertHandler.h"
@@ -16,11 +12,4 @@ void InstallSettingsHooks() {
         return lua->callFunctionByName(name, args.empty() ? script::Value() : args.front());
     });
     InstallCertHandler();
-}
-
-script::BindList SettingsBindList() {
-    return {{"CSendPoint", &RegisterCSendPoint},
-            {"GameData", &RegisterGameData},
-            {"GlobalPath", &RegisterGlobalPath},
-            {"DB", &RegisterDB}};
 }

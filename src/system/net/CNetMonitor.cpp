@@ -3,6 +3,10 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
+#include "script/Value.h"
+#include "system/core/startup/CCamera.h"
+#include "system/lua/CLuaManager.h"
+#include "system/lua/LuaFunctions.h"
 #include "system/net/CertHandler.h"
 #include "system/net/CNet/CNetLog.h"
 
@@ -11,8 +15,8 @@
 engine::Ref<CNetMonitor> CNetMonitor::g_instance;
 
 engine::Ref<CNetMonitor> CNetMonitor::getInstance() {
-    if (g_instance) return g_instance;
-    engine::Ref<engine::GameObject> host = engine::GameObject::Find("Main Camera");
+    if (g_instance && g_instance->GetGameObject()) return g_instance;
+    engine::Ref<engine::GameObject> host(CCamera::GetMainCameraObject());
     if (!host) {
         // No first scene (tools, tests): the monitor still needs a home that
         // survives scene loads.
@@ -66,4 +70,37 @@ void CNetMonitor::SendMove(int32_t id, const std::shared_ptr<CByteBuffer>& body,
     body->WriteUShort(z);
     body->WriteUInt(actorId);
     SendMessage(id, body, ip, port);
+}
+
+void CNetMonitor::onHandlePack(int32_t key, const std::shared_ptr<CDataPackage>& package) {
+    CLuaManager* lua = CLuaManager::getInstance();
+    if (!lua) return;
+    lua->callFunction(LuaFunctions::HandleSocketData, {script::Value(key), script::Value::From(package)});
+}
+
+void CNetMonitor::GetHtml(const std::string& eventId, const std::string& url, int32_t tries) {
+    if (tries < 1) return;
+    StartTask(HtmlTask(eventId, url, tries));
+}
+
+engine::Task CNetMonitor::HtmlTask(std::string eventId, std::string url, int32_t tries) {
+    for (int32_t attempt = 1;; ++attempt) {
+        auto request = engine::WebRequest::Get(url);
+        request->SetTimeout(HTML_TIMEOUT_SECONDS);
+        request->SetCertificateHandler(std::make_shared<CertHandler>());
+        request->Send();
+        co_await request;
+        // An HTTP error status is an answer too; only a request that brought
+        // back nothing usable is retried.
+        if (request->IsSuccess() || request->IsHttpError()) {
+            if (CLuaManager* lua = CLuaManager::getInstance()) lua->callLuaFunc(eventId, script::Value(request->GetText()));
+            co_return;
+        }
+        CNet::CNetLog::Error("SendHttp Error:" + request->GetError());
+        if (attempt >= tries) {
+            if (CLuaManager* lua = CLuaManager::getInstance()) lua->callLuaFunc(eventId, script::Value("NOT_FOUND_404"));
+            co_return;
+        }
+        co_await engine::Seconds{HTML_RETRY_SECONDS};
+    }
 }

@@ -35,7 +35,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CLuaManager);
 
     // 3. Server connection
-    // GAME_EXPORT(CNetMonitor);
+    GAME_EXPORT(CNetMonitor);
     GAME_EXPORT(CByteBuffer);
     GAME_EXPORT(CDataPackage);
     GAME_EXPORT(CByteBufferPool);

@@ -57,6 +57,13 @@ TEST_F(UtilityLZMATest, DecompressReadsEndMarkedStreamsOfUnknownLength)
         EXPECT_EQ(LittleEndian64(packed, 5), UINT64_MAX);  // length unknown, end marker follows
         UtilityLZMA::Decompress(packed, (dir / "out").string());
         EXPECT_EQ(ReadBytes(dir / "out"), data);
+
+        // The same stream with its length written into the header: a known
+        // length followed by an end marker reads as well.
+        Bytes known = packed;
+        for (int i = 0; i < 8; ++i) known[5 + static_cast<size_t>(i)] = static_cast<uint8_t>(data.size() >> (8 * i));
+        UtilityLZMA::Decompress(known, (dir / "known").string());
+        EXPECT_EQ(ReadBytes(dir / "known"), data);
     }
 }
 

@@ -1,5 +1,8 @@
-// gameclient: the headless client. Loads the first scene "Main" from the
-// resources folder and runs frames until quit or --frames.
+// gameclient: the headless client. Installs the system's service slots,
+// loads the first scene "Main" from the resources folder (its start-up driver
+// then runs the start-up chain up to the scripts' main) and runs frames until
+// the scripts quit or --frames. Exit codes: 0 done, 1 no usable first scene,
+// 2 bad options.
 
 #include <charconv>
 #include <cstdio>
@@ -15,6 +18,9 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "system/all/SystemHooks.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/core/startup/CCamera.h"
 
 using namespace engine;
 
@@ -115,10 +121,25 @@ int main(int argc, char** argv) {
     Application::SetDataPath(o.resources);
     Application::SetTargetFrameRate(o.fps);
     Resources::SetRoot(o.resources);
+    // The start-up driver sets the frame rate from here when it wakes.
+    GlobalPath::frameLimit = o.fps;
+    InstallSystemHooks();
 
     if (!SceneManager::LoadScene("Main")) {
         std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",
                      SceneManager::GetScenesRoot().c_str());
+        return 1;
+    }
+    // Every manager hangs off these; without them nothing can start.
+    CCamera* holder = CCamera::getInstance();
+    if (!holder) {
+        std::fprintf(stderr, "gameclient: the scene \"Main\" has no CCamera holder\n");
+        return 1;
+    }
+    if (auto missing = holder->MissingCameras(); !missing.empty()) {
+        std::string names;
+        for (const auto& n : missing) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        std::fprintf(stderr, "gameclient: the scene \"Main\" lacks the camera object(s) %s\n", names.c_str());
         return 1;
     }
     Ref<GameObject> driver = GameObject::Create("gameclient");

@@ -3,10 +3,8 @@
 #include "engine/GameObject.h"
 #include "script/LuaHost.h"
 #include "system/core/settings/PlatformServices.h"
-#include "system/core/startup/CCamera_lua.h"
 #include "system/core/startup/StartupComponents.h"
 #include "system/core/startup/StartupServices.h"
-#include "system/core/startup/TimeManager_lua.h"
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/CGray.h"
@@ -164,8 +162,4 @@ void InstallStartupHooks() {
     FillPlatform(s);
     FillLauncher(s);
     FillManagers(s);
-}
-
-script::BindList StartupBindList() {
-    return {{"TimeManager", &RegisterTimeManager}, {"CCamera", &RegisterCCamera}};
 }

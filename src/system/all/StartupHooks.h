@@ -3,10 +3,7 @@
 // restart path (core) reach the buffer pools, the network monitor, the Lua
 // state manager, the world view, effects, the launcher screens and the
 // platform SDK; the device and channel slots of core's settings; and the
-// launcher slots of the Lua state manager. Also the export list entries of
-// the start-up classes and the component types the first scene names.
-
-#include "script/BindList.h"
+// launcher slots of the Lua state manager. Also registers the component
+// types the first scene names.
 
 void InstallStartupHooks();
-script::BindList StartupBindList();

@@ -23,7 +23,8 @@ bool GlobalPath::isBackground = false;
 bool GlobalPath::isOpenPush = true;
 std::string GlobalPath::cdnUrlProvided;
 bool GlobalPath::isInitedGame = false;
-int32_t GlobalPath::platform = static_cast<int32_t>(engine::Application::GetPlatform());
+int32_t GlobalPath::m_platform = 0;
+bool GlobalPath::m_platformTaken = false;
 std::string GlobalPath::m_serverList;
 int32_t GlobalPath::m_package_type = 0;
 int32_t GlobalPath::m_platform_macro = 0;
@@ -43,7 +44,8 @@ void GlobalPath::ResetForTests() {
     isReLogin = isReSelect = isSyncAtlas = isSyncTU = isBackground = isInitedGame = false;
     isRelease = isOpenPush = true;
     cdnUrlProvided.clear();
-    platform = static_cast<int32_t>(engine::Application::GetPlatform());
+    m_platform = 0;
+    m_platformTaken = false;
     m_serverList.clear();
     m_package_type = m_platform_macro = 0;
     m_hotfix_flag = m_external_test = false;
@@ -62,6 +64,19 @@ std::string GlobalPath::lua_encry_key() {
 }
 
 void GlobalPath::set_lua_encry_key(const std::string& key) { m_lua_encry_key = key; }
+
+int32_t GlobalPath::platform() {
+    if (!m_platformTaken) {
+        m_platform = static_cast<int32_t>(engine::Application::GetPlatform());
+        m_platformTaken = true;
+    }
+    return m_platform;
+}
+
+void GlobalPath::set_platform(int32_t value) {
+    m_platform = value;
+    m_platformTaken = true;
+}
 
 // --- build settings ---
 

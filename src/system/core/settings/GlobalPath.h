@@ -29,7 +29,10 @@ public:
     static bool isOpenPush;
     static std::string cdnUrlProvided;
     static bool isInitedGame;
-    static int32_t platform;
+    // The engine's run-time platform number, taken at first use (after the
+    // client has chosen its platform); the scripts may overwrite it.
+    static int32_t platform();
+    static void set_platform(int32_t value);
     static std::string m_serverList;
 
     // Password of the script and hot-update archives: the setting
@@ -135,4 +138,6 @@ private:
     static std::string S();
     static std::string C();
     static std::string m_lua_encry_key;
+    static int32_t m_platform;
+    static bool m_platformTaken;
 };

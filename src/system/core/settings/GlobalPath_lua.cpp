@@ -21,7 +21,7 @@ void RegisterGlobalPath(lua_State* L) {
         .StaticField("isSyncAtlas", &GlobalPath::isSyncAtlas)
         .StaticField("isSyncTU", &GlobalPath::isSyncTU)
         .StaticField("isInitedGame", &GlobalPath::isInitedGame)
-        .StaticField("platform", &GlobalPath::platform)
+        .StaticProperty("platform", &GlobalPath::platform, &GlobalPath::set_platform)
         .StaticProperty("ServerListCache", [] { return GlobalPath::ServerListCache(); }, &GlobalPath::SetServerListCache)
         .StaticProperty("package_type", &GlobalPath::package_type)
         .StaticProperty("platform_macro", &GlobalPath::platform_macro)

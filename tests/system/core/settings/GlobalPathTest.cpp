@@ -164,3 +164,13 @@ TEST_F(GlobalPathTest, ArchivePasswordIsASetting) {
     GlobalPath::set_lua_encry_key("other");
     EXPECT_EQ(GlobalPath::lua_encry_key(), "other");
 }
+
+// Taken when first asked, so a platform chosen at start-up is the one seen.
+TEST_F(GlobalPathTest, PlatformNumberIsTakenAtFirstUse) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
+    EXPECT_EQ(GlobalPath::platform(), static_cast<int32_t>(engine::RuntimePlatform::WindowsPlayer));
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    EXPECT_EQ(GlobalPath::platform(), static_cast<int32_t>(engine::RuntimePlatform::WindowsPlayer));
+    GlobalPath::set_platform(99);
+    EXPECT_EQ(GlobalPath::platform(), 99);
+}

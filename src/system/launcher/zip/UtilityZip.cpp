@@ -1,12 +1,8 @@
 #include "system/launcher/zip/UtilityZip.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +11,6 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <utility>
 
 #include "engine/Log.h"
 #include "system/launcher/zip/UnzipCallback.h"

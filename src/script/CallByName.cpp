@@ -1,6 +1,5 @@
 #include "script/CallByName.h"
 
-#include "script/StackGuard.h"
 
 namespace script {
 
@@ -11,53 +10,58 @@ int IndexThrough(lua_State* L) {
     return 1;
 }
 
-// Replaces the table at the top by its field `part`; false with an error text
-// when a metamethod failed.
-bool Step(lua_State* L, std::string_view part, std::string* error) {
+// Pushes the field `part` of the table at index t and returns its type, or
+// LUA_TNONE (nothing pushed, *error set) when a metamethod failed.
+int Step(lua_State* L, int t, std::string_view part, std::string* error) {
     lua_pushlstring(L, part.data(), part.size());
-    lua_pushvalue(L, -1);
-    lua_rawget(L, -3);
-    if (!lua_isnil(L, -1) || !lua_getmetatable(L, -3)) {
-        lua_remove(L, -2);  // key
-        lua_remove(L, -2);  // table
-        return true;
-    }
+    lua_rawget(L, t);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TNIL || !lua_getmetatable(L, t)) return type;
+    // Missing raw, and the table has a metatable: ask through __index.
     lua_pop(L, 2);  // metatable, nil
-    // stack: t, key
     lua_pushcfunction(L, &IndexThrough);
-    lua_insert(L, -3);
+    lua_pushvalue(L, t);
+    lua_pushlstring(L, part.data(), part.size());
     if (lua_pcall(L, 2, 1, 0) != 0) {
         if (error) *error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error in __index";
         lua_pop(L, 1);
-        return false;
+        return LUA_TNONE;
     }
-    return true;
+    return lua_type(L, -1);
 }
 }  // namespace
 
-Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error) {
-    StackGuard guard(L, 0);
-    luaL_checkstack(L, 6, "PushByName");
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
+Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error, bool keepChain) {
+    const int base = lua_gettop(L);
     size_t start = 0;
+    int table = LUA_GLOBALSINDEX;
+    int type = LUA_TTABLE;
     for (;;) {
         const size_t dot = dotted.find('.', start);
         const std::string_view part =
             dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (!lua_istable(L, -1) || part.empty()) {
-            lua_pop(L, 1);
+        if (part.empty() || type != LUA_TTABLE) {
+            lua_settop(L, base);
             return Lookup::NotFound;
         }
-        if (!Step(L, part, error)) return Lookup::Failed;
+        type = Step(L, table, part, error);
+        if (type == LUA_TNONE) {
+            lua_settop(L, base);
+            return Lookup::Failed;
+        }
         if (dot == std::string_view::npos) break;
+        table = table == LUA_GLOBALSINDEX ? base + 1 : table + 1;
         start = dot + 1;
     }
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
+    if (!keepChain && lua_gettop(L) != base + 1) {
+        lua_replace(L, base + 1);
+        lua_settop(L, base + 1);
+    }
+    if (type == LUA_TFUNCTION) return Lookup::Found;
+    if (type == LUA_TNIL) {
+        lua_settop(L, base);
         return Lookup::NotFound;
     }
-    guard.Expect(1);
-    if (lua_isfunction(L, -1)) return Lookup::Found;
     // Callable objects (a table or userdata with __call) count as functions.
     if (luaL_getmetafield(L, -1, "__call")) {
         lua_pop(L, 1);

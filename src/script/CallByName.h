@@ -18,7 +18,10 @@ enum class Lookup {
 };
 
 // Pushes the value at the dotted name. Plain tables are read raw; a table
-// with an __index metamethod is asked through it, in protected mode.
-Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nullptr);
+// with an __index metamethod is asked through it, in protected mode. Needs
+// 4 free stack slots. With keepChain the tables passed on the way stay below
+// the value (for callers that reset the stack anyway); otherwise exactly the
+// value is pushed.
+Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nullptr, bool keepChain = false);
 
 }  // namespace script

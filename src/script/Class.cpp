@@ -19,17 +19,13 @@ std::string ValueError(const Accessor& a, const std::exception& e) {
     return a.name + ": " + e.what();
 }
 
-// __index of objects of a class with properties; upvalues: methods, props.
+// __index of objects of a class with properties; upvalue: the members.
 int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
     const Accessor* a = ToAccessor(L, -1);
-    if (!a) return 1;  // an unknown member reads as nil
-    lua_pop(L, 1);
+    if (!a) return 1;  // a method, or nil for an unknown member
+    // The accessor stays below the value it pushes.
     std::string err;
     if (!a->readable) {
         err = a->name + " is write-only";
@@ -43,20 +39,18 @@ int InstanceIndex(lua_State* L) {
     RaiseError(L, err);
 }
 
-// __newindex of objects; upvalues: props, methods, class name.
+// __newindex of objects; upvalues: the members, the class name.
 int InstanceNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     const Accessor* a = ToAccessor(L, -1);
+    const bool isMethod = !a && lua_isfunction(L, -1);
     lua_pop(L, 1);
     std::string err;
     if (!a) {
-        lua_pushvalue(L, 2);
-        lua_rawget(L, lua_upvalueindex(2));
-        const bool isMethod = !lua_isnil(L, -1);
-        lua_pop(L, 1);
         const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
-        err = std::string(lua_tostring(L, lua_upvalueindex(3))) + (isMethod ? ": cannot assign to method '" : " has no field or property '") + key + "'";
+        err = std::string(lua_tostring(L, lua_upvalueindex(2))) +
+              (isMethod ? ": cannot assign to method '" : " has no field or property '") + key + "'";
     } else if (!a->writable) {
         err = a->name + " is read-only";
     } else {
@@ -151,10 +145,16 @@ int BoxToString(lua_State* L) {
     return 1;
 }
 
-bool TableEmpty(lua_State* L, int t) {
+bool HasAccessors(lua_State* L, int t) {
     lua_pushnil(L);
-    if (lua_next(L, t) == 0) return true;
-    lua_pop(L, 2);
+    while (lua_next(L, t) != 0) {
+        const bool accessor = ToAccessor(L, -1) != nullptr;
+        lua_pop(L, 1);
+        if (accessor) {
+            lua_pop(L, 1);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -215,10 +215,8 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
     luaL_checkstack(L, 12, "class registration");
     if (PushClassMetatable(L, cls)) {
         t->mt = lua_gettop(L);
-        lua_getfield(L, t->mt, "__methods");
-        t->methods = lua_gettop(L);
-        lua_getfield(L, t->mt, "__props");
-        t->props = lua_gettop(L);
+        lua_getfield(L, t->mt, "__members");
+        t->members = lua_gettop(L);
         lua_getfield(L, t->mt, "__class");
         t->table = lua_gettop(L);
         lua_getmetatable(L, t->table);
@@ -231,9 +229,7 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
     lua_newtable(L);
     t->mt = lua_gettop(L);
     lua_newtable(L);
-    t->methods = lua_gettop(L);
-    lua_newtable(L);
-    t->props = lua_gettop(L);
+    t->members = lua_gettop(L);
     PushNamedTable(L, name);
     t->table = lua_gettop(L);
     if (!lua_getmetatable(L, t->table)) lua_newtable(L);
@@ -243,22 +239,19 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
 
     lua_pushstring(L, cname.c_str());
     lua_setfield(L, t->mt, "__name");
-    lua_pushvalue(L, t->methods);
-    lua_setfield(L, t->mt, "__methods");
-    lua_pushvalue(L, t->props);
-    lua_setfield(L, t->mt, "__props");
+    lua_pushvalue(L, t->members);
+    lua_setfield(L, t->mt, "__members");
     lua_pushvalue(L, t->table);
     lua_setfield(L, t->mt, "__class");
     lua_pushcfunction(L, &BoxGC);
     lua_setfield(L, t->mt, "__gc");
     lua_pushcfunction(L, &BoxToString);
     lua_setfield(L, t->mt, "__tostring");
-    lua_pushvalue(L, t->props);
-    lua_pushvalue(L, t->methods);
+    lua_pushvalue(L, t->members);
     lua_pushstring(L, cname.c_str());
-    lua_pushcclosure(L, &InstanceNewIndex, 3);
+    lua_pushcclosure(L, &InstanceNewIndex, 2);
     lua_setfield(L, t->mt, "__newindex");
-    lua_pushvalue(L, t->methods);
+    lua_pushvalue(L, t->members);
     lua_setfield(L, t->mt, "__index");
 
     lua_pushvalue(L, t->staticProps);
@@ -281,13 +274,9 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
 }
 
 void RefreshIndex(lua_State* L, const ClassTables& t) {
-    if (TableEmpty(L, t.props)) {
-        lua_pushvalue(L, t.methods);
-    } else {
-        lua_pushvalue(L, t.methods);
-        lua_pushvalue(L, t.props);
-        lua_pushcclosure(L, &InstanceIndex, 2);
-    }
+    lua_pushvalue(L, t.members);
+    // Without properties the VM reads methods from the table directly.
+    if (HasAccessors(L, t.members)) lua_pushcclosure(L, &InstanceIndex, 1);
     lua_setfield(L, t.mt, "__index");
 }
 
@@ -299,6 +288,7 @@ void AddCallable(lua_State* L, int table, const char* key, const std::string& fu
     lua_pop(L, 1);
     if (existing && existing->owner == owner && existing->base == base) {
         existing->overloads.push_back(std::move(c));
+        existing->single = nullptr;
         return;
     }
     OverloadSet set;
@@ -326,8 +316,7 @@ void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base) {
     lua_pop(L, 1);
     const int top = lua_gettop(L);
     OpenClass(L, base, base->name, &b);
-    CopyMissing(L, b.methods, t.methods, false, nullptr);
-    CopyMissing(L, b.props, t.props, false, nullptr);
+    CopyMissing(L, b.members, t.members, false, nullptr);
     CopyMissing(L, b.table, t.table, true, "New");
     CopyMissing(L, b.staticProps, t.staticProps, false, nullptr);
     lua_settop(L, top);

@@ -55,15 +55,16 @@ public:
 
 namespace detail {
 
-// Tables of one class in one state, found through its metatable.
+// Tables of one class in one state, found through its metatable. `members`
+// holds the methods (functions) and the property accessors (userdata).
 struct ClassTables {
-    int mt = 0, methods = 0, props = 0, table = 0, staticMt = 0, staticProps = 0;
+    int mt = 0, members = 0, table = 0, staticMt = 0, staticProps = 0;
 };
 
 // Makes (or finds) the metatable and class table of cls under `name` and
-// leaves the six tables on the stack (see ClassTables).
+// leaves the five tables on the stack (see ClassTables).
 void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassTables* out);
-// Points __index at the method table, or at the property-aware function when
+// Points __index at the member table, or at the property-aware function when
 // the class has properties.
 void RefreshIndex(lua_State* L, const ClassTables& t);
 // Adds callable c under name to `table` (instance methods, static methods or
@@ -84,9 +85,9 @@ struct MemObjTraits<M C::*> {
 };
 
 template <typename T, typename G>
-int GetWith(lua_State* L, const G& g) {
+int GetWith(lua_State* L, const G& g, const ClassInfo* cls) {
     using DG = std::decay_t<G>;
-    T* self = CheckSelf<T>(L, 1);
+    T* self = CheckSelf<T>(L, 1, cls);
     if constexpr (std::is_member_function_pointer_v<DG>) {
         using R = typename MemFnTraits<DG>::Ret;
         return PushResult<R>(L, (self->*g)());
@@ -105,9 +106,9 @@ int GetWith(lua_State* L, const G& g) {
 }
 
 template <typename T, typename S>
-void SetWith(lua_State* L, const S& s) {
+void SetWith(lua_State* L, const S& s, const ClassInfo* cls) {
     using DS = std::decay_t<S>;
-    T* self = CheckSelf<T>(L, 1);
+    T* self = CheckSelf<T>(L, 1, cls);
     if constexpr (std::is_member_function_pointer_v<DS>) {
         using V = typename Head<typename MemFnTraits<DS>::Args>::Type;
         (self->*s)(Stack<Decay<V>>::Check(L, 3));
@@ -131,7 +132,7 @@ struct NoAccess {};
 template <typename T, typename G, typename S>
 class PropertyAccessor final : public Accessor {
 public:
-    PropertyAccessor(G g, S s) : m_get(std::move(g)), m_set(std::move(s)) {
+    PropertyAccessor(G g, S s) : m_get(std::move(g)), m_set(std::move(s)), m_cls(&ClassOf<T>()) {
         readable = !std::is_same_v<G, NoAccess>;
         writable = !std::is_same_v<S, NoAccess>;
     }
@@ -139,20 +140,21 @@ public:
         if constexpr (std::is_same_v<G, NoAccess>) {
             throw Error("write-only");
         } else {
-            return GetWith<T>(L, m_get);
+            return GetWith<T>(L, m_get, m_cls);
         }
     }
     void Set(lua_State* L) const override {
         if constexpr (std::is_same_v<S, NoAccess>) {
             throw Error("read-only");
         } else {
-            SetWith<T>(L, m_set);
+            SetWith<T>(L, m_set, m_cls);
         }
     }
 
 private:
     G m_get;
     S m_set;
+    const ClassInfo* m_cls;
 };
 
 // Static properties: getters are R() callables or a pointer to a variable.
@@ -240,12 +242,12 @@ private:
 template <typename T>
 class Class {
 public:
-    Class(lua_State* L, std::string_view name) : m_L(L), m_guard(L) {
+    Class(lua_State* L, std::string_view name) : m_L(L), m_top(lua_gettop(L)) {
         detail::MutableClassOf<T>().name = std::string(name);
         m_name = std::string(name);
         detail::OpenClass(L, &ClassOf<T>(), name, &m_t);
     }
-    ~Class() { lua_settop(m_L, m_guard.Top()); }
+    ~Class() { lua_settop(m_L, m_top); }
     Class(const Class&) = delete;
     Class& operator=(const Class&) = delete;
 
@@ -273,14 +275,14 @@ public:
 
     template <typename F, typename Def = NoDefaults>
     Class& Method(const char* name, F f, Def d = {}) {
-        detail::AddCallable(m_L, m_t.methods, name, m_name + "." + name, &ClassOf<T>(), 2, true,
+        detail::AddCallable(m_L, m_t.members, name, m_name + "." + name, &ClassOf<T>(), 2, true,
                             MakeMethod<T>(std::move(f), std::move(d)));
         return *this;
     }
     // A raw lua_CFunction method (self at 1), for what the conversions cannot say.
     Class& RawMethod(const char* name, lua_CFunction f) {
         lua_pushcfunction(m_L, f);
-        lua_setfield(m_L, m_t.methods, name);
+        lua_setfield(m_L, m_t.members, name);
         return *this;
     }
 
@@ -367,7 +369,7 @@ private:
     Class& AddProperty(const char* name, G g, S s) {
         auto a = std::make_unique<detail::PropertyAccessor<T, G, S>>(std::move(g), std::move(s));
         a->name = m_name + "." + name;
-        detail::AddAccessor(m_L, m_t.props, name, std::move(a));
+        detail::AddAccessor(m_L, m_t.members, name, std::move(a));
         detail::RefreshIndex(m_L, m_t);
         return *this;
     }
@@ -380,7 +382,7 @@ private:
     }
 
     lua_State* m_L;
-    StackGuard m_guard;
+    int m_top;
     std::string m_name;
     detail::ClassTables m_t;
 };

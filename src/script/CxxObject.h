@@ -36,8 +36,9 @@ X* NewCxx(lua_State* L, A&&... args) {
 // The object of a C++-owned userdata at idx; null for anything else.
 template <typename X>
 X* ToCxx(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) < sizeof(CxxHeader)) return nullptr;
-    auto* hdr = static_cast<CxxHeader*>(lua_touserdata(L, idx));
+    void* p = lua_touserdata(L, idx);
+    if (!p || lua_objlen(L, idx) < sizeof(CxxHeader)) return nullptr;
+    auto* hdr = static_cast<CxxHeader*>(p);
     return hdr->magic == CxxHeader::kMagic ? static_cast<X*>(hdr->obj) : nullptr;
 }
 

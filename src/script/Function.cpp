@@ -52,7 +52,7 @@ int Trampoline(lua_State* L) {
     const auto* set = UpvalueCxx<OverloadSet>(L, 1);
     std::string err;
     try {
-        const Callable* c = set->overloads.size() == 1 ? set->overloads.front().get() : Select(L, *set, &err);
+        const Callable* c = set->single ? set->single : Select(L, *set, &err);
         if (c) return c->Call(L, set->base);
     } catch (const ArgError& e) {
         err = ArgMessage(*set, set->base, e);
@@ -64,6 +64,7 @@ int Trampoline(lua_State* L) {
 }
 
 void PushOverloadSet(lua_State* L, OverloadSet set) {
+    set.single = set.overloads.size() == 1 ? set.overloads.front().get() : nullptr;
     NewCxx<OverloadSet>(L, std::move(set));
     lua_pushcclosure(L, &Trampoline, 1);
 }

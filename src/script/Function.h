@@ -102,6 +102,7 @@ struct OverloadSet {
     int base = 1;                    // 1 static, 2 methods (self at 1) and __call
     bool method = false;
     std::vector<std::shared_ptr<const Callable>> overloads;
+    const Callable* single = nullptr;  // the only overload, when there is one
 };
 
 // The C function behind every bound closure (upvalue 1: the OverloadSet).
@@ -117,11 +118,14 @@ namespace detail {
 void* CheckSelfSlowImpl(lua_State* L, int idx, const ClassInfo* cls);
 
 template <typename T>
-inline T* CheckSelf(lua_State* L, int idx) {
-    const ClassInfo* cls = &ClassOf<T>();
+inline T* CheckSelf(lua_State* L, int idx, const ClassInfo* cls) {
     ObjectBox* box = ToBox(L, idx);
     if (box && box->cls == cls && box->Alive()) [[likely]] return static_cast<T*>(box->ptr);
     return static_cast<T*>(CheckSelfSlowImpl(L, idx, cls));
+}
+template <typename T>
+inline T* CheckSelf(lua_State* L, int idx) {
+    return CheckSelf<T>(L, idx, &ClassOf<T>());
 }
 
 template <typename R, typename... P, typename Fn, size_t... I>
@@ -206,12 +210,12 @@ class MethodCallable;
 template <typename T, typename F, typename R, typename... P, typename Def, bool SelfFirst>
 class MethodCallable<T, F, R, TypeList<P...>, Def, SelfFirst> final : public Callable {
 public:
-    MethodCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)) {
+    MethodCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)), m_cls(&ClassOf<T>()) {
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
     }
     int Call(lua_State* L, int base) const override {
-        T* self = detail::CheckSelf<T>(L, base - 1);
+        T* self = detail::CheckSelf<T>(L, base - 1, m_cls);
         if constexpr (Def::size > 0) {
             const int nargs = lua_gettop(L) - base + 1;
             if (nargs < maxArgs && nargs >= minArgs) {
@@ -241,6 +245,7 @@ public:
 private:
     F m_f;
     Def m_defaults;
+    const ClassInfo* m_cls;
 };
 
 // Builds the callable for a free function or lambda.

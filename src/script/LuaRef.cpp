@@ -47,6 +47,16 @@ void LuaRef::Reset() {
     m_life.reset();
 }
 
+void LuaRef::Assign(lua_State* L, int idx) {
+    // A slot holds any value, nil included; only a new state needs a new slot.
+    if (m_ref > 0 && m_life && m_life->alive && m_life->main == L) {
+        lua_pushvalue(L, idx);
+        lua_rawseti(L, LUA_REGISTRYINDEX, m_ref);
+        return;
+    }
+    *this = LuaRef(L, idx);
+}
+
 LuaRef LuaRef::Pop(lua_State* L) {
     LuaRef r(L, -1);
     lua_pop(L, 1);

@@ -52,6 +52,9 @@ public:
     // nothing pushed, when refused or empty.
     bool Push(lua_State* L) const;
     void Reset();
+    // Makes this reference hold the value at idx of L, reusing its registry
+    // slot when it already holds a value of that state (cheap to repeat).
+    void Assign(lua_State* L, int idx);
 
     // Calls the value with the arguments; results are dropped. Script errors
     // go to the error hook; false when it failed or was refused (refusals

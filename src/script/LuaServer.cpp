@@ -187,6 +187,7 @@ bool LuaServer::DoFile(const std::string& module) {
 bool LuaServer::CallGlobal(const std::string& name) {
     if (!m_L) return false;
     StackGuard guard(m_L);
+    luaL_checkstack(m_L, 6, "CallGlobal");
     std::string error;
     switch (PushByName(m_L, name, &error)) {
         case Lookup::Found: return PCall(m_L, 0, 0) == 0;

@@ -93,6 +93,7 @@ void PushEngineObject(lua_State* L, engine::Object* obj, const ClassInfo* static
         lua_pushnil(L);
         return;
     }
+    luaL_checkstack(L, 4, "push object");
     if (ObjectBox* known = PushKnown(L, obj)) {
         if (known->holder == Holder::Engine) {
             // Seen before as a base class: now known as the more derived one.
@@ -140,6 +141,7 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls) {
         lua_pushnil(L);
         return;
     }
+    luaL_checkstack(L, 4, "push object");
     if (ObjectBox* known = PushKnown(L, ptr)) {
         if (known->holder != Holder::Value && CastBox(known, cls)) return;
         lua_pop(L, 1);

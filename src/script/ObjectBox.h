@@ -45,9 +45,10 @@ struct ObjectBox {
 // The box at idx, or null when the value is not one of our objects (the size
 // test keeps foreign userdata, such as files, from being read as a box).
 inline ObjectBox* ToBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-    if (lua_objlen(L, idx) < sizeof(ObjectBox)) return nullptr;
-    auto* box = static_cast<ObjectBox*>(lua_touserdata(L, idx));
+    void* p = lua_touserdata(L, idx);
+    // Light userdata has length 0, so this also keeps them out.
+    if (!p || lua_objlen(L, idx) < sizeof(ObjectBox)) return nullptr;
+    auto* box = static_cast<ObjectBox*>(p);
     return box->magic == ObjectBox::kMagic ? box : nullptr;
 }
 

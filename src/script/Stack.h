@@ -144,7 +144,8 @@ template <typename I>
 struct Stack<I> {
     static void Push(lua_State* L, I v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static I Check(lua_State* L, int idx) {
-        lua_Number n = lua_type(L, idx) == LUA_TNUMBER ? lua_tonumber(L, idx) : detail::CheckNumber(L, idx);
+        lua_Number n = lua_tonumber(L, idx);
+        if (n == 0 && !lua_isnumber(L, idx)) detail::CheckNumber(L, idx);
         constexpr lua_Number lo = static_cast<lua_Number>(std::numeric_limits<I>::min());
         // max()+1 is exact as a double even where max() is not.
         constexpr lua_Number hiExclusive = static_cast<lua_Number>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
@@ -161,8 +162,9 @@ template <typename F>
 struct Stack<F> {
     static void Push(lua_State* L, F v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static F Check(lua_State* L, int idx) {
-        if (lua_type(L, idx) == LUA_TNUMBER) return static_cast<F>(lua_tonumber(L, idx));
-        return static_cast<F>(detail::CheckNumber(L, idx));
+        lua_Number n = lua_tonumber(L, idx);
+        if (n == 0 && !lua_isnumber(L, idx)) detail::CheckNumber(L, idx);
+        return static_cast<F>(n);
     }
     static int Match(lua_State* L, int idx) { return detail::MatchNumber(L, idx); }
 };

@@ -9,6 +9,7 @@
 
 namespace script {
 
+#ifndef NDEBUG
 class StackGuard {
 public:
     explicit StackGuard(lua_State* L, int expectedDelta = 0)
@@ -19,13 +20,21 @@ public:
 
     // For functions whose net change depends on the path taken.
     void Expect(int delta) { m_delta = delta; }
-    int Top() const { return m_top; }
 
 private:
     lua_State* m_L;
     int m_top;
     int m_delta;
 };
+#else
+class StackGuard {
+public:
+    explicit StackGuard(lua_State*, int = 0) {}
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+    void Expect(int) {}
+};
+#endif
 
 // Restores the stack top on scope exit (for paths that may leave debris).
 class StackRestore {

@@ -94,9 +94,21 @@ std::string TracebackOf(lua_State* co, int level) {
     return out;
 }
 
+void PushTracebackHandler(lua_State* L) {
+    static char key;
+    lua_pushlightuserdata(L, &key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &TracebackHandler);
+    lua_pushlightuserdata(L, &key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 int PCall(lua_State* L, int nargs, int nresults, std::string* error) {
     const int fn = lua_gettop(L) - nargs;
-    lua_pushcfunction(L, &TracebackHandler);
+    PushTracebackHandler(L);
     lua_insert(L, fn);
     const int status = lua_pcall(L, nargs, nresults, fn);
     lua_remove(L, fn);

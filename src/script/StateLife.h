@@ -38,6 +38,8 @@ int PCall(lua_State* L, int nargs, int nresults, std::string* error = nullptr);
 
 // The message handler PCall uses: the error text followed by the stack.
 int TracebackHandler(lua_State* L);
+// Pushes that handler (one function object per state, not one per call).
+void PushTracebackHandler(lua_State* L);
 // The same text for an error raised inside coroutine co.
 std::string TracebackOf(lua_State* co, int level);
 

@@ -73,8 +73,8 @@ const Value::DictT& Value::AsDict() const {
     return kNoDict;
 }
 
+// The caller makes room for one value; tables check for their own.
 void Value::Push(lua_State* L) const {
-    luaL_checkstack(L, 3, "Value::Push");
     switch (GetKind()) {
         case Kind::None: lua_pushnil(L); return;
         case Kind::Bool: lua_pushboolean(L, std::get<bool>(m_v) ? 1 : 0); return;
@@ -88,6 +88,7 @@ void Value::Push(lua_State* L) const {
         case Kind::Object: Stack<engine::Ref<engine::Object>>::Push(L, std::get<engine::Ref<engine::Object>>(m_v)); return;
         case Kind::Lua: Stack<LuaRef>::Push(L, std::get<LuaRef>(m_v)); return;
         case Kind::Array: {
+            luaL_checkstack(L, 3, "Value::Push");
             const ArrayT& a = AsArray();
             lua_createtable(L, static_cast<int>(a.size()), 0);
             int i = 1;
@@ -98,6 +99,7 @@ void Value::Push(lua_State* L) const {
             return;
         }
         case Kind::Dict: {
+            luaL_checkstack(L, 3, "Value::Push");
             const DictT& d = AsDict();
             lua_createtable(L, 0, static_cast<int>(d.size()));
             for (const auto& [k, e] : d) {

@@ -16,6 +16,7 @@
 #include "system/lua/LuaFunctions.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 
@@ -102,6 +103,8 @@ void CLuaManager::InitComplete() {
     });
     m_luaSvr->SetErrorHook([this](const std::string& text) { LuaError(text); });
     m_LuaState = m_luaSvr->State();
+    script::PushTracebackHandler(m_LuaState);
+    m_tracebackRef = luaL_ref(m_LuaState, LUA_REGISTRYINDEX);
     m_luaSvr->DoFile(m_strLua);
     if (IsRunning()) callFunction(LuaFunctions::main);
 }
@@ -112,6 +115,7 @@ void CLuaManager::CloseState() {
     // A build still registering is dropped too, so it can never complete
     // into a state nobody asked for.
     m_LuaState = nullptr;
+    m_tracebackRef = LUA_NOREF;
     m_luaFun.Reset();
     if (m_luaSvr) m_luaSvr->Close();
     m_luaSvr.reset();
@@ -198,81 +202,85 @@ void CLuaManager::OnDestroy() {
 
 // ---------------------------------------------------------------- calls
 
-int CLuaManager::CallCommon(const std::string& strFunction, const script::Value* args, size_t nargs, bool keepFun,
-                            int nresults) {
+bool CLuaManager::CallCommon(const std::string& strFunction, ArgPusher push, const void* context, bool keepFun,
+                             script::ValueList* results) {
     if (!IsRunning()) {
         DB::LogWarning(kNoState);
-        return -1;
+        return false;
     }
     lua_State* L = m_LuaState;
     const int top = lua_gettop(L);
     std::string message;
-    std::string trace;
-    bool failed = false;
     try {
-        std::string lookupError;
-        switch (script::PushByName(L, strFunction, &lookupError)) {
+        if (!lua_checkstack(L, 8)) throw std::runtime_error("stack overflow (callFunction)");
+        if (m_tracebackRef != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+        else script::PushTracebackHandler(L);
+        switch (script::PushByName(L, strFunction, &message, true)) {
             case script::Lookup::NotFound:
+                lua_settop(L, top);
                 DB::LogError("Can not find the lua function :" + strFunction);
-                return -1;
+                return false;
             case script::Lookup::Failed:
-                failed = true;
-                message = lookupError;
                 break;
             case script::Lookup::NotFunction:
-                failed = true;
                 message = std::string("attempt to call a ") + luaL_typename(L, -1) + " value";
-                lua_settop(L, top);
                 break;
-            case script::Lookup::Found:
-                break;
-        }
-        if (!failed) {
-            if (keepFun) m_luaFun = script::LuaRef(L, -1);
-            luaL_checkstack(L, static_cast<int>(nargs) + 4, "callFunction");
-            for (size_t i = 0; i < nargs; ++i) args[i].Push(L);
-            // A script error inside reaches the error hook with its stack.
-            if (script::PCall(L, static_cast<int>(nargs), nresults) != 0) {
+            case script::Lookup::Found: {
+                const int fn = lua_gettop(L);
+                if (keepFun) m_luaFun.Assign(L, fn);
+                const int nargs = push ? push(L, context) : 0;
+                if (lua_pcall(L, nargs, results ? LUA_MULTRET : 0, top + 1) != 0) {
+                    // A script error: reported with its stack to the error hook.
+                    std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
+                    lua_settop(L, top);
+                    script::ReportScriptError(L, text);
+                    return false;
+                }
+                if (results) {
+                    const int end = lua_gettop(L);
+                    for (int i = fn; i <= end; ++i) results->push_back(script::Value::FromLua(L, i));
+                }
                 lua_settop(L, top);
-                return -1;
+                return true;
             }
-            return lua_gettop(L) - top;
         }
     } catch (const std::exception& e) {
-        failed = true;
         message = e.what();
-        lua_settop(L, top);
     }
+    lua_settop(L, top);
     luaL_traceback(L, L, nullptr, 0);
-    trace = lua_tostring(L, -1);
+    const std::string trace = lua_tostring(L, -1);
     lua_settop(L, top);
     engine::Log::Error("error fun : " + strFunction);
     engine::Log::Error("error message : " + message);
     engine::Log::Error("error message : " + trace);
-    return -1;
+    return false;
 }
 
 void CLuaManager::callFunction(const std::string& strFunction, const script::ValueList& oParams) {
-    const int n = CallCommon(strFunction, oParams.data(), oParams.size(), true, 0);
-    (void)n;
+    CallCommon(
+        strFunction,
+        [](lua_State* L, const void* c) -> int {
+            const auto* list = static_cast<const script::ValueList*>(c);
+            if (list->size() > 4) luaL_checkstack(L, static_cast<int>(list->size()), "callFunction");
+            for (const script::Value& v : *list) v.Push(L);
+            return static_cast<int>(list->size());
+        },
+        &oParams, true, nullptr);
 }
 
 script::Value CLuaManager::callFunctionByName(const std::string& strFunction, const script::Value& name) {
-    const int n = CallCommon(strFunction, &name, 1, false, LUA_MULTRET);
-    if (n <= 0) return {};
-    lua_State* L = m_LuaState;
-    const int top = lua_gettop(L);
-    script::Value out;
-    if (n == 1) {
-        out = script::Value::FromLua(L, top);
-    } else {
-        script::Value::ArrayT items;
-        items.reserve(static_cast<size_t>(n));
-        for (int i = top - n + 1; i <= top; ++i) items.push_back(script::Value::FromLua(L, i));
-        out = script::Value::Array(std::move(items));
-    }
-    lua_settop(L, top - n);
-    return out;
+    script::ValueList results;
+    const bool ok = CallCommon(
+        strFunction,
+        [](lua_State* L, const void* c) -> int {
+            static_cast<const script::Value*>(c)->Push(L);
+            return 1;
+        },
+        &name, false, &results);
+    if (!ok || results.empty()) return {};
+    if (results.size() == 1) return std::move(results.front());
+    return script::Value::Array(std::move(results));
 }
 
 void CLuaManager::callLuaFunc(const std::string& strEventID, const script::Value& oParams) {
@@ -300,7 +308,16 @@ void CLuaManager::onUpdate() {
     }
     while (m_len > 0 && IsRunning()) {
         UILuaCall* rec = m_lstUILuaCall.front().get();
-        callFunction(EventStr, {script::Value(rec->strEventID), rec->oParams});
+        // HandleEvent(id, argument), pushed straight from the record.
+        CallCommon(
+            EventStr,
+            [](lua_State* L, const void* c) -> int {
+                const auto* r = static_cast<const UILuaCall*>(c);
+                lua_pushlstring(L, r->strEventID.data(), r->strEventID.size());
+                r->oParams.Push(L);
+                return 2;
+            },
+            rec, true, nullptr);
         m_lstUILuaCallFree.push_back(std::move(m_lstUILuaCall.front()));
         m_lstUILuaCall.pop_front();
         --m_len;

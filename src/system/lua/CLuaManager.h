@@ -73,9 +73,17 @@ private:
     void InitProgress(int p);
     void InitComplete();
     engine::Task ReInitTask();
+    // The state's traceback handler, kept in the registry for the calls.
+    int m_tracebackRef = LUA_NOREF;
     engine::Task NextFrameTask(script::LuaFunction fun);
-    // Common part of the two direct calls; pushes the results and returns
-    // their count, or -1 on failure (logged).
-    int CallCommon(const std::string& strFunction, const script::Value* args, size_t nargs, bool keepFun,
-                   int nresults);
+public:
+    // Pushes the arguments of a call, returns their count.
+    using ArgPusher = int (*)(lua_State* L, const void* context);
+
+private:
+    // Common part of the direct calls: looks up, calls, logs the failures.
+    // With `results`, the call's results are converted into it. False on
+    // any failure.
+    bool CallCommon(const std::string& strFunction, ArgPusher push, const void* context, bool keepFun,
+                    script::ValueList* results);
 };

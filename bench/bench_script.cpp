@@ -1,0 +1,252 @@
+// The binding layer's hot paths beside hand-written Lua C API code doing the
+// same work, in one run:
+//   method call      obj:Add(1) through script::Class vs a lua_CFunction
+//   property get/set obj.Value / obj.Value = i vs a hand-written __index/__newindex
+//   call by name     CLuaManager::callFunction("mod.f", {1}) vs lua_getglobal/lua_pcall
+//   event queue      10,000 events through callLuaFunc + onUpdate vs 10,000 raw pcalls
+// Ratios: compare the pairs' time per iteration.
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "script/Class.h"
+#include "script/LuaServer.h"
+#include "system/lua/CLuaManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Acc {
+    int64_t total = 0;
+    int value = 0;
+    int64_t Add(int v) { return total += v; }
+    int GetValue() const { return value; }
+    void SetValue(int v) { value = v; }
+};
+
+constexpr int kCallsPerIteration = 1000;
+
+// ---- hand-written binding ----
+const char* const kRawMeta = "RawAcc";
+
+int RawAdd(lua_State* L) {
+    Acc* a = static_cast<Acc*>(luaL_checkudata(L, 1, kRawMeta));
+    int v = static_cast<int>(luaL_checkinteger(L, 2));
+    lua_pushnumber(L, static_cast<lua_Number>(a->Add(v)));
+    return 1;
+}
+int RawIndex(lua_State* L) {
+    Acc* a = static_cast<Acc*>(luaL_checkudata(L, 1, kRawMeta));
+    const char* k = luaL_checkstring(L, 2);
+    if (std::strcmp(k, "Value") == 0) {
+        lua_pushinteger(L, a->GetValue());
+        return 1;
+    }
+    lua_getfield(L, lua_upvalueindex(1), k);  // methods
+    return 1;
+}
+int RawNewIndex(lua_State* L) {
+    Acc* a = static_cast<Acc*>(luaL_checkudata(L, 1, kRawMeta));
+    const char* k = luaL_checkstring(L, 2);
+    if (std::strcmp(k, "Value") == 0) {
+        a->SetValue(static_cast<int>(luaL_checkinteger(L, 3)));
+        return 0;
+    }
+    return luaL_error(L, "no field %s", k);
+}
+int RawNew(lua_State* L) {
+    new (lua_newuserdata(L, sizeof(Acc))) Acc();
+    luaL_getmetatable(L, kRawMeta);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+void RegisterRaw(lua_State* L, bool withProperties) {
+    luaL_newmetatable(L, kRawMeta);
+    lua_newtable(L);
+    lua_pushcfunction(L, &RawAdd);
+    lua_setfield(L, -2, "Add");
+    if (withProperties) {
+        lua_pushcclosure(L, &RawIndex, 1);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, &RawNewIndex);
+        lua_setfield(L, -2, "__newindex");
+    } else {
+        lua_setfield(L, -2, "__index");
+    }
+    lua_pop(L, 1);
+    lua_register(L, "RawAcc", &RawNew);
+}
+
+void RegisterOurs(lua_State* L, bool withProperties) {
+    script::Class<Acc> c(L, "Acc");
+    c.Constructor<>().Method("Add", &Acc::Add);
+    if (withProperties) c.Property("Value", &Acc::GetValue, &Acc::SetValue);
+}
+
+// A state with one binding and a Lua loop `run()` doing kCallsPerIteration operations.
+class Bench {
+public:
+    Bench(bool ours, bool props, const char* body) : m_L(luaL_newstate()) {
+        luaL_openlibs(m_L);
+        if (ours) RegisterOurs(m_L, props);
+        else RegisterRaw(m_L, props);
+        std::string code = std::string("local o = ") + (ours ? "Acc()" : "RawAcc()") +
+                           "\nfunction run() local s = 0 for i = 1, " + std::to_string(kCallsPerIteration) +
+                           " do " + body + " end return s end";
+        if (luaL_dostring(m_L, code.c_str()) != 0) {
+            fprintf(stderr, "%s\n", lua_tostring(m_L, -1));
+            std::abort();
+        }
+        lua_getglobal(m_L, "run");
+        m_run = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    }
+    ~Bench() { lua_close(m_L); }
+    void Run() {
+        lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_run);
+        lua_call(m_L, 0, 1);
+        benchmark::DoNotOptimize(lua_tonumber(m_L, -1));
+        lua_pop(m_L, 1);
+    }
+
+private:
+    lua_State* m_L;
+    int m_run;
+};
+
+void Loop(benchmark::State& state, bool ours, bool props, const char* body) {
+    Bench b(ours, props, body);
+    for (auto _ : state) b.Run();
+    state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+void BM_MethodCall_Ours(benchmark::State& s) { Loop(s, true, false, "s = o:Add(1)"); }
+void BM_MethodCall_HandWritten(benchmark::State& s) { Loop(s, false, false, "s = o:Add(1)"); }
+void BM_MethodCallWithProperties_Ours(benchmark::State& s) { Loop(s, true, true, "s = o:Add(1)"); }
+void BM_MethodCallWithProperties_HandWritten(benchmark::State& s) { Loop(s, false, true, "s = o:Add(1)"); }
+void BM_PropertyGet_Ours(benchmark::State& s) { Loop(s, true, true, "s = s + o.Value"); }
+void BM_PropertyGet_HandWritten(benchmark::State& s) { Loop(s, false, true, "s = s + o.Value"); }
+void BM_PropertySet_Ours(benchmark::State& s) { Loop(s, true, true, "o.Value = i"); }
+void BM_PropertySet_HandWritten(benchmark::State& s) { Loop(s, false, true, "o.Value = i"); }
+
+BENCHMARK(BM_MethodCall_Ours);
+BENCHMARK(BM_MethodCall_HandWritten);
+BENCHMARK(BM_MethodCallWithProperties_Ours);
+BENCHMARK(BM_MethodCallWithProperties_HandWritten);
+BENCHMARK(BM_PropertyGet_Ours);
+BENCHMARK(BM_PropertyGet_HandWritten);
+BENCHMARK(BM_PropertySet_Ours);
+BENCHMARK(BM_PropertySet_HandWritten);
+
+// ---- calls by name and the event queue through the Lua manager ----
+
+const char* kScript = R"(
+    mod = { f = function(n) total = (total or 0) + n end }
+    events = 0
+    function HandleEvent(id, arg) events = events + 1 end
+)";
+
+class ManagerBench {
+public:
+    ManagerBench() {
+        engine::Engine::Reset();
+        mgr = CLuaManager::getInstance();
+        mgr->m_luaSvr = std::make_unique<script::LuaServer>(false);
+        mgr->m_LuaState = mgr->m_luaSvr->State();
+        mgr->m_bBuild = true;
+        L = mgr->m_LuaState;
+        engine::Log::SetLogEnabled(false);
+        luaL_dostring(L, kScript);
+    }
+    ~ManagerBench() {
+        mgr->CloseState();
+        engine::Engine::Reset();
+    }
+    CLuaManager* mgr;
+    lua_State* L;
+};
+
+void BM_CallByName_Ours(benchmark::State& state) {
+    ManagerBench b;
+    const script::ValueList args{script::Value(1)};
+    for (auto _ : state) b.mgr->callFunction("mod.f", args);
+}
+
+void BM_CallByName_Raw(benchmark::State& state) {
+    ManagerBench b;
+    lua_State* L = b.L;
+    for (auto _ : state) {
+        lua_getglobal(L, "mod");
+        lua_getfield(L, -1, "f");
+        lua_remove(L, -2);
+        lua_pushinteger(L, 1);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    }
+}
+
+// The same with what a safe caller adds: a traceback handler and a check
+// that the name holds a function.
+int Traceback(lua_State* L) {
+    luaL_traceback(L, L, lua_tostring(L, 1), 1);
+    return 1;
+}
+void BM_CallByName_RawWithTraceback(benchmark::State& state) {
+    ManagerBench b;
+    lua_State* L = b.L;
+    lua_pushcfunction(L, &Traceback);
+    const int handler = lua_gettop(L);
+    for (auto _ : state) {
+        lua_getglobal(L, "mod");
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "f");
+            lua_remove(L, -2);
+            if (lua_isfunction(L, -1)) {
+                lua_pushinteger(L, 1);
+                if (lua_pcall(L, 1, 0, handler) != 0) lua_pop(L, 1);
+                continue;
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+constexpr int kEvents = 10000;
+
+void BM_EventQueue10k_Ours(benchmark::State& state) {
+    ManagerBench b;
+    const script::Value arg(7);
+    for (auto _ : state) {
+        for (int i = 0; i < kEvents; ++i) b.mgr->callLuaFunc("UI_CLICK", arg);
+        b.mgr->onUpdate();
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+void BM_EventQueue10k_RawPcalls(benchmark::State& state) {
+    ManagerBench b;
+    lua_State* L = b.L;
+    for (auto _ : state) {
+        for (int i = 0; i < kEvents; ++i) {
+            lua_getglobal(L, "HandleEvent");
+            lua_pushliteral(L, "UI_CLICK");
+            lua_pushinteger(L, 7);
+            if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+BENCHMARK(BM_CallByName_Ours);
+BENCHMARK(BM_CallByName_Raw);
+BENCHMARK(BM_CallByName_RawWithTraceback);
+BENCHMARK(BM_EventQueue10k_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventQueue10k_RawPcalls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

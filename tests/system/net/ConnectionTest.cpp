@@ -11,6 +11,7 @@
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetMonitor.h"
 #include "system/net/CNet/CNetUtil.h"
+#include "system/net/CNet/CSocketException.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -382,6 +383,37 @@ TEST_F(ConnectionTest, HostWithBothFamiliesUsesIPv4AndTheName) {
     EXPECT_EQ(s->AddressFamily(), AF_INET);
     EXPECT_EQ(s->addressConnect, "localhost");
     ASSERT_TRUE(peer->Call({{"op", "wait_conns"}, {"n", 1}})["ok"].get<bool>());
+}
+
+// Resolution answers, as the system resolver could give them, and the
+// resolution text that the connect then uses.
+TEST(NetMonitorResolution, PrefersIPv4ThenTheFirstIPv6Literal) {
+    using R = CNet::CNetMonitor::ResolvedAddress;
+    struct Case {
+        const char* name;
+        std::vector<R> answer;
+        bool fails;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"IPv4 only", {{AF_INET, "10.0.0.1"}}, false, "10.0.0.1&&ipv4"},
+        {"IPv6 before IPv4", {{AF_INET6, "fd00::1"}, {AF_INET, "10.0.0.2"}}, false, "10.0.0.2&&ipv4"},
+        {"IPv6 only", {{AF_INET6, "fd00::1"}, {AF_INET6, "fd00::2"}}, false, "fd00::1&&ipv6"},
+        {"nothing found", {}, false, "game.test&&ipv4"},
+        {"resolver failure", {}, true, "game.test&&ipv4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetLogCapture log;
+        auto prev = CNet::CNetMonitor::SetResolver([&c](const std::string& host) {
+            EXPECT_EQ(host, "game.test");
+            if (c.fails) throw CNet::CSocketException(11001, "HostNotFound", "no such host");
+            return c.answer;
+        });
+        EXPECT_EQ(CNet::CNetMonitor::GetIPv6("game.test", "8001"), c.expected);
+        CNet::CNetMonitor::SetResolver(prev);
+        EXPECT_EQ(log.Has("[ socket network ] error , GetIPAddress error: no such host"), c.fails);
+    }
 }
 
 }  // namespace

@@ -129,9 +129,12 @@ TEST_F(SocketTest, UnknownHostFailsAtOnceWithOneFailEntry) {
     EXPECT_TRUE(log.Has("CSocket SocketException ErrorCode : ")) << "the failure code is logged";
 }
 
-TEST_F(SocketTest, QueuedFramesReachThePeerByteForByte) {
+TEST_F(SocketTest, FramesQueuedWhileConnectingReachThePeerByteForByte) {
     auto s = NewSocket();
-    int conn = Open(s);
+    s->port = s_peer->Port("game");
+    ASSERT_TRUE(s->ConnectSocket("127.0.0.1", s->port, 5));
+    const int conn = s_accepted++;
+    // Queued at once, normally while the connect is still under way.
     std::atomic<uint32_t> serial{5};
     CByteBuffer heart;
     CByteBuffer body;
@@ -139,6 +142,7 @@ TEST_F(SocketTest, QueuedFramesReachThePeerByteForByte) {
     s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 10099, heart));
     s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 1000, body));
     EXPECT_EQ(s->SendQueueSize(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return s->IsConnected() == CNet::OPENED; }));
     ASSERT_TRUE(WaitFor([&] { return s->PollWrite() && s->BeginSendData() && s->SendQueueSize() == 0; }));
     auto r = s_peer->Call({{"op", "frames"}, {"conn", conn}, {"n", 2}});
     ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
@@ -282,6 +286,13 @@ TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {
     }
     EXPECT_FALSE(b->Connected());
     EXPECT_FALSE(b->Probe());
+    // Writing to the reset connection fails quietly: no SIGPIPE ends the process.
+    std::atomic<uint32_t> serial{0};
+    CByteBuffer body;
+    body.WriteInt(1);
+    b->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 1, body));
+    EXPECT_FALSE(b->BeginSendData());
+    EXPECT_EQ(b->SendQueueSize(), 1u) << "an unsent frame stays queued";
 }
 
 TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {

@@ -6,11 +6,21 @@ local events = require("demo.events")
 
 local RUN_SECONDS = 3
 
+local PLATFORMS = { [0] = "Android", [1] = "iOS", [2] = "Windows", [3] = "editor" }
+
+-- Script errors reach only the error upload; show them in the log too.
+local function safe(what, fn)
+    local ok, err = pcall(fn)
+    if not ok then DB.LogError("[demo] " .. what .. " failed: " .. tostring(err)) end
+end
+
 function main()
-    DB.Log("[demo] main: the scripts run on " .. tostring(Application.platform))
-    local holder = CCamera.getInstance()
-    DB.Log("[demo] persistent objects: " .. holder.mainCamera.gameObject.name .. ", " ..
-           holder.uiRoot.name .. ", " .. holder.uiMask.name)
+    DB.Log("[demo] main: the scripts run (" .. (PLATFORMS[Application.platform] or "?") .. ")")
+    safe("holder", function()
+        local holder = CCamera.getInstance()
+        DB.Log("[demo] persistent objects: " .. holder.uiRoot.name .. " (with " .. holder.uiMask.name ..
+               "), " .. holder.mLight.name .. "; main camera " .. (holder.mainCamera and "found" or "missing"))
+    end)
 
     local ticks = 0
     local timer
@@ -26,7 +36,7 @@ function main()
         DB.Log("[demo] " .. what .. " (frame " .. Time.frameCount .. ")")
     end, "three frames later")
 
-    events.Start()
+    safe("events", events.Start)
 
     TimeManager.RunAfterTime(RUN_SECONDS, function()
         DB.Log(string.format("[demo] %d timer ticks, %d events; quitting", ticks, events.Count()))

@@ -28,6 +28,8 @@ order they were accepted:
                                 -> sends the frames; chunks splits the bytes
                                    into writes of those sizes
   send_raw    conn, hex, chunks?, gap_ms?
+  hold        conn, on          -> stop (on=true) or resume reading, so the
+                                   client's sends back up
   close       conn              -> orderly close (FIN), keeps reading
   reset       conn              -> abortive close (RST)
   wait_eof    conn, timeout     -> whether the client closed its side
@@ -51,12 +53,15 @@ class Conn:
         self.sock = sock
         self.data = bytearray()
         self.eof = False
+        self.held = False
         self.error = ""
         self.cond = threading.Condition()
         threading.Thread(target=self._reader, daemon=True).start()
 
     def _reader(self):
         while True:
+            with self.cond:
+                self.cond.wait_for(lambda: not self.held)
             try:
                 chunk = self.sock.recv(65536)
             except OSError as e:
@@ -204,6 +209,12 @@ class Peer:
             data = bytes.fromhex(req.get("hex", ""))
             self.write(c, data, req)
             return {"ok": True, "bytes": len(data)}
+        if op == "hold":
+            c = self.conn(req)
+            with c.cond:
+                c.held = bool(req.get("on", True))
+                c.cond.notify_all()
+            return {"ok": True}
         if op == "close":
             c = self.conn(req)
             c.sock.shutdown(socket.SHUT_WR)

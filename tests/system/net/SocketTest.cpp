@@ -156,17 +156,24 @@ TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
     int conn = Open(s);
     std::atomic<uint32_t> serial{0};
     constexpr int kFrames = 64;
-    uint64_t sums[kFrames];
+    uint32_t sums[kFrames];
+    std::vector<uint8_t> bytes;
     for (int i = 0; i < kFrames; ++i) {
-        auto bytes = Unhex(PatternHex(65535 - i, uint8_t(i)));
+        bytes.resize(65535 - i);
+        sums[i] = 0;
+        for (size_t k = 0; k < bytes.size(); ++k) sums[i] += bytes[k] = uint8_t(i + k * 7 + (k >> 8));
         CByteBuffer body;
         body.WriteBytes(std::span<const uint8_t>(bytes));
-        sums[i] = 0;
-        for (uint8_t b : bytes) sums[i] += b;
         s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 2000 + i, body));
     }
-    // 4 MiB cannot fit the socket's buffers at once: sends stop on the
-    // would-block condition and resume mid-frame on later passes.
+    // While the peer does not read, 4 MiB back up: a send stops on the
+    // would-block condition, mid-frame, with frames still queued.
+    ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", true}})["ok"].get<bool>());
+    ASSERT_TRUE(WaitFor([&] { return s->PollWrite() && s->BeginSendData(); }));
+    while (s->PollWrite()) ASSERT_TRUE(s->BeginSendData());
+    ASSERT_GT(s->SendQueueSize(), 0u) << "the socket took everything at once; nothing was partial";
+    const size_t backedUp = s->SendQueueSize();
+    ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", false}})["ok"].get<bool>());
     ASSERT_TRUE(WaitFor([&] {
         if (s->PollWrite()) {
             EXPECT_TRUE(s->BeginSendData());
@@ -174,7 +181,7 @@ TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
         return s->SendQueueSize() == 0;
     }, std::chrono::seconds(20)));
     auto r = s_peer->Call({{"op", "frames"}, {"conn", conn}, {"n", kFrames}, {"bodies", false}, {"timeout", 20}});
-    ASSERT_TRUE(r["ok"].get<bool>()) << "frames: " << r["frames"].size();
+    ASSERT_TRUE(r["ok"].get<bool>()) << "frames: " << r["frames"].size() << ", backed up: " << backedUp;
     ASSERT_EQ(r["frames"].size(), size_t(kFrames));
     EXPECT_EQ(r["pending"], 0);
     for (int i = 0; i < kFrames; ++i) {
@@ -182,7 +189,7 @@ TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
         EXPECT_EQ(f["serial"], i);
         EXPECT_EQ(f["id"], 2000 + i);
         EXPECT_EQ(f["len"], 65535 - i);
-        EXPECT_EQ(f["sum"].get<uint64_t>(), sums[i] & 0xFFFFFFFF) << "frame " << i;
+        EXPECT_EQ(f["sum"].get<uint32_t>(), sums[i]) << "frame " << i;
     }
 }
 

@@ -11,7 +11,9 @@
 
 namespace script {
 
-struct alignas(16) CxxHeader {
+// Lua userdata are only 8-byte aligned: the object is placed after the
+// header at its own alignment.
+struct CxxHeader {
     static constexpr uint32_t kMagic = 0xC0DEB0C5u;
     uint32_t magic = kMagic;
     void* obj = nullptr;
@@ -23,11 +25,13 @@ void PushCxxMetatable(lua_State* L);
 
 template <typename X, typename... A>
 X* NewCxx(lua_State* L, A&&... args) {
-    void* ud = lua_newuserdata(L, sizeof(CxxHeader) + sizeof(X));
+    void* ud = lua_newuserdata(L, sizeof(CxxHeader) + alignof(X) + sizeof(X));
     auto* hdr = new (ud) CxxHeader();
     PushCxxMetatable(L);
     lua_setmetatable(L, -2);
-    X* obj = new (static_cast<char*>(ud) + sizeof(CxxHeader)) X(std::forward<A>(args)...);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(ud) + sizeof(CxxHeader);
+    void* place = reinterpret_cast<void*>((at + alignof(X) - 1) / alignof(X) * alignof(X));
+    X* obj = new (place) X(std::forward<A>(args)...);
     hdr->obj = obj;
     hdr->destroy = [](void* p) { static_cast<X*>(p)->~X(); };
     return obj;

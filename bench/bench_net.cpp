@@ -5,11 +5,19 @@
 //    to the per-frame delivery callback (which returns each package to the
 //    pool, as the scripts do), against a bare blocking recv loop on the same
 //    kind of loopback socket that only finds the frame boundaries;
-//  - latency: one frame sent at a random moment, delivered by a main loop
-//    paced at 30 frames per second, against the same bare loop's latency.
+//  - latency: one frame sent at a random moment until the scripts'
+//    HandleSocketData has run, with the main loop paced at 30 frames per
+//    second (the game-side monitor, a real Lua state), against the same
+//    bare loop's latency.
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "system/all/BindCustom.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/lua/CLuaManager.h"
+#include "system/lua/CLuaManagerServices.h"
+#include "system/net/CNetMonitor.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
@@ -27,6 +35,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -173,31 +183,83 @@ void BM_BareReceive(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+// A Lua state whose HandleSocketData counts data frames and returns each
+// package to the pool, and the game-side monitor that calls it.
+struct ScriptRig {
+    ScriptRig() {
+        CNet::CNetLog::SetSink([](CNet::CNetLog::Level, std::string_view) {});
+        folder = std::filesystem::temp_directory_path() / ("bench_net_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "lua");
+        std::ofstream(folder / "lua" / "main.lua") << R"(
+frames = 0
+function HandleSocketData(key, pkg)
+  if key == 101 then frames = frames + 1 end
+  CByteBufferPool.getInstance():pushDp(pkg)
+end
+function main() end
+)";
+        engine::Application::SetPersistentDataPath(folder.string());
+        GlobalPath::is_lua_encry = false;
+        CLuaManagerServices::Get().bindList = &BindCustom::GetBindList;
+        CByteBufferPool::getInstance()->initPool();
+        lua = CLuaManager::getInstance();
+        lua->initLua("main");
+        for (int i = 0; i < 300 && !lua->IsRunning(); ++i) engine::Engine::Instance().Frame(1.0f / 30);
+        if (!lua->IsRunning()) throw std::runtime_error("the Lua state did not start");
+        monitor = CNetMonitor::getInstance();
+        monitor->AddSocketConnect(std::string("127.0.0.1"), listener.Port());
+        server = listener.Accept();
+    }
+    ~ScriptRig() {
+        monitor->Release();
+        ::close(server);
+        CNetMonitor::g_instance.reset();
+        CLuaManager::g_instance.reset();
+        engine::Engine::Reset();
+        std::filesystem::remove_all(folder);
+        CNet::CNetLog::SetSink({});
+    }
+    double Frames() {
+        lua_getglobal(lua->m_LuaState, "frames");
+        double n = lua_tonumber(lua->m_LuaState, -1);
+        lua_pop(lua->m_LuaState, 1);
+        return n;
+    }
+    std::filesystem::path folder;
+    Listener listener;
+    CLuaManager* lua = nullptr;
+    engine::Ref<CNetMonitor> monitor;
+    int server = -1;
+};
+
 // One frame per iteration, sent at a random moment of a 30 fps frame; the
-// time until the per-frame delivery has handed it over.
-void BM_MonitorLatencyAt30Fps(benchmark::State& state) {
+// time until HandleSocketData has run for it (taken as onUpdate returns).
+void BM_HandleSocketDataLatencyAt30Fps(benchmark::State& state) {
     using namespace std::chrono;
     const auto framePeriod = duration_cast<Clock::duration>(duration<double>(1.0 / 30));
     const auto one = Frames(1);
-    MonitorRig rig;
+    ScriptRig rig;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> offsetUs(0, 33333);
     std::vector<double> ms;
     auto nextFrame = Clock::now() + framePeriod;
     for (auto _ : state) {
-        const size_t before = rig.delivered.load();
+        const double before = rig.Frames();
         const auto sendAt = Clock::now() + microseconds(offsetUs(rng));
         std::thread sender([&] {
             std::this_thread::sleep_until(sendAt);
             SendAll(rig.server, one.data(), one.size());
         });
-        while (rig.delivered.load() == before) {
+        Clock::time_point deliveredAt;
+        while (rig.Frames() == before) {
             std::this_thread::sleep_until(nextFrame);
             nextFrame += framePeriod;
-            rig.monitor->onUpdate();
+            rig.monitor->onUpdate();   // first in the frame, as the per-frame driver does
+            deliveredAt = Clock::now();
+            engine::Engine::Instance().Frame(1.0f / 30);
         }
         sender.join();
-        const double latency = duration<double>(rig.deliveredAt - sendAt).count();
+        const double latency = duration<double>(deliveredAt - sendAt).count();
         ms.push_back(latency * 1000);
         state.SetIterationTime(latency);
     }
@@ -235,7 +297,7 @@ void BM_BareLatency(benchmark::State& state) {
 
 BENCHMARK(BM_MonitorReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MonitorLatencyAt30Fps)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandleSocketDataLatencyAt30Fps)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLatency)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

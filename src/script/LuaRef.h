@@ -145,7 +145,7 @@ template <typename... A>
 bool LuaRef::Call(A&&... args) const {
     lua_State* L = State();
     if (!PrepareCall(L)) return false;
-    StackGuard guard(L);
+    BusyScope busy(m_life.get());
     luaL_checkstack(L, static_cast<int>(sizeof...(A)) + 4, "LuaRef::Call");
     if (!Push(L)) return false;
     (PushResult(L, std::forward<A>(args)), ...);
@@ -156,11 +156,12 @@ template <typename R, typename... A>
 std::optional<R> LuaRef::CallResult(A&&... args) const {
     lua_State* L = State();
     if (!PrepareCall(L)) return std::nullopt;
-    StackGuard guard(L);
+    BusyScope busy(m_life.get());
     luaL_checkstack(L, static_cast<int>(sizeof...(A)) + 4, "LuaRef::CallResult");
     if (!Push(L)) return std::nullopt;
     (PushResult(L, std::forward<A>(args)), ...);
     if (PCall(L, static_cast<int>(sizeof...(A)), 1) != 0) return std::nullopt;
+    if (!m_life->alive) return std::nullopt;  // closed by the call itself: the result is not read
     std::optional<R> out;
     if (Stack<R>::Match(L, -1) > 0) {
         try {

@@ -1,6 +1,7 @@
 #include "script/LuaScheduler.h"
 
 #include "script/Class.h"
+#include "script/CxxObject.h"
 #include "script/StackGuard.h"
 
 #include <algorithm>
@@ -8,9 +9,17 @@
 
 namespace script {
 
+struct LuaScheduler::Link {
+    LuaScheduler* scheduler = nullptr;
+};
+
 namespace {
 
-LuaScheduler* Sched(lua_State* L) { return static_cast<LuaScheduler*>(lua_touserdata(L, lua_upvalueindex(1))); }
+LuaScheduler* Sched(lua_State* L) {
+    auto* link = UpvalueCxx<LuaScheduler::Link>(L, 1);
+    if (!link->scheduler) luaL_error(L, "Timer: the Lua state is closing");
+    return link->scheduler;
+}
 
 double CheckDelay(lua_State* L, int idx, const char* fn) {
     if (lua_type(L, idx) != LUA_TNUMBER) {
@@ -95,7 +104,10 @@ int L_FrameNo(lua_State* L) {
 
 LuaScheduler::LuaScheduler(lua_State* L) : m_L(L) {}
 
-LuaScheduler::~LuaScheduler() { Clear(); }
+LuaScheduler::~LuaScheduler() {
+    *m_alive = false;
+    Detach();
+}
 
 void LuaScheduler::Install() {
     StackGuard guard(m_L);
@@ -104,12 +116,21 @@ void LuaScheduler::Install() {
                             {"EveryFrames", &L_EveryFrames}, {"Cancel", &L_Cancel}, {"Start", &L_Start},
                             {"Wait", &L_Wait},     {"WaitFrames", &L_WaitFrames}, {"Now", &L_Now},
                             {"Frame", &L_FrameNo}, {nullptr, nullptr}};
+    m_link = NewCxx<Link>(m_L);
+    m_link->scheduler = this;
+    const int link = lua_gettop(m_L);
     for (const luaL_Reg* r = fns; r->name; ++r) {
-        lua_pushlightuserdata(m_L, this);
+        lua_pushvalue(m_L, link);
         lua_pushcclosure(m_L, r->func, 1);
-        lua_setfield(m_L, -2, r->name);
+        lua_setfield(m_L, -3, r->name);
     }
-    lua_pop(m_L, 1);
+    lua_pop(m_L, 2);
+}
+
+void LuaScheduler::Detach() {
+    if (m_link) m_link->scheduler = nullptr;
+    m_link = nullptr;
+    Clear();
 }
 
 void LuaScheduler::Clear() {
@@ -167,6 +188,7 @@ void LuaScheduler::Tick(float dt) {
     m_now += std::max(0.0f, dt);
     ++m_frame;
     std::shared_ptr<StateLife> life = LifeOf(m_L);
+    const std::shared_ptr<bool> self = m_alive;
 
     // Timers due now: timed ones earliest first, then frame ones by frame;
     // ties in the order they were made.
@@ -194,6 +216,7 @@ void LuaScheduler::Tick(float dt) {
         if (!it->frames && !last && it->due <= m_now) it->due = std::nextafter(m_now, 1e300);
         // Only a boolean false stops a repeating timer.
         std::optional<std::optional<bool>> more = fn.CallResult<std::optional<bool>>();
+        if (!*self) return;
         if (more && *more && !**more) Cancel(id);
     }
     m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const Timer& t) { return t.cancelled; }),
@@ -213,6 +236,7 @@ void LuaScheduler::Tick(float dt) {
         if (!life->alive) break;
         if (!w.thread.IsValid() || lua_status(w.co) != LUA_YIELD) continue;
         Resume(w.co, 0);
+        if (!*self) return;
     }
     m_ticking = false;
 }

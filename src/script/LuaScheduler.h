@@ -19,6 +19,7 @@
 #include "script/LuaRef.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace script {
@@ -36,6 +37,9 @@ public:
     void Tick(float dt);
     // Drops every timer and wait (before the state closes).
     void Clear();
+    // Cuts the script functions off this object (before the state closes or
+    // this object goes): they then refuse to run.
+    void Detach();
 
     double Now() const { return m_now; }
     int64_t Frame() const { return m_frame; }
@@ -68,11 +72,18 @@ private:
     };
     bool IsDue(double due, bool frames) const;
 
+public:
+    struct Link;  // the script functions' way to this object
+
+private:
     lua_State* m_L;
+    Link* m_link = nullptr;  // owned by the state
     double m_now = 0;
     int64_t m_frame = 0;
     int m_nextId = 1;
     bool m_ticking = false;
+    // Callbacks may delete this scheduler (with its server): checked after each.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<Timer> m_timers;
     std::vector<Wait> m_waits;
 };

@@ -150,6 +150,7 @@ void LuaServer::RunEntry(const BindEntry& e) {
 
 void LuaServer::Tick(float dt) {
     if (!m_L) return;
+    BusyScope busy(m_life.get());
     auto alive = m_selfAlive;
     if (m_registering) {
         const size_t total = m_pending.size();
@@ -176,23 +177,27 @@ void LuaServer::Tick(float dt) {
 }
 
 bool LuaServer::DoFile(const std::string& module) {
-    if (!m_L) return false;
-    StackGuard guard(m_L);
-    lua_pushlightuserdata(m_L, &kRequireKey);
-    lua_rawget(m_L, LUA_REGISTRYINDEX);
-    lua_pushlstring(m_L, module.data(), module.size());
-    return PCall(m_L, 1, 0) == 0;
+    lua_State* L = m_L;
+    if (!L) return false;
+    BusyScope busy(m_life.get());
+    StackRestore restore(L);
+    lua_pushlightuserdata(L, &kRequireKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlstring(L, module.data(), module.size());
+    return PCall(L, 1, 0) == 0;
 }
 
 bool LuaServer::CallGlobal(const std::string& name) {
-    if (!m_L) return false;
-    StackGuard guard(m_L);
-    luaL_checkstack(m_L, 6, "CallGlobal");
+    lua_State* L = m_L;
+    if (!L) return false;
+    BusyScope busy(m_life.get());
+    StackRestore restore(L);
+    luaL_checkstack(L, 6, "CallGlobal");
     std::string error;
-    switch (PushByName(m_L, name, &error)) {
-        case Lookup::Found: return PCall(m_L, 0, 0) == 0;
-        case Lookup::NotFunction: lua_pop(m_L, 1); return false;
-        case Lookup::Failed: ReportScriptError(m_L, error); return false;
+    switch (PushByName(L, name, &error)) {
+        case Lookup::Found: return PCall(L, 0, 0) == 0;
+        case Lookup::NotFunction: return false;
+        case Lookup::Failed: ReportScriptError(L, error); return false;
         case Lookup::NotFound: return false;
     }
     return false;
@@ -213,11 +218,14 @@ void LuaServer::Close() {
         engine::GameObject::Destroy(go);
     }
     m_hostObject.reset();
-    m_scheduler->Clear();
+    m_scheduler->Detach();
     m_life->alive = false;
+    m_life->errorHook = nullptr;
     lua_State* L = m_L;
     m_L = nullptr;
-    lua_close(L);
+    // Asked from inside a call into this state: closed when it returns.
+    if (m_life->busy > 0) m_life->closePending = true;
+    else lua_close(L);
 }
 
 }  // namespace script

@@ -18,6 +18,29 @@ struct StateLife {
     bool alive = true;
     // Receives every script error as one text with the script call stack.
     std::function<void(const std::string&)> errorHook;
+    // Calls from C++ into this state now running (see BusyScope); a close
+    // asked for meanwhile waits for the outermost one to return.
+    int busy = 0;
+    bool closePending = false;
+};
+
+// Marks a call from C++ into the state. Closing the state while Lua code
+// runs below would free the stack under it: the close then happens when the
+// outermost scope ends. The registry keeps the record alive until then.
+class BusyScope {
+public:
+    explicit BusyScope(StateLife* life) : m_life(life) { ++m_life->busy; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    ~BusyScope() {
+        if (--m_life->busy == 0 && m_life->closePending) {
+            m_life->closePending = false;
+            lua_close(m_life->main);  // may free the record: not touched after
+        }
+    }
+
+private:
+    StateLife* m_life;
 };
 
 // The record of the state L belongs to, made on first use (for a state the

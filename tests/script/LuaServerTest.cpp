@@ -234,6 +234,24 @@ TEST_F(LuaServerTest, CloseRefusesReferencesAndCalls) {
     EXPECT_THROW(t.Length(), script::Error);
 }
 
+TEST_F(LuaServerTest, ClosingFromInsideACallWaitsForTheCallToReturn) {
+    script::Namespace(L(), "Test").Function("Close", [this] { server->Close(); });
+    lua_getglobal(L(), "print");
+    script::LuaRef print = script::LuaRef::Pop(L());
+    // The script goes on after the close: its stack must still be there.
+    EXPECT_TRUE(Run("main", "Test.Close(); local t = {} for i = 1, 100 do t[i] = i end after = #t"));
+    EXPECT_FALSE(server->IsOpen());
+    EXPECT_TRUE(print.IsRefused());
+}
+
+TEST_F(LuaServerTest, ATimerMayDestroyItsServer) {
+    script::Namespace(L(), "Test").Function("Drop", [this] { server.reset(); });
+    ASSERT_TRUE(Run("main", "Timer.After(0, function() Test.Drop(); x = 1 end); Timer.After(0, function() y = 1 end)"));
+    script::LuaServer* raw = server.get();
+    raw->Tick(0.1f);  // the first timer deletes the server mid-tick
+    EXPECT_FALSE(server);
+}
+
 TEST_F(LuaServerTest, HostObjectTicksTheServerEachFrame) {
     server.reset();
     server = std::make_unique<script::LuaServer>(true);

@@ -209,6 +209,8 @@ bool CLuaManager::CallCommon(const std::string& strFunction, ArgPusher push, con
         return false;
     }
     lua_State* L = m_LuaState;
+    // Keeps the state open until this call returns, even if it closes it.
+    script::BusyScope busy(m_luaSvr->Life().get());
     const int top = lua_gettop(L);
     std::string message;
     try {

@@ -93,6 +93,19 @@ TEST_F(EventQueueTest, AFailingEventDoesNotStopTheOthers) {
     EXPECT_NE(hookErrors[0].find("handler failed"), std::string::npos);
 }
 
+TEST_F(EventQueueTest, AHandlerThatClosesTheStateKeepsTheRestQueued) {
+    lua_State* L = mgr->m_LuaState;
+    script::PushFunction(L, "CloseNow", [this] { mgr->CloseState(); });
+    lua_setglobal(L, "CloseNow");
+    luaL_dostring(L, "local old = HandleEvent function HandleEvent(id, arg) old(id, arg) if id == 'STOP' then CloseNow() end end");
+    mgr->callLuaFunc("STOP");
+    mgr->callLuaFunc("LATER");
+    Frame();
+    EXPECT_FALSE(mgr->IsRunning());
+    ASSERT_EQ(mgr->m_lstUILuaCall.size(), 1u);
+    EXPECT_EQ(mgr->m_lstUILuaCall.front()->strEventID, "LATER");
+}
+
 TEST_F(EventQueueTest, ObjectArgumentsReachTheHandler) {
     engine::Ref<engine::GameObject> go = engine::GameObject::Create("ui_button");
     mgr->callLuaFunc("OBJ", Value(go));

@@ -98,7 +98,7 @@ bool LuaRef::PrepareCall(lua_State* L) const {
 }
 
 size_t LuaRef::Length() const {
-    lua_State* L = m_life ? m_life->main : nullptr;
+    lua_State* L = State();
     PushChecked(L, "Length");
     size_t n = lua_objlen(L, -1);
     lua_pop(L, 1);
@@ -106,9 +106,10 @@ size_t LuaRef::Length() const {
 }
 
 void LuaRef::ForEach(const std::function<void(lua_State*, int, int)>& f) const {
-    lua_State* L = m_life ? m_life->main : nullptr;
-    PushChecked(L, "ForEach");
+    lua_State* L = State();
+    if (!L) PushChecked(L, "ForEach");
     StackRestore restore(L);
+    PushChecked(L, "ForEach");
     const int t = lua_gettop(L);
     if (!lua_istable(L, t)) throw Error("LuaRef::ForEach on a " + TypeNameAt(L, t));
     lua_pushnil(L);

@@ -175,9 +175,10 @@ std::optional<R> LuaRef::CallResult(A&&... args) const {
 
 template <typename V, typename K>
 V LuaRef::Get(const K& key) const {
-    lua_State* L = m_life ? m_life->main : nullptr;
-    PushChecked(L, "Get");
+    lua_State* L = State();  // null when refused: never the closed state
+    if (!L) PushChecked(L, "Get");
     StackRestore restore(L);
+    PushChecked(L, "Get");
     if (!lua_istable(L, -1)) throw Error("LuaRef::Get on a " + TypeNameAt(L, -1));
     PushResult(L, key);
     lua_rawget(L, -2);
@@ -186,9 +187,10 @@ V LuaRef::Get(const K& key) const {
 
 template <typename K, typename V>
 void LuaRef::Set(const K& key, const V& value) const {
-    lua_State* L = m_life ? m_life->main : nullptr;
-    PushChecked(L, "Set");
+    lua_State* L = State();
+    if (!L) PushChecked(L, "Set");
     StackRestore restore(L);
+    PushChecked(L, "Set");
     if (!lua_istable(L, -1)) throw Error("LuaRef::Set on a " + TypeNameAt(L, -1));
     PushResult(L, key);
     PushResult(L, value);

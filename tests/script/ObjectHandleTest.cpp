@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,6 +131,27 @@ TEST_F(HandleTest, ReferencesAreRefusedAfterClose) {
     fn(3);  // refused with a warning, no crash
     script::LuaRef copy = table;
     EXPECT_TRUE(copy.IsRefused());
+}
+
+TEST_F(HandleTest, TablesHeldFromCppCanBeReadWrittenAndWalked) {
+    EXPECT_EQ(lua.Run("t = {10, 20, 30, name = 'x'}"), "");
+    lua_getglobal(lua.L(), "t");
+    script::LuaTable t(script::LuaRef::Pop(lua.L()));
+    EXPECT_EQ(t.Length(), 3u);
+    t.Set("added", 5);
+    t.Set(4, "four");
+    EXPECT_EQ(lua.Eval<std::string>("t.added .. t[4]"), "5four");
+    int sum = 0;
+    std::vector<std::string> keys;
+    t.ForEach([&](lua_State* L, int k, int v) {
+        if (lua_type(L, k) == LUA_TSTRING) keys.push_back(lua_tostring(L, k));
+        else if (lua_type(L, v) == LUA_TNUMBER) sum += static_cast<int>(lua_tonumber(L, v));
+    });
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(sum, 60);
+    EXPECT_EQ(keys, (std::vector<std::string>{"added", "name"}));
+    EXPECT_EQ(lua_gettop(lua.L()), 0);
+    EXPECT_THROW(t.Get<int>("name"), script::Error);  // a text, not a number
 }
 
 TEST_F(HandleTest, ValuesRoundTrip) {

@@ -176,7 +176,7 @@ void CLuaManager::LuaError(const std::string& errorStr) {
 }
 
 void CLuaManager::GCAll() {
-    if (!m_luaSvr || !m_luaSvr->IsOpen()) return;
+    if (!IsRunning()) return;
     m_luaSvr->GCAll();
     // The engine stand-in keeps no garbage-collected heap of its own; its
     // objects are released as soon as the last handle goes.

@@ -148,5 +148,9 @@ int main(int argc, char** argv) {
 
     int ran = Engine::Instance().Run(o.frames);
     Log::Info("gameclient: stopped after " + std::to_string(ran) + " frames");
+    // Stopped by the frame count: the quit hooks still run (the network
+    // thread stops), then every object goes, closing the Lua state.
+    if (!Application::IsQuitting()) Application::Quit();
+    Engine::Reset();
     return 0;
 }

@@ -60,20 +60,6 @@ size_t CRecvQueues::DiscardFrom(uint64_t owner) {
     return removed.size();
 }
 
-size_t CRecvQueues::DiscardAll() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    size_t n = 0;
-    auto pool = CByteBufferPool::getInstance();
-    for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
-        for (auto& e : *q) {
-            if (e.package) pool->pushDp(std::move(e.package));
-            ++n;
-        }
-        q->clear();
-    }
-    return n;
-}
-
 size_t CRecvQueues::Count() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_recvMsgs1.size() + m_recvMsgs2.size();

@@ -49,8 +49,6 @@ public:
     // Takes every entry raised by owner out of both queues and returns its
     // package to the pool; the number removed.
     size_t DiscardFrom(uint64_t owner);
-    // Every entry, of every connection, back to the pool.
-    size_t DiscardAll();
 
     size_t Count() const;
     size_t ReadQueueCount() const;

@@ -44,10 +44,10 @@ int InstanceNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     const Accessor* a = ToAccessor(L, -1);
-    const bool isMethod = !a && lua_isfunction(L, -1);
-    lua_pop(L, 1);
+    // The accessor may stay: the new value is read at 3.
     std::string err;
     if (!a) {
+        const bool isMethod = lua_isfunction(L, -1);
         const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
         err = std::string(lua_tostring(L, lua_upvalueindex(2))) +
               (isMethod ? ": cannot assign to method '" : " has no field or property '") + key + "'";

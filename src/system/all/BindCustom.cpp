@@ -47,6 +47,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(UtilityLZMA);
     // 7. World view
     // 8. Effects and combat display
+    GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services
     // 10. Developer tools
     // Engine and system types beyond the binding layer's own lists

@@ -226,4 +226,32 @@ TEST_F(StartupTraceTest, RestartWithoutReLoginDoesNotWaitForASecondSdkReport) {
     EXPECT_EQ(log.Count("CMainwork.InitGame"), 2);
 }
 
+TEST_F(StartupTraceTest, ScriptsScheduleThroughTheExports) {
+    resources.Write("luaScript/main.lua", R"(
+function main()
+    DB.Log("[test] main")
+    local ids = {}
+    ids[1] = TimeManager.RunAfterFrame(2, function(a) DB.Log("[test] after frames " .. a) end, "x")
+    ids[2] = TimeManager.ScheduleTime(0, 0, 1, function() DB.Log("[test] never") end, nil)
+    ids[3] = TimeManager.RunTimeEvery(1, function(a) DB.Log("[test] every " .. tostring(a)) end, nil)
+    DB.Log("[test] ids " .. table.concat({ids[1], ids[2], ids[3]}, ","))
+    DB.Log("[test] removed " .. tostring(TimeManager.RemoveSchedule(ids[3])) .. " " ..
+           tostring(TimeManager.RemoveSchedule(0)))
+    local ok, err = pcall(TimeManager.GetServerTime)
+    DB.Log("[test] server time " .. tostring(ok))
+end)");
+    Ship({{"packgeType", 1}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    ASSERT_TRUE(RunUntilMain()) << log.Dump();
+    Step(5);
+    // A past start without fixTime is refused (0); the ids go on counting.
+    EXPECT_TRUE(log.Contains("[test] ids 1,0,2")) << log.Dump();
+    EXPECT_TRUE(log.Contains("[test] removed true false"));
+    EXPECT_EQ(log.Count("[test] every nil"), 1);  // at once, then removed
+    EXPECT_EQ(log.Count("[test] after frames x"), 1);
+    EXPECT_FALSE(log.Contains("[test] never"));
+    // globalValue.GetServerTime is missing: the failure reaches the script as an error.
+    EXPECT_TRUE(log.Contains("[test] server time false"));
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include "engine/Application.h"
 #include "engine/Behaviour.h"
+#include "engine/Camera.h"
+#include "engine/Rect.h"
+#include "engine/Screen.h"
 #include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Quaternion.h"
@@ -255,6 +258,56 @@ void RegisterTimeAndApplication(lua_State* L) {
         .StaticMethod("Quit", [] { Application::Quit(); });
 }
 
+void RegisterRect(lua_State* L) {
+    Class<Rect>(L, "Rect")
+        .Constructor([](float x, float y, float w, float h) { return Rect(x, y, w, h); }, Defaults(0.0f, 0.0f, 0.0f, 0.0f))
+        .Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height)
+        .Property("xMin", &Rect::xMin)
+        .Property("yMin", &Rect::yMin)
+        .Property("xMax", &Rect::xMax)
+        .Property("yMax", &Rect::yMax)
+        .Property("center", &Rect::center)
+        .Property("size", &Rect::size)
+        .StaticMethod("MinMaxRect", &Rect::MinMaxRect)
+        .Method("Contains", [](const Rect& r, Vector2 p) { return r.Contains(p); })
+        .Method("Overlaps", &Rect::Overlaps)
+        .MetaMethod("__eq", [](Rect a, Rect b) { return a == b; })
+        .MetaMethod("__tostring", [](Rect r) { return Fmt("(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", r.x, r.y, r.width, r.height); });
+}
+
+void RegisterCameraAndScreen(lua_State* L) {
+    Class<Camera>(L, "Camera")
+        .Base<Behaviour>()
+        .StaticProperty("main", &Camera::GetMain)
+        .Property("depth", &Camera::GetDepth, &Camera::SetDepth)
+        .Property("cullingMask", &Camera::GetCullingMask, &Camera::SetCullingMask)
+        .Property("orthographic", &Camera::GetOrthographic, &Camera::SetOrthographic)
+        .Property("orthographicSize", &Camera::GetOrthographicSize, &Camera::SetOrthographicSize)
+        .Property("fieldOfView", &Camera::GetFieldOfView, &Camera::SetFieldOfView)
+        .Property("nearClipPlane", &Camera::GetNearClipPlane, &Camera::SetNearClipPlane)
+        .Property("farClipPlane", &Camera::GetFarClipPlane, &Camera::SetFarClipPlane)
+        .Property("rect", &Camera::GetRect, &Camera::SetRect)
+        .Property("pixelRect", &Camera::GetPixelRect)
+        .Property("pixelWidth", &Camera::GetPixelWidth)
+        .Property("pixelHeight", &Camera::GetPixelHeight)
+        .Property("aspect", &Camera::GetAspect)
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
+        .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+        .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
+        .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint);
+    Class<Screen>(L, "Screen")
+        .StaticProperty("width", &Screen::GetWidth)
+        .StaticProperty("height", &Screen::GetHeight)
+        .StaticProperty("dpi", &Screen::GetDpi)
+        .StaticProperty("sleepTimeout", &Screen::GetSleepTimeout, &Screen::SetSleepTimeout)
+        .StaticMethod("SetResolution", [](int w, int h, bool full) { Screen::SetResolution(w, h, full); });
+}
+
 }  // namespace
 
 BindList LuaServer::EngineBindList() {
@@ -266,6 +319,8 @@ BindList LuaServer::EngineBindList() {
         {"Vector2..Color", &RegisterVectors},
         {"RaycastHit", &RegisterRaycastHit},
         {"Time, Application", &RegisterTimeAndApplication},
+        {"Rect", &RegisterRect},
+        {"Camera, Screen", &RegisterCameraAndScreen},
     };
 }
 

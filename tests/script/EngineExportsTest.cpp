@@ -69,6 +69,28 @@ TEST_F(EngineExportsTest, ObjectsTransformsAndValues) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(EngineExportsTest, RectCameraAndScreen) {
+    EXPECT_EQ(Eval("local r = Rect(1, 2, 3, 4); return r.xMax + r.yMax"), "10");
+    EXPECT_EQ(Eval("return Rect.MinMaxRect(0, 0, 2, 2):Contains(Vector2(1, 1))"), "true");
+    // The maximum edges are outside, as in the engine.
+    EXPECT_EQ(Eval("return Rect(0, 0, 2, 2):Contains(Vector2(2, 1))"), "false");
+    EXPECT_EQ(Eval(R"(
+        local go = GameObject("Main Camera")
+        go.tag = "MainCamera"
+        local cam = go:AddComponent("Camera")
+        cam.orthographic = true
+        cam.depth = 3
+        return Camera.main.depth
+    )"),
+              "3");
+    // The centre of the world seen by an orthographic camera at the origin is
+    // the centre of the screen.
+    EXPECT_EQ(Eval("local p = Camera.main:WorldToScreenPoint(Vector3(0, 0, 5)); "
+                   "return p.x == Screen.width / 2 and p.y == Screen.height / 2"),
+              "true");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(EngineExportsTest, ComponentsComeAsTheirOwnClass) {
     EXPECT_EQ(Eval("local t = GameObject('a').transform; return getmetatable(t).__name"), "Transform");
     EXPECT_EQ(Eval("local g = GameObject('b'); return getmetatable(g.transform.gameObject).__name"), "GameObject");

@@ -8,7 +8,9 @@ if(GAME_SANITIZE STREQUAL "address")
   target_compile_options(game_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
 elseif(GAME_SANITIZE STREQUAL "thread")
-  target_compile_options(game_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # GCC's flow analysis under -fsanitize=thread at -O2 reports uninitialised
+  # std::optional payloads that are never read; keep the warning off there.
+  target_compile_options(game_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   target_link_options(game_options INTERFACE -fsanitize=thread)
 endif()
 

@@ -5,9 +5,9 @@
 #include "engine/Application.h"
 #include "engine/WebRequest.h"
 #include "system/core/settings/GameData.h"
-#include "system/core/settings/Lenient.h"
 #include "system/core/settings/PlatformServices.h"
 #include "system/core/util/Util.h"
+#include "system/core/util/UtilObject.h"
 
 namespace fs = std::filesystem;
 
@@ -82,19 +82,19 @@ void GlobalPath::set_platform(int32_t value) {
 
 int32_t GlobalPath::package_type() {
     if (m_package_type != 0) return m_package_type;
-    m_package_type = Lenient::ToInt32(GameData::getInstance()->GetLocalValue(GameData::key_packgeType));
+    m_package_type = UtilObject::ToInt32(GameData::getInstance()->GetLocalValue(GameData::key_packgeType));
     return m_package_type;
 }
 
 int32_t GlobalPath::platform_macro() {
     if (m_platform_macro != 0) return m_platform_macro;
-    m_platform_macro = Lenient::ToInt32(GameData::getInstance()->GetLocalValue(GameData::key_platformMacro));
+    m_platform_macro = UtilObject::ToInt32(GameData::getInstance()->GetLocalValue(GameData::key_platformMacro));
     return m_platform_macro;
 }
 
 bool GlobalPath::hotfix_flag() {
     if (m_hotfix_flag) return true;
-    m_hotfix_flag = Lenient::ToBool(GameData::getInstance()->GetLocalValue(GameData::key_hotfix_flag));
+    m_hotfix_flag = UtilObject::ToBool(GameData::getInstance()->GetLocalValue(GameData::key_hotfix_flag));
     return m_hotfix_flag;
 }
 

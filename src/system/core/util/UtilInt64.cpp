@@ -2,50 +2,42 @@
 
 #include <cstdio>
 
+#include "system/core/util/UtilString.h"
+
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Reads sign and digits; the magnitude must not exceed limit.
-bool ReadMagnitude(std::string_view text, uint64_t limitPositive, uint64_t limitNegative, bool* negative,
-                   uint64_t* magnitude)
-{
-    text = Trim(text);
-    *negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        *negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return false;
-    const uint64_t limit = *negative ? limitNegative : limitPositive;
-    uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        const uint64_t d = static_cast<uint64_t>(c - '0');
-        if (d > limit || v > (limit - d) / 10) return false;
-        v = v * 10 + d;
-    }
-    *magnitude = v;
-    return true;
-}
 
 template <typename T>
 int32_t Order(T a, T b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 }  // namespace
 
+UtilInt64::ReadResult UtilInt64::ReadInteger(std::string_view text, uint64_t maxPositive, uint64_t maxNegative,
+                                             bool& negative, uint64_t& magnitude)
+{
+    text = UtilString::Trim(text);
+    negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return ReadResult::NotAnInteger;
+    const uint64_t limit = negative ? maxNegative : maxPositive;
+    uint64_t v = 0;
+    for (char c : text) {
+        const uint64_t d = static_cast<uint64_t>(c - '0');
+        if (d > limit || v > (limit - d) / 10) return ReadResult::OutOfRange;
+        v = v * 10 + d;
+    }
+    magnitude = v;
+    return ReadResult::Ok;
+}
+
 std::optional<int64_t> UtilInt64::ParseLong(std::string_view text)
 {
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!ReadMagnitude(text, INT64_MAX, static_cast<uint64_t>(INT64_MAX) + 1, &negative, &magnitude)) return std::nullopt;
+    if (ReadInteger(text, INT64_MAX, static_cast<uint64_t>(INT64_MAX) + 1, negative, magnitude) != ReadResult::Ok)
+        return std::nullopt;
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
@@ -53,7 +45,7 @@ std::optional<uint64_t> UtilInt64::ParseULong(std::string_view text)
 {
     bool negative = false;
     uint64_t magnitude = 0;
-    if (!ReadMagnitude(text, UINT64_MAX, 0, &negative, &magnitude)) return std::nullopt;
+    if (ReadInteger(text, UINT64_MAX, 0, negative, magnitude) != ReadResult::Ok) return std::nullopt;
     return magnitude;  // "-0" reads as 0
 }
 

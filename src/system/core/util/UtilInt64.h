@@ -23,4 +23,11 @@ public:
     // Integer texts: white space around, an optional leading sign, digits.
     static std::optional<int64_t> ParseLong(std::string_view text);
     static std::optional<uint64_t> ParseULong(std::string_view text);
+
+    // The one reader of integer texts (the lenient conversions use it too):
+    // sign and magnitude, which may reach maxPositive, or maxNegative after
+    // a minus sign.
+    enum class ReadResult { Ok, NotAnInteger, OutOfRange };
+    static ReadResult ReadInteger(std::string_view text, uint64_t maxPositive, uint64_t maxNegative, bool& negative,
+                                  uint64_t& magnitude);
 };

@@ -9,17 +9,10 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "system/core/util/UtilInt64.h"
+#include "system/core/util/UtilString.h"
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 using Kind = script::Value::Kind;
 
@@ -61,25 +54,27 @@ T ToInteger(const char* what, const script::Value& value)
         return static_cast<T>(r);
     }
     case Kind::String: {
-        const std::string text = value.AsString();
-        std::string_view s = Trim(text);
         bool negative = false;
-        if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-            negative = s.front() == '-';
-            s.remove_prefix(1);
-        }
-        if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos)
-            return Failed<T>(what, value, "is not an integer");
         uint64_t magnitude = 0;
-        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-        const uint64_t limit = negative ? static_cast<uint64_t>(hi) + 1 : static_cast<uint64_t>(hi);
-        if (ec != std::errc() || end != s.data() + s.size() || magnitude > limit)
+        switch (UtilInt64::ReadInteger(value.AsString(), static_cast<uint64_t>(hi), static_cast<uint64_t>(hi) + 1,
+                                       negative, magnitude)) {
+        case UtilInt64::ReadResult::NotAnInteger:
+            return Failed<T>(what, value, "is not an integer");
+        case UtilInt64::ReadResult::OutOfRange:
             return Failed<T>(what, value, "is outside the range");
+        case UtilInt64::ReadResult::Ok:
+            break;
+        }
         return negative ? static_cast<T>(0 - magnitude) : static_cast<T>(magnitude);
     }
     default:
         return Failed<T>(what, value, "cannot be converted to a number");
     }
+}
+
+script::Value OfText(const std::optional<std::string>& text)
+{
+    return text ? script::Value(*text) : script::Value();
 }
 
 }  // namespace
@@ -100,7 +95,7 @@ float UtilObject::ToFloat(const script::Value& value)
         return static_cast<float>(value.AsNumber());
     case Kind::String: {
         const std::string text = value.AsString();
-        std::string_view s = Trim(text);
+        std::string_view s = UtilString::Trim(text);
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
         double d = 0;
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
@@ -125,7 +120,7 @@ bool UtilObject::ToBool(const script::Value& value)
     case Kind::Number:
         return value.AsNumber() != 0;
     case Kind::String: {
-        std::string s(Trim(value.AsString()));
+        std::string s(UtilString::Trim(value.AsString()));
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (s == "true") return true;
         if (s == "false") return false;
@@ -135,3 +130,6 @@ bool UtilObject::ToBool(const script::Value& value)
         return Failed<bool>("ToBool", value, "cannot be converted to a flag");
     }
 }
+
+int32_t UtilObject::ToInt32(const std::optional<std::string>& text) { return ToInt32(OfText(text)); }
+bool UtilObject::ToBool(const std::optional<std::string>& text) { return ToBool(OfText(text)); }

@@ -6,6 +6,8 @@
 // and engine objects never convert.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "script/Value.h"
 
@@ -21,4 +23,8 @@ public:
     // Texts: "true" or "false" in any letter case, white space around;
     // numbers: true when not zero.
     static bool ToBool(const script::Value& value);
+
+    // Setting texts: a missing text reads as none.
+    static int32_t ToInt32(const std::optional<std::string>& text);
+    static bool ToBool(const std::optional<std::string>& text);
 };

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "system/core/util/UtilString.h"
+
 const DateTime UtilTime::baseDateTime{0};
 
 namespace {
@@ -37,8 +39,6 @@ bool Expect(std::string_view s, size_t& pos, char c)
     return false;
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 struct ClockTime {
     int64_t hour = 0, minute = 0, second = 0, fraction = 0;
 };
@@ -71,9 +71,7 @@ int64_t UtilTime::DeltaSeconds(DateTime a, DateTime b) { return (a.Ticks() - b.T
 
 DateTime UtilTime::GetDateTime(std::string_view strTime)
 {
-    std::string_view s = strTime;
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    const std::string_view s = UtilString::Trim(strTime);
     size_t pos = 0;
     int64_t year = 0, month = 0, day = 0;
     ClockTime clock;
@@ -83,8 +81,8 @@ DateTime UtilTime::GetDateTime(std::string_view strTime)
         const char sep = s[pos++];
         if (!ReadNumber(s, pos, 2, &month) || !Expect(s, pos, sep) || !ReadNumber(s, pos, 2, &day)) NotADateTime(strTime);
         if (pos < s.size()) {
-            if (s[pos] != 'T' && !IsSpace(s[pos])) NotADateTime(strTime);
-            while (pos < s.size() && (s[pos] == 'T' || IsSpace(s[pos]))) ++pos;
+            if (s[pos] != 'T' && !UtilString::IsSpace(s[pos])) NotADateTime(strTime);
+            while (pos < s.size() && (s[pos] == 'T' || UtilString::IsSpace(s[pos]))) ++pos;
             if (!ReadClock(s, pos, &clock)) NotADateTime(strTime);
         }
     } else {

@@ -1,7 +1,5 @@
-// The helpers as the scripts see them: one state with the export list, calls
-// made from Lua, results read back from Lua.
-
-#include "system/core/util/UtilExports.h"
+// The helpers as the scripts see them: one state with the helpers' exports,
+// calls made from Lua, results read back from Lua.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +9,21 @@
 #include "script/LuaServer.h"
 #include "support/EngineHarness.h"
 #include "support/LuaFixture.h"
+#include "system/core/util/Bezier_lua.h"
+#include "system/core/util/BigNumber_lua.h"
+#include "system/core/util/CMathX_lua.h"
+#include "system/core/util/DateTime_lua.h"
+#include "system/core/util/StringMD5_lua.h"
+#include "system/core/util/UtilAnimation_lua.h"
+#include "system/core/util/UtilAnimator_lua.h"
+#include "system/core/util/UtilCamera_lua.h"
+#include "system/core/util/UtilGameObject_lua.h"
+#include "system/core/util/UtilInt64_lua.h"
 #include "system/core/util/UtilServices.h"
+#include "system/core/util/UtilTime_lua.h"
+#include "system/core/util/Util_lua.h"
+#include "system/core/util/UtilityLZMA_lua.h"
+#include "system/core/util/UtilityZip_lua.h"
 
 using engine::Ref;
 
@@ -23,7 +35,12 @@ protected:
     {
         support::EngineHarness::SetUp();
         for (const auto& entry : script::LuaServer::EngineBindList()) entry.fn(lua.L());
-        for (const auto& entry : UtilBindList()) entry.fn(lua.L());
+        // The classes these tests call; the client's full list lives in src/system/all.
+        for (auto fn : {&RegisterDateTime, &RegisterUtil, &RegisterStringMD5, &RegisterUtilTime,
+                        &RegisterUtilInt64, &RegisterBigNumber, &RegisterCMathX, &RegisterBezier,
+                        &RegisterUtilGameObject, &RegisterUtilAnimation, &RegisterUtilAnimator,
+                        &RegisterUtilCamera, &RegisterUtilityZip, &RegisterUtilityLZMA})
+            fn(lua.L());
     }
     void TearDown() override
     {

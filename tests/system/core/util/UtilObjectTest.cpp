@@ -100,3 +100,40 @@ TEST_F(UtilObjectTest, ToBool)
     EXPECT_EQ(Errors(), 2);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "\"1\""));
 }
+
+// The log line tells a text that is no integer from one that does not fit.
+TEST_F(UtilObjectTest, IntegerTextFailuresSayWhy)
+{
+    struct Case {
+        const char* in;
+        bool wide;  // ToInt64 rather than ToInt32
+        const char* why;
+    };
+    const Case cases[] = {
+        {"12abc", false, "is not an integer"},
+        {"99999999999999999999x", false, "is not an integer"},  // the letter counts before the size
+        {"+-1", true, "is not an integer"},
+        {"2147483648", false, "is outside the range"},
+        {"-2147483649", false, "is outside the range"},
+        {"99999999999999999999999", true, "is outside the range"},
+        {"-9223372036854775809", true, "is outside the range"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        const int64_t got = c.wide ? UtilObject::ToInt64(Value(c.in)) : UtilObject::ToInt32(Value(c.in));
+        EXPECT_EQ(got, 0) << c.in;
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("\"") + c.in + "\" " + c.why)) << c.in;
+    }
+}
+
+TEST_F(UtilObjectTest, SettingTextsMissingReadAsNone)
+{
+    EXPECT_EQ(UtilObject::ToInt32(std::optional<std::string>()), 0);
+    EXPECT_FALSE(UtilObject::ToBool(std::optional<std::string>()));
+    EXPECT_EQ(UtilObject::ToInt32(std::optional<std::string>(" 13 ")), 13);
+    EXPECT_TRUE(UtilObject::ToBool(std::optional<std::string>("True")));
+    EXPECT_EQ(Errors(), 0);
+    EXPECT_EQ(UtilObject::ToInt32(std::optional<std::string>("seven")), 0);
+    EXPECT_FALSE(UtilObject::ToBool(std::optional<std::string>("")));
+    EXPECT_EQ(Errors(), 2);
+}

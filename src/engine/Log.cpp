@@ -26,6 +26,9 @@ struct Queued {
 // extra messages still reach the handler slot.
 constexpr int kMaxDepth = 8;
 
+// Filter value past every LogType: only Exception passes.
+constexpr int kExceptionsOnly = static_cast<int>(LogType::Exception) + 1;
+
 struct LogState {
     std::recursive_mutex slotMutex;
     Log::Handler slot;
@@ -33,8 +36,8 @@ struct LogState {
     Log::HandlerId nextId = 1;
     int depth = 0;
     bool removedDuringDelivery = false;
-    // Read by any thread that logs.
-    std::atomic<LogType> filter{LogType::Log};
+    // Read by any thread that logs: a LogType, or kExceptionsOnly.
+    std::atomic<int> filter{static_cast<int>(LogType::Log)};
     std::atomic<bool> enabled{true};
     std::atomic<bool> echoStdout{false};
     std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
@@ -109,9 +112,11 @@ const char* LogTypeName(LogType type) {
 bool Log::IsLogTypeAllowed(LogType type) {
     LogState& s = S();
     if (!s.enabled.load()) return false;
-    LogType filter = s.filter.load();
-    if (type == LogType::Exception || filter == LogType::Exception) return true;
-    return static_cast<int>(type) <= static_cast<int>(filter);
+    const int filter = s.filter.load();
+    if (type == LogType::Exception) return true;
+    if (filter == kExceptionsOnly) return false;
+    if (filter == static_cast<int>(LogType::Exception)) return true;
+    return static_cast<int>(type) <= filter;
 }
 
 void Log::Write(LogType type, const std::string& message, const std::string& stackTrace) {
@@ -155,8 +160,13 @@ void Log::SetLogHandler(Handler handler) {
 
 Log::Handler Log::GetDefaultLogHandler() { return &DefaultWrite; }
 
-void Log::SetFilterLogType(LogType type) { S().filter = type; }
-LogType Log::GetFilterLogType() { return S().filter; }
+void Log::SetFilterLogType(LogType type) { S().filter = static_cast<int>(type); }
+LogType Log::GetFilterLogType() {
+    const int filter = S().filter.load();
+    return filter == kExceptionsOnly ? LogType::Exception : static_cast<LogType>(filter);
+}
+void Log::SetExceptionsOnly() { S().filter = kExceptionsOnly; }
+bool Log::IsExceptionsOnly() { return S().filter.load() == kExceptionsOnly; }
 void Log::SetLogEnabled(bool enabled) { S().enabled = enabled; }
 bool Log::GetLogEnabled() { return S().enabled; }
 void Log::SetEchoToStdout(bool echo) { S().echoStdout = echo; }
@@ -187,7 +197,7 @@ void Log::ResetForTests() {
     } else {
         s.handlers.clear();
     }
-    s.filter = LogType::Log;
+    s.filter = static_cast<int>(LogType::Log);
     s.enabled = true;
     s.echoStdout = false;
     {

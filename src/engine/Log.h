@@ -54,6 +54,10 @@ public:
     // Exception messages always pass; a filter of Exception lets everything pass.
     static void SetFilterLogType(LogType type);
     static LogType GetFilterLogType();
+    // A stricter filter than any level: only Exception messages pass. The
+    // filter then reads as Exception; SetFilterLogType ends the mode.
+    static void SetExceptionsOnly();
+    static bool IsExceptionsOnly();
     static void SetLogEnabled(bool enabled);
     static bool GetLogEnabled();
     static bool IsLogTypeAllowed(LogType type);
@@ -67,7 +71,8 @@ public:
     static void SetMainThread();
     static bool IsMainThread();
 
-    // Back to defaults: no handlers, default slot, filter Log, enabled, no echo.
+    // Back to defaults: no handlers, default slot, filter Log (not exceptions
+    // only), enabled, no echo.
     static void ResetForTests();
 };
 

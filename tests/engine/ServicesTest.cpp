@@ -161,6 +161,32 @@ TEST_F(ServicesTest, LogFilterSwitchAndHandlerSlot) {
     EXPECT_EQ(slot.size(), before);
 }
 
+TEST_F(ServicesTest, ExceptionsOnlyModeUntilTheNextFilter) {
+    std::vector<LogType> slot;
+    Log::SetLogHandler([&](LogType t, const std::string&, const std::string&) { slot.push_back(t); });
+    const LogType all[] = {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log, LogType::Exception};
+    Log::SetExceptionsOnly();
+    EXPECT_TRUE(Log::IsExceptionsOnly());
+    EXPECT_EQ(Log::GetFilterLogType(), LogType::Exception);
+    for (LogType t : all) {
+        EXPECT_EQ(Log::IsLogTypeAllowed(t), t == LogType::Exception) << LogTypeName(t);
+        Log::Write(t, "m");
+    }
+    EXPECT_EQ(slot, (std::vector<LogType>{LogType::Exception}));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    Log::SetLogEnabled(false);
+    EXPECT_FALSE(Log::IsLogTypeAllowed(LogType::Exception));
+    Log::SetLogEnabled(true);
+    // A filter replaces the mode; Exception as a filter still means everything.
+    Log::SetFilterLogType(LogType::Exception);
+    EXPECT_FALSE(Log::IsExceptionsOnly());
+    for (LogType t : all) EXPECT_TRUE(Log::IsLogTypeAllowed(t)) << LogTypeName(t);
+    Log::SetExceptionsOnly();
+    Log::ResetForTests();
+    EXPECT_FALSE(Log::IsExceptionsOnly());
+    EXPECT_EQ(Log::GetFilterLogType(), LogType::Log);
+}
+
 TEST_F(ServicesTest, LogFromAnotherThreadReachesHandlersOnTheMainThreadNextFrame) {
     log.SetQuiet(true);
     std::thread t([] { Log::Warning("from worker"); });

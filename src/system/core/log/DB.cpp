@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/WebRequest.h"
 #include "system/core/settings/CertificateCheck.h"
@@ -17,7 +18,6 @@
 #include "system/core/startup/TimeManager.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/settings/Lenient.h"
 #include "system/core/settings/PlatformServices.h"
 #include "system/core/settings/RoleData.h"
 #include "system/core/settings/ScriptQuery.h"
@@ -75,32 +75,35 @@ std::string DB::NowText() {
     return buf;
 }
 
-const char* DB::LevelName(LogType type) {
-    switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
-    }
-    return "Log";
-}
-
-void DB::Log(const std::string& pMessage, int32_t) {
-    if (!IsActive) return;
-    engine::Log::Info(NowText() + " -> Log: " + pMessage + "\n");
-}
-
-void DB::LogWarning(const std::string& pMessage, int32_t) {
-    if (!IsActive) return;
-    engine::Log::Warning(NowText() + " -> Warning: " + pMessage + "\n");
-}
-
-void DB::LogError(const std::string& pMessage, int32_t) {
+void DB::WriteLine(LogType type, const std::string& line) {
     if (!IsActive) return;
     // The listener drops one error per token: lines of our own are not uploaded.
-    if (IsActiveHttp && mInstance) mInstance->mLocalLogError.push_back(1);
-    engine::Log::Error(NowText() + " -> Error: 打印信息，不是报错： " + pMessage + "\n");
+    // A line the listener will not see (the engine filters it, or the
+    // component does not listen yet) queues no token, which would drop
+    // someone else's error instead.
+    if (type == LogType::Error && IsActiveHttp && mInstance && mInstance->m_listener &&
+        engine::Log::IsLogTypeAllowed(type))
+        mInstance->mLocalLogError.push_back(1);
+    engine::Log::Write(type, line);
+}
+
+void DB::Emit(LogType type, const char* word, const std::string& pMessage) {
+    std::string line = NowText() + word + pMessage + "\n";
+    if (engine::Log::IsMainThread()) {
+        WriteLine(type, line);
+        return;
+    }
+    // The switches, the skip tokens and the upload bookkeeping belong to the
+    // main thread; the line keeps the time it was logged at.
+    engine::Engine::Instance().PostToMainThread([type, line = std::move(line)] { WriteLine(type, line); });
+}
+
+void DB::Log(const std::string& pMessage, int32_t) { Emit(LogType::Log, " -> Log: ", pMessage); }
+
+void DB::LogWarning(const std::string& pMessage, int32_t) { Emit(LogType::Warning, " -> Warning: ", pMessage); }
+
+void DB::LogError(const std::string& pMessage, int32_t) {
+    Emit(LogType::Error, " -> Error: 打印信息，不是报错： ", pMessage);
 }
 
 DB* DB::getInstance() {
@@ -123,7 +126,7 @@ void DB::AddIgnoreItem(const std::string& ignoreItem) {
     ignoreList.push_back(ignoreItem);
 }
 
-void DB::FilterLogType() { engine::Log::SetFilterLogType(LogType::Exception); }
+void DB::FilterLogType() { engine::Log::SetExceptionsOnly(); }
 
 void DB::EnableDebug(bool isEnabled) { engine::Log::SetLogEnabled(isEnabled); }
 
@@ -211,7 +214,7 @@ bool DB::LogCallbackHandlerLocal(const std::string& condition, const std::string
     std::string out;
     if (fresh) out = "\xEF\xBB\xBF" "Create Time =============== " + NowText() + "\n\n";
     out += "\n";
-    out += LevelName(type);
+    out += engine::LogTypeName(type);
     out += ' ';
     out += condition;
     out += '\n';

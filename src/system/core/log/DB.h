@@ -26,11 +26,14 @@ public:
     static bool IsActiveHttp;
     static int32_t LOG_FILE_SIZE;
 
+    // Callable from any thread: a line logged off the main thread is written
+    // there at the next frame.
     static void Log(const std::string& pMessage, int32_t pChannel = 0);
     static void LogWarning(const std::string& pMessage, int32_t pChannel = 0);
     static void LogError(const std::string& pMessage, int32_t pChannel = 0);
     static DB* getInstance();
     static void AddIgnoreItem(const std::string& ignoreItem);
+    // From then on the engine's log lets only exceptions through.
     static void FilterLogType();
     static void EnableDebug(bool isEnabled);
 
@@ -39,7 +42,6 @@ public:
     static std::string LogFilePath();
     // Local date and time, date then time to the second.
     static std::string NowText();
-    static const char* LevelName(engine::LogType type);
 
     // Class-start values of the statics (tests).
     static void ResetForTests();
@@ -67,6 +69,9 @@ public:
     void OnDestroy() override;
 
 private:
+    static void Emit(engine::LogType type, const char* word, const std::string& pMessage);
+    static void WriteLine(engine::LogType type, const std::string& line);
+
     engine::Log::HandlerId m_listener = 0;
     bool m_buildingUrl = false;
 };

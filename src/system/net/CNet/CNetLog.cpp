@@ -1,7 +1,5 @@
 #include "system/net/CNet/CNetLog.h"
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
 #include "system/core/log/DB.h"
 
 #include <mutex>
@@ -37,15 +35,9 @@ void Emit(CNetLog::Level level, std::string_view message) {
             return;
         }
     }
-    // The log's switches and its upload bookkeeping belong to the main
-    // thread: lines of the network and timer threads are written from there,
-    // at the next frame.
-    std::string text(message);
-    if (engine::Log::IsMainThread()) {
-        ToDB(level, text);
-        return;
-    }
-    engine::Engine::Instance().PostToMainThread([level, text = std::move(text)] { ToDB(level, text); });
+    // The network and timer threads log too: DB hands their lines to the
+    // main thread.
+    ToDB(level, std::string(message));
 }
 
 }  // namespace

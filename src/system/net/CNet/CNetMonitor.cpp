@@ -1,6 +1,7 @@
 #include "system/net/CNet/CNetMonitor.h"
 
 #include "engine/Application.h"
+#include "system/core/log/DB.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
@@ -8,7 +9,6 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <ctime>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,15 +26,6 @@ std::mutex& ResolverMutex() {
 CNetMonitor::Resolver& CurrentResolver() {
     static CNetMonitor::Resolver r;
     return r;
-}
-
-std::string LocalDateTime() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
-    return buf;
 }
 
 bool IsEmpty(const std::optional<std::string>& s) { return !s || s->empty(); }
@@ -306,7 +297,7 @@ void CNetMonitor::onUpdate() {
         CRecvQueues::Entry entry;
         if (!m_queues->TakeOne(entry)) break;
         if (!entry.package) {
-            CNetLog::Error("CNetMonitor 异常 网络包对象为空: " + std::to_string(entry.key) + " 时间：" + LocalDateTime());
+            CNetLog::Error("CNetMonitor 异常 网络包对象为空: " + std::to_string(entry.key) + " 时间：" + DB::NowText());
             return;
         }
         entry.package->Reset();

@@ -1,4 +1,8 @@
+#include <atomic>
 #include <map>
+#include <regex>
+#include <thread>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "support/HttpPeer.h"
@@ -344,4 +348,97 @@ TEST_F(DBFile, EnableDebugSwitchesTheEngineLogger) {
     std::string text = ReadFile(LogFile());
     EXPECT_EQ(text.find("silenced"), std::string::npos);
     EXPECT_NE(text.find("\nError heard\n"), std::string::npos);
+}
+
+// After FilterLogType only exceptions reach the engine's log, and so the file;
+// the engine's own filter of Exception still lets everything through.
+TEST_F(DBFile, FilterLogTypeLetsOnlyExceptionsThrough) {
+    DB::FilterLogType();
+    EXPECT_TRUE(engine::Log::IsExceptionsOnly());
+    EXPECT_EQ(engine::Log::GetFilterLogType(), LogType::Exception);
+    engine::Log::Info("info");
+    engine::Log::Warning("warn");
+    engine::Log::Assert("assert");
+    engine::Log::Error("err");
+    DB::Log("own info");
+    DB::LogError("own error");
+    engine::Log::Exception("exc", "trace");
+    std::string text = ReadFile(LogFile());
+    EXPECT_EQ(text.substr(text.find("\n\n") + 2), "\nException exc\ntrace");
+
+    engine::Log::SetFilterLogType(LogType::Exception);
+    EXPECT_FALSE(engine::Log::IsExceptionsOnly());
+    engine::Log::Info("info again");
+    EXPECT_NE(ReadFile(LogFile()).find("\nLog info again\n"), std::string::npos);
+}
+
+// An own error line that the engine's log drops queues no skip token: the
+// next real error or exception is still uploaded.
+TEST_F(DBUpload, FilteredOwnLinesLeaveNoToken) {
+    uint64_t before = Started();
+    DB::FilterLogType();
+    DB::LogError("filtered");
+    DB::EnableDebug(false);
+    engine::Log::SetFilterLogType(LogType::Log);
+    DB::LogError("switched off");
+    DB::EnableDebug(true);
+    EXPECT_TRUE(db().mLocalLogError.empty());
+    engine::Log::Error("real");
+    EXPECT_EQ(Started() - before, 1u);
+
+    // Nor does a line logged before a new component listens.
+    engine::GameObject::DestroyImmediate(engine::GameObject::Find("Main Camera"));
+    engine::GameObject::Create("Main Camera");
+    DB* fresh = DB::getInstance();
+    DB::LogError("before it listens");
+    EXPECT_TRUE(fresh->mLocalLogError.empty());
+    Frames(1);
+    engine::Log::Error("real again");
+    EXPECT_EQ(Started() - before, 2u);
+}
+
+// Other threads log through DB while the main thread runs frames: their lines
+// are written on the main thread and each own error spends its own token.
+TEST_F(DBUpload, StaticCallsFromOtherThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 25;
+    uint64_t before = Started();
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([t, &running] {
+            for (int i = 0; i < kLines; ++i) {
+                const std::string id = std::to_string(t) + "." + std::to_string(i);
+                DB::LogError("worker error " + id);
+                DB::LogWarning("worker warning " + id);
+                DB::Log("worker info " + id);
+            }
+            --running;
+        });
+    }
+    while (running > 0) Frames(1);
+    for (auto& w : workers) w.join();
+    Frames(1);
+    EXPECT_TRUE(db().mLocalLogError.empty());
+    EXPECT_EQ(Started(), before);
+    // A line from another thread not yet handed over takes no real error's place.
+    std::thread([] { DB::LogError("late worker error"); }).join();
+    engine::Log::Error("real");
+    EXPECT_EQ(Started() - before, 1u);
+    Frames(1);
+    EXPECT_TRUE(db().mLocalLogError.empty());
+    EXPECT_EQ(Started() - before, 1u);
+
+    const std::string text = ReadFile(LogFile());
+    // Each record: its level, the date-time, the same level word, the line.
+    const std::regex record("\n(Error|Warning|Log) \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d -> \\1: (打印信息，不是报错： )?"
+                            "(late )?worker (error|warning|info)");
+    std::map<std::string, int> counts;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), record); it != std::sregex_iterator(); ++it)
+        ++counts[(*it)[1].str()];
+    EXPECT_EQ(counts, (std::map<std::string, int>{
+                          {"Error", kThreads * kLines + 1}, {"Warning", kThreads * kLines}, {"Log", kThreads * kLines}}));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_NE(text.find("worker error " + std::to_string(t) + "." + std::to_string(kLines - 1)),
+                  std::string::npos);
 }

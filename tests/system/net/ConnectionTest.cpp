@@ -7,15 +7,14 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "support/HttpPeer.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetMonitor.h"
 #include "system/net/CNet/CNetUtil.h"
 #include "system/net/CNet/CSocketException.h"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using namespace nettest;
 using nlohmann::json;
@@ -230,15 +229,7 @@ TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
 }
 
 TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(probe);
-    const int port = ntohs(a.sin_port);
+    const int port = testsupport::HttpPeer::ClosedPort();  // nobody listens there
 
     if (!monitor->AddSocketConnect(std::string("127.0.0.1"), port)) {
         ASSERT_TRUE(DeliverUntil(1));

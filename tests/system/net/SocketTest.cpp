@@ -4,6 +4,7 @@
 
 #include "ConnectionFixture.h"
 
+#include "support/HttpPeer.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetUtil.h"
@@ -11,9 +12,7 @@
 #include "system/net/CNet/CSocket.h"
 #include "system/net/CNet/CSocketException.h"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using namespace nettest;
 using CNet::CSocket;
@@ -323,16 +322,7 @@ TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {
 }
 
 TEST_F(SocketTest, RefusedConnectRaisesOneLoseEntry) {
-    // A port nobody listens on: bind, read the port, close.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(probe);
-    const int port = ntohs(a.sin_port);
+    const int port = testsupport::HttpPeer::ClosedPort();  // nobody listens there
 
     auto s = NewSocket();
     s->port = port;

@@ -72,6 +72,17 @@ protected:
         }
         t->tag = tag;
     }
+    // Objects "a" and "b", each with a tracer that has run its first frame;
+    // returns a's tracer.
+    Ref<Tracer> StartedPair(Ref<GameObject>& a) {
+        a = GameObject::Create("a");
+        Ref<GameObject> b = GameObject::Create("b");
+        Ref<Tracer> ta = Add(a.get(), "a");
+        Add(b.get(), "b");
+        Step();
+        Take();
+        return ta;
+    }
     static Trace Take() {
         Trace t;
         t.swap(g_trace);
@@ -176,12 +187,8 @@ TEST_F(LifecycleTest, StartWaitsUntilTheComponentIsEnabled) {
 }
 
 TEST_F(LifecycleTest, DestroyingTheOwnObjectInsideUpdateIsDeferredToTheEndOfTheFrame) {
-    Ref<GameObject> a = GameObject::Create("a");
-    Ref<GameObject> b = GameObject::Create("b");
-    Ref<Tracer> ta = Add(a.get(), "a");
-    Add(b.get(), "b");
-    Step();
-    Take();
+    Ref<GameObject> a;
+    Ref<Tracer> ta = StartedPair(a);
     ta->onUpdate = [](Tracer& self) { GameObject::Destroy(self.GetGameObject()); };
     Step();
     EXPECT_EQ(Take(), (Trace{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
@@ -193,12 +200,8 @@ TEST_F(LifecycleTest, DestroyingTheOwnObjectInsideUpdateIsDeferredToTheEndOfTheF
 }
 
 TEST_F(LifecycleTest, DestroyImmediateOfTheOwnObjectInsideUpdateIsSafe) {
-    Ref<GameObject> a = GameObject::Create("a");
-    Ref<GameObject> b = GameObject::Create("b");
-    Ref<Tracer> ta = Add(a.get(), "a");
-    Add(b.get(), "b");
-    Step();
-    Take();
+    Ref<GameObject> a;
+    Ref<Tracer> ta = StartedPair(a);
     ta->onUpdate = [](Tracer& self) { GameObject::DestroyImmediate(self.GetGameObject()); };
     Step();
     EXPECT_EQ(Take(), (Trace{"a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateUpdate"}));

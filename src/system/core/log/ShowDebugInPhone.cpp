@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "system/core/log/ConsoleGui.h"
+#include "system/core/log/ConsoleLogSlot.h"
 
 std::vector<std::string> ShowDebugInPhone::mWriteTxt;
 
@@ -17,16 +18,9 @@ void ShowDebugInPhone::Start() {
     engine::GameObject::DontDestroyOnLoad(GetGameObject());
 }
 
-void ShowDebugInPhone::OnEnable() {
-    engine::Ref<ShowDebugInPhone> self(this);
-    engine::Log::SetLogHandler([self](engine::LogType type, const std::string& message, const std::string& stack) {
-        // The slot also carries the engine's own output; keep it.
-        engine::Log::GetDefaultLogHandler()(type, message, stack);
-        if (self) self->HangleLog(message, stack, type);
-    });
-}
+void ShowDebugInPhone::OnEnable() { ConsoleLogSlot::Take(this, &ShowDebugInPhone::HangleLog); }
 
-void ShowDebugInPhone::OnDisable() { engine::Log::SetLogHandler(nullptr); }
+void ShowDebugInPhone::OnDisable() { ConsoleLogSlot::Release(); }
 
 void ShowDebugInPhone::HangleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
     switch (type) {

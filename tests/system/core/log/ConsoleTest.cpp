@@ -159,3 +159,25 @@ TEST_F(Console, ErrorDisplayTakesTheSlotAndOnlyErrors) {
     engine::Log::Error("console again");
     EXPECT_EQ(console->errorDatas.size(), 1u);
 }
+
+// The slot is called on the thread that logs; the consoles' lists belong to
+// the main thread and get the message at the next frame.
+TEST_F(Console, MessagesOfOtherThreadsArriveOnTheMainThread) {
+    auto display = go->AddComponent<ErrorDisplay>();
+    std::thread([] {
+        engine::Log::Error("worker error", "w");
+        engine::Log::Warning("worker warning");
+    }).join();
+    EXPECT_TRUE(display->m_logs.empty());
+    Frames(1);
+    EXPECT_EQ(display->m_logs, "worker error\nstackTrace:w");
+
+    display->SetEnabled(false);  // the console takes the slot again
+    console->SetEnabled(false);
+    console->SetEnabled(true);
+    std::thread([] { engine::Log::Warning("worker warning 2"); }).join();
+    EXPECT_TRUE(console->warningDatas.empty());
+    Frames(1);
+    ASSERT_EQ(console->warningDatas.size(), 1u);
+    EXPECT_EQ(console->warningDatas[0].output, "worker warning 2");
+}

@@ -86,6 +86,19 @@ inline std::vector<uint8_t> Unhex(const std::string& s) {
     return v;
 }
 
+// One frame as hex: the 12-byte header (serial, id, body length; u32 little
+// endian each) and the body; len overrides the body length in the header.
+inline std::string FrameHex(uint32_t serial, uint32_t id, const std::string& bodyHex, int64_t len = -1) {
+    std::vector<uint8_t> h(12);
+    uint32_t l = len < 0 ? uint32_t(bodyHex.size() / 2) : uint32_t(len);
+    for (int i = 0; i < 4; ++i) {
+        h[i] = uint8_t(serial >> (8 * i));
+        h[4 + i] = uint8_t(id >> (8 * i));
+        h[8 + i] = uint8_t(l >> (8 * i));
+    }
+    return Hex(h) + bodyHex;
+}
+
 // A body of n bytes with a pattern that shows shifts and swaps.
 inline std::string PatternHex(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);

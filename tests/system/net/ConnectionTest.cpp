@@ -83,17 +83,6 @@ protected:
         return b;
     }
 
-    static std::string Frame(uint32_t serial, uint32_t id, const std::string& bodyHex, int64_t len = -1) {
-        std::vector<uint8_t> h(12);
-        uint32_t l = len < 0 ? uint32_t(bodyHex.size() / 2) : uint32_t(len);
-        for (int i = 0; i < 4; ++i) {
-            h[i] = uint8_t(serial >> (8 * i));
-            h[4 + i] = uint8_t(id >> (8 * i));
-            h[8 + i] = uint8_t(l >> (8 * i));
-        }
-        return Hex(h) + bodyHex;
-    }
-
     std::vector<int32_t> Keys() const {
         std::vector<int32_t> k;
         for (auto& d : delivered) k.push_back(d.key);
@@ -166,7 +155,7 @@ TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
     ASSERT_TRUE(DeliverUntil(1));
     delivered.clear();
     std::string burst;
-    for (uint32_t i = 0; i < 25; ++i) burst += Frame(i, 5000 + i, Hex({uint8_t(i)}));
+    for (uint32_t i = 0; i < 25; ++i) burst += FrameHex(i, 5000 + i, Hex({uint8_t(i)}));
     peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", burst}});
     ASSERT_TRUE(WaitFor([&] { return monitor->PendingEntries() == 25; }));
 
@@ -189,7 +178,7 @@ TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
 TEST_F(ConnectionTest, SplitFrameIsDeliveredOnceWhole) {
     int c = Connect("127.0.0.1", GamePort());
     ASSERT_TRUE(DeliverUntil(1));
-    const std::string f = Frame(7, 1234, PatternHex(300, 3));
+    const std::string f = FrameHex(7, 1234, PatternHex(300, 3));
     // Pieces far apart in time, so they arrive in separate passes.
     peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", f}, {"chunks", {5, 7, 100}}, {"gap_ms", 60}});
     ASSERT_TRUE(DeliverUntil(2));
@@ -267,8 +256,8 @@ TEST_F(ConnectionTest, QuietCloseKeepsTheOtherConnectionsMessages) {
     int b = Connect("localhost", GamePort());
     ASSERT_TRUE(DeliverUntil(2));
     delivered.clear();
-    peer->Call({{"op", "send_raw"}, {"conn", a}, {"hex", Frame(1, 1, "aa")}});
-    peer->Call({{"op", "send_raw"}, {"conn", b}, {"hex", Frame(2, 2, "bb")}});
+    peer->Call({{"op", "send_raw"}, {"conn", a}, {"hex", FrameHex(1, 1, "aa")}});
+    peer->Call({{"op", "send_raw"}, {"conn", b}, {"hex", FrameHex(2, 2, "bb")}});
     ASSERT_TRUE(WaitFor([&] { return monitor->PendingEntries() == 2; }));
 
     EXPECT_FALSE(monitor->CloseSocketByAddr(std::string("127.0.0.1"), 0));
@@ -321,7 +310,7 @@ TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
     int c = Connect("127.0.0.1", GamePort());
     ASSERT_TRUE(DeliverUntil(1));
     peer->Call({{"op", "send_raw"}, {"conn", c},
-                {"hex", Frame(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
+                {"hex", FrameHex(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
     ASSERT_TRUE(DeliverUntil(2));
     EXPECT_EQ(delivered[1].key, 102);
     EXPECT_EQ(monitor->SocketCount(), 0u);

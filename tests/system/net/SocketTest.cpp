@@ -73,17 +73,6 @@ protected:
         ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
     }
 
-    static std::string Frame(uint32_t serial, uint32_t id, const std::string& bodyHex, int64_t len = -1) {
-        std::vector<uint8_t> h(12);
-        uint32_t l = len < 0 ? uint32_t(bodyHex.size() / 2) : uint32_t(len);
-        for (int i = 0; i < 4; ++i) {
-            h[i] = uint8_t(serial >> (8 * i));
-            h[4 + i] = uint8_t(id >> (8 * i));
-            h[8 + i] = uint8_t(l >> (8 * i));
-        }
-        return Hex(h) + bodyHex;
-    }
-
     static inline std::unique_ptr<support::PeerProcess> s_peer;
     static inline int s_accepted = 0;
     std::shared_ptr<CNet::CRecvQueues> queues;
@@ -201,10 +190,10 @@ struct SplitCase {
 };
 
 TEST_F(SocketTest, FramesAreCutAcrossAndWithinReads) {
-    const std::string f1 = Frame(1, 1000, "aabb");
-    const std::string f2 = Frame(2, 1001, "01020304");
-    const std::string f3 = Frame(3, 1002, "ccddee");
-    const std::string empty = Frame(9, 7, "");
+    const std::string f1 = FrameHex(1, 1000, "aabb");
+    const std::string f2 = FrameHex(2, 1001, "01020304");
+    const std::string f3 = FrameHex(3, 1002, "ccddee");
+    const std::string empty = FrameHex(9, 7, "");
     const std::vector<SplitCase> cases = {
         {"header then body", {f1.substr(0, 24), f1.substr(24)}, {0, 1}},
         {"two frames and 5 bytes of a third", {f1 + f2 + f3.substr(0, 10), f3.substr(10)}, {2, 3}},
@@ -248,7 +237,7 @@ TEST_F(SocketTest, LargeBodiesAreLoggedAndStillQueued) {
     auto s = NewSocket();
     int conn = Open(s);
     TakeAll();
-    SendRaw(conn, Frame(1, 1000, PatternHex(30719, 1)) + Frame(2, 1001, PatternHex(30720, 2)));
+    SendRaw(conn, FrameHex(1, 1000, PatternHex(30719, 1)) + FrameHex(2, 1001, PatternHex(30720, 2)));
     ReceiveUntil(s, 2);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 2u);
@@ -264,7 +253,7 @@ TEST_F(SocketTest, BodyLengthAboveTheCapClosesTheStream) {
     int conn = Open(s);
     TakeAll();
     // A valid frame first, then a header announcing 16 MiB + 1.
-    SendRaw(conn, Frame(1, 1000, "aa") + Frame(2, 1001, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1));
+    SendRaw(conn, FrameHex(1, 1000, "aa") + FrameHex(2, 1001, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1));
     ASSERT_TRUE(WaitFor([&] { return s->PollRead(); }));
     EXPECT_EQ(s->BeginReceiveBuffer(), 0) << "the caller must close";
     EXPECT_FALSE(s->Connected());
@@ -347,7 +336,7 @@ TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
     auto b = NewSocket();
     Open(a);
     int cb = Open(b);
-    SendRaw(cb, Frame(1, 1000, "aa"));
+    SendRaw(cb, FrameHex(1, 1000, "aa"));
     ReceiveUntil(b, 3);   // (100,0) of each, and b's frame
     ASSERT_EQ(queues->Count(), 3u);
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -108,6 +109,12 @@ int Parse(int argc, char** argv, Options& o) {
 
 }  // namespace
 
+std::string DataFolderBeside(const std::string& writable) {
+    std::filesystem::path w = std::filesystem::path(writable).lexically_normal();
+    if (!w.has_filename()) w = w.parent_path();  // "dir/" names "dir"
+    return (w.parent_path() / "gameclient_Data").string();
+}
+
 int main(int argc, char** argv) {
     Options o;
     if (int r = Parse(argc, argv, o)) return r == 1 ? 0 : 2;
@@ -118,7 +125,9 @@ int main(int argc, char** argv) {
     Application::SetPlatform(o.platform);
     Application::SetPersistentDataPath(o.writable);
     Application::SetStreamingAssetsPath(o.readonly);
-    Application::SetDataPath(o.resources);
+    // The application's own data folder sits beside the writable one, so that
+    // what a Windows player writes next to it stays under the client's folders.
+    Application::SetDataPath(DataFolderBeside(o.writable));
     Application::SetTargetFrameRate(o.fps);
     Resources::SetRoot(o.resources);
     // The start-up driver sets the frame rate from here when it wakes.

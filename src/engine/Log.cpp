@@ -54,12 +54,14 @@ void DefaultWrite(LogType type, const std::string& message, const std::string& s
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
     const char* tag = LogTypeName(type);
-    std::fprintf(stderr, "[%s] %s\n", tag, message.c_str());
-    if (!stack.empty()) std::fprintf(stderr, "%s\n", stack.c_str());
+    // One stream only, so a console that joins both shows each line once.
     if (S().echoStdout) {
         std::fprintf(stdout, "[%s] %s\n", tag, message.c_str());
         if (!stack.empty()) std::fprintf(stdout, "%s\n", stack.c_str());
         std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "[%s] %s\n", tag, message.c_str());
+        if (!stack.empty()) std::fprintf(stderr, "%s\n", stack.c_str());
     }
 }
 

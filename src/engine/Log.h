@@ -62,7 +62,7 @@ public:
     static bool GetLogEnabled();
     static bool IsLogTypeAllowed(LogType type);
 
-    // The default writer also echoes to stdout (the client executable uses it).
+    // The default writer goes to stdout instead of stderr (the client executable uses it).
     static void SetEchoToStdout(bool echo);
 
     // Delivers messages queued by other threads; main thread only.

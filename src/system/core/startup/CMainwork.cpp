@@ -13,7 +13,7 @@
 #include "system/core/settings/CSendPoint.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/settings/Lenient.h"
+#include "system/core/util/UtilObject.h"
 #include "system/core/startup/CCamera.h"
 #include "system/core/startup/CUpdatework.h"
 #include "system/core/startup/StartupServices.h"
@@ -131,8 +131,8 @@ void CMainwork::LoadFileFinish() {
     if (!fs::exists(GlobalPath::PATH_LUA())) CreateFolder(GlobalPath::PATH_LUA());
     if (!fs::exists(GlobalPath::PATH_ASSETBUNDLE())) CreateFolder(GlobalPath::PATH_ASSETBUNDLE());
     GameData* data = GameData::getInstance();
-    DB::IsActive = Lenient::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
-    DB::IsActiveHttp = Lenient::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
+    DB::IsActive = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
+    DB::IsActiveHttp = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
 
     if (engine::Application::IsEditor() || !ReleaseBuildType(GlobalPath::package_type())) {
         InitGame();
@@ -184,8 +184,8 @@ void CMainwork::CheckHotfix() {
 
     // Read leniently: a copy without an integral "bigVersion" counts as 0
     // (logged) instead of stopping start-up.
-    const int32_t localBig = Lenient::ToInt32(data->GetLocalValue(GameData::key_bigVersion));
-    const int32_t shippedBig = Lenient::ToInt32(data->GetSourceValue(GameData::key_bigVersion));
+    const int32_t localBig = UtilObject::ToInt32(data->GetLocalValue(GameData::key_bigVersion));
+    const int32_t shippedBig = UtilObject::ToInt32(data->GetSourceValue(GameData::key_bigVersion));
     if (localBig != shippedBig) {
         if (fs::exists(GlobalPath::targetLuaPath())) DeleteFolder(GlobalPath::targetLuaPath(), true);
         if (fs::exists(GlobalPath::targetAssetPath())) DeleteFolder(GlobalPath::targetAssetPath(), true);

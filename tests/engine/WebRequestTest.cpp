@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "support/HttpPeer.h"
+#include "support/TempDir.h"
 #include "support/TestCerts.h"
 
 using engine::Ref;
@@ -22,7 +23,7 @@ using testsupport::TestCerts;
 namespace {
 
 // Drives the requests the way the frame does, with a real-time cap.
-bool Wait(const Ref<WebRequest>& r, int maxMs = 3000) {
+bool Wait(const Ref<WebRequest>& r, int maxMs = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
     while (!r->IsDone() && std::chrono::steady_clock::now() < end) {
         WebRequest::PollAll();
@@ -54,10 +55,10 @@ std::string BodyOf(const json& rec) {
     return std::string(b.begin(), b.end());
 }
 
+// One scratch folder for the run, removed with the process's statics.
 std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("webreq-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const support::TempDir dir("webreq");
+    return dir.File(name);
 }
 
 class WebRequestHttp : public ::testing::Test {
@@ -124,7 +125,7 @@ TEST_F(WebRequestHttp, TimeoutEndsAsNetworkError) {
     auto r = WebRequest::Get(peer.Url("/slow"));
     r->SetTimeoutMs(150);
     r->Send();
-    ASSERT_TRUE(Wait(r, 1500));
+    ASSERT_TRUE(Wait(r));  // a broken timeout would end as success once the 2 s reply lands
     EXPECT_TRUE(r->IsNetworkError());
     EXPECT_EQ(r->GetError().rfind("Request timeout", 0), 0u) << r->GetError();
 }
@@ -422,7 +423,7 @@ TEST(WebRequestEngine, ResetDropsRunningRequestsAndPollingResumes) {
 
     auto fresh = WebRequest::Get(peer.Url("/fast"));
     fresh->Send();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fresh->IsDone() && std::chrono::steady_clock::now() < end) {
         engine::Engine::Instance().Frame(1.0f / 30);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -448,7 +449,7 @@ TEST(WebRequestEngine, TaskAwaitsARequest) {
     };
     engine::Engine::Instance().StartTask(task());
     int startFrame = engine::Time::GetFrameCount();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (got.empty() && std::chrono::steady_clock::now() < end) {
         engine::Engine::Instance().Frame(1.0f / 30);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -5,6 +5,7 @@
 #include "engine/Object.h"
 #include "script/Class.h"
 #include "script/Value.h"
+#include "support/LogCapture.h"
 #include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,13 @@ TEST_F(HandleTest, ReferencesAreRefusedAfterClose) {
     EXPECT_TRUE(table.IsRefused());
     EXPECT_EQ(table.Type(), LUA_TNONE);
     EXPECT_THROW(table.Get<int>("x"), script::Error);
-    fn(3);  // refused with a warning, no crash
+    {
+        support::LogCapture log;
+        log.Attach();
+        fn(3);  // refused with a warning, no crash
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "Lua function not called: its Lua state was closed"), 1)
+            << log.Dump();
+    }
     script::LuaRef copy = table;
     EXPECT_TRUE(copy.IsRefused());
 }

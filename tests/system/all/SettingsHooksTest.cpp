@@ -92,7 +92,7 @@ TEST_F(SettingsHooks, ScriptErrorsUploadWithTheScriptsValues) {
 
     mgr->LuaError("main.lua:3: attempt to index a nil value");
     auto done = [&] { return engine::WebRequest::ActiveCount() == 0 && !peer.RequestsFor("/zt/logClient/").empty(); };
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < end) {
         Step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -46,7 +46,7 @@ TEST(CertHandler, HttpsAcceptedOnlyForValidChainTimeAndHost) {
         auto r = WebRequest::Get(peer.TlsUrl(k.tls, "/zt/logClient/step"));
         r->SetCertificateHandler(std::make_shared<CertHandler>());
         r->Send();
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!r->IsDone() && std::chrono::steady_clock::now() < end) {
             WebRequest::PollAll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

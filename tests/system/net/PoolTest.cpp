@@ -103,8 +103,12 @@ TEST_F(PoolTest, PoolSizeZeroMakesAnEmptyPopFail)
     EXPECT_THROW(pool->popDp(), CByteBuffer::Error);
     EXPECT_TRUE(pool->HasStacks());
     EXPECT_EQ(pool->BufferCount(), 0u);
-    pool->pushByteBuffer(std::make_shared<CByteBuffer>());
-    EXPECT_NO_THROW(pool->popByteBuffer());
+    auto returned = std::make_shared<CByteBuffer>();
+    pool->pushByteBuffer(returned);
+    std::shared_ptr<CByteBuffer> again;
+    EXPECT_NO_THROW(again = pool->popByteBuffer());
+    EXPECT_EQ(again.get(), returned.get()) << "the returned buffer is the one handed out";
+    EXPECT_EQ(pool->BufferCount(), 0u);
 }
 
 TEST_F(PoolTest, SomethingReturnedTwiceIsHandedOutOnce)

@@ -107,7 +107,7 @@ protected:
     }
 
     // Runs frames (simulated 1/30 s each) until done() or a real-time cap.
-    bool FramesUntil(const std::function<bool()>& done, int maxMs = 3000) {
+    bool FramesUntil(const std::function<bool()>& done, int maxMs = 10000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

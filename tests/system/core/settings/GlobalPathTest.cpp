@@ -1,4 +1,5 @@
 #include "system/core/settings/SettingsFixture.h"
+#include "system/core/util/UtilTime.h"
 
 using namespace settingstest;
 using nlohmann::ordered_json;
@@ -75,13 +76,11 @@ TEST_F(GlobalPathTest, AddressesByPackageTypeAndPlatform) {
         EXPECT_EQ(GlobalPath::HotfixUrlUpload2(), "http://" + tst + "/zt/http_get_file");
         EXPECT_EQ(GlobalPath::QueryMiniverUrl(), "http://" + tst + "/zt/version/lastsvn");
         EXPECT_EQ(GlobalPath::GetStatisticsLink(3), "");
+        // tid is the clock in milliseconds; a fixed clock makes it exact.
+        UtilTime::SetClock([] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1767225600123)); });
         std::string point = GlobalPath::GetPointLink(10);
-        std::string prefix = c.S + "/zt/logClient/step?device_id=dev1&chid=77&step=10&tid=";
-        ASSERT_EQ(point.rfind(prefix, 0), 0u) << point;
-        long long tid = std::stoll(point.substr(prefix.size()));
-        long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
-        EXPECT_LE(std::llabs(now - tid), 5000);
+        UtilTime::SetClock({});
+        EXPECT_EQ(point, c.S + "/zt/logClient/step?device_id=dev1&chid=77&step=10&tid=1767225600123");
     }
 }
 

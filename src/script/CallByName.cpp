@@ -36,10 +36,14 @@ Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error, boo
     size_t start = 0;
     int table = LUA_GLOBALSINDEX;
     int type = LUA_TTABLE;
+    const char* const text = dotted.data();
+    const size_t size = dotted.size();
     for (;;) {
-        const size_t dot = dotted.find('.', start);
-        const std::string_view part =
-            dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        // Names are short: a plain scan beats a library call here.
+        size_t dot = start;
+        while (dot < size && text[dot] != '.') ++dot;
+        const std::string_view part(text + start, dot - start);
+        if (dot == size) dot = std::string_view::npos;
         if (part.empty() || type != LUA_TTABLE) {
             lua_settop(L, base);
             return Lookup::NotFound;

@@ -105,6 +105,7 @@ void CLuaManager::InitComplete() {
     m_LuaState = m_luaSvr->State();
     script::PushTracebackHandler(m_LuaState);
     m_tracebackRef = luaL_ref(m_LuaState, LUA_REGISTRYINDEX);
+    m_tracebackState = m_LuaState;
     m_luaSvr->DoFile(m_strLua);
     if (IsRunning()) callFunction(LuaFunctions::main);
 }
@@ -116,6 +117,7 @@ void CLuaManager::CloseState() {
     // into a state nobody asked for.
     m_LuaState = nullptr;
     m_tracebackRef = LUA_NOREF;
+    m_tracebackState = nullptr;
     m_luaFun.Reset();
     if (m_luaSvr) m_luaSvr->Close();
     m_luaSvr.reset();
@@ -202,7 +204,7 @@ void CLuaManager::OnDestroy() {
 
 // ---------------------------------------------------------------- calls
 
-bool CLuaManager::CallCommon(const std::string& strFunction, ArgPusher push, const void* context, bool keepFun,
+bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
                              script::ValueList* results) {
     if (!IsRunning()) {
         DB::LogWarning(kNoState);
@@ -215,12 +217,19 @@ bool CLuaManager::CallCommon(const std::string& strFunction, ArgPusher push, con
     std::string message;
     try {
         if (!lua_checkstack(L, 8)) throw std::runtime_error("stack overflow (callFunction)");
-        if (m_tracebackRef != LUA_NOREF) lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
-        else script::PushTracebackHandler(L);
+        if (m_tracebackRef == LUA_NOREF || m_tracebackState != L) {
+            // A state set up without InitComplete: keep its handler from now on.
+            script::PushTracebackHandler(L);
+            lua_pushvalue(L, -1);
+            m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+            m_tracebackState = L;
+        } else {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+        }
         switch (script::PushByName(L, strFunction, &message, true)) {
             case script::Lookup::NotFound:
                 lua_settop(L, top);
-                DB::LogError("Can not find the lua function :" + strFunction);
+                DB::LogError("Can not find the lua function :" + std::string(strFunction));
                 return false;
             case script::Lookup::Failed:
                 break;
@@ -228,8 +237,9 @@ bool CLuaManager::CallCommon(const std::string& strFunction, ArgPusher push, con
                 message = std::string("attempt to call a ") + luaL_typename(L, -1) + " value";
                 break;
             case script::Lookup::Found: {
-                const int fn = lua_gettop(L);
-                if (keepFun) m_luaFun.Assign(L, fn);
+                // The function is on top; its index is only needed for results.
+                const int fn = results ? lua_gettop(L) : 0;
+                if (keepFun) m_luaFun.Assign(L, -1);
                 const int nargs = push ? push(L, context) : 0;
                 if (lua_pcall(L, nargs, results ? LUA_MULTRET : 0, top + 1) != 0) {
                     // A script error: reported with its stack to the error hook.
@@ -253,13 +263,13 @@ bool CLuaManager::CallCommon(const std::string& strFunction, ArgPusher push, con
     luaL_traceback(L, L, nullptr, 0);
     const std::string trace = lua_tostring(L, -1);
     lua_settop(L, top);
-    engine::Log::Error("error fun : " + strFunction);
+    engine::Log::Error("error fun : " + std::string(strFunction));
     engine::Log::Error("error message : " + message);
     engine::Log::Error("error message : " + trace);
     return false;
 }
 
-void CLuaManager::callFunction(const std::string& strFunction, const script::ValueList& oParams) {
+void CLuaManager::callFunction(std::string_view strFunction, const script::ValueList& oParams) {
     CallCommon(
         strFunction,
         [](lua_State* L, const void* c) -> int {
@@ -271,7 +281,7 @@ void CLuaManager::callFunction(const std::string& strFunction, const script::Val
         &oParams, true, nullptr);
 }
 
-script::Value CLuaManager::callFunctionByName(const std::string& strFunction, const script::Value& name) {
+script::Value CLuaManager::callFunctionByName(std::string_view strFunction, const script::Value& name) {
     script::ValueList results;
     const bool ok = CallCommon(
         strFunction,

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CLuaManager : public engine::Behaviour {
 public:
@@ -46,9 +47,9 @@ public:
 
     // --- calls into Lua and the event queue ---
     // Calls a global (dotted) function with the array's elements; results dropped.
-    void callFunction(const std::string& strFunction, const script::ValueList& oParams = {});
+    void callFunction(std::string_view strFunction, const script::ValueList& oParams = {});
     // Calls with exactly one argument; none, the value, or an array of the values.
-    script::Value callFunctionByName(const std::string& strFunction, const script::Value& name = {});
+    script::Value callFunctionByName(std::string_view strFunction, const script::Value& name = {});
     // Queues (strEventID, oParams) for HandleEvent in the next delivery.
     void callLuaFunc(const std::string& strEventID, const script::Value& oParams = {});
     // Delivers the events queued before it began; called late in each frame.
@@ -73,8 +74,10 @@ private:
     void InitProgress(int p);
     void InitComplete();
     engine::Task ReInitTask();
-    // The state's traceback handler, kept in the registry for the calls.
+    // The state's traceback handler, kept in the registry for the calls;
+    // m_tracebackState is the state that registry slot belongs to.
     int m_tracebackRef = LUA_NOREF;
+    lua_State* m_tracebackState = nullptr;
     engine::Task NextFrameTask(script::LuaFunction fun);
 public:
     // Pushes the arguments of a call, returns their count.
@@ -84,6 +87,6 @@ private:
     // Common part of the direct calls: looks up, calls, logs the failures.
     // With `results`, the call's results are converted into it. False on
     // any failure.
-    bool CallCommon(const std::string& strFunction, ArgPusher push, const void* context, bool keepFun,
+    bool CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
                     script::ValueList* results);
 };

@@ -58,7 +58,10 @@ TEST_F(GameDataTest, FirstStartSharesTheShippedDictionary) {
     ASSERT_TRUE(fs::exists(LocalPath()));
     EXPECT_EQ(PythonReads(LocalPath(), "bigVersion"), "3");
     EXPECT_EQ(PythonReads(LocalPath(), "hotfix_flag"), "True");
-    for (auto& [k, v] : shipped.items()) EXPECT_EQ(gd().GetLocalValue(k), gd().GetSourceValue(k)) << k;
+    for (auto& [k, v] : shipped.items()) {
+        EXPECT_EQ(gd().GetLocalValue(k).has_value(), !v.is_null()) << k;  // two misses would also be equal
+        EXPECT_EQ(gd().GetLocalValue(k), gd().GetSourceValue(k)) << k;
+    }
 
     gd().Save("copyStreamingToLocal", 1);
     EXPECT_EQ(gd().GetSourceValue("copyStreamingToLocal"), "1");

@@ -48,6 +48,10 @@ TEST_F(ExportListTest, EveryEntryRegistersItsClass) {
         EXPECT_TRUE(names.insert(e.name).second) << "listed twice: " << e.name;
         EXPECT_EQ(GlobalType(e.name), LUA_TTABLE) << e.name;
     }
+    // An empty or truncated list would pass the loop above.
+    for (const char* known : {"CSendPoint", "GameData", "GlobalPath", "DB", "TimeManager", "CLuaManager"}) {
+        EXPECT_EQ(names.count(known), 1u) << known;
+    }
     for (const char* engineType : {"GameObject", "Transform", "Vector3", "Quaternion", "Color", "Time", "RaycastHit"}) {
         EXPECT_EQ(GlobalType(engineType), LUA_TTABLE) << engineType;
     }

@@ -118,6 +118,7 @@ TEST_F(StartupTraceTest, ReleaseBuildWithoutWaits) {
     EXPECT_TRUE(GlobalPath::isInitedGame);
     // The managers live on the main camera; the per-frame driver ticks them.
     engine::GameObject* cam = engine::GameObject::Find("Main Camera").get();
+    ASSERT_NE(cam, nullptr);
     for (bool present : {static_cast<bool>(cam->GetComponent<CNetMonitor>()),
                          static_cast<bool>(cam->GetComponent<CLuaManager>()),
                          static_cast<bool>(cam->GetComponent<CPlayerStep>()),

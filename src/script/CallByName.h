@@ -24,4 +24,9 @@ enum class Lookup {
 // value is pushed.
 Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nullptr, bool keepChain = false);
 
+// The same with the name already split: the parts are strings held in the
+// registry under keyRefs (see NameKeyCache), which saves hashing them again.
+Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* error = nullptr,
+                  bool keepChain = false);
+
 }  // namespace script

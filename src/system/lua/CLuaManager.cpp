@@ -118,6 +118,7 @@ void CLuaManager::CloseState() {
     m_LuaState = nullptr;
     m_tracebackRef = LUA_NOREF;
     m_tracebackState = nullptr;
+    m_nameKeys.Forget();
     m_luaFun.Reset();
     if (m_luaSvr) m_luaSvr->Close();
     m_luaSvr.reset();
@@ -226,7 +227,7 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
         } else {
             lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
         }
-        switch (script::PushByName(L, strFunction, &message, true)) {
+        switch (m_nameKeys.Push(L, strFunction, &message, true)) {
             case script::Lookup::NotFound:
                 lua_settop(L, top);
                 DB::LogError("Can not find the lua function :" + std::string(strFunction));

@@ -14,6 +14,7 @@
 #include "engine/Task.h"
 #include "script/LuaRef.h"
 #include "script/LuaServer.h"
+#include "script/NameKeyCache.h"
 #include "script/Value.h"
 #include "system/lua/UILuaCall.h"
 
@@ -78,6 +79,8 @@ private:
     // m_tracebackState is the state that registry slot belongs to.
     int m_tracebackRef = LUA_NOREF;
     lua_State* m_tracebackState = nullptr;
+    // The split names of the direct calls (keys only, never functions).
+    script::NameKeyCache m_nameKeys;
     engine::Task NextFrameTask(script::LuaFunction fun);
 public:
     // Pushes the arguments of a call, returns their count.

@@ -1,0 +1,54 @@
+#include "script/NameKeyCache.h"
+
+namespace script {
+
+Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* error, bool keepChain) {
+    if (L != m_L || !m_life || !m_life->alive) {
+        Forget();
+        m_L = L;
+        m_life = LifeOf(L);
+    }
+    for (const Entry& e : m_entries) {
+        if (e.name == dotted) return PushByKeys(L, e.refs.data(), e.refs.size(), error, keepChain);
+    }
+    // A name with an empty part is never found; it is not worth a slot.
+    std::vector<int> refs;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = dotted.find('.', start);
+        if (dot == std::string_view::npos) dot = dotted.size();
+        if (dot == start) {
+            for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
+            return PushByName(L, dotted, error, keepChain);
+        }
+        lua_pushlstring(L, dotted.data() + start, dot - start);
+        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+        if (dot == dotted.size()) break;
+        start = dot + 1;
+    }
+    Entry* slot;
+    if (m_entries.size() < kEntries) {
+        slot = &m_entries.emplace_back();
+    } else {
+        slot = &m_entries[m_next];
+        m_next = (m_next + 1) % kEntries;
+        Release(*slot);
+    }
+    slot->name.assign(dotted);
+    slot->refs = std::move(refs);
+    return PushByKeys(L, slot->refs.data(), slot->refs.size(), error, keepChain);
+}
+
+void NameKeyCache::Release(Entry& e) {
+    for (int r : e.refs) luaL_unref(m_L, LUA_REGISTRYINDEX, r);
+    e.refs.clear();
+}
+
+void NameKeyCache::Forget() {
+    m_entries.clear();
+    m_next = 0;
+    m_L = nullptr;
+    m_life.reset();
+}
+
+}  // namespace script

@@ -1,0 +1,141 @@
+// The cache of split names must find exactly what a fresh lookup finds, on
+// the first use of a name and on every later one, however the scripts rebind
+// their globals in between, and must never carry keys into another state.
+
+#include "script/CallByName.h"
+#include "script/NameKeyCache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kScript = R"(
+    function f() return 1 end
+    num = 5
+    mod = { f = function() return 2 end, num = 3, inner = { g = function() return 4 end } }
+    proxy = setmetatable({}, { __index = function(t, k) if k == "f" then return f end end })
+    bad = setmetatable({}, { __index = function() error("boom") end })
+    callable = setmetatable({}, { __call = function() return 6 end })
+)";
+
+const std::vector<std::string> kNames = {
+    "f", "mod.f", "mod.inner.g", "mod.missing", "missing.f", "mod.num", "num.x", "mod..f", ".f", "mod.", "",
+    "proxy.f", "proxy.g", "bad.f", "callable", "mod.inner.g.h",
+};
+
+class NameKeyCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { Open(); }
+    void TearDown() override {
+        if (L) lua_close(L);
+    }
+    void Open() {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        ASSERT_EQ(luaL_dostring(L, kScript), 0);
+    }
+    void Run(const char* code) { ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1); }
+
+    // The cache against a fresh lookup: same outcome, same value, same stack.
+    void ExpectSame(const std::string& name, bool keepChain) {
+        const int base = lua_gettop(L);
+        std::string freshError, cachedError;
+        const script::Lookup fresh = script::PushByName(L, name, &freshError, keepChain);
+        const int freshTop = lua_gettop(L);
+        const script::Lookup cached = cache.Push(L, name, &cachedError, keepChain);
+        const int cachedTop = lua_gettop(L);
+        EXPECT_EQ(static_cast<int>(cached), static_cast<int>(fresh)) << name;
+        EXPECT_EQ(cachedTop - freshTop, freshTop - base) << name;
+        if (cachedTop > freshTop && freshTop > base) {
+            EXPECT_TRUE(lua_rawequal(L, freshTop, cachedTop)) << name;
+        }
+        EXPECT_EQ(cachedError.empty(), freshError.empty()) << name;
+        lua_settop(L, base);
+    }
+    void ExpectAllSame() {
+        for (bool keepChain : {false, true}) {
+            for (int round = 0; round < 2; ++round) {
+                for (const std::string& name : kNames) ExpectSame(name, keepChain);
+            }
+        }
+    }
+
+    lua_State* L = nullptr;
+    script::NameKeyCache cache;
+};
+
+TEST_F(NameKeyCacheTest, FindsWhatAFreshLookupFinds) {
+    ExpectAllSame();
+    lua_settop(L, 0);
+    EXPECT_EQ(cache.Push(L, "mod.inner.g"), script::Lookup::Found);
+    lua_call(L, 0, 1);
+    EXPECT_EQ(lua_tointeger(L, -1), 4);
+}
+
+TEST_F(NameKeyCacheTest, FollowsRebindingOfGlobalsAndTables) {
+    ExpectAllSame();
+    // Functions, whole tables and the kinds of values all change under the cache.
+    Run("mod = { f = function() return 20 end, num = function() return 30 end }");
+    Run("f = nil; num = { x = function() return 50 end }; proxy = {}; bad = { f = f }");
+    ExpectAllSame();
+    lua_settop(L, 0);
+    ASSERT_EQ(cache.Push(L, "mod.f"), script::Lookup::Found);
+    lua_call(L, 0, 1);
+    EXPECT_EQ(lua_tointeger(L, -1), 20);
+    lua_settop(L, 0);
+    EXPECT_EQ(cache.Push(L, "mod.inner.g"), script::Lookup::NotFound);
+    EXPECT_EQ(cache.Push(L, "f"), script::Lookup::NotFound);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(NameKeyCacheTest, ManyNamesStayRightAndKeepTheRegistryBounded) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 3 * script::NameKeyCache::kEntries; ++i) {
+        const std::string n = "t" + std::to_string(i);
+        Run(("t" + std::to_string(i) + " = { v = function() return " + std::to_string(i) + " end }").c_str());
+        names.push_back(n + ".v");
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    size_t refsAfterFirstPass = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(cache.Push(L, names[i]), script::Lookup::Found) << names[i];
+            lua_call(L, 0, 1);
+            EXPECT_EQ(lua_tointeger(L, -1), static_cast<lua_Integer>(i)) << names[i];
+            lua_pop(L, 1);
+        }
+        // Evicted entries give their registry slots back: the registry's
+        // length stops growing after the first pass.
+        const size_t len = lua_objlen(L, LUA_REGISTRYINDEX);
+        if (pass == 0) {
+            refsAfterFirstPass = len;
+        } else {
+            EXPECT_LE(len, refsAfterFirstPass);
+        }
+    }
+}
+
+TEST_F(NameKeyCacheTest, StartsAgainForANewState) {
+    ExpectAllSame();
+    lua_close(L);
+    // The new state may well sit at the old address; its registry does not
+    // hold the old keys.
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    Run("mod = { f = function() return 7 end }");
+    for (int i = 0; i < 50; ++i) {
+        lua_pushboolean(L, 1);
+        luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_settop(L, 0);
+    ASSERT_EQ(cache.Push(L, "mod.f"), script::Lookup::Found);
+    lua_call(L, 0, 1);
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+    lua_settop(L, 0);
+    EXPECT_EQ(cache.Push(L, "mod.inner.g"), script::Lookup::NotFound);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Calls by name look the function up on every call: scripts that rebind a
+// function, or the table holding it, are followed at once, and a rebuilt
+// state is searched afresh.
+
+#include "system/lua/LuaManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using script::Value;
+
+class CallFunctionRebindTest : public LuaManagerFixture {};
+
+TEST_F(CallFunctionRebindTest, FollowsRebindingBetweenAndDuringCalls) {
+    WriteScript("main", R"(
+        function main() end
+        hits = 0
+        mod = { f = function(n) hits = hits + n end }
+        function Swap() mod.f = function(n) hits = hits + 100 * n end end
+        function SwapTable() mod = { f = function(n) hits = hits + 10000 * n end } end
+        function Gone() mod = nil end
+        function HandleEvent(id) HandleEvent = function(id2) hits = hits - 1 end end
+    )");
+    ASSERT_TRUE(Build());
+    mgr->callFunction("mod.f", {Value(1)});
+    mgr->callFunction("mod.f", {Value(2)});
+    EXPECT_EQ(Global("hits"), 3);
+    mgr->callFunction("Swap");
+    mgr->callFunction("mod.f", {Value(1)});
+    EXPECT_EQ(Global("hits"), 103);
+    mgr->callFunction("SwapTable");
+    mgr->callFunction("mod.f", {Value(1)});
+    EXPECT_EQ(Global("hits"), 10103);
+    // m_luaFun holds what the last lookup found.
+    lua_State* L = mgr->m_LuaState;
+    ASSERT_TRUE(mgr->m_luaFun.Push(L));
+    lua_getglobal(L, "mod");
+    lua_getfield(L, -1, "f");
+    EXPECT_TRUE(lua_rawequal(L, -1, -3));
+    lua_settop(L, 0);
+    mgr->callFunction("Gone");
+    mgr->callFunction("mod.f", {Value(1)});
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Can not find the lua function :mod.f"));
+    // A handler that replaces itself while events are delivered.
+    mgr->callLuaFunc("A");
+    mgr->callLuaFunc("B");
+    mgr->onUpdate();
+    EXPECT_EQ(Global("hits"), 10102);
+}
+
+TEST_F(CallFunctionRebindTest, RebuiltStateIsSearchedAfresh) {
+    WriteScript("main", R"(
+        builds = (builds or 0) + 1
+        function main() end
+        mod = { f = function() called = (called or 0) + 1 end }
+    )");
+    ASSERT_TRUE(Build());
+    mgr->callFunction("mod.f");
+    EXPECT_EQ(Global("called"), 1);
+    WriteScript("main", R"(
+        function main() end
+        other = { g = function() called = 7 end }
+    )");
+    mgr->reInitLua();
+    Step(1);
+    ASSERT_TRUE(StepUntil([this] { return mgr->IsRunning(); }, 60));
+    mgr->callFunction("mod.f");
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "Can not find the lua function :mod.f"));
+    mgr->callFunction("other.g");
+    EXPECT_EQ(Global("called"), 7);
+}
+
+}  // namespace

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "OracleSupport.h"
 #include "engine/Application.h"
 #include "engine/LayerMask.h"
@@ -425,9 +428,36 @@ TEST_F(UtilTest, DeleteDirectoryStaysInsideAndRefusesTheRoot)
     EXPECT_THROW(Util::DeleteDirectory(writable.File("alias")), std::runtime_error);
     EXPECT_EQ(writable.Read("keep/precious.txt"), "keep");
     EXPECT_THROW(Util::DeleteDirectory(""), std::invalid_argument);
-    EXPECT_THROW(Util::DeleteDirectory("/"), std::invalid_argument);
-    EXPECT_THROW(Util::DeleteDirectory("/tmp/../"), std::invalid_argument);
     EXPECT_THROW(Util::DeleteDirectory(writable.File("missing")), std::runtime_error);
+}
+
+// The root refusal is asked in a child process shut inside a scratch folder,
+// so a broken guard can only empty that folder, never the machine's root.
+TEST_F(UtilTest, DeleteDirectoryRefusesTheRootInsideAJail)
+{
+    writable.Write("jail/tmp/canary.txt", "still here");
+    const std::string jail = writable.File("jail");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chroot(jail.c_str()) != 0 || chdir("/") != 0) _exit(77);
+        int refused = 0;
+        for (const char* root : {"/", "/tmp/../"}) {
+            try {
+                Util::DeleteDirectory(root);
+            } catch (const std::invalid_argument&) {
+                ++refused;
+            } catch (...) {
+            }
+        }
+        _exit(refused == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no chroot here (needs root)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the root, plain or through '..', was not refused";
+    EXPECT_EQ(writable.Read("jail/tmp/canary.txt"), "still here");
 }
 
 TEST_F(UtilTest, EnsureDirNeedsAnExtension)

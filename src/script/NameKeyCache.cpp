@@ -2,6 +2,19 @@
 
 namespace script {
 
+namespace {
+// Names are short: an inline loop beats a call into the library here.
+bool SameName(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (p[i] != q[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
 Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* error, bool keepChain) {
     if (L != m_L || !m_life || !m_life->alive) {
         Forget();
@@ -9,7 +22,7 @@ Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* er
         m_life = LifeOf(L);
     }
     for (const Entry& e : m_entries) {
-        if (e.name == dotted) return PushByKeys(L, e.refs.data(), e.refs.size(), error, keepChain);
+        if (SameName(e.name, dotted)) return PushByKeys(L, e.refs.data(), e.refs.size(), error, keepChain);
     }
     // A name with an empty part is never found; it is not worth a slot.
     std::vector<int> refs;

@@ -110,7 +110,7 @@ TEST_F(WebRequestHttp, OutcomesKeepTransportErrorApartFromHttpError) {
         SCOPED_TRACE(c.url);
         auto r = WebRequest::Get(c.url);
         r->Send();
-        ASSERT_TRUE(Wait(r, 5000));
+        ASSERT_TRUE(Wait(r));
         EXPECT_EQ(r->GetResult(), c.result);
         EXPECT_EQ(r->IsNetworkError(), c.result == WebRequestResult::ConnectionError);
         EXPECT_EQ(r->IsHttpError(), c.result == WebRequestResult::ProtocolError);

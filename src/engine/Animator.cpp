@@ -72,15 +72,19 @@ int Animator::FindState(int layer, int32_t hash, int* layerOut) const
     return -1;
 }
 
+int Animator::FindStateOrWarn(int layer, std::string_view stateName, int* layerOut) const
+{
+    const int si = FindState(layer, StringToHash(stateName), layerOut);
+    if (si < 0) Log::Warning("Animator.GotoState: State could not be found: " + std::string(stateName));
+    return si;
+}
+
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
 {
     Record("Play " + std::string(stateName) + " " + std::to_string(layer) + " " + Number(normalizedTime));
     int li = -1;
-    const int si = FindState(layer, StringToHash(stateName), &li);
-    if (si < 0) {
-        Log::Warning("Animator.GotoState: State could not be found: " + std::string(stateName));
-        return;
-    }
+    const int si = FindStateOrWarn(layer, stateName, &li);
+    if (si < 0) return;
     Layer& l = m_layers[static_cast<size_t>(li)];
     const float length = l.states[static_cast<size_t>(si)].length;
     const bool same = l.current.state == si;
@@ -111,11 +115,8 @@ void Animator::CrossFade(std::string_view stateName, float transitionDuration, i
     Record("CrossFade " + std::string(stateName) + " " + Number(transitionDuration) + " " + std::to_string(layer) + " " +
            Number(normalizedTime));
     int li = -1;
-    const int si = FindState(layer, StringToHash(stateName), &li);
-    if (si < 0) {
-        Log::Warning("Animator.GotoState: State could not be found: " + std::string(stateName));
-        return;
-    }
+    const int si = FindStateOrWarn(layer, stateName, &li);
+    if (si < 0) return;
     Layer& l = m_layers[static_cast<size_t>(li)];
     const float length = l.states[static_cast<size_t>(si)].length;
     l.next.state = si;

@@ -79,6 +79,8 @@ private:
 
     void Update() override;
     int FindState(int layer, int32_t hash, int* layerOut) const;
+    // FindState by name, warning when the state is missing.
+    int FindStateOrWarn(int layer, std::string_view stateName, int* layerOut) const;
     AnimatorStateInfo Info(const Layer& l, const Playing& p) const;
     void Record(std::string call) { m_calls.push_back(std::move(call)); }
 

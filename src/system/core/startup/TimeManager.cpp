@@ -132,24 +132,24 @@ const TimeManager::TimeSchedule* TimeManager::FindTimeSchedule(int32_t id) const
     return e ? &e->s : nullptr;
 }
 
-int32_t TimeManager::AddFrame(FrameSchedule s) {
+template <typename S>
+int32_t TimeManager::AddEntry(Table<S>& table, S s) {
     const int32_t id = ++scheduleId;
-    s.lastDealFrame = s.startFrame;
-    auto e = std::make_unique<Entry<FrameSchedule>>();
+    auto e = std::make_unique<Entry<S>>();
     e->id = id;
     e->s = std::move(s);
-    frameScheduleDic.entries.push_back(std::move(e));
+    table.entries.push_back(std::move(e));
     return id;
 }
 
+int32_t TimeManager::AddFrame(FrameSchedule s) {
+    s.lastDealFrame = s.startFrame;
+    return AddEntry(frameScheduleDic, std::move(s));
+}
+
 int32_t TimeManager::AddTime(TimeSchedule s) {
-    const int32_t id = ++scheduleId;
     s.lastDealTime = s.startTime;
-    auto e = std::make_unique<Entry<TimeSchedule>>();
-    e->id = id;
-    e->s = std::move(s);
-    timeScheduleDic.entries.push_back(std::move(e));
-    return id;
+    return AddEntry(timeScheduleDic, std::move(s));
 }
 
 void TimeManager::Tick(int32_t frame, float time) {

@@ -100,6 +100,8 @@ private:
     static TimeManager* Require();
     int32_t AddFrame(FrameSchedule s);
     int32_t AddTime(TimeSchedule s);
+    template <typename S>
+    int32_t AddEntry(Table<S>& table, S s);
     template <typename S, typename Clock>
     static void Pass(Table<S>& table, Clock c);
 

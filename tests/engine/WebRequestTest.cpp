@@ -17,8 +17,8 @@ using engine::Ref;
 using engine::WebRequest;
 using engine::WebRequestResult;
 using nlohmann::json;
-using testsupport::HttpPeer;
-using testsupport::TestCerts;
+using support::HttpPeer;
+using support::TestCerts;
 
 namespace {
 

@@ -104,7 +104,7 @@ protected:
         EXPECT_EQ(lua_gettop(L), 0);
     }
 
-    testsupport::LuaFixture lua;
+    support::LuaFixture lua;
 };
 
 TEST_F(BindingTest, ConstructorsByCountAndBothCallForms) {

@@ -62,7 +62,7 @@ protected:
     void TearDown() override { g_keptShared.reset(); }
 
     Holder holder;
-    testsupport::LuaFixture lua;
+    support::LuaFixture lua;
 };
 
 TEST_F(HandleTest, OneUserdataPerObject) {

@@ -14,7 +14,7 @@
 #error "GAME_PEERS_DIR must name tests/peers"
 #endif
 
-namespace testsupport {
+namespace support {
 
 namespace {
 
@@ -147,4 +147,4 @@ int HttpPeer::ClosedPort() {
     return port;
 }
 
-}  // namespace testsupport
+}  // namespace support

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-namespace testsupport {
+namespace support {
 
 class HttpPeer {
 public:
@@ -53,4 +53,4 @@ private:
     std::map<std::string, int> m_tlsPorts;
 };
 
-}  // namespace testsupport
+}  // namespace support

@@ -1,6 +1,6 @@
 #include "support/LuaFixture.h"
 
-namespace testsupport {
+namespace support {
 
 LuaFixture::LuaFixture() : m_L(luaL_newstate()) { luaL_openlibs(m_L); }
 
@@ -31,4 +31,4 @@ std::string LuaFixture::Run(const std::string& code, const std::string& chunkNam
     return m_lastError;
 }
 
-}  // namespace testsupport
+}  // namespace support

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace testsupport {
+namespace support {
 
 class LuaFixture {
 public:
@@ -54,4 +54,4 @@ private:
     std::string m_lastError;
 };
 
-}  // namespace testsupport
+}  // namespace support

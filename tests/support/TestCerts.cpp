@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace testsupport {
+namespace support {
 
 namespace {
 
@@ -75,4 +75,4 @@ const TestCerts& TestCerts::Get() {
     return h.certs;
 }
 
-}  // namespace testsupport
+}  // namespace support

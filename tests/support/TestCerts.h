@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace testsupport {
+namespace support {
 
 struct TestCerts {
     std::string dir;
@@ -20,4 +20,4 @@ struct TestCerts {
     static const TestCerts& Get();
 };
 
-}  // namespace testsupport
+}  // namespace support

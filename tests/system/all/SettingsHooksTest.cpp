@@ -16,7 +16,7 @@
 #include "system/lua/LuaManagerFixture.h"
 
 using nlohmann::json;
-using testsupport::HttpPeer;
+using support::HttpPeer;
 
 namespace {
 

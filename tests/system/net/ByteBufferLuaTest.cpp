@@ -25,7 +25,7 @@ protected:
         CByteBufferPool::ClearInstance();
         CByteBufferPool::POOL_SIZE = 100;
     }
-    testsupport::LuaFixture lua;
+    support::LuaFixture lua;
 };
 
 } // namespace

@@ -11,8 +11,8 @@
 #include "system/net/CertHandler.h"
 
 using engine::WebRequest;
-using testsupport::HttpPeer;
-using testsupport::TestCerts;
+using support::HttpPeer;
+using support::TestCerts;
 
 namespace {
 

@@ -218,7 +218,7 @@ TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
 }
 
 TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
-    const int port = testsupport::HttpPeer::ClosedPort();  // nobody listens there
+    const int port = support::HttpPeer::ClosedPort();  // nobody listens there
 
     if (!monitor->AddSocketConnect(std::string("127.0.0.1"), port)) {
         ASSERT_TRUE(DeliverUntil(1));

@@ -172,7 +172,7 @@ TEST_F(NetMonitorTest, AfterReleaseTheKeptDriverDeliversTheNewInstancesMessages)
 }
 
 TEST_F(NetMonitorTest, GetHtmlDeliversBodiesOfErrorStatusesAndGivesUpOnAClosedPort) {
-    testsupport::HttpPeer http;
+    support::HttpPeer http;
     ASSERT_TRUE(http.Ok());
     http.Route("/missing", json::array({{{"status", 404}, {"body", "no such page"}}}));
     http.Route("/broken", json::array({{{"status", 500}, {"body", "server said no"}}}));
@@ -184,7 +184,7 @@ TEST_F(NetMonitorTest, GetHtmlDeliversBodiesOfErrorStatusesAndGivesUpOnAClosedPo
     EXPECT_EQ(GlobalText("events"), "E404=no such page;E500=server said no;");
     EXPECT_EQ(http.RequestsFor("/missing").size(), 1u) << "an error status is an answer, not retried";
 
-    const int closed = testsupport::HttpPeer::ClosedPort();
+    const int closed = support::HttpPeer::ClosedPort();
     m->GetHtml("ENONE", "http://127.0.0.1:" + std::to_string(closed) + "/x", 3);
     m->GetHtml("ZERO", http.Url("/missing"), 0);
     const float start = engine::Time::GetTime();

@@ -311,7 +311,7 @@ TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {
 }
 
 TEST_F(SocketTest, RefusedConnectRaisesOneLoseEntry) {
-    const int port = testsupport::HttpPeer::ClosedPort();  // nobody listens there
+    const int port = support::HttpPeer::ClosedPort();  // nobody listens there
 
     auto s = NewSocket();
     s->port = port;

@@ -12,7 +12,7 @@ using namespace settingstest;
 using engine::LogType;
 using nlohmann::json;
 using nlohmann::ordered_json;
-using testsupport::HttpPeer;
+using support::HttpPeer;
 
 namespace {
 

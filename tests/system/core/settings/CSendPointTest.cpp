@@ -6,7 +6,7 @@
 using namespace settingstest;
 using nlohmann::json;
 using nlohmann::ordered_json;
-using testsupport::HttpPeer;
+using support::HttpPeer;
 
 namespace {
 

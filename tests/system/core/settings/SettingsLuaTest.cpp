@@ -23,7 +23,7 @@ protected:
         RegisterDB(lua.L());
     }
     std::string Run(const std::string& code) { return lua.Run(code); }
-    testsupport::LuaFixture lua;
+    support::LuaFixture lua;
 };
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
         return error;
     }
 
-    testsupport::LuaFixture lua;
+    support::LuaFixture lua;
 };
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
-#include "system/all/SystemHooks.h"
+#include "system/startup/SystemServices.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/startup/CCamera.h"
+#include "system/core/scene/CCamera.h"
 
 using namespace engine;
 
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     Resources::SetRoot(o.resources);
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;
-    InstallSystemHooks();
+    InstallSystemServices();
 
     if (!SceneManager::LoadScene("Main")) {
         std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",

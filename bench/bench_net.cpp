@@ -16,7 +16,7 @@
 #include "system/all/BindCustom.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
-#include "system/lua/CLuaManagerServices.h"
+#include "system/startup/SystemServices.h"
 #include "system/net/CNetMonitor.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
@@ -200,7 +200,7 @@ function main() end
 )";
         engine::Application::SetPersistentDataPath(folder.string());
         GlobalPath::is_lua_encry = false;
-        CLuaManagerServices::Get().bindList = &BindCustom::GetBindList;
+        InstallSystemServices();
         CByteBufferPool::getInstance()->initPool();
         lua = CLuaManager::getInstance();
         lua->initLua("main");

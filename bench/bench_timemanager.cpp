@@ -15,7 +15,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "system/core/startup/TimeManager.h"
+#include "system/core/scheduler/TimeManager.h"
 
 namespace {
 std::atomic<uint64_t> g_allocs{0};

@@ -19,8 +19,8 @@
 
 #include "system/core/util/BigNumber.h"
 #include "system/core/util/Util.h"
-#include "system/launcher/zip/UtilityLZMA.h"
-#include "system/launcher/zip/UtilityZip.h"
+#include "system/archive/UtilityLZMA.h"
+#include "system/archive/UtilityZip.h"
 
 namespace fs = std::filesystem;
 

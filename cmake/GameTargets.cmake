@@ -17,17 +17,42 @@ endif()
 # game_library(<target> DEPS <targets...>)
 # One static library per layer / subsystem; sources are every .cpp below the
 # folder, so adding a class never touches a CMake file.
+#
+# Each target sees only the headers of itself and of what it links: its folder
+# is published under an include root of its own (build/include/<target>/,
+# holding a link to the folder at its path below src/), and that root travels
+# to the targets that link it. An include against the layering is then a
+# missing file at compile time.
 function(game_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// no sources yet\n")
-    set(srcs ${stub})
+    message(FATAL_ERROR "${name}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources")
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  game_publish_headers(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC game_options ${A_DEPS})
+endfunction()
+
+# game_headers(<target> DEPS <targets...>)
+# A folder of headers only (no sources): an interface target with its own
+# include root.
+function(game_headers name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  game_publish_headers(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${A_DEPS})
+endfunction()
+
+function(game_publish_headers name scope)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${rel})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
+  endif()
+  target_include_directories(${name} ${scope} ${root})
 endfunction()
 
 # game_test(<target> DIR <folder> DEPS <targets...>)

@@ -8,8 +8,9 @@ import pathlib
 import re
 import sys
 
-SYSTEM_ORDER = ["launcher/zip", "core", "lua", "net", "assets", "ui",
-                "launcher", "world", "effects", "platform", "tools", "all"]
+SYSTEM_ORDER = ["archive", "core/log", "core/callbacks", "core/scene", "core/util",
+                "core/settings", "core/scheduler", "core/report", "lua", "net", "assets",
+                "ui", "launcher", "world", "effects", "platform", "tools", "all", "startup"]
 ALLOWED_LAYERS = {
     "engine": {"engine"},
     "toolkit": {"engine", "toolkit"},

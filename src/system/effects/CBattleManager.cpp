@@ -1,6 +1,6 @@
 #include "system/effects/CBattleManager.h"
 
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CBattleManager> CBattleManager::g_instance;
 

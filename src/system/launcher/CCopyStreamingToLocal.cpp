@@ -7,10 +7,10 @@
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 #include "system/core/util/Util.h"
 #include "system/launcher/CLoadSlider.h"
-#include "system/launcher/zip/UtilityZip.h"
+#include "system/archive/UtilityZip.h"
 
 engine::Ref<CCopyStreamingToLocal> CCopyStreamingToLocal::m_instance;
 

@@ -1,7 +1,7 @@
 #include "system/launcher/CHotfixManagerNew.h"
 
 #include "system/core/log/DB.h"
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CHotfixManagerNew> CHotfixManagerNew::g_instance;
 bool CHotfixManagerNew::isCanHotfix = true;

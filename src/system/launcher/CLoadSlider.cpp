@@ -1,7 +1,7 @@
 #include "system/launcher/CLoadSlider.h"
 
-#include "system/core/startup/CCamera.h"
-#include "system/core/startup/TimeManager.h"
+#include "system/core/scene/CCamera.h"
+#include "system/core/scheduler/TimeManager.h"
 
 CLoadSlider* CLoadSlider::Instance() {
     static CLoadSlider slider;

@@ -1,7 +1,7 @@
 #include "system/launcher/CLoginManager.h"
 
 #include "system/core/log/DB.h"
-#include "system/core/startup/CCamera.h"
+#include "system/core/scene/CCamera.h"
 
 engine::Ref<engine::GameObject> CLoginManager::UnderMask(const std::string& name) {
     engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);

@@ -10,8 +10,8 @@
 #include "script/StackGuard.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/startup/CCamera.h"
-#include "system/launcher/zip/UtilityZip.h"
+#include "system/core/scene/CCamera.h"
+#include "system/archive/UtilityZip.h"
 #include "system/lua/CLuaManagerServices.h"
 #include "system/lua/LuaFunctions.h"
 
@@ -77,8 +77,7 @@ void CLuaManager::initLua(const std::string& _luaFile) {
     CloseState();
     m_strLua = _luaFile;
     m_luaSvr = std::make_unique<script::LuaServer>(true);
-    CLuaManagerServices& services = CLuaManagerServices::Get();
-    script::BindList list = services.bindList ? services.bindList() : script::BindList{};
+    script::BindList list = CLuaManagerServices::Get().GetBindList();
     m_luaSvr->Init(
         std::move(list), [this](int p) { InitProgress(p); }, [this] { InitComplete(); }, script::kBindBasic);
     m_bBuild = true;
@@ -86,17 +85,12 @@ void CLuaManager::initLua(const std::string& _luaFile) {
 
 void CLuaManager::InitProgress(int p) {
     CLuaManagerServices& services = CLuaManagerServices::Get();
-    if (!services.setTransTxt) return;
-    const bool hotfix = services.isCanHotfix && services.isCanHotfix();
-    services.setTransTxt(hotfix ? "正在进入游戏中......" + std::to_string(p) + "%" : std::string());
+    services.SetTransTxt(services.IsCanHotfix() ? "正在进入游戏中......" + std::to_string(p) + "%" : std::string());
 }
 
 void CLuaManager::InitComplete() {
     CLuaManagerServices& services = CLuaManagerServices::Get();
-    if (services.setTransTxt) {
-        const bool hotfix = services.isCanHotfix && services.isCanHotfix();
-        services.setTransTxt(hotfix ? "载入游戏完毕，获取服务器列表中，请耐心等待......" : "");
-    }
+    services.SetTransTxt(services.IsCanHotfix() ? "载入游戏完毕，获取服务器列表中，请耐心等待......" : "");
     m_luaSvr->SetLoader([](const std::string& module) {
         std::string absoluteFn;
         return LuaLoader(module, absoluteFn);
@@ -173,7 +167,7 @@ void CLuaManager::LuaError(const std::string& errorStr) {
         } else if (text.find("public.netimpl") != std::string::npos && text.find("unserial") != std::string::npos) {
             text = "================= 协议出错了，后端看一下\n" + text;
         }
-        if (auto& alert = CLuaManagerServices::Get().showAlertUIError) alert(text, "确定");
+        CLuaManagerServices::Get().ShowAlertUIError(text, "确定");
     }
     if (DB* db = DB::getInstance()) db->SendLogByHttp("lua errorReport", text);
 }

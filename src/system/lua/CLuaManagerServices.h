@@ -1,23 +1,20 @@
 #pragma once
 // What the Lua state manager reaches in subsystems built after it: the export
-// list gathered in src/system/all and the launcher screens. Filled when the
-// system starts (src/system/all); an empty slot is skipped.
+// list gathered in src/system/all and the launcher screens. The top of the
+// system implements and installs it at start.
 
-#include "script/BindList.h"
-
-#include <functional>
 #include <string>
 
-struct CLuaManagerServices {
-    // BindCustom::GetBindList.
-    std::function<script::BindList()> bindList;
-    // CHotfixManagerNew::isCanHotfix.
-    std::function<bool()> isCanHotfix;
-    // CLoginManager::getInstance()->SetTransTxt.
-    std::function<void(const std::string&)> setTransTxt;
-    // CLoginManager::ShowAlertUIError(text, button text, no callback).
-    std::function<void(const std::string& text, const std::string& button)> showAlertUIError;
+#include "script/BindList.h"
+#include "system/core/util/Service.h"
 
-    static CLuaManagerServices& Get();
-    static void Reset();
+class CLuaManagerServices : public Service<CLuaManagerServices> {
+public:
+    static constexpr const char* kServiceName = "CLuaManagerServices";
+
+    virtual script::BindList GetBindList() = 0;     // BindCustom::GetBindList
+    virtual bool IsCanHotfix() = 0;                 // CHotfixManagerNew::isCanHotfix
+    virtual void SetTransTxt(const std::string& text) = 0;  // CLoginManager::getInstance()->SetTransTxt
+    // CLoginManager::ShowAlertUIError(text, button text, no callback).
+    virtual void ShowAlertUIError(const std::string& text, const std::string& button) = 0;
 };

@@ -4,7 +4,7 @@
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "script/Value.h"
-#include "system/core/startup/CCamera.h"
+#include "system/core/scene/CCamera.h"
 #include "system/lua/CLuaManager.h"
 #include "system/lua/LuaFunctions.h"
 #include "system/net/CertHandler.h"

@@ -2,7 +2,7 @@
 
 #include "engine/SystemInfo.h"
 #include "system/core/log/DB.h"
-#include "system/core/settings/PlatformServices.h"
+#include "system/core/settings/DeviceServices.h"
 #include "system/platform/SDKInfo.h"
 
 PhoneInfo* PhoneInfo::Instance() {
@@ -10,7 +10,7 @@ PhoneInfo* PhoneInfo::Instance() {
     return &info;
 }
 
-std::string PhoneInfo::GetDeviceID() const { return PlatformServices::DefaultDeviceID(); }
+std::string PhoneInfo::GetDeviceID() const { return DeviceServices::SettingsDeviceID(); }
 
 std::string PhoneInfo::GetModel() const {
     const std::string model = engine::SystemInfo::GetDeviceModel();

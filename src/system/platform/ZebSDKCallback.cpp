@@ -2,8 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "system/core/log/DB.h"
-#include "system/core/settings/CSendPoint.h"
-#include "system/core/startup/CMainwork.h"
+#include "system/core/report/CSendPoint.h"
 #include "system/lua/CLuaManager.h"
 
 engine::Ref<ZebSDKCallback> ZebSDKCallback::m_instance;
@@ -23,7 +22,8 @@ void ZebSDKCallback::OnInitSuc() {
     ++initSucCount;
     DB::Log("ZebSDKCallback.OnInitSuc");
     CSendPoint::SendPointData(CSendPoint::INIT_SDK_SUCC);
-    if (CMainwork* driver = CMainwork::getInstance()) driver->CheckHotfix();
+    if (s_continueStartup) s_continueStartup();
+    else DB::LogError("ZebSDKCallback.OnInitSuc: no start-up driver to go on with");
 }
 
 void ZebSDKCallback::OnBackPressed() {

@@ -1,7 +1,7 @@
 #include "system/platform/ZebSDKInterface.h"
 
 #include "system/core/log/DB.h"
-#include "system/core/settings/PlatformServices.h"
+#include "system/core/settings/DeviceServices.h"
 #include "system/platform/SDKPlatform.h"
 
 ZebSDKInterface* ZebSDKInterface::Instance() {
@@ -15,6 +15,6 @@ void ZebSDKInterface::Init() {
     SDKPlatform::Init();
 }
 
-std::string ZebSDKInterface::GetChannelID() const { return PlatformServices::DefaultChannelID(); }
+std::string ZebSDKInterface::GetChannelID() const { return DeviceServices::SettingsChannelID(); }
 
 bool ZebSDKInterface::IsInitialised() const { return SDKPlatform::isInit; }

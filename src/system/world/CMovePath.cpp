@@ -1,6 +1,6 @@
 #include "system/world/CMovePath.h"
 
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CMovePath> CMovePath::g_instance;
 

@@ -1,6 +1,6 @@
 #include "system/world/CPlayerStep.h"
 
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CPlayerStep> CPlayerStep::g_instance;
 

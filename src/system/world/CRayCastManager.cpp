@@ -1,6 +1,6 @@
 #include "system/world/CRayCastManager.h"
 
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CRayCastManager> CRayCastManager::g_instance;
 

@@ -1,7 +1,7 @@
 #include "system/world/CSceneManager.h"
 
 #include "engine/Time.h"
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 #include "system/lua/CLuaManager.h"
 
 engine::Ref<CSceneManager> CSceneManager::g_instance;

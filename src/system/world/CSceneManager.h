@@ -22,8 +22,18 @@ public:
     void onUpdate();
     // An empty operation, called by the shipped-data unpacker.
     void SkipICloud() {}
+    // The floor height at (x, z). No height grid or map colliders are loaded
+    // in this form, so it is what a previous call found: 0 until one finds more.
+    float getFloorY(float x, float z) {
+        (void)x;
+        (void)z;
+        return m_lastFloorY;
+    }
 
     int sceneInitializedCount = 0;
     int updateCount = 0;
     int gcCount = 0;
+
+private:
+    float m_lastFloorY = 0.0f;
 };

@@ -1,6 +1,6 @@
 #include "system/world/CSoundsManager.h"
 
-#include "system/core/startup/ManagerHost.h"
+#include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CSoundsManager> CSoundsManager::g_instance;
 

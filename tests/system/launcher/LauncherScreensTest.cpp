@@ -9,8 +9,7 @@
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/startup/StartupComponents.h"
-#include "system/core/startup/TimeManager.h"
+#include "system/core/scheduler/TimeManager.h"
 #include "system/launcher/CCopyStreamingToLocal.h"
 #include "system/launcher/CLoadSlider.h"
 #include "system/launcher/CLoginManager.h"
@@ -23,7 +22,6 @@ protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
         log.SetQuiet(true);
-        RegisterStartupComponents();
         DB::ResetForTests();
         GameData::ResetForTests();
         GlobalPath::ResetForTests();

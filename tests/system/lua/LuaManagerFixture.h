@@ -12,8 +12,31 @@
 #include "system/lua/CLuaManagerServices.h"
 #include "system/lua/CLuaManager_lua.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/CoreTestServices.h"
+
+// The Lua bridge's upward services as recorders: the export list a test
+// chooses, the launcher's transition text and error alert.
+struct LuaTestServices final : CLuaManagerServices {
+    std::function<script::BindList()> bindList = [] {
+        return script::BindList{{"CLuaManager", &RegisterCLuaManager}};
+    };
+    bool canHotfix = false;
+    std::vector<std::string> trans;
+    std::vector<std::string> alerts;
+    std::vector<std::string> alertButtons;
+
+    script::BindList GetBindList() override { return bindList(); }
+    bool IsCanHotfix() override { return canHotfix; }
+    void SetTransTxt(const std::string& text) override { trans.push_back(text); }
+    void ShowAlertUIError(const std::string& text, const std::string& button) override {
+        alerts.push_back(text);
+        alertButtons.push_back(button);
+    }
+};
 
 class LuaManagerFixture : public support::EngineHarness {
 protected:
@@ -24,21 +47,13 @@ protected:
         GameData::ResetForTests();
         DB::ResetForTests();
         CLuaManager::g_instance.reset();
-        CLuaManagerServices::Reset();
-        CLuaManagerServices& s = CLuaManagerServices::Get();
-        s.bindList = [] { return script::BindList{{"CLuaManager", &RegisterCLuaManager}}; };
-        s.setTransTxt = [this](const std::string& t) { trans.push_back(t); };
-        s.showAlertUIError = [this](const std::string& t, const std::string& button) {
-            alerts.push_back(t);
-            alertButtons.push_back(button);
-        };
-        s.isCanHotfix = [this] { return canHotfix; };
+        m_previousServices = CLuaManagerServices::Install(&services);
         GlobalPath::is_lua_encry = false;
         mgr = CLuaManager::getInstance();
     }
     void TearDown() override {
         CLuaManager::g_instance.reset();
-        CLuaManagerServices::Reset();
+        CLuaManagerServices::Install(m_previousServices);
         GlobalPath::ResetForTests();
         DB::ResetForTests();
         EngineHarness::TearDown();
@@ -77,9 +92,14 @@ protected:
         return v;
     }
 
+    support::CoreTestServices coreServices;
+    LuaTestServices services;
     CLuaManager* mgr = nullptr;
-    bool canHotfix = false;
-    std::vector<std::string> trans;
-    std::vector<std::string> alerts;
-    std::vector<std::string> alertButtons;
+    bool& canHotfix = services.canHotfix;
+    std::vector<std::string>& trans = services.trans;
+    std::vector<std::string>& alerts = services.alerts;
+    std::vector<std::string>& alertButtons = services.alertButtons;
+
+private:
+    CLuaManagerServices* m_previousServices = nullptr;
 };

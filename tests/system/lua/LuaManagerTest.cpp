@@ -4,6 +4,7 @@
 // of calls by name, and the results of callFunctionByName.
 
 #include "LuaManagerFixture.h"
+#include "system/core/report/ErrorUpload.h"
 #include "script/Class.h"
 
 #include "engine/Application.h"
@@ -109,7 +110,7 @@ void RegisterFrameCount(lua_State* L) {
 }
 
 TEST_F(LuaManagerTest, NextFrameTaskRunsAtTheEndOfTheFollowingFrame) {
-    CLuaManagerServices::Get().bindList = [] {
+    services.bindList = [] {
         return script::BindList{{"CLuaManager", &RegisterCLuaManager}, {"Test", &RegisterFrameCount}};
     };
     WriteScript("main", R"(
@@ -223,6 +224,7 @@ TEST_F(LuaManagerTest, ErrorHookFiltersAndPrefixesByPackageType) {
         {4, "public.staticdata.tb_item:1: bad", false, "", true},
         {7, "ui.main:2: plain", false, "", true},
     };
+    ErrorUpload::Install();
     DB::IsActiveHttp = true;
     for (const ErrorCase& c : cases) {
         GlobalPath::m_package_type = c.packageType;

@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         LuaManagerFixture::SetUp();
         CNetMonitor::g_instance.reset();
-        CLuaManagerServices::Get().bindList = [] {
+        services.bindList = [] {
             return script::BindList{{"CLuaManager", &RegisterCLuaManager},
                                     {"CByteBuffer", &RegisterCByteBuffer},
                                     {"CDataPackage", &RegisterCDataPackage},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
+#include "support/CoreTestServices.h"
 #include "support/EngineHarness.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
@@ -37,6 +38,7 @@ protected:
         return cb ? cb->initSucCount : 0;
     }
     engine::Ref<engine::GameObject> camera;
+    support::CoreTestServices services;
 };
 
 TEST_F(SDKPlatformTest, ConfigurationLineSetsChannelAndMarketAndReportsOnce) {

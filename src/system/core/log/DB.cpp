@@ -12,17 +12,6 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/WebRequest.h"
-#include "system/core/settings/CertificateCheck.h"
-#include "system/core/startup/CCamera.h"
-#include "system/core/startup/TimeManager.h"
-#include "system/core/settings/GameData.h"
-#include "system/core/settings/GlobalPath.h"
-#include "system/core/settings/PlatformServices.h"
-#include "system/core/settings/RoleData.h"
-#include "system/core/settings/ScriptQuery.h"
-#include "system/core/settings/ServerConfig.h"
-#include "system/core/util/Util.h"
 
 namespace fs = std::filesystem;
 using engine::LogType;
@@ -34,6 +23,7 @@ int32_t DB::HTTP_INTERVAL = 1;
 bool DB::IsActive = true;
 bool DB::IsActiveHttp = false;
 int32_t DB::LOG_FILE_SIZE = 10485760;
+DB::Uploader* DB::s_uploader = nullptr;
 
 namespace {
 
@@ -48,11 +38,8 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-engine::GameObject* MainCameraObject() {
-    CCamera* holder = CCamera::getInstance();
-    if (holder && holder->mainCamera) return holder->mainCamera->GetGameObject();
-    return engine::GameObject::Find("Main Camera").get();
-}
+// The managers' host; the log is made before anything else looks for it.
+engine::GameObject* MainCameraObject() { return engine::GameObject::Find("Main Camera").get(); }
 
 }  // namespace
 
@@ -64,6 +51,7 @@ void DB::ResetForTests() {
     IsActive = true;
     IsActiveHttp = false;
     LOG_FILE_SIZE = 10485760;
+    s_uploader = nullptr;
 }
 
 std::string DB::NowText() {
@@ -224,78 +212,8 @@ bool DB::LogCallbackHandlerLocal(const std::string& condition, const std::string
     return ok;
 }
 
-bool DB::BuildQuery(const std::string& pairText, std::string& query) {
-    auto add = [&query](const char* key, const std::string& value) {
-        query += key;
-        query += engine::WebRequest::EscapeURL(value);
-    };
-    query.clear();
-    add("error_info=", pairText);
-    add("&platform=", std::to_string(GlobalPath::platform_macro()));
-    add("&package_type=", std::to_string(GlobalPath::package_type()));
-    add("&channel=", PlatformServices::GetChannelID());
-    add("&phone_model=", PlatformServices::GetModel());
-    add("&avail_memory=", PlatformServices::GetAvailMemory());
-    add("&system_version=", PlatformServices::GetOS());
-    add("&server_id=", std::to_string(ServerConfig::serverId()));
-    std::string text;
-    if (!ServerConfig::TryServerName(text)) return false;
-    add("&server_name=", text);
-    // Fails (throws) when the scripts give no integer time: the upload is dropped.
-    const int32_t t = TimeManager::GetServerTime();
-    add("&server_time=", std::to_string(t));
-    if (!RoleData::TryRoleId(text)) return false;
-    add("&role_id=", text);
-    if (!RoleData::TryNickname(text)) return false;
-    add("&role_name=", text);
-    add("&role_level=", std::to_string(RoleData::level()));
-    add("&big_ver=", GameData::getInstance()->GetLocalValue(GameData::key_bigVersion).value_or(""));
-    add("&mini_ver=", GameData::getInstance()->GetLocalValue(GameData::key_miniVersion).value_or(""));
-    int32_t pt = GlobalPath::package_type();
-    add("&plat=", pt == 4 ? "a" : pt == 5 ? "i" : pt == 6 ? "y" : "");
-    return true;
-}
+void DB::SetUploader(Uploader* uploader) { s_uploader = uploader; }
 
 void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, LogType type) {
-    if (type != LogType::Error && type != LogType::Exception) return;
-    if (!IsActiveHttp) return;
-    // Building the address reads the build settings, and an unreadable one
-    // logs an error: that error must not start another upload step here.
-    if (m_buildingUrl) return;
-    m_buildingUrl = true;
-    const std::string logUrl = GlobalPath::LogUrl();
-    m_buildingUrl = false;
-    if (logUrl.empty()) return;
-    if (mHttpLogCache.size() > size_t(HTTP_COUNT_MAX < 0 ? 0 : HTTP_COUNT_MAX)) return;
-    if (mLastSendTimeHttp > 0 && Util::getS() - mLastSendTimeHttp < HTTP_INTERVAL) return;
-    if (!mLocalLogError.empty()) {
-        mLocalLogError.pop_front();
-        return;
-    }
-    for (const auto& item : ignoreList) {
-        if (condition.find(item) != std::string::npos || stackTrace.find(item) != std::string::npos) return;
-    }
-    const std::string pairText = condition + ":" + stackTrace;
-    const std::string key = Util::GetMD5HashCode(pairText);
-    if (mHttpLogCache.count(key)) return;
-    // The key goes in first: the queries below log, and an error must never
-    // re-enter its own upload.
-    mHttpLogCache.emplace(key, "");
-
-    engine::Ref<DB> keep(this);
-    std::string query;
-    bool built = false;
-    try {
-        built = BuildQuery(pairText, query);
-    } catch (...) {
-        built = false;
-    }
-    if (!built) {
-        mHttpLogCache.erase(key);
-    } else {
-        auto request = engine::WebRequest::Get(logUrl + "?" + query);
-        CertificateCheck::Attach(*request);
-        request->Send();  // the answer is not looked at
-    }
-    mLastSendTimeHttp = Util::getS();
+    if (s_uploader) s_uploader->Upload(*this, condition, stackTrace, type);
 }

@@ -2,9 +2,10 @@
 // The client's log. Static calls (Log, LogWarning, LogError) prefix the local
 // date-time and a level word and hand the line to the engine's log. The log
 // component, on the main camera's object, listens to every message the
-// engine logs: it appends each to "output_log.txt" (started afresh at 10 MiB)
-// and uploads each distinct error or exception once to the server's log
-// endpoint with the device, build, server and role.
+// engine logs and appends each to "output_log.txt" (started afresh at 10 MiB).
+// What it wrote goes on to the error upload (an Uploader, set by the report
+// layer above the settings), which sends each distinct error once to the
+// server's log endpoint. The log itself knows only the engine.
 
 #include <cstdint>
 #include <deque>
@@ -60,9 +61,17 @@ public:
     bool LogCallbackHandlerLocal(const std::string& condition, const std::string& stackTrace, engine::LogType type);
     void LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, engine::LogType type);
 
-    // The upload query for one pair text; false when a value could not be
-    // obtained.
-    static bool BuildQuery(const std::string& pairText, std::string& query);
+    // Sees every error and exception the local file took, and the scripts'
+    // own SendLogByHttp calls; the upload's bookkeeping lives on the log
+    // component (the fields above).
+    class Uploader {
+    public:
+        virtual ~Uploader() = default;
+        virtual void Upload(DB& log, const std::string& condition, const std::string& stackTrace,
+                            engine::LogType type) = 0;
+    };
+    // Null: nothing is uploaded.
+    static void SetUploader(Uploader* uploader);
 
     void Start() override;
     void Update() override;
@@ -72,6 +81,6 @@ private:
     static void Emit(engine::LogType type, const char* word, const std::string& pMessage);
     static void WriteLine(engine::LogType type, const std::string& line);
 
+    static Uploader* s_uploader;
     engine::Log::HandlerId m_listener = 0;
-    bool m_buildingUrl = false;
 };

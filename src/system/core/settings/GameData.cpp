@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
+#include "system/core/util/Util.h"
 
 std::unique_ptr<GameData> GameData::m_instance;
 GameData::DictionaryPtr GameData::m_sourceData;
@@ -49,7 +50,12 @@ bool ReadWhole(const std::string& path, std::string& out) {
 }  // namespace
 
 GameData* GameData::getInstance() {
-    if (!m_instance) m_instance.reset(new GameData());
+    if (!m_instance) {
+        m_instance.reset(new GameData());
+        // The helpers log their JSON failures in external-test builds, which
+        // only the settings can tell.
+        Util::logJsonFailures = &GlobalPath::external_test;
+    }
     return m_instance.get();
 }
 

@@ -5,7 +5,7 @@
 #include "engine/Application.h"
 #include "engine/WebRequest.h"
 #include "system/core/settings/GameData.h"
-#include "system/core/settings/PlatformServices.h"
+#include "system/core/settings/DeviceServices.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
 
@@ -128,8 +128,8 @@ std::string GlobalPath::platType() {
 }
 
 std::string GlobalPath::mark() {
-    return PlatformServices::GetChannelID() + GameData::getInstance()->GetLocalValue(GameData::key_bigVersion).value_or("") +
-           std::to_string(PlatformServices::GetVersionCode());
+    return DeviceServices::Get().GetChannelID() + GameData::getInstance()->GetLocalValue(GameData::key_bigVersion).value_or("") +
+           std::to_string(DeviceServices::Get().GetVersionCode());
 }
 
 std::string GlobalPath::protocol() { return platform_macro() == PLAT_IOS ? "https://" : "http://"; }
@@ -191,7 +191,7 @@ bool GlobalPath::CheckDataGamePath() {
 // --- addresses ---
 
 std::string GlobalPath::ApplyHotfixUrl() {
-    return S() + "/zt/serverNew2/mark?mark=" + Esc(mark()) + "&chid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/zt/serverNew2/mark?mark=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::HotfixUrl() { return S() + "/zt/version?plat=" + Esc(platType()); }
@@ -202,29 +202,29 @@ std::string GlobalPath::AssetsUrl() { return C() + "/data/assets/" + Esc(platTyp
 std::string GlobalPath::assetFullDomain() { return C(); }
 
 std::string GlobalPath::PackageTypeLink() {
-    return S() + "/s/c?svncode=" + Esc(mark()) + "&chid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/s/c?svncode=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerListLink_Examine() {
     int32_t t = package_type();
     int plat = t == IOS_P ? 2 : (t == IOS_L ? 1 : 0);
-    return S() + "/wund/server/serversck?plat=" + std::to_string(plat) + "&chid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/wund/server/serversck?plat=" + std::to_string(plat) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerListLink_Default() {
-    return S() + "/zt/serverNew2/serversrecom?mark=" + Esc(mark()) + "&chid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/zt/serverNew2/serversrecom?mark=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerGroupLink() {
-    return S() + "/zt/serverNew2/serverstype?mark=" + Esc(mark()) + "&chid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/zt/serverNew2/serverstype?mark=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerDetailLink() {
-    return S() + "/zt/serverNew2/server?mark=" + Esc(mark()) + "&chid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/zt/serverNew2/server?mark=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerConnectSuc() {
-    return S() + "/zt/serverLast?channelid=" + Esc(PlatformServices::GetChannelID());
+    return S() + "/zt/serverLast?channelid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::NoticeListLink(const std::string& channel, const std::string& server) {
@@ -236,8 +236,8 @@ std::string GlobalPath::NoticeListLink(const std::string& channel, const std::st
 }
 
 std::string GlobalPath::GetPointLink(int32_t pStep) {
-    return S() + "/zt/logClient/step?device_id=" + Esc(PlatformServices::GetDeviceID()) +
-           "&chid=" + Esc(PlatformServices::GetChannelID()) + "&step=" + std::to_string(pStep) +
+    return S() + "/zt/logClient/step?device_id=" + Esc(DeviceServices::Get().GetDeviceID()) +
+           "&chid=" + Esc(DeviceServices::Get().GetChannelID()) + "&step=" + std::to_string(pStep) +
            "&tid=" + std::to_string(Util::getMs());
 }
 

@@ -46,7 +46,7 @@ Vector3 CMathX::PositionNextGrid(Vector3 from, Vector3 to, int32_t n)
     const float steps = static_cast<float>(n);
     const float x = std::trunc(from.x) + 0.5f + d.x * steps;
     const float z = std::trunc(from.z) + 0.5f + d.z * steps;
-    return {x, UtilServices::GetFloorY(x, z), z};
+    return {x, UtilServices::Get().GetFloorY(x, z), z};
 }
 
 Vector3 CMathX::PositionNextGridByDir(Vector3 from, Vector3 dir, int32_t n)

@@ -11,13 +11,12 @@
 #include "engine/Application.h"
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
-#include "system/core/settings/GlobalPath.h"
 #include "system/core/util/StringMD5.h"
 #include "system/core/util/UtilInt64.h"
 #include "system/core/util/UtilObject.h"
 #include "system/core/util/UtilServices.h"
 #include "system/core/util/UtilTime.h"
-#include "system/launcher/zip/ZipSupport.h"
+#include "system/archive/ZipSupport.h"
 
 namespace fs = std::filesystem;
 using engine::Ref;
@@ -285,7 +284,7 @@ bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t 
             }
             if (!folderPart.empty()) {
                 fs::create_directories(base + folderPart);
-                UtilServices::SkipICloud();
+                UtilServices::Get().SkipICloud();
             }
             if (filePart.empty()) continue;
             ZipSupport::WriteEntryFile(za.get(), index, target, kUnpackPiece);
@@ -406,7 +405,7 @@ int32_t Util::GetbitValue(std::string_view input, int32_t index)
 bool Util::IsHasEnoughAvailMemory(int32_t value)
 {
     if (engine::Application::GetPlatform() != engine::RuntimePlatform::Android) return true;
-    const int64_t mb = UtilServices::GetAvailableMemory() / 1048576;
+    const int64_t mb = UtilServices::Get().GetAvailableMemory() / 1048576;
     engine::Log::Info("GetAvailMemory: " + std::to_string(mb) + "MB");
     return mb >= value;
 }
@@ -507,6 +506,8 @@ std::optional<nlohmann::json> Util::Decode(std::optional<std::string_view> text)
     return value;
 }
 
+bool (*Util::logJsonFailures)() = [] { return false; };
+
 std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key)
 {
     try {
@@ -521,7 +522,7 @@ std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key
         default: return it->dump();
         }
     } catch (const std::exception& e) {
-        if (GlobalPath::external_test()) engine::Log::Info(std::string("GetStrJsonValue error : ") + e.what());
+        if (logJsonFailures()) engine::Log::Info(std::string("GetStrJsonValue error : ") + e.what());
         return std::string(jsonStr);
     }
 }

@@ -81,6 +81,9 @@ public:
     // answer that is no JSON object.
     static std::optional<nlohmann::json> Decode(std::optional<std::string_view> text);
     static std::string GetStrJsonValue(std::string_view jsonStr, std::string_view key);
+    // Whether GetStrJsonValue logs its failures (external-test builds); the
+    // settings, above the helpers, set how that is read.
+    static bool (*logJsonFailures)();
     static std::string EscapeCharacter(std::string_view url);
     // "RRGGBBAA", each byte / 255.
     static engine::Color HexToColor(std::string_view hex);

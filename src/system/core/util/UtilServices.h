@@ -1,28 +1,17 @@
 #pragma once
-// What the helpers ask of subsystems built after core: the world view's
-// floor height and backup-exclusion call, and the Android available memory.
-// The later subsystems fill these slots when they start; until then each
-// answers with the least behaviour core can give on its own.
+// What the helpers ask of subsystems built after core: the world view's floor
+// height and backup-exclusion call, and the Android available memory. The top
+// of the system implements and installs it at start.
 
 #include <cstdint>
-#include <functional>
 
-class UtilServices {
+#include "system/core/util/Service.h"
+
+class UtilServices : public Service<UtilServices> {
 public:
-    using FloorYFn = std::function<float(float x, float z)>;
-    using SkipICloudFn = std::function<void()>;
-    using MemoryFn = std::function<int64_t()>;
+    static constexpr const char* kServiceName = "UtilServices";
 
-    // CSceneManager::getFloorY; 0 until the world view fills it.
-    static void SetFloorY(FloorYFn fn);
-    static float GetFloorY(float x, float z);
-    // CSceneManager::SkipICloud; nothing until filled.
-    static void SetSkipICloud(SkipICloudFn fn);
-    static void SkipICloud();
-    // AndroidUtil::GetAvailableMemory in bytes; 0 (unknown) until filled.
-    static void SetAvailableMemory(MemoryFn fn);
-    static int64_t GetAvailableMemory();
-
-    // Back to the defaults (tests).
-    static void Reset();
+    virtual float GetFloorY(float x, float z) = 0;  // CSceneManager::getFloorY
+    virtual void SkipICloud() = 0;                  // CSceneManager::SkipICloud
+    virtual int64_t GetAvailableMemory() = 0;       // AndroidUtil::GetAvailableMemory, bytes
 };

@@ -3,8 +3,8 @@
 // under its lock, with Init run on the finished object.
 
 #include "support/EngineHarness.h"
-#include "system/core/callbacks/Singleton.h"
-#include "system/core/callbacks/SingletonMono.h"
+#include "system/core/util/Singleton.h"
+#include "system/core/util/SingletonMono.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,9 @@ protected:
         for (auto& [k, v] : extra.items()) s[k] = v;
         Ship(s);
         GameData::getInstance()->Init();
-        PlatformServices::SetChannelID([] { return "77"; });
-        PlatformServices::SetVersionCode([] { return 120; });
-        PlatformServices::SetDeviceID([] { return "dev1"; });
+        services.channel = ([] { return "77"; });
+        services.versionCode = 120;
+        services.deviceID = ([] { return "dev1"; });
     }
 };
 
@@ -125,8 +125,8 @@ TEST_F(GlobalPathTest, ContentHostFromThePermissionAnswerWins) {
 // Whatever a value holds, it stays one query value (checked with Python's parser).
 TEST_F(GlobalPathTest, ValuesInAddressesArePercentEncoded) {
     Start({{"packgeType", 4}, {"platformMacro", 13}});
-    PlatformServices::SetChannelID([] { return "7&chid=evil #x"; });
-    PlatformServices::SetDeviceID([] { return "a/b?c=d"; });
+    services.channel = ([] { return "7&chid=evil #x"; });
+    services.deviceID = ([] { return "a/b?c=d"; });
     std::string url = GlobalPath::NoticeListLink("p&s=1", "12 3");
     EXPECT_EQ(url, "http://srv.example:81/zt/notice/login_notice?t=2&p=p%26s%3D1&s=12%203");
     url = GlobalPath::ServerConnectSuc();

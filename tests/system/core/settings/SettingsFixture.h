@@ -23,12 +23,12 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/WebRequest.h"
+#include "support/CoreTestServices.h"
 #include "system/core/log/DB.h"
-#include "system/core/settings/CSendPoint.h"
+#include "system/core/report/CSendPoint.h"
 #include "system/core/settings/CertificateCheck.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/settings/PlatformServices.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/core/settings/ServerConfig.h"
 
@@ -73,7 +73,6 @@ protected:
         GlobalPath::ResetForTests();
         ServerConfig::ResetForTests();
         DB::ResetForTests();
-        PlatformServices::Reset();
         ScriptQuery::SetHandler(nullptr);
         CertificateCheck::SetFactory(nullptr);
         CSendPoint::m_deviceID.clear();
@@ -86,7 +85,6 @@ protected:
         engine::WebRequest::AbortAll();
         engine::Engine::Reset();
         ScriptQuery::SetHandler(nullptr);
-        PlatformServices::Reset();
         CertificateCheck::SetFactory(nullptr);
         GameData::ResetForTests();
         GlobalPath::ResetForTests();
@@ -125,6 +123,7 @@ protected:
         return n;
     }
 
+    support::CoreTestServices services;
     fs::path root;
     std::string writable, readonly, resources;
     std::vector<LogLine> logs;

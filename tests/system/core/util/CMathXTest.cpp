@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "system/core/util/Bezier.h"
-#include "system/core/util/UtilServices.h"
+#include "support/CoreTestServices.h"
 #include "system/core/util/UtilVector.h"
 
 using engine::Vector2;
@@ -28,9 +28,9 @@ protected:
     void SetUp() override
     {
         // A floor that tells where it was asked.
-        UtilServices::SetFloorY([](float x, float z) { return x * 100 + z; });
+        services.floorY = [](float x, float z) { return x * 100 + z; };
     }
-    void TearDown() override { UtilServices::Reset(); }
+    support::CoreTestServices services;
 };
 
 }  // namespace

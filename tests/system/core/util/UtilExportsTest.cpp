@@ -19,11 +19,11 @@
 #include "system/core/util/UtilCamera_lua.h"
 #include "system/core/util/UtilGameObject_lua.h"
 #include "system/core/util/UtilInt64_lua.h"
-#include "system/core/util/UtilServices.h"
+#include "support/CoreTestServices.h"
 #include "system/core/util/UtilTime_lua.h"
 #include "system/core/util/Util_lua.h"
-#include "system/core/util/UtilityLZMA_lua.h"
-#include "system/core/util/UtilityZip_lua.h"
+#include "system/archive/UtilityLZMA_lua.h"
+#include "system/archive/UtilityZip_lua.h"
 
 using engine::Ref;
 
@@ -42,11 +42,7 @@ protected:
                         &RegisterUtilCamera, &RegisterUtilityZip, &RegisterUtilityLZMA})
             fn(lua.L());
     }
-    void TearDown() override
-    {
-        UtilServices::Reset();
-        support::EngineHarness::TearDown();
-    }
+    support::CoreTestServices services;
 
     // Runs a chunk and expects it to succeed.
     void Ok(const std::string& code) { EXPECT_EQ(lua.Run(code), "") << code; }
@@ -154,7 +150,7 @@ TEST_F(UtilExportsTest, ArchivesWithLuaStringsAndCallbacks)
 
 TEST_F(UtilExportsTest, VectorsAndCurves)
 {
-    UtilServices::SetFloorY([](float, float) { return 7.0f; });
+    services.floorY = [](float, float) { return 7.0f; };
     Ok(R"(
         local d = CMathX.DirectionGrid(Vector3(0.5, 0, 0.5), Vector3(3.5, 0, 3.5))
         assert(d.x == 1 and d.y == 0 and d.z == 1)

@@ -13,9 +13,10 @@
 #include "engine/Application.h"
 #include "engine/LayerMask.h"
 #include "support/EngineHarness.h"
+#include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/StringMD5.h"
-#include "system/core/util/UtilServices.h"
+#include "support/CoreTestServices.h"
 #include "system/core/util/UtilTime.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,6 @@ class UtilTest : public support::EngineHarness {
 protected:
     void TearDown() override
     {
-        UtilServices::Reset();
         UtilTime::SetClock(nullptr);
         GlobalPath::ResetForTests();
         support::EngineHarness::TearDown();
@@ -61,6 +61,7 @@ protected:
         EXPECT_EQ(oracle::Capture("python3 '" + oracle::ScriptPath("archive_oracle.py") + "' list '" + archive + "'", &out), 0);
         return nlohmann::json::parse(out);
     }
+    support::CoreTestServices services;
 };
 
 std::string Hex(std::string_view bytes)
@@ -210,6 +211,7 @@ TEST_F(UtilTest, JsonValueLookup)
     EXPECT_EQ(Util::GetStrJsonValue("[1,2]", "a"), "[1,2]");
     EXPECT_EQ(log.Count("GetStrJsonValue error : "), 0);
 
+    GameData::getInstance();  // the settings tell the helpers how to read the build type
     GlobalPath::m_external_test = true;
     EXPECT_EQ(Util::GetStrJsonValue("not json", "a"), "not json");
     EXPECT_EQ(Util::GetStrJsonValue(doc, "missing"), doc);
@@ -265,7 +267,7 @@ TEST_F(UtilTest, BitOperations)
 
 TEST_F(UtilTest, AvailableMemoryIsAskedOnAndroidOnly)
 {
-    UtilServices::SetAvailableMemory([] { return int64_t{512} * 1048576 + 1048575; });
+    services.availableMemory = int64_t{512} * 1048576 + 1048575;
     engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     EXPECT_TRUE(Util::IsHasEnoughAvailMemory(512));
     EXPECT_FALSE(Util::IsHasEnoughAvailMemory(513));
@@ -342,8 +344,7 @@ TEST_F(UtilTest, UnpackFilesCountsFilesAndCreatesFolders)
         {{"name", "c.txt"}, {"data", "C"}},
     }));
     EXPECT_EQ(Util::GetZipFilenum(archive), 3);
-    int skips = 0;
-    UtilServices::SetSkipICloud([&] { ++skips; });
+    int& skips = services.skipICloudCount;
     calls.clear();
     EXPECT_TRUE(Util::UnpackFiles(archive, writable.File("out/"), 0, record));
     EXPECT_EQ(calls, (std::vector<int64_t>{1, 2, 3}));

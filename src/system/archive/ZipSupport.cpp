@@ -1,0 +1,174 @@
+#include "system/archive/ZipSupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One open entry; libzip checks the CRC when the end is read.
+class EntryReader {
+public:
+    EntryReader(zip_t* za, zip_uint64_t index) : m_file(zip_fopen_index(za, index, 0))
+    {
+        if (!m_file) throw ZipSupport::Failure(zip_strerror(za));
+    }
+    ~EntryReader()
+    {
+        if (m_file) zip_fclose(m_file);
+    }
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    size_t Read(uint8_t* buffer, size_t size)
+    {
+        const zip_int64_t got = zip_fread(m_file, buffer, size);
+        if (got < 0) throw ZipSupport::Failure(zip_file_strerror(m_file));
+        return static_cast<size_t>(got);
+    }
+
+    void Close()
+    {
+        const int code = zip_fclose(std::exchange(m_file, nullptr));
+        if (code != 0) throw ZipSupport::Failure(ZipSupport::ErrorTextOfCode(code));
+    }
+
+private:
+    zip_file_t* m_file;
+};
+
+void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& target)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t wrote = ::write(fd, data + done, size - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            throw ZipSupport::Failure("cannot write " + target.string() + ": " + std::strerror(errno));
+        }
+        done += static_cast<size_t>(wrote);
+    }
+}
+
+}  // namespace
+
+std::string ZipSupport::ErrorText(zip_error_t* error)
+{
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
+}
+
+std::string ZipSupport::ErrorTextOfCode(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    return ErrorText(&error);
+}
+
+void ZipSupport::CheckEntryName(const std::string& name)
+{
+    if (name.find('\\') != std::string::npos) throw Failure("entry name holds a backslash: " + name);
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        throw Failure("entry name starts with a drive: " + name);
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        if (name.compare(start, end - start, "..") == 0)
+            throw Failure("entry name leads outside the output folder: " + name);
+        start = end + 1;
+    }
+}
+
+bool ZipSupport::IsLinkEntry(zip_t* za, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+std::string ZipSupport::RootPrefix(const std::string& folder)
+{
+    std::string prefix = fs::canonical(folder).string();
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    return prefix;
+}
+
+fs::path ZipSupport::ConfinedTarget(const std::string& joined, const std::string& rootPrefix, bool isDirectory,
+                                    const std::string& name)
+{
+    const fs::path written = fs::path(joined).lexically_normal();
+    fs::path target;
+    if (isDirectory) {
+        target = fs::weakly_canonical(written);
+    } else {
+        if (!written.has_filename()) throw Failure("entry has no file name: " + name);
+        target = fs::weakly_canonical(written.parent_path()) / written.filename();
+    }
+    std::string folder = isDirectory ? target.string() : target.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.compare(0, rootPrefix.size(), rootPrefix) != 0)
+        throw Failure("entry name leads outside the output folder: " + name);
+    return target;
+}
+
+void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& target, size_t piece)
+{
+    const fs::path folder = target.parent_path();
+    if (!fs::is_directory(folder)) throw Failure("Could not find a part of the path '" + target.string() + "'.");
+    std::string temp = (folder / ("." + target.filename().string() + ".unzip-XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw Failure("cannot create " + target.string() + ": " + std::strerror(errno));
+    bool open = true;
+    try {
+        fchmod(fd, 0644);
+        EntryReader entry(za, index);
+        std::vector<uint8_t> buffer(piece);
+        for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;) WriteAll(fd, buffer.data(), got, target);
+        entry.Close();
+        open = false;
+        if (::close(fd) != 0) throw Failure("cannot write " + target.string() + ": " + std::strerror(errno));
+    } catch (...) {
+        if (open) ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw Failure("cannot write " + target.string() + ": " + std::strerror(err));
+    }
+}
+
+std::vector<uint8_t> ZipSupport::ReadEntry(zip_t* za, zip_uint64_t index, size_t piece)
+{
+    std::vector<uint8_t> out;
+    zip_stat_t st;
+    // The declared size only guides the first allocation; it is not trusted.
+    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        out.reserve(static_cast<size_t>(std::min<zip_uint64_t>(st.size, 64u << 20)));
+    EntryReader entry(za, index);
+    std::vector<uint8_t> buffer(piece);
+    for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;)
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(got));
+    entry.Close();
+    return out;
+}
+
+void ZipSupport::WriteEmptyArchive(const std::string& path)
+{
+    static const uint8_t kEnd[22] = {0x50, 0x4b, 0x05, 0x06};
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(kEnd), sizeof kEnd);
+    if (!out) throw Failure("cannot write " + path);
+}

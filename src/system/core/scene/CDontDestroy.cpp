@@ -1,0 +1,5 @@
+#include "system/core/scene/CDontDestroy.h"
+
+#include "engine/GameObject.h"
+
+void CDontDestroy::Awake() { engine::GameObject::DontDestroyOnLoad(GetGameObject()); }

@@ -1,9 +1,0 @@
-#include "script/Class.h"
-#include "system/core/settings/CSendPoint.h"
-#include "system/core/settings/CSendPoint_lua.h"
-
-void RegisterCSendPoint(lua_State* L) {
-    script::Class<CSendPoint>(L, "CSendPoint")
-        .Constructor<>()
-        .StaticMethod("SendPointData", &CSendPoint::SendPointData);
-}

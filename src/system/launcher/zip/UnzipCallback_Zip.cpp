@@ -1,6 +1,0 @@
-#include "system/launcher/zip/UnzipCallback_Zip.h"
-
-void UtilityZip::UnzipCallback_Zip::OnFinished(bool result)
-{
-    if (onFinished) onFinished(result, _savePath);
-}

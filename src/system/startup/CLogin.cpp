@@ -1,0 +1,72 @@
+#include "system/startup/CLogin.h"
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "script/LuaHost.h"
+#include "system/core/log/DB.h"
+#include "system/effects/CBattleManager.h"
+#include "system/effects/CEfxManager.h"
+#include "system/effects/CGray.h"
+#include "system/launcher/CSubPackageManager.h"
+#include "system/lua/CLuaManager.h"
+#include "system/net/CByteBufferPool.h"
+#include "system/net/CNetMonitor.h"
+#include "system/platform/NotificationManager.h"
+#include "system/platform/ZebSDKCallback.h"
+#include "system/startup/CMainwork.h"
+#include "system/world/CAvatarManager.h"
+#include "system/world/CMovePath.h"
+#include "system/world/CPlayerStep.h"
+#include "system/world/CRayCastManager.h"
+#include "system/world/CSceneManager.h"
+#include "system/world/CSoundsManager.h"
+#include "system/world/CamCtrl.h"
+
+void CLogin::ReleaseNetMonitor() {
+    if (CNetMonitor::g_instance && CNetMonitor::g_instance->GetGameObject()) CNetMonitor::g_instance->Release();
+}
+
+void CLogin::ClearData() {
+    ReleaseNetMonitor();
+    // In the restart's order; the next use of each getter makes a new one.
+    CNetMonitor::g_instance.reset();
+    CLuaManager::g_instance.reset();
+    CAvatarManager::g_instance.reset();
+    CBattleManager::g_instance.reset();
+    CPlayerStep::g_instance.reset();
+    CSoundsManager::g_instance.reset();
+    ZebSDKCallback::ClearInstance();
+    CEfxManager::g_instance.reset();
+    CSceneManager::g_instance.reset();
+    CMovePath::g_instance.reset();
+    CRayCastManager::g_instance.reset();
+    CamCtrl::g_instance.reset();
+    CGray::g_instance.reset();
+    CByteBufferPool::ClearInstance();
+    CSubPackageManager::g_instance.reset();
+}
+
+void CLogin::Start() { StartTask(Restart()); }
+
+engine::Task CLogin::Restart() {
+    DB::Log("CLogin.Restart");
+    NotificationManager::Instance()->ClearAll();
+    co_await engine::EndOfFrame{};
+    if (engine::Application::GetPlatform() == engine::RuntimePlatform::Android && !engine::Application::IsEditor()) {
+        CMainwork::SetDesignContentScale();
+    }
+    co_await engine::Seconds{0.5f};
+
+    // From here on in one go, within this frame.
+    ClearData();
+    for (const char* name : {"Directional light", "Main Camera", "Head Camera", "UI Root"}) {
+        if (engine::Ref<engine::GameObject> go = engine::GameObject::Find(name)) {
+            engine::GameObject::DestroyImmediate(go);
+        }
+    }
+    if (auto host = engine::GameObject::Find(script::LuaHost::kObjectName)) engine::GameObject::DestroyImmediate(host);
+    // The state manager was cleared above; a live one (another holder) still collects.
+    if (CLuaManager* lua = CLuaManager::g_instance.get()) lua->GCAll();
+    engine::SceneManager::LoadScene("Main");
+}

@@ -1,0 +1,27 @@
+#include "system/startup/StartupComponents.h"
+
+#include "engine/ComponentRegistry.h"
+#include "system/core/scene/DriverHost.h"
+#include "system/platform/ZebSDKCallback.h"
+#include "system/core/scene/CCamera.h"
+#include "system/core/scene/CDontDestroy.h"
+#include "system/startup/CLogin.h"
+#include "system/startup/CMainwork.h"
+#include "system/startup/CUpdatework.h"
+#include "system/core/scheduler/TimeManager.h"
+
+void RegisterStartupComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<CCamera>("CCamera");
+    ComponentRegistry::Register<CDontDestroy>("CDontDestroy");
+    ComponentRegistry::Register<CMainwork>("CMainwork");
+    ComponentRegistry::Register<CUpdatework>("CUpdatework");
+    ComponentRegistry::Register<CLogin>("CLogin");
+    ComponentRegistry::Register<TimeManager>("TimeManager");
+    // Services below the driver reach it as a task host, and the SDK's
+    // success report continues start-up through it.
+    DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });
+    ZebSDKCallback::SetStartupContinuation([] {
+        if (CMainwork* driver = CMainwork::getInstance()) driver->CheckHotfix();
+    });
+}

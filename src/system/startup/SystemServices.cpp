@@ -1,0 +1,55 @@
+#include "system/startup/SystemServices.h"
+
+#include "system/all/BindCustom.h"
+#include "system/core/report/ErrorUpload.h"
+#include "system/core/settings/ScriptQuery.h"
+#include "system/launcher/CHotfixManagerNew.h"
+#include "system/launcher/CLoginManager.h"
+#include "system/lua/CLuaManager.h"
+#include "system/net/CertHandler.h"
+#include "system/platform/AndroidUtil.h"
+#include "system/platform/PhoneInfo.h"
+#include "system/platform/ZebSDKInterface.h"
+#include "system/startup/StartupComponents.h"
+#include "system/world/CSceneManager.h"
+
+std::string SystemServices::GetChannelID() { return ZebSDKInterface::Instance()->GetChannelID(); }
+int32_t SystemServices::GetVersionCode() { return AndroidUtil::GetVersionCode(); }
+std::string SystemServices::GetDeviceID() { return PhoneInfo::Instance()->GetDeviceID(); }
+std::string SystemServices::GetModel() { return PhoneInfo::Instance()->GetModel(); }
+std::string SystemServices::GetAvailMemory() { return PhoneInfo::Instance()->GetAvailMemory(); }
+std::string SystemServices::GetOS() { return PhoneInfo::Instance()->GetOS(); }
+
+float SystemServices::GetFloorY(float x, float z) {
+    CSceneManager* scene = CSceneManager::getInstance();
+    return scene ? scene->getFloorY(x, z) : 0.0f;
+}
+
+void SystemServices::SkipICloud() {
+    if (CSceneManager* scene = CSceneManager::getInstance()) scene->SkipICloud();
+}
+
+int64_t SystemServices::GetAvailableMemory() { return AndroidUtil::GetAvailableMemory(); }
+
+script::BindList SystemServices::GetBindList() { return BindCustom::GetBindList(); }
+bool SystemServices::IsCanHotfix() { return CHotfixManagerNew::isCanHotfix; }
+void SystemServices::SetTransTxt(const std::string& text) { CLoginManager::getInstance()->SetTransTxt(text); }
+void SystemServices::ShowAlertUIError(const std::string& text, const std::string& button) {
+    CLoginManager::getInstance()->ShowAlertUIError(text, button, nullptr);
+}
+
+void InstallSystemServices() {
+    static SystemServices services;
+    DeviceServices::Install(&services);
+    UtilServices::Install(&services);
+    CLuaManagerServices::Install(&services);
+    RegisterStartupComponents();
+    ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
+        CLuaManager* lua = CLuaManager::getInstance();
+        if (!lua) return {};
+        // The bridge passes exactly one argument (none when not given).
+        return lua->callFunctionByName(name, args.empty() ? script::Value() : args.front());
+    });
+    InstallCertHandler();
+    ErrorUpload::Install();
+}

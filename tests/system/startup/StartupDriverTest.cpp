@@ -1,0 +1,389 @@
+// The scene-object holder, the per-frame driver and the start-up driver with
+// the subsystems they call: each branch, the hot-update reports, the version
+// checks, the application hooks and the Android design resolution.
+
+#include "engine/Camera.h"
+#include "engine/Screen.h"
+#include "engine/SystemInfo.h"
+#include "system/core/scheduler/TimeManager.h"
+#include "system/effects/CBattleManager.h"
+#include "system/launcher/CUnzipStreamingAssets.h"
+#include "system/launcher/UILoadProgress.h"
+#include "system/net/CByteBufferPool.h"
+#include "system/platform/AndroidUtil.h"
+#include "system/platform/WindowsRatio.h"
+#include "system/world/CRayCastManager.h"
+#include "system/world/CSceneManager.h"
+#include "system/world/CSoundsManager.h"
+#include "system/startup/StartupFixture.h"
+
+namespace {
+
+using namespace startuptest;
+
+class StartupDriverTest : public StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        CUnzipStreamingAssets::m_instance.reset();
+        CCopyStreamingToLocal::m_instance.reset();
+        AndroidUtil::ResetForTests();
+        WindowsRatio::wantsToQuit = false;
+    }
+    // A new engine and empty folders, for one case of a table.
+    void Fresh() {
+        TearDown();
+        for (const std::string& dir : {writable.Path(), resources.Path(), readonly.Path()}) {
+            for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        }
+        SetUp();
+        log.Clear();
+    }
+    void WriteLocal(const json& settings) { writable.Write("data_game.txt", settings.dump()); }
+    // Loads "Main" and runs frames until the scripts run.
+    void StartUp() {
+        ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+        ASSERT_TRUE(RunUntilMain()) << log.Dump();
+    }
+    static int SdkInits() { return ZebSDKInterface::Instance()->initCount; }
+    static int Copies() { return CCopyStreamingToLocal::m_instance ? CCopyStreamingToLocal::m_instance->startCount : 0; }
+    static int Unzips() { return CUnzipStreamingAssets::m_instance ? CUnzipStreamingAssets::m_instance->checkCount : 0; }
+};
+
+TEST_F(StartupDriverTest, HolderFindsThePersistentObjectsAndKeepsThemAcrossLoads) {
+    Ship({{"packgeType", 1}});
+    StartUp();
+    CCamera* holder = CCamera::getInstance();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->MissingCameras().empty());
+    EXPECT_EQ(holder->mainCamera->GetGameObject()->GetName(), "Main Camera");
+    EXPECT_EQ(holder->headCamera->GetGameObject()->GetName(), "Head Camera");
+    EXPECT_EQ(holder->uiCamera->GetGameObject()->GetName(), "Camera");
+    EXPECT_EQ(holder->uiRoot->GetName(), "UI Root");
+    EXPECT_EQ(holder->mLight->GetName(), "Directional light");
+    const std::vector<engine::Ref<engine::GameObject>> containers = {holder->uiGame, holder->uiMain, holder->uiAlert,
+                                                                     holder->uiFloat, holder->uiMask};
+    const char* names[] = {"Container_Game", "Container_Main", "Container_Alert", "Container_Float", "Container_Mask"};
+    for (size_t i = 0; i < containers.size(); ++i) {
+        ASSERT_TRUE(containers[i]) << names[i];
+        EXPECT_EQ(containers[i]->GetName(), names[i]);
+    }
+    for (engine::GameObject* go : {holder->mainCamera->GetGameObject(), holder->headCamera->GetGameObject(),
+                                   holder->uiRoot.get(), holder->mLight.get()}) {
+        EXPECT_TRUE(go->IsDontDestroyOnLoad()) << go->GetName();
+    }
+    // A scene load keeps them; the driver's scene-loaded hook reaches the scene manager.
+    const int loaded = CSceneManager::getInstance()->sceneInitializedCount;
+    engine::SceneManager::RegisterScene("Other", json{{"name", "Other"}, {"objects", json::array()}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Other"));
+    Step();
+    EXPECT_TRUE(engine::GameObject::Find("Main Camera"));
+    EXPECT_TRUE(engine::GameObject::Find("Container_Mask"));
+    EXPECT_EQ(CSceneManager::getInstance()->sceneInitializedCount, loaded + 1);
+}
+
+TEST_F(StartupDriverTest, HolderNamesTheCamerasTheSceneLacks) {
+    engine::SceneManager::RegisterScene(
+        "Bare", json::parse(R"({"name":"Bare","objects":[
+            {"name":"Main Camera","components":[{"type":"Camera"},{"type":"CCamera"}]},
+            {"name":"UI Root","children":[{"name":"Camera"}]}]})"));
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Bare"));
+    CCamera* holder = CCamera::getInstance();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->MissingCameras(), (std::vector<std::string>{"Head Camera", "Camera"}));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "\"Head Camera\""));
+    EXPECT_FALSE(holder->uiGame);  // optional names stay empty
+}
+
+TEST_F(StartupDriverTest, CullingMaskSavesOnlyANonZeroMask) {
+    Ship({{"packgeType", 1}});
+    StartUp();
+    CCamera* holder = CCamera::getInstance();
+    engine::Camera* cam = holder->mainCamera.get();
+    cam->SetCullingMask(0x13);
+    holder->ResetCullingMask();  // nothing saved yet
+    EXPECT_EQ(cam->GetCullingMask(), 0);
+    cam->SetCullingMask(0x13);
+    holder->SetCullingMaskNothing();
+    EXPECT_EQ(cam->GetCullingMask(), 0);
+    holder->SetCullingMaskNothing();  // finds 0, saves nothing
+    holder->ResetCullingMask();
+    EXPECT_EQ(cam->GetCullingMask(), 0x13);
+}
+
+TEST_F(StartupDriverTest, PerFrameDriverStartsTheFrameAfterItWasAddedAndTicksEveryFrame) {
+    Ship({{"packgeType", 1}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    // Internal builds go from the settings straight to InitGame in the first frame.
+    Step();
+    ASSERT_TRUE(log.Contains("CMainwork.InitGame"));
+    engine::GameObject* cam = engine::GameObject::Find("Main Camera").get();
+    ASSERT_EQ(cam->GetComponents<CUpdatework>().size(), 1u);
+    ASSERT_TRUE(CAvatarManager::g_instance && CPlayerStep::g_instance);
+    EXPECT_EQ(CAvatarManager::g_instance->updateCount, 0);
+    EXPECT_EQ(CPlayerStep::g_instance->updateCount, 0);
+    Step();  // the driver starts and ticks
+    EXPECT_EQ(CAvatarManager::g_instance->updateCount, 1);
+    EXPECT_EQ(CPlayerStep::g_instance->updateCount, 1);
+    EXPECT_EQ(CSceneManager::getInstance()->updateCount, 1);
+    Step(2);
+    EXPECT_EQ(CAvatarManager::g_instance->updateCount, 3);
+    EXPECT_EQ(CPlayerStep::g_instance->updateCount, 3);
+    EXPECT_EQ(CSceneManager::getInstance()->updateCount, 3);
+    EXPECT_EQ(cam->GetComponents<CUpdatework>().size(), 1u);
+}
+
+TEST_F(StartupDriverTest, HoldingEscapeRaisesBackPressedOnceOnRelease) {
+    Ship({{"packgeType", 1}});
+    StartUp();
+    engine::Input::InjectKeyDown(engine::KeyCode::Escape);
+    Step(5);
+    ZebSDKCallback* cb = ZebSDKCallback::getInstance();
+    ASSERT_NE(cb, nullptr);
+    EXPECT_EQ(cb->backPressedCount, 0);
+    engine::Input::InjectKeyUp(engine::KeyCode::Escape);
+    Step(5);
+    EXPECT_EQ(cb->backPressedCount, 1);
+}
+
+TEST_F(StartupDriverTest, ReleaseBuildRunsTheWholeChainInsideTheSdkReport) {
+    Ship({{"packgeType", 4}, {"bundleVersionCode", "7"}, {"bigVersion", 3}, {"hotfix_flag", false},
+          {"debug_log_https", 1}});
+    StartUp();
+    EXPECT_TRUE(log.InOrder({"CMainwork.Awake", "CMainwork.Start", "GameData.Init", "CMainwork.LoadFileFinish",
+                             "CMainwork.InitSDK", "CMainwork.CheckHotfix",
+                             "local bundleVersionCode : 7, streaming bundleVersionCode : 7",
+                             "local big version: 3, streaming big version: 3", "CMainwork.CopyFinish",
+                             "CMainwork.InitGame"}))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "is not true or false"));  // "1" is no boolean
+    EXPECT_TRUE(DB::IsActive);
+    EXPECT_FALSE(DB::IsActiveHttp);
+    EXPECT_EQ(SdkInits(), 1);
+    EXPECT_EQ(Copies(), 1);
+    EXPECT_EQ(Unzips(), 0);
+    // The managers InitGame makes, on the main camera or as plain objects.
+    EXPECT_TRUE(CNetMonitor::g_instance);
+    EXPECT_TRUE(CAvatarManager::g_instance);
+    EXPECT_TRUE(CPlayerStep::g_instance);
+    EXPECT_TRUE(CBattleManager::g_instance);
+    EXPECT_TRUE(CSoundsManager::g_instance);
+    EXPECT_TRUE(CRayCastManager::g_instance);
+    ASSERT_TRUE(CLuaManager::g_instance);
+    EXPECT_TRUE(CLuaManager::g_instance->IsRunning());
+    EXPECT_TRUE(GlobalPath::isOpenPush);
+    EXPECT_TRUE(GlobalPath::isInitedGame);
+    EXPECT_TRUE(fs::is_directory(GlobalPath::PATH_LUA()));
+    EXPECT_TRUE(fs::is_directory(GlobalPath::PATH_ASSETBUNDLE()));
+    // 20 only after the chain ran inside Init.
+    EXPECT_EQ(Points(), (std::vector<int>{10, 25, 40, 20}));
+    // The scheduler was made before first use, on the main camera.
+    ASSERT_NE(TimeManager::Instance(), nullptr);
+    EXPECT_EQ(TimeManager::Instance()->GetGameObject()->GetName(), "Main Camera");
+}
+
+TEST_F(StartupDriverTest, BranchesByEditorPackageTypeAndExternalTest) {
+    struct Case {
+        const char* what;
+        engine::RuntimePlatform platform;
+        json settings;
+        bool sdk, check, copy, unzip;
+    };
+    const std::vector<Case> cases = {
+        {"editor, release type", engine::RuntimePlatform::WindowsEditor, {{"packgeType", 4}}, false, false, false,
+         false},
+        {"internal type 2", engine::RuntimePlatform::Android, {{"packgeType", 2}}, false, false, false, false},
+        {"missing type", engine::RuntimePlatform::Android, json::object(), false, false, false, false},
+        {"external test", engine::RuntimePlatform::Android, {{"packgeType", 5}, {"external_test", "1"}}, false,
+         true, true, false},
+        {"iOS type 6", engine::RuntimePlatform::IPhonePlayer, {{"packgeType", 6}}, true, true, true, false},
+        {"iOS type 5", engine::RuntimePlatform::IPhonePlayer, {{"packgeType", 5}}, true, true, false, false},
+        {"Windows type 7", engine::RuntimePlatform::WindowsPlayer, {{"packgeType", 7}}, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        engine::Application::SetPlatform(c.platform);
+        Ship(c.settings);
+        StartUp();
+        EXPECT_EQ(SdkInits() > 0, c.sdk);
+        EXPECT_EQ(log.Contains("CMainwork.CheckHotfix"), c.check);
+        EXPECT_EQ(Copies(), c.copy ? 1 : 0);
+        EXPECT_EQ(Unzips(), c.unzip ? 1 : 0);
+        EXPECT_TRUE(GameData::getInstance()->GetLocalValue(CSendPoint::MarkKey(10)));
+        EXPECT_TRUE(GameData::getInstance()->GetLocalValue(CSendPoint::MarkKey(40)));
+        EXPECT_EQ(GameData::getInstance()->GetLocalValue(CSendPoint::MarkKey(20)).has_value(), c.sdk);
+    }
+}
+
+TEST_F(StartupDriverTest, HotUpdateReportsDriveTheLoadingBarThenInitGame) {
+    // The hot update reports a fraction, then done and total, then the end.
+    CHotfixManagerNew::plannedReports = {{false, 0.3f, 0, 0, 0}, {false, 0.2f, 2048, 50, 200}, {false, 1, 0, 1, 1}};
+    Ship({{"packgeType", 4}, {"external_test", "1"}, {"hotfix_flag", true}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    ASSERT_TRUE(StepUntil([] { return CLoadSlider::Instance()->Exists(); }, 30));
+    CLoadSlider* bar = CLoadSlider::Instance();
+    EXPECT_FALSE(log.Contains("CMainwork.InitGame"));
+    EXPECT_EQ(bar->m_tips, "资源热更中");
+    ASSERT_TRUE(bar->m_uiLoadProgress);
+    EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.3f);
+    EXPECT_NE(bar->m_timerId, 0);  // the background textures cycle
+    ASSERT_TRUE(StepUntil([&] { return bar->m_tips == "资源热更中 (50/200)"; }, 5));
+    EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.225f);
+    EXPECT_TRUE(log.Contains("HotfixProgress progress: 0.225, speed: 2048, hasCount: 50, totalCount: 200"));
+    EXPECT_EQ(bar->createCount, 1);
+    ASSERT_TRUE(RunUntilMain()) << log.Dump();
+    EXPECT_FALSE(bar->Exists());
+    EXPECT_TRUE(log.InOrder({"HotfixProgress progress: 0.225", "CMainwork.InitGame"}));
+}
+
+TEST_F(StartupDriverTest, HotUpdateErrorIsLoggedAndStartUpGoesOn) {
+    CHotfixManagerNew::Report error;
+    error.isError = true;
+    error.error = HotfixError::HotfixDataError;
+    CHotfixManagerNew::plannedReports = {{false, 0.5f, 0, 1, 2}, error};
+    Ship({{"packgeType", 4}, {"external_test", "1"}, {"hotfix_flag", true}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    ASSERT_TRUE(StepUntil([] { return CLoadSlider::Instance()->Exists(); }, 30));
+    StartUp();
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "热更错误：HotfixDataError"));
+    EXPECT_TRUE(log.InOrder({"热更错误：HotfixDataError", "CMainwork.InitGame"}));
+    EXPECT_FALSE(CLoadSlider::Instance()->Exists());
+}
+
+TEST_F(StartupDriverTest, VersionChangesDeleteWhatTheyShould) {
+    struct Case {
+        const char* what;
+        json local;
+        bool wipesAll, wipesDownloads;
+    };
+    const json shipped = {{"packgeType", 4}, {"external_test", "1"}, {"bundleVersionCode", 5}, {"bigVersion", 3}};
+    const std::vector<Case> cases = {
+        {"same versions (number 5 vs text 5)", {{"bundleVersionCode", "5"}, {"bigVersion", 3}}, false, false},
+        {"new build code", {{"bundleVersionCode", "4"}, {"bigVersion", 3}}, true, false},
+        {"new big version", {{"bundleVersionCode", "5"}, {"bigVersion", 2}}, false, true},
+        {"big version not an integer", {{"bundleVersionCode", "5"}, {"bigVersion", "3.5"}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Ship(shipped);
+        json local = shipped;
+        for (auto& [k, v] : c.local.items()) local[k] = v;
+        local["copyStreamingToLocal"] = 1;
+        local["debug_log_local"] = true;
+        local["only_local"] = "kept unless replaced";
+        WriteLocal(local);
+        writable.Write("lua/ui/login.lua", "x");
+        writable.Write("assets/a.ab", "x");
+        writable.Write("other/keep.txt", "x");
+        StartUp();
+        EXPECT_TRUE(fs::is_directory(writable.Path()));
+        EXPECT_EQ(writable.Exists("other/keep.txt"), !c.wipesAll);
+        EXPECT_EQ(writable.Exists("lua/ui/login.lua"), !c.wipesAll && !c.wipesDownloads);
+        EXPECT_EQ(writable.Exists("assets/a.ab"), !c.wipesAll && !c.wipesDownloads);
+        const bool replaced = c.wipesAll || c.wipesDownloads;
+        // The local settings became the shipped ones: local-only keys are gone.
+        EXPECT_EQ(GameData::getInstance()->GetLocalValue("only_local").has_value(), !replaced);
+        EXPECT_EQ(log.Contains("Log: Delete " + GlobalPath::PATH_PERSISIONTENTDATA() + "\n"), c.wipesAll);
+    }
+}
+
+TEST_F(StartupDriverTest, DriverReachedAfterItsObjectDiedDoesNotStartOver) {
+    Ship({{"packgeType", 1}});
+    StartUp();
+    engine::GameObject* cam = engine::GameObject::Find("Main Camera").get();
+    engine::GameObject::DestroyImmediate(cam->GetComponent<CMainwork>());
+    log.Clear();
+    CMainwork* host = CMainwork::getInstance();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->IsTaskHostOnly());
+    EXPECT_EQ(CMainwork::getInstance(), host);
+    Step(3);
+    for (const char* absent : {"CMainwork.Awake", "CMainwork.Start", "GameData.Init", "CMainwork.InitGame"})
+        EXPECT_FALSE(log.Contains(absent)) << absent;
+}
+
+TEST_F(StartupDriverTest, SecondSdkInitialisationInOneProcessStillReachesInitGame) {
+    SDKPlatform::isInit = true;  // as after a first start in this process
+    Ship({{"packgeType", 4}});
+    StartUp();
+    EXPECT_EQ(SdkInits(), 0);
+    EXPECT_TRUE(log.InOrder({"CMainwork.InitSDK", "the SDK was initialised earlier", "CMainwork.CheckHotfix",
+                             "CMainwork.InitGame"}));
+}
+
+TEST_F(StartupDriverTest, ReLoginGoesFromTheSdkStepStraightToInitGame) {
+    GlobalPath::isReLogin = true;
+    Ship({{"packgeType", 4}});
+    StartUp();
+    EXPECT_NE(ZebSDKCallback::getInstance(), nullptr);
+    EXPECT_EQ(SdkInits(), 0);
+    EXPECT_FALSE(log.Contains("CMainwork.CheckHotfix"));
+    EXPECT_FALSE(GlobalPath::isReLogin);
+}
+
+TEST_F(StartupDriverTest, ApplicationHooks) {
+    Ship({{"packgeType", 1}});
+    StartUp();
+    engine::Application::SetPause(true);
+    EXPECT_TRUE(GlobalPath::isBackground);
+    engine::Application::SetPause(false);
+    EXPECT_FALSE(GlobalPath::isBackground);
+    engine::Ref<CNetMonitor> net = CNetMonitor::g_instance;
+    ASSERT_TRUE(net);
+    WindowsRatio::wantsToQuit = true;
+    CMainwork::getInstance()->OnApplicationQuit();
+    EXPECT_FALSE(net.raw()->IsReleased());  // the PC window is asking first
+    WindowsRatio::wantsToQuit = false;
+    CMainwork::getInstance()->OnApplicationQuit();
+    EXPECT_TRUE(net.raw()->IsReleased());
+    EXPECT_EQ(engine::Application::GetTargetFrameRate(), 30);
+    EXPECT_EQ(engine::Screen::GetSleepTimeout(), engine::Screen::NeverSleep);
+    EXPECT_TRUE(engine::Application::GetRunInBackground());
+}
+
+TEST_F(StartupDriverTest, AndroidDesignResolution) {
+    struct Case {
+        int width, height, memoryMb, graphicsMb;
+        std::vector<std::pair<int, int>> applied;  // on successive calls
+    };
+    const std::vector<Case> cases = {
+        {2400, 1080, 8192, 4096, {{2001, 900}, {2000, 900}, {2001, 900}}},  // grade 1
+        {2340, 1080, 6144, 1024, {{1754, 810}}},                          // grade 2
+        {2048, 1536, 8192, 2048, {{1601, 1200}}},
+        {1280, 720, 8192, 2048, {}},
+        {1280, 720, 2048, 512, {{1281, 720}}},  // grade 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        CMainwork::ResetForTests();
+        AndroidUtil::ResetForTests();
+        engine::SystemInfo::SetSystemMemorySize(c.memoryMb);
+        engine::SystemInfo::SetGraphicsMemorySize(c.graphicsMb);
+        engine::Screen::SetCurrentResolution({c.width, c.height, 60});
+        std::vector<std::pair<int, int>> applied;
+        for (size_t i = 0; i < std::max<size_t>(c.applied.size(), 2); ++i) {
+            const int before = engine::Screen::GetSetResolutionCount();
+            CMainwork::SetDesignContentScale();
+            if (engine::Screen::GetSetResolutionCount() != before) {
+                EXPECT_TRUE(engine::Screen::GetFullScreen());
+                applied.emplace_back(engine::Screen::GetWidth(), engine::Screen::GetHeight());
+            }
+        }
+        if (c.applied.empty()) {
+            EXPECT_TRUE(applied.empty());
+            EXPECT_EQ(CMainwork::scaleWidth, 0);
+        } else {
+            applied.resize(c.applied.size());
+            EXPECT_EQ(applied, c.applied);
+        }
+    }
+    // Other platforms: nothing.
+    CMainwork::ResetForTests();
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
+    CMainwork::SetDesignContentScale();
+    EXPECT_EQ(CMainwork::scaleWidth, 0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// The real start-up on the demo's first scene with every subsystem: a fresh
+// engine, settings and log per test, the demo's scenes, a shipped main
+// script and an SDK configuration line.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "support/EngineHarness.h"
+#include "system/core/log/DB.h"
+#include "system/core/report/CSendPoint.h"
+#include "system/core/settings/GameData.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/core/settings/ServerConfig.h"
+#include "system/core/scene/CCamera.h"
+#include "system/startup/CMainwork.h"
+#include "system/startup/CUpdatework.h"
+#include "system/startup/SystemServices.h"
+#include "system/launcher/CCopyStreamingToLocal.h"
+#include "system/launcher/CHotfixManagerNew.h"
+#include "system/launcher/CLoadSlider.h"
+#include "system/lua/CLuaManager.h"
+#include "system/net/CNetMonitor.h"
+#include "system/platform/NotificationManager.h"
+#include "system/platform/SDKPlatform.h"
+#include "system/platform/ZebSDKCallback.h"
+#include "system/platform/ZebSDKInterface.h"
+#include "system/world/CAvatarManager.h"
+#include "system/world/CPlayerStep.h"
+
+namespace startuptest {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+inline const char* kMainScript = R"(
+function main() DB.Log("[test] main") end
+function HandleEvent(id, arg) DB.Log("[test] event " .. tostring(id)) end
+sdk_callback = { OnBackPressed = function() DB.Log("[test] back pressed") end }
+)";
+
+class StartupFixture : public support::EngineHarness {
+protected:
+    void SetUp() override {
+        support::EngineHarness::SetUp();
+        log.SetQuiet(true);
+        // What a fresh process starts with.
+        GameData::ResetForTests();
+        GlobalPath::ResetForTests();
+        DB::ResetForTests();
+        ServerConfig::ResetForTests();
+        CMainwork::ResetForTests();
+        CSendPoint::m_deviceID.clear();
+        SDKPlatform::ResetForTests();
+        CHotfixManagerNew::ResetForTests();
+        ZebSDKCallback::ClearInstance();
+        CAvatarManager::g_instance.reset();
+        CLoadSlider::Instance()->CloseLoadSliderUI();
+        InstallSystemServices();
+        engine::SceneManager::SetScenesRoot(std::string(GAME_SOURCE_DIR) + "/demo/scenes");
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        resources.Write("luaScript/main.lua", kMainScript);
+        readonly.Write("txt/sdkConfig.txt", "false quila chan 77\n");
+    }
+    void TearDown() override {
+        if (CNetMonitor::g_instance) CNetMonitor::g_instance->Release();
+        support::EngineHarness::TearDown();
+    }
+
+    void Ship(json settings) {
+        settings["test_host"] = "127.0.0.1:1";
+        settings["server_host"] = "127.0.0.1:1";
+        settings["content_host"] = "127.0.0.1:1";
+        settings["debug_log_local"] = true;
+        if (!settings.contains("bundleVersionCode")) settings["bundleVersionCode"] = "1";
+        if (!settings.contains("bigVersion")) settings["bigVersion"] = 1;
+        resources.Write("txt/data_game.json", settings.dump());
+    }
+    int Mains() const { return log.Count("[test] main"); }
+    bool RunUntilMain(int n = 1) {
+        return StepUntil([&] { return Mains() >= n; }, 120);
+    }
+    // The statistics points in the order their marks were saved.
+    std::vector<int> Points() const {
+        std::vector<int> out;
+        for (auto& [key, value] : GameData::m_gameData->items())
+            if (key.find("_step_") != std::string::npos) out.push_back(value.get<int>());
+        return out;
+    }
+};
+
+}  // namespace startuptest

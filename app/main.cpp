@@ -64,11 +64,16 @@ bool ParseInt(std::string_view s, int& out, int min) {
 }
 
 bool ParsePlatform(std::string_view s, RuntimePlatform& out) {
-    if (s == "android") out = RuntimePlatform::Android;
-    else if (s == "ios") out = RuntimePlatform::IPhonePlayer;
-    else if (s == "windows") out = RuntimePlatform::WindowsPlayer;
-    else if (s == "editor") out = RuntimePlatform::WindowsEditor;
-    else return false;
+    if (s == "android")
+        out = RuntimePlatform::Android;
+    else if (s == "ios")
+        out = RuntimePlatform::IPhonePlayer;
+    else if (s == "windows")
+        out = RuntimePlatform::WindowsPlayer;
+    else if (s == "editor")
+        out = RuntimePlatform::WindowsEditor;
+    else
+        return false;
     return true;
 }
 
@@ -92,12 +97,18 @@ int Parse(int argc, char** argv, Options& o) {
         }
         std::string_view v = argv[++i];
         bool ok = true;
-        if (a == "--platform") ok = ParsePlatform(v, o.platform);
-        else if (a == "--writable") ok = !v.empty(), o.writable = v;
-        else if (a == "--readonly") ok = !v.empty(), o.readonly = v;
-        else if (a == "--resources") ok = !v.empty(), o.resources = v;
-        else if (a == "--frames") ok = ParseInt(v, o.frames, 1);
-        else if (a == "--fps") ok = ParseInt(v, o.fps, 1);
+        if (a == "--platform")
+            ok = ParsePlatform(v, o.platform);
+        else if (a == "--writable")
+            ok = !v.empty(), o.writable = v;
+        else if (a == "--readonly")
+            ok = !v.empty(), o.readonly = v;
+        else if (a == "--resources")
+            ok = !v.empty(), o.resources = v;
+        else if (a == "--frames")
+            ok = ParseInt(v, o.frames, 1);
+        else if (a == "--fps")
+            ok = ParseInt(v, o.fps, 1);
         if (!ok) {
             std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
             return 2;

@@ -22,8 +22,7 @@ using CNet::CMsgFrame;
 
 constexpr size_t kRead = 64 * 1024;
 
-std::vector<uint8_t> Stream(size_t frames, size_t frameSize)
-{
+std::vector<uint8_t> Stream(size_t frames, size_t frameSize) {
     std::vector<uint8_t> s;
     s.reserve(frames * frameSize);
     const uint32_t body = static_cast<uint32_t>(frameSize - CMsgFrame::PACKET_HEADER_SIZE);
@@ -35,8 +34,7 @@ std::vector<uint8_t> Stream(size_t frames, size_t frameSize)
     return s;
 }
 
-void Cut(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize)
-{
+void Cut(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize) {
     const auto stream = Stream(frames, frameSize);
     const auto quiet = CByteBufferLog::SetSink([](CByteBufferLog::Level, std::string_view) {});
     CDataPackage pkg;
@@ -60,8 +58,7 @@ void Cut(benchmark::State& state, size_t frames, size_t frameSize, size_t readSi
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 
-void Memcpy(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize)
-{
+void Memcpy(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize) {
     const auto stream = Stream(frames, frameSize);
     std::vector<uint8_t> dst(readSize);
     for (auto _ : state) {
@@ -84,28 +81,24 @@ void BM_CutLargeFrames(benchmark::State& s) { Cut(s, 1'000, kLargeFrame, kRead);
 void BM_MemcpyLargeFrames(benchmark::State& s) { Memcpy(s, 1'000, kLargeFrame, kRead); }
 
 // One read holding N frames of 32 bytes: the time per frame stays flat as N grows.
-void BM_CutOneRead(benchmark::State& s)
-{
+void BM_CutOneRead(benchmark::State& s) {
     const auto n = static_cast<size_t>(s.range(0));
     Cut(s, n, 32, n * 32);
 }
-void BM_MemcpyOneRead(benchmark::State& s)
-{
+void BM_MemcpyOneRead(benchmark::State& s) {
     const auto n = static_cast<size_t>(s.range(0));
     Memcpy(s, n, 32, n * 32);
 }
 
 // A typical message: ten integers, two texts and a float.
-void WriteTypical(CByteBuffer& b)
-{
+void WriteTypical(CByteBuffer& b) {
     for (int32_t i = 0; i < 10; ++i) b.WriteInt(i * 7919);
     b.WriteString("player_name_01");
     b.WriteString("guild of the northern hills");
     b.WriteFloat(3.25f);
 }
 
-void BM_WriteTypicalMessage(benchmark::State& state)
-{
+void BM_WriteTypicalMessage(benchmark::State& state) {
     CByteBuffer b;
     for (auto _ : state) {
         b.Clear();
@@ -115,8 +108,7 @@ void BM_WriteTypicalMessage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ReadTypicalMessage(benchmark::State& state)
-{
+void BM_ReadTypicalMessage(benchmark::State& state) {
     CByteBuffer b;
     WriteTypical(b);
     for (auto _ : state) {
@@ -132,8 +124,7 @@ void BM_ReadTypicalMessage(benchmark::State& state)
 }
 
 // The floor: the same bytes stored by hand into a fixed array.
-void BM_WriteTypicalRaw(benchmark::State& state)
-{
+void BM_WriteTypicalRaw(benchmark::State& state) {
     uint8_t out[128];
     static constexpr char a[] = "player_name_01";
     static constexpr char g[] = "guild of the northern hills";
@@ -159,7 +150,7 @@ void BM_WriteTypicalRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_CutSmallFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySmallFrames)->Unit(benchmark::kMillisecond);

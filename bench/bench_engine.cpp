@@ -84,8 +84,8 @@ void BM_EngineFrame(benchmark::State& state) {
         allocs += g_allocs.load(std::memory_order_relaxed) - before;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
-    state.counters["s_per_component"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
     Engine::Reset();
 }
@@ -105,8 +105,8 @@ void BM_VirtualLoop(benchmark::State& state) {
         allocs += g_allocs.load(std::memory_order_relaxed) - before;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
-    state.counters["s_per_component"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 

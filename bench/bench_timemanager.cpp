@@ -38,8 +38,10 @@ int g_runs = 0;
 void Fill(int n) {
     ScheduleCallback cb = [](const script::Value&) { ++g_runs; };
     for (int i = 0; i < n; ++i) {
-        if (i % 2 == 0) TimeManager::ScheduleFrame(0, (i / 2) % 2 + 1, -1, cb, {});
-        else TimeManager::ScheduleTime(0, static_cast<float>((i / 2) % 2 + 1) / 30.0f, -1, cb, {}, false);
+        if (i % 2 == 0)
+            TimeManager::ScheduleFrame(0, (i / 2) % 2 + 1, -1, cb, {});
+        else
+            TimeManager::ScheduleTime(0, static_cast<float>((i / 2) % 2 + 1) / 30.0f, -1, cb, {}, false);
     }
 }
 
@@ -56,9 +58,9 @@ void BM_TimeManagerTick(benchmark::State& state) {
         tm->Tick(frame, static_cast<float>(frame) / 30.0f);
         allocs += g_allocs.load(std::memory_order_relaxed) - before;
     }
-    state.counters["ns_per_schedule"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_schedule"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
     engine::Engine::Reset();
 }
@@ -83,8 +85,10 @@ void PlainPass(std::map<int, PlainSchedule>& table, int c) {
         PlainSchedule& s = it->second;
         if (c < s.start || c - s.last < s.interval) continue;
         if (s.runCnt > 0) --s.runCnt;
-        if (s.runCnt != 0) s.last = c;
-        else removal.push_back(id);
+        if (s.runCnt != 0)
+            s.last = c;
+        else
+            removal.push_back(id);
         if (s.callback) s.callback(s.args);
     }
     for (int id : removal) table.erase(id);
@@ -109,9 +113,9 @@ void BM_PlainMapTick(benchmark::State& state) {
         PlainPass(times, frame);  // frame-numbered stand-in for the clock
         allocs += g_allocs.load(std::memory_order_relaxed) - before;
     }
-    state.counters["ns_per_schedule"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(n),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_schedule"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PlainMapTick)->Arg(1000)->Arg(10000);

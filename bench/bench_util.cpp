@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Digits(size_t n, unsigned seed)
-{
+std::string Digits(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, '0');
     for (char& c : s) c = static_cast<char>('0' + rng() % 10);
@@ -41,15 +40,13 @@ const std::string kA = Digits(1000, 1);
 const std::string kB = Digits(1000, 2);
 const std::string kProduct = BigNumber::BigNumMul(kA, kB);  // 2,000 digits
 
-void BM_BigNumMul(benchmark::State& state)
-{
+void BM_BigNumMul(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(BigNumber::BigNumMul(kA, kB));
 }
 BENCHMARK(BM_BigNumMul);
 
 // Text in, text out, as the scripts use it: the decimal conversions count.
-void BM_OpenSSL_Mul(benchmark::State& state)
-{
+void BM_OpenSSL_Mul(benchmark::State& state) {
     BN_CTX* ctx = BN_CTX_new();
     for (auto _ : state) {
         BIGNUM *a = nullptr, *b = nullptr;
@@ -68,14 +65,12 @@ void BM_OpenSSL_Mul(benchmark::State& state)
 }
 BENCHMARK(BM_OpenSSL_Mul);
 
-void BM_BigNumDiv(benchmark::State& state)
-{
+void BM_BigNumDiv(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(BigNumber::BigNumDiv(kProduct, kB));
 }
 BENCHMARK(BM_BigNumDiv);
 
-void BM_OpenSSL_Div(benchmark::State& state)
-{
+void BM_OpenSSL_Div(benchmark::State& state) {
     BN_CTX* ctx = BN_CTX_new();
     for (auto _ : state) {
         BIGNUM *a = nullptr, *b = nullptr;
@@ -106,39 +101,38 @@ struct ScriptArchives {
     std::vector<std::string> names;
     const std::string password = "bench-key";
 
-    ScriptArchives()
-    {
+    ScriptArchives() {
         std::mt19937 rng(3);
         for (int i = 0; i < 3000; ++i) {
             std::string text;
             const size_t size = 500 + rng() % 3000;
-            while (text.size() < size) text += "local v" + std::to_string(rng() % 100) + " = self:Get(" + std::to_string(rng()) + ")\n";
+            while (text.size() < size)
+                text += "local v" + std::to_string(rng() % 100) + " = self:Get(" + std::to_string(rng()) + ")\n";
             names.push_back("script" + std::to_string(i) + ".lua");
-            archives.push_back(*UtilityZip::ZipByte(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                                                    names.back(), password));
+            archives.push_back(*UtilityZip::ZipByte(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), names.back(),
+                password));
         }
     }
 };
 
-const ScriptArchives& Archives()
-{
+const ScriptArchives& Archives() {
     static const ScriptArchives a;
     return a;
 }
 
-void BM_UnzipByte_3000(benchmark::State& state)
-{
+void BM_UnzipByte_3000(benchmark::State& state) {
     const ScriptArchives& a = Archives();
     for (auto _ : state) {
         size_t total = 0;
-        for (size_t i = 0; i < a.archives.size(); ++i) total += UtilityZip::UnzipByte(a.archives[i], a.names[i], a.password)->size();
+        for (size_t i = 0; i < a.archives.size(); ++i)
+            total += UtilityZip::UnzipByte(a.archives[i], a.names[i], a.password)->size();
         benchmark::DoNotOptimize(total);
     }
 }
 BENCHMARK(BM_UnzipByte_3000)->Unit(benchmark::kMillisecond);
 
-void BM_BareLibzip_3000(benchmark::State& state)
-{
+void BM_BareLibzip_3000(benchmark::State& state) {
     const ScriptArchives& a = Archives();
     for (auto _ : state) {
         size_t total = 0;
@@ -170,8 +164,7 @@ struct BigFiles {
     fs::path raw10, packed10, raw100;
     std::vector<uint8_t> data10, packedBytes;
 
-    BigFiles()
-    {
+    BigFiles() {
         dir = fs::temp_directory_path() / ("bench_util-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         std::mt19937 rng(9);
@@ -193,77 +186,71 @@ struct BigFiles {
         packedBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         raw100 = dir / "raw100";
         std::ofstream out(raw100, std::ios::binary);
-        for (int i = 0; i < 10; ++i) out.write(reinterpret_cast<const char*>(data10.data()), static_cast<std::streamsize>(data10.size()));
+        for (int i = 0; i < 10; ++i)
+            out.write(reinterpret_cast<const char*>(data10.data()), static_cast<std::streamsize>(data10.size()));
     }
-    ~BigFiles()
-    {
+    ~BigFiles() {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    static void Write(const fs::path& p, const std::vector<uint8_t>& bytes)
-    {
+    static void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 };
 
-BigFiles& Files()
-{
+BigFiles& Files() {
     static BigFiles f;
     return f;
 }
 
-void Shell(benchmark::State& state, const std::string& command)
-{
+void Shell(benchmark::State& state, const std::string& command) {
     if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
 }
 
-void BM_LZMA_Compress_10MB(benchmark::State& state)
-{
+void BM_LZMA_Compress_10MB(benchmark::State& state) {
     BigFiles& f = Files();
     for (auto _ : state) UtilityLZMA::Compress(f.data10, (f.dir / "ours.lzma").string());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.data10.size()));
-    state.counters["ratio"] = static_cast<double>(fs::file_size(f.dir / "ours.lzma")) / static_cast<double>(f.data10.size());
+    state.counters["ratio"] =
+        static_cast<double>(fs::file_size(f.dir / "ours.lzma")) / static_cast<double>(f.data10.size());
 }
 BENCHMARK(BM_LZMA_Compress_10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_XzCommand_Compress_10MB(benchmark::State& state)
-{
+void BM_XzCommand_Compress_10MB(benchmark::State& state) {
     BigFiles& f = Files();
     const std::string cmd = "xz --format=lzma -c '" + f.raw10.string() + "' > '" + (f.dir / "xz.lzma").string() + "'";
     for (auto _ : state) Shell(state, cmd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.data10.size()));
-    state.counters["ratio"] = static_cast<double>(fs::file_size(f.dir / "xz.lzma")) / static_cast<double>(f.data10.size());
+    state.counters["ratio"] =
+        static_cast<double>(fs::file_size(f.dir / "xz.lzma")) / static_cast<double>(f.data10.size());
 }
 BENCHMARK(BM_XzCommand_Compress_10MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_LZMA_Decompress_10MB(benchmark::State& state)
-{
+void BM_LZMA_Decompress_10MB(benchmark::State& state) {
     BigFiles& f = Files();
     for (auto _ : state) UtilityLZMA::Decompress(f.packedBytes, (f.dir / "ours.out").string());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.data10.size()));
 }
 BENCHMARK(BM_LZMA_Decompress_10MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_XzCommand_Decompress_10MB(benchmark::State& state)
-{
+void BM_XzCommand_Decompress_10MB(benchmark::State& state) {
     BigFiles& f = Files();
-    const std::string cmd = "xz --format=lzma -dc '" + f.packed10.string() + "' > '" + (f.dir / "xz.out").string() + "'";
+    const std::string cmd =
+        "xz --format=lzma -dc '" + f.packed10.string() + "' > '" + (f.dir / "xz.out").string() + "'";
     for (auto _ : state) Shell(state, cmd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.data10.size()));
 }
 BENCHMARK(BM_XzCommand_Decompress_10MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_ComputeMD5_100MB(benchmark::State& state)
-{
+void BM_ComputeMD5_100MB(benchmark::State& state) {
     BigFiles& f = Files();
     for (auto _ : state) benchmark::DoNotOptimize(Util::ComputeMD5(f.raw100.string()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(f.raw100)));
 }
 BENCHMARK(BM_ComputeMD5_100MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_Md5sumCommand_100MB(benchmark::State& state)
-{
+void BM_Md5sumCommand_100MB(benchmark::State& state) {
     BigFiles& f = Files();
     const std::string cmd = "md5sum '" + f.raw100.string() + "' > /dev/null";
     for (auto _ : state) Shell(state, cmd);

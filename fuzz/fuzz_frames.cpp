@@ -33,8 +33,7 @@ struct Reference {
     std::vector<uint8_t> cache;
     bool failed = false;
     std::vector<Frame> frames;
-    void Feed(std::span<const uint8_t> piece)
-    {
+    void Feed(std::span<const uint8_t> piece) {
         if (failed) return;
         cache.insert(cache.end(), piece.begin(), piece.end());
         while (cache.size() >= 12) {
@@ -51,13 +50,11 @@ struct Reference {
     }
 };
 
-void Check(bool ok)
-{
+void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-void FuzzCutter(const uint8_t* data, size_t size)
-{
+void FuzzCutter(const uint8_t* data, size_t size) {
     if (size < 2) return;
     // Small caps make the refusal reachable; 0 selects the real one.
     const uint32_t cap = data[0] % 4 == 0 ? CMsgFrame::MAX_RECV_BODY : 1u + data[0];
@@ -77,37 +74,60 @@ void FuzzCutter(const uint8_t* data, size_t size)
         at += n;
         ref.Feed(piece);
         failed = cutter.Feed(piece, [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
-                     Check(h.length == body.size());
-                     got.push_back({h.serial, h.msgId, {body.begin(), body.end()}});
-                 }) == CFrameCutter::Status::TooLarge;
+            Check(h.length == body.size());
+            got.push_back({h.serial, h.msgId, {body.begin(), body.end()}});
+        }) == CFrameCutter::Status::TooLarge;
     }
     Check(got == ref.frames);
     Check(failed == ref.failed);
     if (!failed) Check(cutter.Buffered() == ref.cache.size());
 }
 
-void FuzzReads(const uint8_t* data, size_t size)
-{
+void FuzzReads(const uint8_t* data, size_t size) {
     CByteBuffer b(std::span<const uint8_t>(data, size));
     for (size_t i = 0; i < size && i < 64; ++i) {
         const int32_t before = b.GetSize();
         try {
             switch (data[i] % 12) {
-            case 0: b.ReadByte(); break;
-            case 1: b.ReadSByte(); break;
-            case 2: b.ReadShort(); break;
-            case 3: b.ReadUShort(); break;
-            case 4: b.ReadInt(); break;
-            case 5: b.ReadLong(); break;
-            case 6: b.ReadULong(); break;
-            case 7: b.ReadFloat(); break;
-            case 8: b.ReadDouble(); break;
-            case 9: b.ReadString(); break;
-            case 10: b.ReadSize(); break;
-            case 11: b.ReadBytes(data[i] >> 4); break;
+                case 0:
+                    b.ReadByte();
+                    break;
+                case 1:
+                    b.ReadSByte();
+                    break;
+                case 2:
+                    b.ReadShort();
+                    break;
+                case 3:
+                    b.ReadUShort();
+                    break;
+                case 4:
+                    b.ReadInt();
+                    break;
+                case 5:
+                    b.ReadLong();
+                    break;
+                case 6:
+                    b.ReadULong();
+                    break;
+                case 7:
+                    b.ReadFloat();
+                    break;
+                case 8:
+                    b.ReadDouble();
+                    break;
+                case 9:
+                    b.ReadString();
+                    break;
+                case 10:
+                    b.ReadSize();
+                    break;
+                case 11:
+                    b.ReadBytes(data[i] >> 4);
+                    break;
             }
         } catch (const CByteBuffer::Error&) {
-            Check(b.GetSize() == static_cast<int32_t>(size));   // a short read consumes the rest
+            Check(b.GetSize() == static_cast<int32_t>(size));  // a short read consumes the rest
         }
         Check(b.GetSize() >= before && b.GetSize() <= static_cast<int32_t>(size));
     }
@@ -119,14 +139,12 @@ void FuzzReads(const uint8_t* data, size_t size)
         w.WriteString(text);
         w.Reset();
         Check(w.ReadString() == text);
-    } catch (const CByteBuffer::Error&) {
-    }
+    } catch (const CByteBuffer::Error&) {}
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         CByteBufferLog::SetSink([](CByteBufferLog::Level, std::string_view) {});
         return true;

@@ -4,8 +4,7 @@
 
 namespace engine {
 
-std::shared_ptr<AnimationState> Animation::AddClip(std::string name, float length)
-{
+std::shared_ptr<AnimationState> Animation::AddClip(std::string name, float length) {
     auto state = std::make_shared<AnimationState>();
     state->name = std::move(name);
     state->length = length;
@@ -16,16 +15,14 @@ std::shared_ptr<AnimationState> Animation::AddClip(std::string name, float lengt
     return state;
 }
 
-std::shared_ptr<AnimationState> Animation::GetState(std::string_view name) const
-{
+std::shared_ptr<AnimationState> Animation::GetState(std::string_view name) const {
     for (const auto& s : m_states) {
         if (s->name == name) return s;
     }
     return nullptr;
 }
 
-bool Animation::Play(std::string_view name)
-{
+bool Animation::Play(std::string_view name) {
     const auto target = GetState(name);
     if (!target) return false;
     for (auto& s : m_states) {
@@ -36,30 +33,26 @@ bool Animation::Play(std::string_view name)
     return true;
 }
 
-bool Animation::IsPlaying(std::string_view name) const
-{
+bool Animation::IsPlaying(std::string_view name) const {
     const auto s = GetState(name);
     return s && s->enabled;
 }
 
-void Animation::Stop()
-{
+void Animation::Stop() {
     for (auto& s : m_states) {
         s->enabled = false;
         s->time = 0;
     }
 }
 
-void Animation::Update()
-{
+void Animation::Update() {
     const float dt = Time::GetDeltaTime();
     for (auto& s : m_states) {
         if (s->enabled) s->time += dt * s->speed;
     }
 }
 
-void Animation::CopyFrom(const Component& source)
-{
+void Animation::CopyFrom(const Component& source) {
     Behaviour::CopyFrom(source);
     const auto* other = dynamic_cast<const Animation*>(&source);
     if (!other) return;

@@ -11,8 +11,7 @@ namespace engine {
 
 namespace {
 
-std::string Number(float v)
-{
+std::string Number(float v) {
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
@@ -21,14 +20,12 @@ std::string Number(float v)
 
 }  // namespace
 
-bool AnimatorStateInfo::IsName(std::string_view name) const
-{
+bool AnimatorStateInfo::IsName(std::string_view name) const {
     const int32_t h = Animator::StringToHash(name);
     return h != 0 && (h == fullPathHash || h == shortNameHash);
 }
 
-int32_t Animator::StringToHash(std::string_view name)
-{
+int32_t Animator::StringToHash(std::string_view name) {
     uint32_t h = 2166136261u;
     for (unsigned char c : name) {
         h ^= c;
@@ -37,8 +34,7 @@ int32_t Animator::StringToHash(std::string_view name)
     return static_cast<int32_t>(h);
 }
 
-void Animator::AddState(std::string name, float length, int layer)
-{
+void Animator::AddState(std::string name, float length, int layer) {
     if (layer < 0) layer = 0;
     while (static_cast<int>(m_layers.size()) <= layer) {
         Layer l;
@@ -51,19 +47,18 @@ void Animator::AddState(std::string name, float length, int layer)
     l.states.push_back({std::move(name), full, shortHash, length > 0 ? length : 1.0f});
 }
 
-bool Animator::HasState(int layer, int32_t hash) const
-{
+bool Animator::HasState(int layer, int32_t hash) const {
     int found = -1;
     return FindState(layer, hash, &found) >= 0;
 }
 
-int Animator::FindState(int layer, int32_t hash, int* layerOut) const
-{
+int Animator::FindState(int layer, int32_t hash, int* layerOut) const {
     for (int li = 0; li < static_cast<int>(m_layers.size()); ++li) {
         if (layer >= 0 && li != layer) continue;
         const auto& states = m_layers[static_cast<size_t>(li)].states;
         for (int si = 0; si < static_cast<int>(states.size()); ++si) {
-            if (states[static_cast<size_t>(si)].fullPathHash == hash || states[static_cast<size_t>(si)].shortNameHash == hash) {
+            if (states[static_cast<size_t>(si)].fullPathHash == hash ||
+                states[static_cast<size_t>(si)].shortNameHash == hash) {
                 *layerOut = li;
                 return si;
             }
@@ -72,15 +67,13 @@ int Animator::FindState(int layer, int32_t hash, int* layerOut) const
     return -1;
 }
 
-int Animator::FindStateOrWarn(int layer, std::string_view stateName, int* layerOut) const
-{
+int Animator::FindStateOrWarn(int layer, std::string_view stateName, int* layerOut) const {
     const int si = FindState(layer, StringToHash(stateName), layerOut);
     if (si < 0) Log::Warning("Animator.GotoState: State could not be found: " + std::string(stateName));
     return si;
 }
 
-void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
-{
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
     Record("Play " + std::string(stateName) + " " + std::to_string(layer) + " " + Number(normalizedTime));
     int li = -1;
     const int si = FindStateOrWarn(layer, stateName, &li);
@@ -98,8 +91,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     l.transitionDuration = l.transitionElapsed = 0;
 }
 
-void Animator::Play(int32_t stateHash, int layer, float normalizedTime)
-{
+void Animator::Play(int32_t stateHash, int layer, float normalizedTime) {
     int li = -1;
     const int si = FindState(layer, stateHash, &li);
     if (si < 0) {
@@ -110,10 +102,9 @@ void Animator::Play(int32_t stateHash, int layer, float normalizedTime)
     Play(m_layers[static_cast<size_t>(li)].states[static_cast<size_t>(si)].name, li, normalizedTime);
 }
 
-void Animator::CrossFade(std::string_view stateName, float transitionDuration, int layer, float normalizedTime)
-{
-    Record("CrossFade " + std::string(stateName) + " " + Number(transitionDuration) + " " + std::to_string(layer) + " " +
-           Number(normalizedTime));
+void Animator::CrossFade(std::string_view stateName, float transitionDuration, int layer, float normalizedTime) {
+    Record("CrossFade " + std::string(stateName) + " " + Number(transitionDuration) + " " + std::to_string(layer) +
+           " " + Number(normalizedTime));
     int li = -1;
     const int si = FindStateOrWarn(layer, stateName, &li);
     if (si < 0) return;
@@ -131,8 +122,7 @@ void Animator::CrossFade(std::string_view stateName, float transitionDuration, i
 
 void Animator::Update() { Update(Time::GetDeltaTime()); }
 
-void Animator::Update(float deltaTime)
-{
+void Animator::Update(float deltaTime) {
     Record("Update " + Number(deltaTime));
     for (Layer& l : m_layers) {
         if (l.current.state >= 0) l.current.time += deltaTime;
@@ -147,8 +137,7 @@ void Animator::Update(float deltaTime)
     }
 }
 
-AnimatorStateInfo Animator::Info(const Layer& l, const Playing& p) const
-{
+AnimatorStateInfo Animator::Info(const Layer& l, const Playing& p) const {
     AnimatorStateInfo info;
     if (p.state < 0) return info;
     const State& s = l.states[static_cast<size_t>(p.state)];
@@ -159,15 +148,13 @@ AnimatorStateInfo Animator::Info(const Layer& l, const Playing& p) const
     return info;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const
-{
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     if (layer < 0 || layer >= GetLayerCount()) return {};
     const Layer& l = m_layers[static_cast<size_t>(layer)];
     return Info(l, l.current);
 }
 
-AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const
-{
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     if (layer < 0 || layer >= GetLayerCount()) return {};
     const Layer& l = m_layers[static_cast<size_t>(layer)];
     return Info(l, l.next);
@@ -175,8 +162,7 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const
 
 bool Animator::IsInTransition(int layer) const { return GetNextAnimatorStateInfo(layer).fullPathHash != 0; }
 
-void Animator::CopyFrom(const Component& source)
-{
+void Animator::CopyFrom(const Component& source) {
     Behaviour::CopyFrom(source);
     if (const auto* other = dynamic_cast<const Animator*>(&source)) m_layers = other->m_layers;
 }

@@ -45,10 +45,14 @@ AppState& S() {
 
 const char* RuntimePlatformName(RuntimePlatform p) {
     switch (p) {
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-        case RuntimePlatform::WindowsEditor: return "WindowsEditor";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::WindowsEditor:
+            return "WindowsEditor";
     }
     return "Android";
 }

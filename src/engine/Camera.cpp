@@ -26,9 +26,8 @@ std::vector<Ref<Camera>> Camera::GetAllCameras() {
     for (const auto& c : Engine::Instance().LiveCameras()) {
         if (c.get() && c->IsActiveAndEnabled()) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) {
-        return a->GetDepth() < b->GetDepth();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->GetDepth() < b->GetDepth(); });
     return out;
 }
 
@@ -76,7 +75,9 @@ void HalfExtents(const Camera& c, float z, float& hw, float& hh) {
 }
 
 Vector3 CamPos(const Camera& c) { return c.GetTransform() ? c.GetTransform()->GetPosition() : Vector3::zero(); }
-Quaternion CamRot(const Camera& c) { return c.GetTransform() ? c.GetTransform()->GetRotation() : Quaternion::identity(); }
+Quaternion CamRot(const Camera& c) {
+    return c.GetTransform() ? c.GetTransform()->GetRotation() : Quaternion::identity();
+}
 }  // namespace
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {

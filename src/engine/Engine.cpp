@@ -23,10 +23,14 @@ namespace engine {
 namespace {
 const char* HookName(int hook) {
     switch (hook) {
-        case 0: return "Update";
-        case 1: return "LateUpdate";
-        case 2: return "FixedUpdate";
-        default: return "OnGUI";
+        case 0:
+            return "Update";
+        case 1:
+            return "LateUpdate";
+        case 2:
+            return "FixedUpdate";
+        default:
+            return "OnGUI";
     }
 }
 
@@ -108,9 +112,8 @@ void Engine::RunStarts() {
             return OrderOf(*a.raw()) < OrderOf(*b.raw());
         });
         if (!sorted) {
-            std::stable_sort(m_startBatch.begin(), m_startBatch.end(), [](const auto& a, const auto& b) {
-                return OrderOf(*a.raw()) < OrderOf(*b.raw());
-            });
+            std::stable_sort(m_startBatch.begin(), m_startBatch.end(),
+                             [](const auto& a, const auto& b) { return OrderOf(*a.raw()) < OrderOf(*b.raw()); });
         }
     }
     for (size_t i = 0; i < m_startBatch.size(); ++i) {
@@ -132,10 +135,18 @@ void Engine::RunStarts() {
 
 void Engine::RunHook(Hook hook) {
     switch (hook) {
-        case kUpdate: RunHookPass<kUpdate>(); break;
-        case kLateUpdate: RunHookPass<kLateUpdate>(); break;
-        case kFixedUpdate: RunHookPass<kFixedUpdate>(); break;
-        default: RunHookPass<kOnGUI>(); break;
+        case kUpdate:
+            RunHookPass<kUpdate>();
+            break;
+        case kLateUpdate:
+            RunHookPass<kLateUpdate>();
+            break;
+        case kFixedUpdate:
+            RunHookPass<kFixedUpdate>();
+            break;
+        default:
+            RunHookPass<kOnGUI>();
+            break;
     }
 }
 

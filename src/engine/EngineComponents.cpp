@@ -21,11 +21,16 @@ bool ReadClearFlags(const nlohmann::json& v, CameraClearFlags& out) {
     }
     std::string s;
     if (!JsonFields::ReadString(v, s)) return false;
-    if (s == "Skybox") out = CameraClearFlags::Skybox;
-    else if (s == "SolidColor" || s == "Color") out = CameraClearFlags::SolidColor;
-    else if (s == "Depth") out = CameraClearFlags::Depth;
-    else if (s == "Nothing") out = CameraClearFlags::Nothing;
-    else return false;
+    if (s == "Skybox")
+        out = CameraClearFlags::Skybox;
+    else if (s == "SolidColor" || s == "Color")
+        out = CameraClearFlags::SolidColor;
+    else if (s == "Depth")
+        out = CameraClearFlags::Depth;
+    else if (s == "Nothing")
+        out = CameraClearFlags::Nothing;
+    else
+        return false;
     return true;
 }
 
@@ -80,10 +85,14 @@ bool SetLightField(Light& l, const std::string& f, const nlohmann::json& v) {
         std::string s;
         int i = 0;
         if (JsonFields::ReadString(v, s)) {
-            if (s == "Directional") l.SetType(LightType::Directional);
-            else if (s == "Point") l.SetType(LightType::Point);
-            else if (s == "Spot") l.SetType(LightType::Spot);
-            else return false;
+            if (s == "Directional")
+                l.SetType(LightType::Directional);
+            else if (s == "Point")
+                l.SetType(LightType::Point);
+            else if (s == "Spot")
+                l.SetType(LightType::Spot);
+            else
+                return false;
             return true;
         }
         if (!JsonFields::ReadInt(v, i) || i < 0 || i > 2) return false;

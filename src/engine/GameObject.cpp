@@ -32,7 +32,9 @@ Ref<GameObject> GameObject::Create(std::string name) {
     return go;
 }
 
-Ref<GameObject> GameObject::CreateTemplate(std::string name) { return Ref<GameObject>(new GameObject(std::move(name), true)); }
+Ref<GameObject> GameObject::CreateTemplate(std::string name) {
+    return Ref<GameObject>(new GameObject(std::move(name), true));
+}
 
 void GameObject::SetName(std::string name) {
     for (auto& c : m_components) {
@@ -160,7 +162,8 @@ Ref<GameObject> GameObject::Find(std::string_view name) {
         if (!go || !go->m_activeInHierarchy || go->GetName() != first) continue;
         if (rootOnly && go->GetParentObject()) continue;
         Transform* t = go->m_transform->Find(rest);
-        if (t && t->GetGameObject() && t->GetGameObject()->m_activeInHierarchy) return Ref<GameObject>(t->GetGameObject());
+        if (t && t->GetGameObject() && t->GetGameObject()->m_activeInHierarchy)
+            return Ref<GameObject>(t->GetGameObject());
     }
     return nullptr;
 }

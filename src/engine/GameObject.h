@@ -75,11 +75,17 @@ public:
     static Ref<GameObject> Instantiate(GameObject* original, Transform* parent = nullptr);
 
     template <typename T>
-    static void Destroy(const Ref<T>& obj, float delay = 0.0f) { Destroy(static_cast<Object*>(obj.get()), delay); }
+    static void Destroy(const Ref<T>& obj, float delay = 0.0f) {
+        Destroy(static_cast<Object*>(obj.get()), delay);
+    }
     template <typename T>
-    static void DestroyImmediate(const Ref<T>& obj) { DestroyImmediate(static_cast<Object*>(obj.get())); }
+    static void DestroyImmediate(const Ref<T>& obj) {
+        DestroyImmediate(static_cast<Object*>(obj.get()));
+    }
     template <typename T>
-    static void DontDestroyOnLoad(const Ref<T>& obj) { DontDestroyOnLoad(static_cast<Object*>(obj.get())); }
+    static void DontDestroyOnLoad(const Ref<T>& obj) {
+        DontDestroyOnLoad(static_cast<Object*>(obj.get()));
+    }
     static Ref<GameObject> Instantiate(const Ref<GameObject>& original, Transform* parent = nullptr) {
         return Instantiate(original.get(), parent);
     }

@@ -49,7 +49,9 @@ bool Input::GetAnyKey() { return !S().held.empty() || !S().down.empty(); }
 bool Input::GetAnyKeyDown() { return !S().down.empty(); }
 const std::string& Input::GetInputString() { return S().inputString; }
 
-bool Input::GetMouseButton(int button) { return button >= 0 && button < 7 && GetKey(static_cast<KeyCode>(MouseCode(button))); }
+bool Input::GetMouseButton(int button) {
+    return button >= 0 && button < 7 && GetKey(static_cast<KeyCode>(MouseCode(button)));
+}
 bool Input::GetMouseButtonDown(int button) {
     return button >= 0 && button < 7 && GetKeyDown(static_cast<KeyCode>(MouseCode(button)));
 }
@@ -115,13 +117,15 @@ void Input::BeginFrame() {
     s.pendingAxes.clear();
 
     // Fingers that ended last frame are gone; the others stay put unless updated.
-    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (auto& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
     for (const Touch& in : s.pendingTouches) {
-        auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == in.fingerId; });
+        auto it =
+            std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == in.fingerId; });
         if (it != s.touches.end())
             *it = in;
         else

@@ -52,14 +52,21 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : m_ptr(p) { if (m_ptr) m_ptr->AddRef(); }
+    Ref(T* p) : m_ptr(p) {
+        if (m_ptr) m_ptr->AddRef();
+    }
     Ref(const Ref& o) : Ref(o.m_ptr) {}
     Ref(Ref&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.raw())) {}
-    ~Ref() { if (m_ptr) m_ptr->ReleaseRef(); }
+    ~Ref() {
+        if (m_ptr) m_ptr->ReleaseRef();
+    }
 
-    Ref& operator=(Ref o) noexcept { std::swap(m_ptr, o.m_ptr); return *this; }
+    Ref& operator=(Ref o) noexcept {
+        std::swap(m_ptr, o.m_ptr);
+        return *this;
+    }
 
     // Null once the object is destroyed.
     T* get() const { return (m_ptr && !m_ptr->IsDestroyed()) ? m_ptr : nullptr; }
@@ -72,7 +79,9 @@ public:
     void swap(Ref& o) noexcept { std::swap(m_ptr, o.m_ptr); }
 
     template <typename U>
-    Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(get())); }
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
 
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
@@ -83,6 +92,8 @@ private:
 };
 
 template <typename T, typename... Args>
-Ref<T> MakeRef(Args&&... args) { return Ref<T>(new T(std::forward<Args>(args)...)); }
+Ref<T> MakeRef(Args&&... args) {
+    return Ref<T>(new T(std::forward<Args>(args)...));
+}
 
 }  // namespace engine

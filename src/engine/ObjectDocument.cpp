@@ -15,9 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-void Warn(std::string_view context, const std::string& what) {
-    Log::Warning(what + " in " + std::string(context));
-}
+void Warn(std::string_view context, const std::string& what) { Log::Warning(what + " in " + std::string(context)); }
 
 Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
     if (!obj.is_object()) {
@@ -44,8 +42,10 @@ Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
     }
     if (auto it = obj.find("layer"); it != obj.end()) {
         int layer = 0;
-        if (it->is_string()) layer = LayerMask::NameToLayer(it->get<std::string>());
-        else if (!JsonFields::ReadInt(*it, layer)) layer = -1;
+        if (it->is_string())
+            layer = LayerMask::NameToLayer(it->get<std::string>());
+        else if (!JsonFields::ReadInt(*it, layer))
+            layer = -1;
         if (layer >= 0 && layer <= 31)
             go->SetLayer(layer);
         else
@@ -53,27 +53,36 @@ Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
     }
     if (auto it = obj.find("tag"); it != obj.end()) {
         std::string tag;
-        if (JsonFields::ReadString(*it, tag)) go->SetTag(tag);
-        else Warn(context, "'tag' of '" + name + "' is not a string");
+        if (JsonFields::ReadString(*it, tag))
+            go->SetTag(tag);
+        else
+            Warn(context, "'tag' of '" + name + "' is not a string");
     }
     if (auto it = obj.find("position"); it != obj.end()) {
         Vector3 p;
-        if (JsonFields::ReadVector3(*it, p)) t->SetLocalPosition(p);
-        else Warn(context, "Bad position of '" + name + "'");
+        if (JsonFields::ReadVector3(*it, p))
+            t->SetLocalPosition(p);
+        else
+            Warn(context, "Bad position of '" + name + "'");
     }
     auto rot = obj.find("rotation");
     if (rot == obj.end()) rot = obj.find("euler");
     if (rot != obj.end()) {
         Quaternion q;
-        if (JsonFields::ReadRotation(*rot, q)) t->SetLocalRotation(q);
-        else Warn(context, "Bad rotation of '" + name + "'");
+        if (JsonFields::ReadRotation(*rot, q))
+            t->SetLocalRotation(q);
+        else
+            Warn(context, "Bad rotation of '" + name + "'");
     }
     if (auto it = obj.find("scale"); it != obj.end()) {
         Vector3 s;
         float f;
-        if (JsonFields::ReadVector3(*it, s)) t->SetLocalScale(s);
-        else if (JsonFields::ReadFloat(*it, f)) t->SetLocalScale({f, f, f});
-        else Warn(context, "Bad scale of '" + name + "'");
+        if (JsonFields::ReadVector3(*it, s))
+            t->SetLocalScale(s);
+        else if (JsonFields::ReadFloat(*it, f))
+            t->SetLocalScale({f, f, f});
+        else
+            Warn(context, "Bad scale of '" + name + "'");
     }
 
     if (auto comps = obj.find("components"); comps != obj.end()) {

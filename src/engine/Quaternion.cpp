@@ -56,7 +56,8 @@ Vector3 Quaternion::eulerAngles() const {
         ey = std::atan2(-m20, m00);
         ez = 0.0f;
     }
-    return {NormalizeAngle(ex * Mathf::Rad2Deg), NormalizeAngle(ey * Mathf::Rad2Deg), NormalizeAngle(ez * Mathf::Rad2Deg)};
+    return {NormalizeAngle(ex * Mathf::Rad2Deg), NormalizeAngle(ey * Mathf::Rad2Deg),
+            NormalizeAngle(ez * Mathf::Rad2Deg)};
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {

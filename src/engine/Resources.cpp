@@ -129,8 +129,8 @@ Ref<GameObject> Resources::LoadTemplate(std::string_view path) {
         return nullptr;
     }
     // A scene-shaped document holding one object is accepted too.
-    if (auto objs = doc.find("objects"); objs != doc.end() && objs->is_array() && objs->size() == 1 &&
-                                         !doc.contains("components")) {
+    if (auto objs = doc.find("objects");
+        objs != doc.end() && objs->is_array() && objs->size() == 1 && !doc.contains("components")) {
         return ObjectDocument::BuildTemplate((*objs)[0], name);
     }
     return ObjectDocument::BuildTemplate(doc, name);

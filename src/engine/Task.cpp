@@ -124,8 +124,7 @@ void TaskScheduler::Resume(Record& r) {
                 std::rethrow_exception(err);
             } catch (const std::exception& e) {
                 what = e.what();
-            } catch (...) {
-            }
+            } catch (...) {}
             std::string where = r.host ? "task on '" + r.host->GetName() + "'" : std::string("task");
             Log::Exception(what, where);
         }
@@ -197,10 +196,18 @@ void TaskScheduler::ResumeFrameWaits() {
         TaskWait& w = r.handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case TaskWaitKind::None: ready = true; break;  // a foreign awaitable: try again each frame
-            case TaskWaitKind::NextFrame: ready = frame > w.frame; break;
-            case TaskWaitKind::Seconds: ready = frame > w.frame && now + eps >= w.until; break;
-            case TaskWaitKind::RealSeconds: ready = frame > w.frame && real + eps >= w.until; break;
+            case TaskWaitKind::None:
+                ready = true;
+                break;  // a foreign awaitable: try again each frame
+            case TaskWaitKind::NextFrame:
+                ready = frame > w.frame;
+                break;
+            case TaskWaitKind::Seconds:
+                ready = frame > w.frame && now + eps >= w.until;
+                break;
+            case TaskWaitKind::RealSeconds:
+                ready = frame > w.frame && real + eps >= w.until;
+                break;
             case TaskWaitKind::Predicate:
                 try {
                     ready = !w.predicate || w.predicate();
@@ -210,8 +217,11 @@ void TaskScheduler::ResumeFrameWaits() {
                     continue;
                 }
                 break;
-            case TaskWaitKind::Pending: ready = !w.pending || w.pending->IsDone(); break;
-            case TaskWaitKind::EndOfFrame: break;
+            case TaskWaitKind::Pending:
+                ready = !w.pending || w.pending->IsDone();
+                break;
+            case TaskWaitKind::EndOfFrame:
+                break;
         }
         if (ready) Resume(r);
     }

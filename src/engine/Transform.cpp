@@ -145,7 +145,9 @@ Vector3 Transform::InverseTransformVector(Vector3 v) const {
     return SafeDiv(Quaternion::Inverse(m_localRotation) * q, m_localScale);
 }
 
-Vector3 Transform::GetPosition() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
+Vector3 Transform::GetPosition() const {
+    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+}
 
 void Transform::SetPosition(Vector3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;

@@ -31,8 +31,7 @@ std::string& DefaultCAFile() {
 }
 
 bool IEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
@@ -212,7 +211,8 @@ struct WebRequest::Impl {
         if (!host.empty() && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
         X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
         if (!host.empty()) {
-            if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+            if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1)
+                X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
         }
         SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &Impl::OnVerify);
         return CURLE_OK;
@@ -275,7 +275,10 @@ struct Driver {
 }  // namespace
 
 WebRequest::WebRequest(std::string method, std::string url)
-    : Object("WebRequest"), m_method(std::move(method)), m_url(std::move(url)), m_finalUrl(m_url),
+    : Object("WebRequest"),
+      m_method(std::move(method)),
+      m_url(std::move(url)),
+      m_finalUrl(m_url),
       m_impl(std::make_unique<Impl>()) {
     m_impl->owner = this;
 }
@@ -348,7 +351,9 @@ const std::string& WebRequest::GetDefaultCAFile() { return DefaultCAFile(); }
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     // Header injection: no line breaks in names or values.
-    auto clean = [](std::string& s) { s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }), s.end()); };
+    auto clean = [](std::string& s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }), s.end());
+    };
     clean(name);
     clean(value);
     for (auto& [k, v] : m_requestHeaders) {
@@ -495,7 +500,8 @@ void WebRequest::StartLocalFile() {
         return;
     }
     if (m_maxBodyBytes && bytes.size() > m_maxBodyBytes) {
-        Finish(WebRequestResult::DataProcessingError, "Response body exceeds " + std::to_string(m_maxBodyBytes) + " bytes");
+        Finish(WebRequestResult::DataProcessingError,
+               "Response body exceeds " + std::to_string(m_maxBodyBytes) + " bytes");
         return;
     }
     m_downloaded = bytes.size();
@@ -517,30 +523,47 @@ void WebRequest::CompleteFromCurl(int codeInt) {
         im.CloseFile(false);
         std::string detail = im.errbuf[0] ? std::string(im.errbuf) : std::string(curl_easy_strerror(code));
         if (im.bodyTooLarge) {
-            Finish(WebRequestResult::DataProcessingError, "Response body exceeds " + std::to_string(m_maxBodyBytes) + " bytes");
+            Finish(WebRequestResult::DataProcessingError,
+                   "Response body exceeds " + std::to_string(m_maxBodyBytes) + " bytes");
         } else if (im.writeFailed) {
             Finish(WebRequestResult::DataProcessingError, "Cannot write the download file: " + m_downloadFile);
         } else if (im.headerTooLarge) {
-            Finish(WebRequestResult::ConnectionError, "Response headers exceed " + std::to_string(m_maxHeaderBytes) + " bytes");
+            Finish(WebRequestResult::ConnectionError,
+                   "Response headers exceed " + std::to_string(m_maxHeaderBytes) + " bytes");
         } else if (im.certRejected) {
-            Finish(WebRequestResult::ConnectionError, "Unable to complete SSL connection: certificate rejected by the certificate handler");
+            Finish(WebRequestResult::ConnectionError,
+                   "Unable to complete SSL connection: certificate rejected by the certificate handler");
         } else {
             std::string what;
             switch (code) {
                 case CURLE_COULDNT_RESOLVE_HOST:
-                case CURLE_COULDNT_RESOLVE_PROXY: what = "Cannot resolve destination host"; break;
-                case CURLE_COULDNT_CONNECT: what = "Cannot connect to destination host"; break;
-                case CURLE_OPERATION_TIMEDOUT: what = "Request timeout"; break;
+                case CURLE_COULDNT_RESOLVE_PROXY:
+                    what = "Cannot resolve destination host";
+                    break;
+                case CURLE_COULDNT_CONNECT:
+                    what = "Cannot connect to destination host";
+                    break;
+                case CURLE_OPERATION_TIMEDOUT:
+                    what = "Request timeout";
+                    break;
                 case CURLE_PEER_FAILED_VERIFICATION:
                 case CURLE_SSL_CONNECT_ERROR:
                 case CURLE_SSL_CACERT_BADFILE:
-                case CURLE_SSL_CERTPROBLEM: what = "Unable to complete SSL connection"; break;
-                case CURLE_TOO_MANY_REDIRECTS: what = "Redirect limit exceeded"; break;
+                case CURLE_SSL_CERTPROBLEM:
+                    what = "Unable to complete SSL connection";
+                    break;
+                case CURLE_TOO_MANY_REDIRECTS:
+                    what = "Redirect limit exceeded";
+                    break;
                 case CURLE_GOT_NOTHING:
                 case CURLE_RECV_ERROR:
                 case CURLE_SEND_ERROR:
-                case CURLE_PARTIAL_FILE: what = "Connection closed before the answer was complete"; break;
-                default: what = "Request failed"; break;
+                case CURLE_PARTIAL_FILE:
+                    what = "Connection closed before the answer was complete";
+                    break;
+                default:
+                    what = "Request failed";
+                    break;
             }
             Finish(WebRequestResult::ConnectionError, what + ": " + detail);
         }

@@ -73,16 +73,16 @@ TEST_F(FrameOrderTest, OneFrameRunsTheStepsInOrder) {
     Time::SetFixedDeltaTime(0.02f);
     Step(1, 0.02f);
     // Fixed steps only reach started components, so the first frame has none.
-    std::vector<std::string> expected = {"cam.Start",        "plain.Start",  "cam.Update",        "plain.Update",
-                "poller",           "task.nextFrame", "cam.LateUpdate",  "plain.LateUpdate",
-                "cam.OnPostRender", "cam.OnGUI",    "plain.OnGUI",       "task.endOfFrame",
-                "doomed.OnDestroy"};
+    std::vector<std::string> expected = {"cam.Start",        "plain.Start",    "cam.Update",     "plain.Update",
+                                         "poller",           "task.nextFrame", "cam.LateUpdate", "plain.LateUpdate",
+                                         "cam.OnPostRender", "cam.OnGUI",      "plain.OnGUI",    "task.endOfFrame",
+                                         "doomed.OnDestroy"};
     EXPECT_EQ(g_trace, expected);
 
     g_trace.clear();
     Step(1, 0.02f);
-    expected = {"cam.FixedUpdate",  "plain.FixedUpdate", "cam.Update", "plain.Update", "poller", "cam.LateUpdate",
-                "plain.LateUpdate", "cam.OnPostRender",  "cam.OnGUI",  "plain.OnGUI"};
+    expected = {"cam.FixedUpdate", "plain.FixedUpdate", "cam.Update",       "plain.Update", "poller",
+                "cam.LateUpdate",  "plain.LateUpdate",  "cam.OnPostRender", "cam.OnGUI",    "plain.OnGUI"};
     EXPECT_EQ(g_trace, expected);
 }
 

@@ -315,8 +315,8 @@ TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
 TEST_F(LifecycleTest, PauseQuitAndLevelLoadedReachEveryLiveComponentPersistentOnesIncluded) {
     ComponentRegistry::Register<SceneTracer>("SceneTracer");
     SceneManager::SetBuildScenes({"Boot", "Next"});
-    SceneManager::RegisterScene("Next", nlohmann::json::parse(
-        R"({"objects":[{"name":"fresh","components":[{"type":"SceneTracer"}]}]})"));
+    SceneManager::RegisterScene(
+        "Next", nlohmann::json::parse(R"({"objects":[{"name":"fresh","components":[{"type":"SceneTracer"}]}]})"));
     Ref<GameObject> keep = GameObject::Create("keep");
     Ref<GameObject> gone = GameObject::Create("gone");
     Add(keep.get(), "keep");

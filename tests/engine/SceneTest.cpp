@@ -122,7 +122,8 @@ TEST_F(SceneTest, SceneDocumentBuildsTheTreeAndWakesEveryObjectBeforeAnyStart) {
 TEST_F(SceneTest, LoadingDestroysNonPersistentRootsAndTellsEveryLiveComponent) {
     SceneManager::SetBuildScenes({"Main", "Login"});
     SceneManager::RegisterScene("Main", json::parse(kMain));
-    SceneManager::RegisterScene("Login", json::parse(R"({"objects":[{"name":"LoginThing","components":[{"type":"Finder"}]}]})"));
+    SceneManager::RegisterScene("Login",
+                                json::parse(R"({"objects":[{"name":"LoginThing","components":[{"type":"Finder"}]}]})"));
     ASSERT_TRUE(SceneManager::LoadScene("Main"));
     Ref<GameObject> cam = GameObject::Find("Main Camera");
     Ref<GameObject> holder = GameObject::Find("Holder");
@@ -181,8 +182,9 @@ TEST_F(SceneTest, UnknownOrMalformedScenesAreRefusedWithAnError) {
 }
 
 TEST_F(SceneTest, ScenesAreReadFromTheScenesFolder) {
-    resources.Write("scenes/Disk.json",
-                    R"({"objects":[{"name":"FromDisk","rotation":[0,0.70710678,0,0.70710678],"components":[{"type":"Light","fields":{"color":[1,0,0],"type":"Point"}}]}]})");
+    resources.Write(
+        "scenes/Disk.json",
+        R"({"objects":[{"name":"FromDisk","rotation":[0,0.70710678,0,0.70710678],"components":[{"type":"Light","fields":{"color":[1,0,0],"type":"Point"}}]}]})");
     ASSERT_TRUE(SceneManager::LoadScene("Disk"));
     Ref<GameObject> g = GameObject::Find("FromDisk");
     ASSERT_TRUE(g);

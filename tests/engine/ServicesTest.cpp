@@ -26,9 +26,8 @@ namespace {
 
 class ServicesTest : public support::EngineHarness {};
 
-#define EXPECT_VEC3_NEAR(a, b)                                  \
-    EXPECT_TRUE(Vector3::Approximately((a), (b), 1e-3f))        \
-        << "got (" << (a).x << ", " << (a).y << ", " << (a).z << ")"
+#define EXPECT_VEC3_NEAR(a, b) \
+    EXPECT_TRUE(Vector3::Approximately((a), (b), 1e-3f)) << "got (" << (a).x << ", " << (a).y << ", " << (a).z << ")"
 
 }  // namespace
 
@@ -140,10 +139,10 @@ TEST_F(ServicesTest, LogFilterSwitchAndHandlerSlot) {
     std::vector<std::pair<LogType, std::string>> slot;
     Log::SetLogHandler([&](LogType t, const std::string& m, const std::string&) { slot.push_back({t, m}); });
     Log::SetFilterLogType(LogType::Warning);
-    Log::Info("info");           // filtered
-    Log::Warning("warn");        // passes
-    Log::Error("err");           // passes
-    Log::Exception("exc", "at"); // always passes
+    Log::Info("info");            // filtered
+    Log::Warning("warn");         // passes
+    Log::Error("err");            // passes
+    Log::Exception("exc", "at");  // always passes
     EXPECT_EQ(slot.size(), 3u);
     EXPECT_EQ(log.Lines().size(), 3u);
     EXPECT_EQ(log.Lines().back().stack, "at");
@@ -317,7 +316,7 @@ TEST_F(ServicesTest, CameraConversionsFollowThePinholeModel) {
     Screen::SetResolution(800, 600, true);
     Ref<GameObject> go = GameObject::Create("Main Camera");
     Ref<Camera> cam = go->AddComponent<Camera>();
-    cam->SetFieldOfView(90);  // tan(45) = 1: at distance z the view is 2z high
+    cam->SetFieldOfView(90);            // tan(45) = 1: at distance z the view is 2z high
     EXPECT_EQ(Camera::GetMain(), cam);  // found by name
     EXPECT_VEC3_NEAR(cam->WorldToScreenPoint({0, 0, 10}), Vector3(400, 300, 10));
     EXPECT_VEC3_NEAR(cam->WorldToViewportPoint({0, 10, 10}), Vector3(0.5f, 1.0f, 10));

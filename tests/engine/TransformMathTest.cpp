@@ -18,10 +18,10 @@ using namespace engine;
 
 namespace {
 
-#define EXPECT_VEC3_NEAR(a, b)                                                    \
-    EXPECT_TRUE(Vector3::Approximately((a), (b), 1e-4f))                          \
-        << "got (" << (a).x << ", " << (a).y << ", " << (a).z << ") want (" << (b).x << ", " << (b).y << ", " \
-        << (b).z << ")"
+#define EXPECT_VEC3_NEAR(a, b)                                                                                         \
+    EXPECT_TRUE(Vector3::Approximately((a), (b), 1e-4f))                                                               \
+        << "got (" << (a).x << ", " << (a).y << ", " << (a).z << ") want (" << (b).x << ", " << (b).y << ", " << (b).z \
+        << ")"
 
 std::string RunPython(const std::string& script) {
     std::string cmd = "python3 -c '" + script + "'";
@@ -93,12 +93,9 @@ TEST(QuaternionMath, EulerAnglesRoundTripIntoZeroTo360) {
     struct Case {
         Vector3 in, out;
     } cases[] = {
-        {{10, 20, 30}, {10, 20, 30}},
-        {{-10, -20, -30}, {350, 340, 330}},
-        {{0, 370, 0}, {0, 10, 0}},
-        {{45, 0, 0}, {45, 0, 0}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{89, 120, 200}, {89, 120, 200}},
+        {{10, 20, 30}, {10, 20, 30}}, {{-10, -20, -30}, {350, 340, 330}},
+        {{0, 370, 0}, {0, 10, 0}},    {{45, 0, 0}, {45, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}},       {{89, 120, 200}, {89, 120, 200}},
         {{270, 0, 0}, {270, 0, 0}},  // straight up: Z folds into Y
         {{90, 30, 0}, {90, 30, 0}},
     };
@@ -113,8 +110,8 @@ TEST(QuaternionMath, LookRotationSlerpInverseAngle) {
     EXPECT_TRUE(Quaternion::Approximately(Quaternion::LookRotation(Vector3::right()), Quaternion::Euler(0, 90, 0)));
     EXPECT_TRUE(Quaternion::Approximately(Quaternion::LookRotation(Vector3::up()), Quaternion::Euler(270, 0, 0)));
     EXPECT_TRUE(Quaternion::Approximately(Quaternion::LookRotation(Vector3::down()), Quaternion::Euler(90, 0, 0)));
-    EXPECT_TRUE(
-        Quaternion::Approximately(Quaternion::LookRotation(Vector3::forward(), Vector3::right()), Quaternion::Euler(0, 0, 270)));
+    EXPECT_TRUE(Quaternion::Approximately(Quaternion::LookRotation(Vector3::forward(), Vector3::right()),
+                                          Quaternion::Euler(0, 0, 270)));
     EXPECT_EQ(Quaternion::LookRotation(Vector3::zero()), Quaternion::identity());
     Vector3 dirs[] = {{1, 2, 3}, {-4, 0.5f, 1}, {0, -1, -1}, {0.001f, 0, -1}};
     for (Vector3 d : dirs) {

@@ -98,8 +98,9 @@ std::string HttpPeer::HostPort() const { return "127.0.0.1:" + std::to_string(m_
 std::string HttpPeer::Control(const std::string& method, const std::string& path, const std::string& body) const {
     int fd = ConnectLoopback(m_controlPort);
     if (fd < 0) return {};
-    std::string req = method + " " + path + " HTTP/1.0\r\nHost: control\r\nContent-Length: " +
-                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string req = method + " " + path +
+                      " HTTP/1.0\r\nHost: control\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                      body;
     size_t off = 0;
     while (off < req.size()) {
         ssize_t n = ::send(fd, req.data() + off, req.size() - off, MSG_NOSIGNAL);

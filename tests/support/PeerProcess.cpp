@@ -19,8 +19,7 @@ namespace support {
 namespace {
 
 // Reads one line from fd, waiting at most until deadline.
-bool ReadLine(int fd, std::string& pending, std::string& line,
-              std::chrono::steady_clock::time_point deadline) {
+bool ReadLine(int fd, std::string& pending, std::string& line, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         auto nl = pending.find('\n');
         if (nl != std::string::npos) {
@@ -28,8 +27,8 @@ bool ReadLine(int fd, std::string& pending, std::string& line,
             pending.erase(0, nl + 1);
             return true;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, static_cast<int>(left));
@@ -47,8 +46,7 @@ bool ReadLine(int fd, std::string& pending, std::string& line,
 
 PeerProcess::PeerProcess(const std::string& script, const std::vector<std::string>& args,
                          std::chrono::milliseconds startTimeout) {
-    std::string path = script.find('/') == std::string::npos
-                           ? std::string(GAME_PEERS_DIR) + "/" + script : script;
+    std::string path = script.find('/') == std::string::npos ? std::string(GAME_PEERS_DIR) + "/" + script : script;
     // Our ends are close-on-exec, so no other child inherits them. The
     // peer's stdin is a pipe we never write: it reads end-of-file as soon as
     // this process is gone, even after a crash, and the peer then exits.
@@ -138,8 +136,7 @@ nlohmann::json PeerProcess::Call(const nlohmann::json& command) {
     }
     double timeout = command.value("timeout", 5.0) + 5.0;
     std::string answer;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(static_cast<int64_t>(timeout * 1000));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(timeout * 1000));
     if (!ReadLine(m_control, m_pending, answer, deadline))
         throw std::runtime_error("PeerProcess: no answer to " + command.dump());
     return nlohmann::json::parse(answer);

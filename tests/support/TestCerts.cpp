@@ -59,8 +59,16 @@ struct Holder {
             return;
         }
         auto p = [&](const char* n) { return tmpl + "/" + n; };
-        certs = {tmpl, p("ca.pem"), p("valid.pem"), p("valid.key"), p("expired.pem"), p("expired.key"),
-                 p("wronghost.pem"), p("wronghost.key"), p("unknownroot.pem"), p("unknownroot.key")};
+        certs = {tmpl,
+                 p("ca.pem"),
+                 p("valid.pem"),
+                 p("valid.key"),
+                 p("expired.pem"),
+                 p("expired.key"),
+                 p("wronghost.pem"),
+                 p("wronghost.key"),
+                 p("unknownroot.pem"),
+                 p("unknownroot.key")};
     }
     ~Holder() {
         std::error_code ec;

@@ -1,10 +1,10 @@
 #include "system/all/BindCustom.h"
 
 // Declares Register<X> (defined in X_lua.cpp) and appends it.
-#define GAME_EXPORT(X)                              \
-    do {                                            \
-        void Register##X(lua_State*);               \
-        list.push_back({#X, &Register##X});         \
+#define GAME_EXPORT(X)                      \
+    do {                                    \
+        void Register##X(lua_State*);       \
+        list.push_back({#X, &Register##X}); \
     } while (0)
 
 script::BindList BindCustom::GetBindList() {

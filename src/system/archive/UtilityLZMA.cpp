@@ -14,21 +14,27 @@
 
 namespace {
 
-constexpr uint8_t kProperties = 0x5D;         // lc 3, lp 0, pb 2
-constexpr uint32_t kDictionarySize = 1u << 22; // 4 MiB
+constexpr uint8_t kProperties = 0x5D;           // lc 3, lp 0, pb 2
+constexpr uint32_t kDictionarySize = 1u << 22;  // 4 MiB
 constexpr size_t kHeaderSize = 13;
 constexpr size_t kChunk = 1 << 16;
 
-std::string LzmaText(lzma_ret ret)
-{
+std::string LzmaText(lzma_ret ret) {
     switch (ret) {
-    case LZMA_MEM_ERROR: return "out of memory";
-    case LZMA_MEMLIMIT_ERROR: return "memory limit reached";
-    case LZMA_FORMAT_ERROR: return "not an LZMA-alone stream";
-    case LZMA_OPTIONS_ERROR: return "unsupported LZMA properties";
-    case LZMA_DATA_ERROR: return "damaged LZMA data";
-    case LZMA_BUF_ERROR: return "LZMA data ends too early";
-    default: return "LZMA error " + std::to_string(static_cast<int>(ret));
+        case LZMA_MEM_ERROR:
+            return "out of memory";
+        case LZMA_MEMLIMIT_ERROR:
+            return "memory limit reached";
+        case LZMA_FORMAT_ERROR:
+            return "not an LZMA-alone stream";
+        case LZMA_OPTIONS_ERROR:
+            return "unsupported LZMA properties";
+        case LZMA_DATA_ERROR:
+            return "damaged LZMA data";
+        case LZMA_BUF_ERROR:
+            return "LZMA data ends too early";
+        default:
+            return "LZMA error " + std::to_string(static_cast<int>(ret));
     }
 }
 
@@ -36,8 +42,7 @@ std::string LzmaText(lzma_ret ret)
 // only once everything is written.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path) : m_path(path)
-    {
+    explicit OutputFile(const std::string& path) : m_path(path) {
         const std::filesystem::path p(path);
         const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
         m_temp = folder + "/." + p.filename().string() + ".lzma-XXXXXX";
@@ -50,8 +55,7 @@ public:
             throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
         }
     }
-    ~OutputFile()
-    {
+    ~OutputFile() {
         if (m_file) {
             std::fclose(m_file);
             ::unlink(m_temp.c_str());
@@ -60,14 +64,12 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void Write(const uint8_t* data, size_t size)
-    {
+    void Write(const uint8_t* data, size_t size) {
         if (size && std::fwrite(data, 1, size, m_file) != size)
             throw std::runtime_error("cannot write " + m_path + ": " + std::strerror(errno));
     }
 
-    void Commit()
-    {
+    void Commit() {
         std::FILE* f = std::exchange(m_file, nullptr);
         fchmod(fileno(f), 0644);
         const bool written = std::fflush(f) == 0 && std::fclose(f) == 0;
@@ -90,8 +92,7 @@ struct Stream {
 };
 
 // Runs the coder over all of input, writing everything it produces.
-void Pump(lzma_stream& s, std::span<const uint8_t> input, OutputFile& out)
-{
+void Pump(lzma_stream& s, std::span<const uint8_t> input, OutputFile& out) {
     uint8_t buffer[kChunk];
     s.next_in = input.data();
     s.avail_in = input.size();
@@ -108,8 +109,7 @@ void Pump(lzma_stream& s, std::span<const uint8_t> input, OutputFile& out)
 
 }  // namespace
 
-void UtilityLZMA::Compress(std::span<const uint8_t> bytes, const std::string& outputPath)
-{
+void UtilityLZMA::Compress(std::span<const uint8_t> bytes, const std::string& outputPath) {
     lzma_options_lzma options;
     if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) throw std::runtime_error("LZMA preset unavailable");
     options.dict_size = kDictionarySize;
@@ -137,8 +137,7 @@ void UtilityLZMA::Compress(std::span<const uint8_t> bytes, const std::string& ou
     out.Commit();
 }
 
-void UtilityLZMA::Decompress(std::span<const uint8_t> bytes, const std::string& outputPath)
-{
+void UtilityLZMA::Decompress(std::span<const uint8_t> bytes, const std::string& outputPath) {
     if (bytes.size() < kHeaderSize) throw std::runtime_error("LZMA-alone data is shorter than its header");
     Stream stream;
     // The alone decoder reads the header itself: a known length (with or

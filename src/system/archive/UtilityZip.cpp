@@ -26,16 +26,15 @@ constexpr int kDeflateLevel = 6;
 
 using ZipFailure = ZipSupport::Failure;
 
-void LogError(const std::string& prefix, const std::string& text)
-{
-    engine::Log::Error(prefix + text);
-}
+void LogError(const std::string& prefix, const std::string& text) { engine::Log::Error(prefix + text); }
 
 std::string ErrorText(zip_error_t* error) { return ZipSupport::ErrorText(error); }
 std::string ErrorTextOfCode(int code) { return ZipSupport::ErrorTextOfCode(code); }
 
 struct ArchiveCloser {
-    void operator()(zip_t* za) const { if (za) zip_discard(za); }
+    void operator()(zip_t* za) const {
+        if (za) zip_discard(za);
+    }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
@@ -48,63 +47,60 @@ struct StreamSource {
     zip_uint64_t size = 0;
     zip_error_t error;
 
-    static zip_int64_t Callback(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
-    {
+    static zip_int64_t Callback(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto* self = static_cast<StreamSource*>(ud);
         std::istream& in = *self->in;
         switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            in.clear();
-            in.seekg(0, std::ios::beg);
-            return in ? 0 : self->Fail(ZIP_ER_SEEK);
-        case ZIP_SOURCE_READ: {
-            in.read(static_cast<char*>(data), static_cast<std::streamsize>(len));
-            if (in.bad()) return self->Fail(ZIP_ER_READ);
-            const std::streamsize got = in.gcount();
-            in.clear();
-            return got;
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = self->size;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_SEEK: {
-            in.clear();
-            const zip_uint64_t current = static_cast<zip_uint64_t>(in.tellg());
-            const zip_int64_t offset = zip_source_seek_compute_offset(current, self->size, data, len, &self->error);
-            if (offset < 0) return -1;
-            in.seekg(offset, std::ios::beg);
-            return in ? 0 : self->Fail(ZIP_ER_SEEK);
-        }
-        case ZIP_SOURCE_TELL:
-            return static_cast<zip_int64_t>(in.tellg());
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, -1);
-        default:
-            return self->Fail(ZIP_ER_OPNOTSUPP);
+            case ZIP_SOURCE_OPEN:
+                in.clear();
+                in.seekg(0, std::ios::beg);
+                return in ? 0 : self->Fail(ZIP_ER_SEEK);
+            case ZIP_SOURCE_READ: {
+                in.read(static_cast<char*>(data), static_cast<std::streamsize>(len));
+                if (in.bad()) return self->Fail(ZIP_ER_READ);
+                const std::streamsize got = in.gcount();
+                in.clear();
+                return got;
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = self->size;
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(*st);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, len);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SEEK: {
+                in.clear();
+                const zip_uint64_t current = static_cast<zip_uint64_t>(in.tellg());
+                const zip_int64_t offset = zip_source_seek_compute_offset(current, self->size, data, len, &self->error);
+                if (offset < 0) return -1;
+                in.seekg(offset, std::ios::beg);
+                return in ? 0 : self->Fail(ZIP_ER_SEEK);
+            }
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(in.tellg());
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                      ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, -1);
+            default:
+                return self->Fail(ZIP_ER_OPNOTSUPP);
         }
     }
 
-    zip_int64_t Fail(int code)
-    {
+    zip_int64_t Fail(int code) {
         zip_error_set(&error, code, errno);
         return -1;
     }
 };
 
-Archive OpenFromSource(zip_source_t* src)
-{
+Archive OpenFromSource(zip_source_t* src) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
@@ -116,8 +112,7 @@ Archive OpenFromSource(zip_source_t* src)
     return Archive(za);
 }
 
-Archive OpenBytes(std::span<const uint8_t> bytes)
-{
+Archive OpenBytes(std::span<const uint8_t> bytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -126,22 +121,19 @@ Archive OpenBytes(std::span<const uint8_t> bytes)
     return OpenFromSource(src);
 }
 
-Archive OpenPath(const std::string& path)
-{
+Archive OpenPath(const std::string& path) {
     int code = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!za) throw ZipFailure(ErrorTextOfCode(code) + ": " + path);
     return Archive(za);
 }
 
-void UsePassword(zip_t* za, const std::string& password)
-{
+void UsePassword(zip_t* za, const std::string& password) {
     if (zip_set_default_password(za, password.empty() ? nullptr : password.c_str()) != 0)
         throw ZipFailure(zip_strerror(za));
 }
 
-UtilityZip::ZipEntry EntryAt(zip_t* za, zip_uint64_t index)
-{
+UtilityZip::ZipEntry EntryAt(zip_t* za, zip_uint64_t index) {
     zip_stat_t st;
     if (zip_stat_index(za, index, 0, &st) != 0) throw ZipFailure(zip_strerror(za));
     UtilityZip::ZipEntry entry;
@@ -153,10 +145,8 @@ UtilityZip::ZipEntry EntryAt(zip_t* za, zip_uint64_t index)
     return entry;
 }
 
-
-bool UnzipArchive(const std::function<Archive()>& open, const std::string& outputFolder,
-                  const std::string& password, UtilityZip::UnzipCallback* callback)
-{
+bool UnzipArchive(const std::function<Archive()>& open, const std::string& outputFolder, const std::string& password,
+                  UtilityZip::UnzipCallback* callback) {
     auto finish = [&](bool result) {
         if (callback) callback->OnFinished(result);
         return result;
@@ -201,8 +191,7 @@ struct ZipWriter {
     std::time_t now;
     std::set<fs::path> openFolders;  // guards against folder links that loop
 
-    void Settle(zip_int64_t index, bool encrypt)
-    {
+    void Settle(zip_int64_t index, bool encrypt) {
         if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
             zip_file_set_mtime(za, static_cast<zip_uint64_t>(index), now, 0) != 0)
             throw ZipFailure(zip_strerror(za));
@@ -211,8 +200,7 @@ struct ZipWriter {
             throw ZipFailure(zip_strerror(za));
     }
 
-    bool AddFile(const fs::path& file, const std::string& parent)
-    {
+    bool AddFile(const fs::path& file, const std::string& parent) {
         UtilityZip::ZipEntry entry;
         entry.name = parent + "/" + file.filename().string();
         entry.modificationTime = now;
@@ -242,8 +230,7 @@ struct ZipWriter {
         return true;
     }
 
-    bool AddFolder(const fs::path& folder, const std::string& parent)
-    {
+    bool AddFolder(const fs::path& folder, const std::string& parent) {
         const std::string own = OwnName(folder);
         const std::string inner = parent + "/" + own;
         UtilityZip::ZipEntry entry;
@@ -257,7 +244,8 @@ struct ZipWriter {
         bool filesOk = true;
         try {
             canonical = fs::canonical(folder);
-            if (!openFolders.insert(canonical).second) throw ZipFailure("folder links back into itself: " + folder.string());
+            if (!openFolders.insert(canonical).second)
+                throw ZipFailure("folder links back into itself: " + folder.string());
             const zip_int64_t index = zip_dir_add(za, inner.c_str(), ZIP_FL_ENC_UTF_8);
             if (index < 0) throw ZipFailure(std::string(zip_strerror(za)) + ": " + entry.name);
             Settle(index, false);
@@ -281,8 +269,7 @@ struct ZipWriter {
         return true;
     }
 
-    static std::string OwnName(const fs::path& folder)
-    {
+    static std::string OwnName(const fs::path& folder) {
         fs::path p = folder.lexically_normal();
         if (!p.has_filename()) p = p.parent_path();
         if (p.filename() == "." || p.filename() == ".." || p.empty()) p = fs::absolute(folder).lexically_normal();
@@ -293,9 +280,8 @@ struct ZipWriter {
 
 }  // namespace
 
-bool UtilityZip::Zip(const std::vector<std::string>& paths, const std::string& outputPath,
-                     const std::string& password, ZipCallback* callback)
-{
+bool UtilityZip::Zip(const std::vector<std::string>& paths, const std::string& outputPath, const std::string& password,
+                     ZipCallback* callback) {
     auto finish = [&](bool result) {
         if (callback) callback->OnFinished(result);
         return result;
@@ -341,9 +327,8 @@ bool UtilityZip::Zip(const std::vector<std::string>& paths, const std::string& o
     return finish(ok);
 }
 
-bool UtilityZip::UnzipFile(const std::string& archivePath, const std::string& outputFolder,
-                           const std::string& password, UnzipCallback* callback)
-{
+bool UtilityZip::UnzipFile(const std::string& archivePath, const std::string& outputFolder, const std::string& password,
+                           UnzipCallback* callback) {
     if (archivePath.empty() || outputFolder.empty()) {
         if (callback) callback->OnFinished(false);
         return false;
@@ -351,9 +336,8 @@ bool UtilityZip::UnzipFile(const std::string& archivePath, const std::string& ou
     return UnzipArchive([&] { return OpenPath(archivePath); }, outputFolder, password, callback);
 }
 
-bool UtilityZip::UnzipFile(std::istream* archive, const std::string& outputFolder,
-                           const std::string& password, UnzipCallback* callback)
-{
+bool UtilityZip::UnzipFile(std::istream* archive, const std::string& outputFolder, const std::string& password,
+                           UnzipCallback* callback) {
     if (!archive || outputFolder.empty()) {
         if (callback) callback->OnFinished(false);
         return false;
@@ -388,8 +372,7 @@ bool UtilityZip::UnzipFile(std::istream* archive, const std::string& outputFolde
 }
 
 bool UtilityZip::UnzipFile(std::span<const uint8_t> archive, const std::string& outputFolder,
-                           const std::string& password, UnzipCallback* callback)
-{
+                           const std::string& password, UnzipCallback* callback) {
     if (outputFolder.empty()) {
         if (callback) callback->OnFinished(false);
         return false;
@@ -398,8 +381,7 @@ bool UtilityZip::UnzipFile(std::span<const uint8_t> archive, const std::string& 
 }
 
 std::optional<UtilityZip::Bytes> UtilityZip::ZipByte(std::span<const uint8_t> bytes, std::string_view entryName,
-                                                     const std::string& password)
-{
+                                                     const std::string& password) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -446,8 +428,7 @@ std::optional<UtilityZip::Bytes> UtilityZip::ZipByte(std::span<const uint8_t> by
 }
 
 std::optional<UtilityZip::Bytes> UtilityZip::UnzipByte(std::span<const uint8_t> archive, std::string_view entryName,
-                                                       const std::string& password)
-{
+                                                       const std::string& password) {
     try {
         Archive za = OpenBytes(archive);
         UsePassword(za.get(), password);

@@ -42,8 +42,8 @@ public:
     // first failing entry; entries written before it stay.
     static bool UnzipFile(const std::string& archivePath, const std::string& outputFolder,
                           const std::string& password = {}, UnzipCallback* callback = nullptr);
-    static bool UnzipFile(std::istream* archive, const std::string& outputFolder,
-                          const std::string& password = {}, UnzipCallback* callback = nullptr);
+    static bool UnzipFile(std::istream* archive, const std::string& outputFolder, const std::string& password = {},
+                          UnzipCallback* callback = nullptr);
     static bool UnzipFile(std::span<const uint8_t> archive, const std::string& outputFolder,
                           const std::string& password = {}, UnzipCallback* callback = nullptr);
 

@@ -7,13 +7,9 @@
 
 namespace {
 
-std::span<const uint8_t> AsBytes(std::string_view s)
-{
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> AsBytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
-std::optional<std::string> AsString(const std::optional<UtilityZip::Bytes>& bytes)
-{
+std::optional<std::string> AsString(const std::optional<UtilityZip::Bytes>& bytes) {
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
@@ -21,8 +17,7 @@ std::optional<std::string> AsString(const std::optional<UtilityZip::Bytes>& byte
 // UnzipFile(source, folder, password, callback): a text names an archive
 // file; a table of byte values is the archive itself. Scripts have no
 // stream type and no callback classes, so the callback is always none.
-int UnzipFileFromScript(lua_State* L)
-{
+int UnzipFileFromScript(lua_State* L) {
     const std::string folder = luaL_optstring(L, 2, "");
     const std::string password = luaL_optstring(L, 3, "");
     bool result = false;
@@ -46,28 +41,30 @@ int UnzipFileFromScript(lua_State* L)
 
 }  // namespace
 
-void RegisterUtilityZip(lua_State* L)
-{
+void RegisterUtilityZip(lua_State* L) {
     script::Class<UtilityZip>(L, "UtilityZip")
-        .StaticMethod("Zip",
-                      [](const std::optional<std::vector<std::string>>& paths, const std::string& output,
-                         const std::optional<std::string>& password) {
-                          return paths && UtilityZip::Zip(*paths, output, password.value_or(""));
-                      },
-                      script::Defaults(std::optional<std::string>()))
+        .StaticMethod(
+            "Zip",
+            [](const std::optional<std::vector<std::string>>& paths, const std::string& output,
+               const std::optional<std::string>& password) {
+                return paths && UtilityZip::Zip(*paths, output, password.value_or(""));
+            },
+            script::Defaults(std::optional<std::string>()))
         .RawStaticMethod("UnzipFile", &UnzipFileFromScript)
-        .StaticMethod("ZipByte",
-                      [](std::optional<std::string_view> bytes, std::string_view name,
-                         const std::optional<std::string>& password) -> std::optional<std::string> {
-                          if (!bytes) return std::nullopt;
-                          return AsString(UtilityZip::ZipByte(AsBytes(*bytes), name, password.value_or("")));
-                      },
-                      script::Defaults(std::optional<std::string>()))
-        .StaticMethod("UnzipByte",
-                      [](std::optional<std::string_view> bytes, std::string_view name,
-                         const std::optional<std::string>& password) -> std::optional<std::string> {
-                          if (!bytes) return std::nullopt;
-                          return AsString(UtilityZip::UnzipByte(AsBytes(*bytes), name, password.value_or("")));
-                      },
-                      script::Defaults(std::optional<std::string>()));
+        .StaticMethod(
+            "ZipByte",
+            [](std::optional<std::string_view> bytes, std::string_view name,
+               const std::optional<std::string>& password) -> std::optional<std::string> {
+                if (!bytes) return std::nullopt;
+                return AsString(UtilityZip::ZipByte(AsBytes(*bytes), name, password.value_or("")));
+            },
+            script::Defaults(std::optional<std::string>()))
+        .StaticMethod(
+            "UnzipByte",
+            [](std::optional<std::string_view> bytes, std::string_view name,
+               const std::optional<std::string>& password) -> std::optional<std::string> {
+                if (!bytes) return std::nullopt;
+                return AsString(UtilityZip::UnzipByte(AsBytes(*bytes), name, password.value_or("")));
+            },
+            script::Defaults(std::optional<std::string>()));
 }

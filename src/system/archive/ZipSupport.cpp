@@ -19,26 +19,22 @@ namespace {
 // One open entry; libzip checks the CRC when the end is read.
 class EntryReader {
 public:
-    EntryReader(zip_t* za, zip_uint64_t index) : m_file(zip_fopen_index(za, index, 0))
-    {
+    EntryReader(zip_t* za, zip_uint64_t index) : m_file(zip_fopen_index(za, index, 0)) {
         if (!m_file) throw ZipSupport::Failure(zip_strerror(za));
     }
-    ~EntryReader()
-    {
+    ~EntryReader() {
         if (m_file) zip_fclose(m_file);
     }
     EntryReader(const EntryReader&) = delete;
     EntryReader& operator=(const EntryReader&) = delete;
 
-    size_t Read(uint8_t* buffer, size_t size)
-    {
+    size_t Read(uint8_t* buffer, size_t size) {
         const zip_int64_t got = zip_fread(m_file, buffer, size);
         if (got < 0) throw ZipSupport::Failure(zip_file_strerror(m_file));
         return static_cast<size_t>(got);
     }
 
-    void Close()
-    {
+    void Close() {
         const int code = zip_fclose(std::exchange(m_file, nullptr));
         if (code != 0) throw ZipSupport::Failure(ZipSupport::ErrorTextOfCode(code));
     }
@@ -47,8 +43,7 @@ private:
     zip_file_t* m_file;
 };
 
-void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& target)
-{
+void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& target) {
     for (size_t done = 0; done < size;) {
         const ssize_t wrote = ::write(fd, data + done, size - done);
         if (wrote < 0) {
@@ -61,22 +56,19 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& target)
 
 }  // namespace
 
-std::string ZipSupport::ErrorText(zip_error_t* error)
-{
+std::string ZipSupport::ErrorText(zip_error_t* error) {
     std::string text = zip_error_strerror(error);
     zip_error_fini(error);
     return text;
 }
 
-std::string ZipSupport::ErrorTextOfCode(int code)
-{
+std::string ZipSupport::ErrorTextOfCode(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     return ErrorText(&error);
 }
 
-void ZipSupport::CheckEntryName(const std::string& name)
-{
+void ZipSupport::CheckEntryName(const std::string& name) {
     if (name.find('\\') != std::string::npos) throw Failure("entry name holds a backslash: " + name);
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
         throw Failure("entry name starts with a drive: " + name);
@@ -89,24 +81,21 @@ void ZipSupport::CheckEntryName(const std::string& name)
     }
 }
 
-bool ZipSupport::IsLinkEntry(zip_t* za, zip_uint64_t index)
-{
+bool ZipSupport::IsLinkEntry(zip_t* za, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
     return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-std::string ZipSupport::RootPrefix(const std::string& folder)
-{
+std::string ZipSupport::RootPrefix(const std::string& folder) {
     std::string prefix = fs::canonical(folder).string();
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
     return prefix;
 }
 
 fs::path ZipSupport::ConfinedTarget(const std::string& joined, const std::string& rootPrefix, bool isDirectory,
-                                    const std::string& name)
-{
+                                    const std::string& name) {
     const fs::path written = fs::path(joined).lexically_normal();
     fs::path target;
     if (isDirectory) {
@@ -122,8 +111,7 @@ fs::path ZipSupport::ConfinedTarget(const std::string& joined, const std::string
     return target;
 }
 
-void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& target, size_t piece)
-{
+void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& target, size_t piece) {
     const fs::path folder = target.parent_path();
     if (!fs::is_directory(folder)) throw Failure("Could not find a part of the path '" + target.string() + "'.");
     std::string temp = (folder / ("." + target.filename().string() + ".unzip-XXXXXX")).string();
@@ -134,7 +122,8 @@ void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& t
         fchmod(fd, 0644);
         EntryReader entry(za, index);
         std::vector<uint8_t> buffer(piece);
-        for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;) WriteAll(fd, buffer.data(), got, target);
+        for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;)
+            WriteAll(fd, buffer.data(), got, target);
         entry.Close();
         open = false;
         if (::close(fd) != 0) throw Failure("cannot write " + target.string() + ": " + std::strerror(errno));
@@ -150,8 +139,7 @@ void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& t
     }
 }
 
-std::vector<uint8_t> ZipSupport::ReadEntry(zip_t* za, zip_uint64_t index, size_t piece)
-{
+std::vector<uint8_t> ZipSupport::ReadEntry(zip_t* za, zip_uint64_t index, size_t piece) {
     std::vector<uint8_t> out;
     zip_stat_t st;
     // The declared size only guides the first allocation; it is not trusted.
@@ -165,8 +153,7 @@ std::vector<uint8_t> ZipSupport::ReadEntry(zip_t* za, zip_uint64_t index, size_t
     return out;
 }
 
-void ZipSupport::WriteEmptyArchive(const std::string& path)
-{
+void ZipSupport::WriteEmptyArchive(const std::string& path) {
     static const uint8_t kEnd[22] = {0x50, 0x4b, 0x05, 0x06};
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(kEnd), sizeof kEnd);

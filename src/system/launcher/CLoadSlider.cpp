@@ -23,8 +23,8 @@ bool CLoadSlider::CreateLoadSliderUI(const std::string& viewName) {
 
 void CLoadSlider::SetLoopPlayTexture() {
     if (m_timerId != 0) TimeManager::RemoveSchedule(m_timerId);
-    m_timerId = TimeManager::RunTimeEvery(3, [this](const script::Value&) { m_textureIndex = (m_textureIndex + 1) % 3; },
-                                          {});
+    m_timerId =
+        TimeManager::RunTimeEvery(3, [this](const script::Value&) { m_textureIndex = (m_textureIndex + 1) % 3; }, {});
 }
 
 void CLoadSlider::SetTextTips(const std::string& text) { m_tips = text; }

@@ -34,8 +34,8 @@ void CUnzipStreamingAssets::StartUnzip() {
     std::vector<std::string> archives;
     std::error_code ec;
     if (fs::is_directory(outputPath, ec)) {
-        for (auto it = fs::recursive_directory_iterator(outputPath, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(outputPath, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->is_regular_file(ec) && it->path().extension() == GlobalPath::Extension_Zip) {
                 archives.push_back(it->path().string());
             }
@@ -52,8 +52,10 @@ void CUnzipStreamingAssets::StartUnzip() {
     mCurrentSize = 0;
     for (const std::string& a : archives) mTotalSize += static_cast<int64_t>(fs::file_size(a, ec));
     CLoadSlider* bar = CLoadSlider::Instance();
-    if (bar->Exists()) bar->ResetProgress();
-    else bar->CreateLoadSliderUI("ui_loadSlider");
+    if (bar->Exists())
+        bar->ResetProgress();
+    else
+        bar->CreateLoadSliderUI("ui_loadSlider");
     bar->SetTextTips(TIP);
     SetEnabled(true);
     for (const std::string& a : archives) StartTask(UnzipOne(a));

@@ -82,6 +82,7 @@ private:
     // The split names of the direct calls (keys only, never functions).
     script::NameKeyCache m_nameKeys;
     engine::Task NextFrameTask(script::LuaFunction fun);
+
 public:
     // Pushes the arguments of a call, returns their count.
     using ArgPusher = int (*)(lua_State* L, const void* context);

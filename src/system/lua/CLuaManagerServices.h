@@ -12,8 +12,8 @@ class CLuaManagerServices : public Service<CLuaManagerServices> {
 public:
     static constexpr const char* kServiceName = "CLuaManagerServices";
 
-    virtual script::BindList GetBindList() = 0;     // BindCustom::GetBindList
-    virtual bool IsCanHotfix() = 0;                 // CHotfixManagerNew::isCanHotfix
+    virtual script::BindList GetBindList() = 0;             // BindCustom::GetBindList
+    virtual bool IsCanHotfix() = 0;                         // CHotfixManagerNew::isCanHotfix
     virtual void SetTransTxt(const std::string& text) = 0;  // CLoginManager::getInstance()->SetTransTxt
     // CLoginManager::ShowAlertUIError(text, button text, no callback).
     virtual void ShowAlertUIError(const std::string& text, const std::string& button) = 0;

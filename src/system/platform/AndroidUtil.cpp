@@ -17,9 +17,12 @@ int32_t AndroidUtil::GetPhoneGrade() {
     if (s_grade != 0) return s_grade;
     const int mem = engine::SystemInfo::GetSystemMemorySize();
     const int gfx = engine::SystemInfo::GetGraphicsMemorySize();
-    if (mem >= 6144 && gfx >= 2048) s_grade = 1;
-    else if (mem > 4095 || gfx >= 1024) s_grade = 2;
-    else s_grade = 3;
+    if (mem >= 6144 && gfx >= 2048)
+        s_grade = 1;
+    else if (mem > 4095 || gfx >= 1024)
+        s_grade = 2;
+    else
+        s_grade = 3;
     return s_grade;
 }
 

@@ -12,7 +12,7 @@ public:
     static int32_t GetVersionCode();
     static int64_t GetAvailableMemory();
 
-    static int32_t versionCode;       // the package's version code
+    static int32_t versionCode;      // the package's version code
     static int64_t availableMemory;  // bytes, as the activity manager reports
     static void ResetForTests();
 

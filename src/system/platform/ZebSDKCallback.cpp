@@ -22,8 +22,10 @@ void ZebSDKCallback::OnInitSuc() {
     ++initSucCount;
     DB::Log("ZebSDKCallback.OnInitSuc");
     CSendPoint::SendPointData(CSendPoint::INIT_SDK_SUCC);
-    if (s_continueStartup) s_continueStartup();
-    else DB::LogError("ZebSDKCallback.OnInitSuc: no start-up driver to go on with");
+    if (s_continueStartup)
+        s_continueStartup();
+    else
+        DB::LogError("ZebSDKCallback.OnInitSuc: no start-up driver to go on with");
 }
 
 void ZebSDKCallback::OnBackPressed() {

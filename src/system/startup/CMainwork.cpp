@@ -206,8 +206,8 @@ void CMainwork::CheckHotfix() {
         if (fs::exists(GlobalPath::targetAssetPath())) DeleteFolder(GlobalPath::targetAssetPath(), true);
         data->ReplaceSourceToLocal();
     }
-    DB::Log("local big version: " + std::to_string(localBig) + ", streaming big version: " +
-            std::to_string(shippedBig));
+    DB::Log("local big version: " + std::to_string(localBig) +
+            ", streaming big version: " + std::to_string(shippedBig));
 
     using engine::RuntimePlatform;
     const RuntimePlatform platform = engine::Application::GetPlatform();
@@ -323,8 +323,10 @@ void CMainwork::SetDesignContentScale() {
     if (engine::Application::GetPlatform() != engine::RuntimePlatform::Android) return;
     const int32_t grade = AndroidUtil::GetPhoneGrade();
     int32_t designW = 1280, designH = 720;
-    if (grade == 1) designW = 1600, designH = 900;
-    else if (grade == 2) designW = 1440, designH = 810;
+    if (grade == 1)
+        designW = 1600, designH = 900;
+    else if (grade == 2)
+        designW = 1440, designH = 810;
 
     if (scaleWidth == 0 && scaleHeight == 0) {
         const engine::Resolution r = engine::Screen::GetCurrentResolution();
@@ -333,8 +335,10 @@ void CMainwork::SetDesignContentScale() {
             const float a = screenW / static_cast<float>(r.height);
             const float d = static_cast<float>(designW) / static_cast<float>(designH);
             int32_t w = designW, h = designH;
-            if (d < a) w = static_cast<int32_t>(std::floor(a * static_cast<float>(designH)));
-            else if (d > a) h = static_cast<int32_t>(std::floor(static_cast<float>(designW) / a));
+            if (d < a)
+                w = static_cast<int32_t>(std::floor(a * static_cast<float>(designH)));
+            else if (d > a)
+                h = static_cast<int32_t>(std::floor(static_cast<float>(designW) / a));
             if (static_cast<float>(w) / screenW <= 1.0f) {
                 scaleWidth = w;
                 scaleHeight = h;

@@ -6,8 +6,6 @@
 
 #include "engine/Behaviour.h"
 
-
-
 class CAvatarManager {
 public:
     static std::shared_ptr<CAvatarManager> g_instance;

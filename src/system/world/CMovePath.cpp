@@ -5,4 +5,3 @@
 engine::Ref<CMovePath> CMovePath::g_instance;
 
 CMovePath* CMovePath::getInstance() { return ManagerOnMainCamera(g_instance); }
-

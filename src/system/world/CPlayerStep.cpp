@@ -5,4 +5,3 @@
 engine::Ref<CPlayerStep> CPlayerStep::g_instance;
 
 CPlayerStep* CPlayerStep::getInstance() { return ManagerOnMainCamera(g_instance); }
-

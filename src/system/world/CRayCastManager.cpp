@@ -5,4 +5,3 @@
 engine::Ref<CRayCastManager> CRayCastManager::g_instance;
 
 CRayCastManager* CRayCastManager::getInstance() { return ManagerOnMainCamera(g_instance); }
-

@@ -5,4 +5,3 @@
 engine::Ref<CSoundsManager> CSoundsManager::g_instance;
 
 CSoundsManager* CSoundsManager::getInstance() { return ManagerOnMainCamera(g_instance); }
-

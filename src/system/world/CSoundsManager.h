@@ -8,5 +8,4 @@ public:
     static engine::Ref<CSoundsManager> g_instance;
     // Added to the main camera's object when missing.
     static CSoundsManager* getInstance();
-
 };

@@ -28,8 +28,9 @@ protected:
     }
     int GlobalType(const std::string& dotted) {
         lua_State* L = server->State();
-        const std::string code = "local v = _G for part in string.gmatch(..., '[^.]+') do "
-                                 "if type(v) ~= 'table' then return 'nil' end v = rawget(v, part) end return type(v)";
+        const std::string code =
+            "local v = _G for part in string.gmatch(..., '[^.]+') do "
+            "if type(v) ~= 'table' then return 'nil' end v = rawget(v, part) end return type(v)";
         luaL_loadstring(L, code.c_str());
         lua_pushstring(L, dotted.c_str());
         lua_call(L, 1, 1);

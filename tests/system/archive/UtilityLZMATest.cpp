@@ -15,8 +15,7 @@ protected:
     Scratch dir;
 };
 
-uint64_t LittleEndian64(const Bytes& b, size_t at)
-{
+uint64_t LittleEndian64(const Bytes& b, size_t at) {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
     return v;
@@ -24,8 +23,7 @@ uint64_t LittleEndian64(const Bytes& b, size_t at)
 
 }  // namespace
 
-TEST_F(UtilityLZMATest, CompressWritesTheAloneLayoutThatXzAndPythonRead)
-{
+TEST_F(UtilityLZMATest, CompressWritesTheAloneLayoutThatXzAndPythonRead) {
     for (const Bytes& data : {Bytes{}, AsBytes("a"), SampleData(300000, 3)}) {
         SCOPED_TRACE(data.size());
         const fs::path packed = dir / "p.lzma";
@@ -35,7 +33,8 @@ TEST_F(UtilityLZMATest, CompressWritesTheAloneLayoutThatXzAndPythonRead)
         EXPECT_EQ(Bytes(file.begin(), file.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00}));
         EXPECT_EQ(LittleEndian64(file, 5), data.size());
 
-        ASSERT_EQ(Shell("xz --format=lzma -dc " + Quote(packed.string()) + " > " + Quote((dir / "xz.out").string())), 0);
+        ASSERT_EQ(Shell("xz --format=lzma -dc " + Quote(packed.string()) + " > " + Quote((dir / "xz.out").string())),
+                  0);
         EXPECT_EQ(ReadBytes(dir / "xz.out"), data);
         Oracle("lzma-unpack " + Quote(packed.string()) + " " + Quote((dir / "py.out").string()));
         EXPECT_EQ(ReadBytes(dir / "py.out"), data);
@@ -45,11 +44,11 @@ TEST_F(UtilityLZMATest, CompressWritesTheAloneLayoutThatXzAndPythonRead)
     }
 }
 
-TEST_F(UtilityLZMATest, DecompressReadsEndMarkedStreamsOfUnknownLength)
-{
+TEST_F(UtilityLZMATest, DecompressReadsEndMarkedStreamsOfUnknownLength) {
     const Bytes data = SampleData(150000, 11);
     WriteBytes(dir / "in", data);
-    ASSERT_EQ(Shell("xz --format=lzma -c " + Quote((dir / "in").string()) + " > " + Quote((dir / "xz.lzma").string())), 0);
+    ASSERT_EQ(Shell("xz --format=lzma -c " + Quote((dir / "in").string()) + " > " + Quote((dir / "xz.lzma").string())),
+              0);
     Oracle("lzma-pack " + Quote((dir / "in").string()) + " " + Quote((dir / "py.lzma").string()));
     for (const char* name : {"xz.lzma", "py.lzma"}) {
         SCOPED_TRACE(name);
@@ -67,8 +66,7 @@ TEST_F(UtilityLZMATest, DecompressReadsEndMarkedStreamsOfUnknownLength)
     }
 }
 
-TEST_F(UtilityLZMATest, DamagedInputThrowsAndKeepsTheOldOutput)
-{
+TEST_F(UtilityLZMATest, DamagedInputThrowsAndKeepsTheOldOutput) {
     const fs::path packed = dir / "p.lzma";
     UtilityLZMA::Compress(SampleData(50000, 5), packed.string());
     const Bytes good = ReadBytes(packed);

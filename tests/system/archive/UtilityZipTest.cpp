@@ -16,8 +16,7 @@ using nlohmann::json;
 namespace {
 
 // Writes an archive with Python's zipfile from a list of entries.
-fs::path MakeArchive(const Scratch& dir, const std::string& name, const json& entries)
-{
+fs::path MakeArchive(const Scratch& dir, const std::string& name, const json& entries) {
     const fs::path spec = dir / (name + ".json");
     WriteText(spec, entries.dump());
     const fs::path archive = dir / name;
@@ -25,8 +24,7 @@ fs::path MakeArchive(const Scratch& dir, const std::string& name, const json& en
     return archive;
 }
 
-json OracleRead(const fs::path& archive, const std::string& password = {})
-{
+json OracleRead(const fs::path& archive, const std::string& password = {}) {
     return json::parse(Oracle("read " + Quote(archive.string()) + (password.empty() ? "" : " " + Quote(password))));
 }
 
@@ -45,8 +43,7 @@ struct RecordingZip : UtilityZip::ZipCallback {
     std::vector<std::string> pre, post;
     std::vector<bool> finished;
     std::string skip;
-    bool OnPreZip(const UtilityZip::ZipEntry& e) override
-    {
+    bool OnPreZip(const UtilityZip::ZipEntry& e) override {
         pre.push_back(e.name);
         return e.name != skip;
     }
@@ -59,8 +56,7 @@ protected:
     Scratch dir;
     ErrorLog log;
 
-    void MakeDataFolder()
-    {
+    void MakeDataFolder() {
         WriteText(dir / "data/a.txt", "alpha");
         WriteText(dir / "data/sub/b.txt", "beta");
     }
@@ -68,8 +64,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UtilityZipTest, PacksAFolderInOrderReadableByPythonAndUnpacksIt)
-{
+TEST_F(UtilityZipTest, PacksAFolderInOrderReadableByPythonAndUnpacksIt) {
     MakeDataFolder();
     const fs::path archive = dir / "data.zip";
     RecordingZip cb;
@@ -92,8 +87,7 @@ TEST_F(UtilityZipTest, PacksAFolderInOrderReadableByPythonAndUnpacksIt)
     EXPECT_EQ(ucb.finished, std::vector<bool>{true});
 }
 
-TEST_F(UtilityZipTest, PasswordArchivesInteroperateWithInfoZipAndPython)
-{
+TEST_F(UtilityZipTest, PasswordArchivesInteroperateWithInfoZipAndPython) {
     MakeDataFolder();
     const fs::path ours = dir / "ours.zip";
     ASSERT_TRUE(UtilityZip::Zip({(dir / "data").string()}, ours.string(), "s3cret"));
@@ -123,8 +117,7 @@ TEST_F(UtilityZipTest, PasswordArchivesInteroperateWithInfoZipAndPython)
     EXPECT_FALSE(fs::exists(dir / "y/data/a.txt"));
 }
 
-TEST_F(UtilityZipTest, ScriptArchiveFormRoundTripsAndReadsWithOracles)
-{
+TEST_F(UtilityZipTest, ScriptArchiveFormRoundTripsAndReadsWithOracles) {
     const Bytes binary = [] {
         Bytes b(256);
         for (int i = 0; i < 256; ++i) b[i] = static_cast<uint8_t>(i);
@@ -147,13 +140,13 @@ TEST_F(UtilityZipTest, ScriptArchiveFormRoundTripsAndReadsWithOracles)
     EXPECT_FALSE(UtilityZip::UnzipByte(*locked, "b.lua", "k3z"));
 }
 
-TEST_F(UtilityZipTest, UnzipByteMatchesNamesExactlyAndTakesTheFirst)
-{
-    const fs::path archive = MakeArchive(dir, "dup.zip", json::array({
-        {{"name", "Main.lua"}, {"data", "upper"}},
-        {{"name", "main.lua"}, {"data", "first"}},
-        {{"name", "main.lua"}, {"data", "second"}},
-    }));
+TEST_F(UtilityZipTest, UnzipByteMatchesNamesExactlyAndTakesTheFirst) {
+    const fs::path archive = MakeArchive(dir, "dup.zip",
+                                         json::array({
+                                             {{"name", "Main.lua"}, {"data", "upper"}},
+                                             {{"name", "main.lua"}, {"data", "first"}},
+                                             {{"name", "main.lua"}, {"data", "second"}},
+                                         }));
     const Bytes bytes = ReadBytes(archive);
     EXPECT_EQ(UtilityZip::UnzipByte(bytes, "main.lua"), AsBytes("first"));
     EXPECT_EQ(UtilityZip::UnzipByte(bytes, "Main.lua"), AsBytes("upper"));
@@ -166,8 +159,7 @@ TEST_F(UtilityZipTest, UnzipByteMatchesNamesExactlyAndTakesTheFirst)
     EXPECT_FALSE(UtilityZip::UnzipByte(cut, "main.lua"));
 }
 
-TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder)
-{
+TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder) {
     fs::create_directories(dir / "outside");
     struct Case {
         const char* what;
@@ -176,11 +168,13 @@ TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder)
     };
     const std::vector<Case> cases = {
         {"parent climb", json::array({{{"name", "../outside/evil.txt"}, {"data", "x"}}}), false},
-        {"climb after a folder", json::array({{{"name", "a/"}, {"dir", true}}, {{"name", "a/../../outside/evil.txt"}, {"data", "x"}}}), false},
+        {"climb after a folder",
+         json::array({{{"name", "a/"}, {"dir", true}}, {{"name", "a/../../outside/evil.txt"}, {"data", "x"}}}), false},
         {"backslash", json::array({{{"name", "..\\outside\\evil.txt"}, {"data", "x"}}}), false},
         {"drive letter", json::array({{{"name", "C:/outside/evil.txt"}, {"data", "x"}}}), false},
         {"link entry", json::array({{{"name", "lnk"}, {"data", (dir / "outside").string()}, {"link", true}}}), false},
-        {"missing folder entry", json::array({{{"name", "ok.txt"}, {"data", "ok"}}, {{"name", "nodir/x.txt"}, {"data", "x"}}}), false},
+        {"missing folder entry",
+         json::array({{{"name", "ok.txt"}, {"data", "ok"}}, {{"name", "nodir/x.txt"}, {"data", "x"}}}), false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -200,8 +194,9 @@ TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder)
     EXPECT_FALSE(fs::exists(dir / "out5/nodir"));
 
     // A leading "/" is joined as text and stays inside.
-    const fs::path rooted = MakeArchive(dir, "rooted.zip", json::array({
-        {{"name", "/abs/"}, {"dir", true}}, {{"name", "/abs/inside.txt"}, {"data", "in"}}}));
+    const fs::path rooted =
+        MakeArchive(dir, "rooted.zip",
+                    json::array({{{"name", "/abs/"}, {"dir", true}}, {{"name", "/abs/inside.txt"}, {"data", "in"}}}));
     EXPECT_TRUE(UtilityZip::UnzipFile(rooted.string(), (dir / "r").string()));
     EXPECT_EQ(ReadText(dir / "r/abs/inside.txt"), "in");
 
@@ -215,8 +210,7 @@ TEST_F(UtilityZipTest, HostileEntriesNeverWriteOutsideTheFolder)
     EXPECT_EQ(log.Count("[ZipUtility.UnzipFile]: "), before + 1);
 }
 
-TEST_F(UtilityZipTest, LinksAlreadyInTheOutputFolderAreNotFollowed)
-{
+TEST_F(UtilityZipTest, LinksAlreadyInTheOutputFolderAreNotFollowed) {
     fs::create_directories(dir / "outside");
     WriteText(dir / "outside/target.txt", "keep");
     fs::create_directories(dir / "out");
@@ -235,8 +229,7 @@ TEST_F(UtilityZipTest, LinksAlreadyInTheOutputFolderAreNotFollowed)
     EXPECT_EQ(ReadText(dir / "out/linkfile"), "new");
 }
 
-TEST_F(UtilityZipTest, StreamAndMemoryFormsUnpackLikeThePathForm)
-{
+TEST_F(UtilityZipTest, StreamAndMemoryFormsUnpackLikeThePathForm) {
     MakeDataFolder();
     const fs::path archive = dir / "data.zip";
     ASSERT_TRUE(UtilityZip::Zip({(dir / "data").string()}, archive.string(), "pw"));
@@ -261,8 +254,7 @@ TEST_F(UtilityZipTest, StreamAndMemoryFormsUnpackLikeThePathForm)
     EXPECT_EQ(cb.finished, (std::vector<bool>{false, false, false, false}));
 }
 
-TEST_F(UtilityZipTest, CallbacksSkipEntries)
-{
+TEST_F(UtilityZipTest, CallbacksSkipEntries) {
     MakeDataFolder();
     WriteText(dir / "top.txt", "top");
     const fs::path archive = dir / "a.zip";
@@ -286,8 +278,7 @@ TEST_F(UtilityZipTest, CallbacksSkipEntries)
     EXPECT_EQ(calls[0], std::make_pair(true, (dir / "a.zip").string()));
 }
 
-TEST_F(UtilityZipTest, PackingStopsAtAMissingPathAndFailsOnAnUnreadableFile)
-{
+TEST_F(UtilityZipTest, PackingStopsAtAMissingPathAndFailsOnAnUnreadableFile) {
     WriteText(dir / "one.txt", "1");
     WriteText(dir / "two.txt", "2");
     const fs::path archive = dir / "a.zip";

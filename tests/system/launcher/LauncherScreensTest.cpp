@@ -81,8 +81,10 @@ TEST_F(LauncherScreensTest, FirstRunUnpackingRunsOncePerInstallation) {
         int done = 0;
         EVENT_ELEMENT cb = [&](const script::Value& v) { done += static_cast<int>(v.AsInteger()); };
         auto run = [&] {
-            if (std::string(key) == "copyStreamingToLocal") CCopyStreamingToLocal::GetInstance()->StartCopy(cb, 2);
-            else CUnzipStreamingAssets::GetInstance()->CheckUnzip(cb, 2);
+            if (std::string(key) == "copyStreamingToLocal")
+                CCopyStreamingToLocal::GetInstance()->StartCopy(cb, 2);
+            else
+                CUnzipStreamingAssets::GetInstance()->CheckUnzip(cb, 2);
         };
         run();  // nothing shipped: logged, flagged, completed at once
         EXPECT_EQ(done, 2);

@@ -97,7 +97,9 @@ TEST_F(EventQueueTest, AHandlerThatClosesTheStateKeepsTheRestQueued) {
     lua_State* L = mgr->m_LuaState;
     script::PushFunction(L, "CloseNow", [this] { mgr->CloseState(); });
     lua_setglobal(L, "CloseNow");
-    luaL_dostring(L, "local old = HandleEvent function HandleEvent(id, arg) old(id, arg) if id == 'STOP' then CloseNow() end end");
+    luaL_dostring(
+        L,
+        "local old = HandleEvent function HandleEvent(id, arg) old(id, arg) if id == 'STOP' then CloseNow() end end");
     mgr->callLuaFunc("STOP");
     mgr->callLuaFunc("LATER");
     Frame();

@@ -21,9 +21,7 @@
 // The Lua bridge's upward services as recorders: the export list a test
 // chooses, the launcher's transition text and error alert.
 struct LuaTestServices final : CLuaManagerServices {
-    std::function<script::BindList()> bindList = [] {
-        return script::BindList{{"CLuaManager", &RegisterCLuaManager}};
-    };
+    std::function<script::BindList()> bindList = [] { return script::BindList{{"CLuaManager", &RegisterCLuaManager}}; };
     bool canHotfix = false;
     std::vector<std::string> trans;
     std::vector<std::string> alerts;

@@ -218,8 +218,10 @@ TEST_F(LuaManagerTest, ErrorHookFiltersAndPrefixesByPackageType) {
     const std::vector<ErrorCase> cases = {
         {1, "public.netimpl.aoievent:3: boom", false, "", false},
         {4, "public.netimpl.aoievent:3: boom", false, "", false},
-        {1, "public.staticdata.tb_item:1: bad", true, "================= 配置出错了，策划看一下\npublic.staticdata.tb_item:1: bad", true},
-        {1, "public.netimpl.login:9: unserial failed", true, "================= 协议出错了，后端看一下\npublic.netimpl.login:9: unserial failed", true},
+        {1, "public.staticdata.tb_item:1: bad", true,
+         "================= 配置出错了，策划看一下\npublic.staticdata.tb_item:1: bad", true},
+        {1, "public.netimpl.login:9: unserial failed", true,
+         "================= 协议出错了，后端看一下\npublic.netimpl.login:9: unserial failed", true},
         {1, "ui.main:2: plain", true, "ui.main:2: plain", true},
         {4, "public.staticdata.tb_item:1: bad", false, "", true},
         {7, "ui.main:2: plain", false, "", true},

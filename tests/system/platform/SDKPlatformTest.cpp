@@ -57,8 +57,10 @@ TEST_F(SDKPlatformTest, ConfigurationLineSetsChannelAndMarketAndReportsOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         SetUp();
-        if (std::string(c.where) == "file") readonly.Write("txt/sdkConfig.txt", c.line);
-        else resources.Write("txt/sdkConfig.txt", c.line);
+        if (std::string(c.where) == "file")
+            readonly.Write("txt/sdkConfig.txt", c.line);
+        else
+            resources.Write("txt/sdkConfig.txt", c.line);
         ZebSDKInterface::Instance()->Init();
         EXPECT_EQ(Reports(), 1);
         EXPECT_EQ(ServerConfig::m_channel, c.channel);

@@ -46,8 +46,12 @@ protected:
         ASSERT_TRUE(RunUntilMain()) << log.Dump();
     }
     static int SdkInits() { return ZebSDKInterface::Instance()->initCount; }
-    static int Copies() { return CCopyStreamingToLocal::m_instance ? CCopyStreamingToLocal::m_instance->startCount : 0; }
-    static int Unzips() { return CUnzipStreamingAssets::m_instance ? CUnzipStreamingAssets::m_instance->checkCount : 0; }
+    static int Copies() {
+        return CCopyStreamingToLocal::m_instance ? CCopyStreamingToLocal::m_instance->startCount : 0;
+    }
+    static int Unzips() {
+        return CUnzipStreamingAssets::m_instance ? CUnzipStreamingAssets::m_instance->checkCount : 0;
+    }
 };
 
 TEST_F(StartupDriverTest, HolderFindsThePersistentObjectsAndKeepsThemAcrossLoads) {
@@ -83,8 +87,7 @@ TEST_F(StartupDriverTest, HolderFindsThePersistentObjectsAndKeepsThemAcrossLoads
 }
 
 TEST_F(StartupDriverTest, HolderNamesTheCamerasTheSceneLacks) {
-    engine::SceneManager::RegisterScene(
-        "Bare", json::parse(R"({"name":"Bare","objects":[
+    engine::SceneManager::RegisterScene("Bare", json::parse(R"({"name":"Bare","objects":[
             {"name":"Main Camera","components":[{"type":"Camera"},{"type":"CCamera"}]},
             {"name":"UI Root","children":[{"name":"Camera"}]}]})"));
     ASSERT_TRUE(engine::SceneManager::LoadScene("Bare"));
@@ -147,14 +150,16 @@ TEST_F(StartupDriverTest, HoldingEscapeRaisesBackPressedOnceOnRelease) {
 }
 
 TEST_F(StartupDriverTest, ReleaseBuildRunsTheWholeChainInsideTheSdkReport) {
-    Ship({{"packgeType", 4}, {"bundleVersionCode", "7"}, {"bigVersion", 3}, {"hotfix_flag", false},
+    Ship({{"packgeType", 4},
+          {"bundleVersionCode", "7"},
+          {"bigVersion", 3},
+          {"hotfix_flag", false},
           {"debug_log_https", 1}});
     StartUp();
-    EXPECT_TRUE(log.InOrder({"CMainwork.Awake", "CMainwork.Start", "GameData.Init", "CMainwork.LoadFileFinish",
-                             "CMainwork.InitSDK", "CMainwork.CheckHotfix",
-                             "local bundleVersionCode : 7, streaming bundleVersionCode : 7",
-                             "local big version: 3, streaming big version: 3", "CMainwork.CopyFinish",
-                             "CMainwork.InitGame"}))
+    EXPECT_TRUE(log.InOrder(
+        {"CMainwork.Awake", "CMainwork.Start", "GameData.Init", "CMainwork.LoadFileFinish", "CMainwork.InitSDK",
+         "CMainwork.CheckHotfix", "local bundleVersionCode : 7, streaming bundleVersionCode : 7",
+         "local big version: 3, streaming big version: 3", "CMainwork.CopyFinish", "CMainwork.InitGame"}))
         << log.Dump();
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "is not true or false"));  // "1" is no boolean
     EXPECT_TRUE(DB::IsActive);
@@ -190,12 +195,22 @@ TEST_F(StartupDriverTest, BranchesByEditorPackageTypeAndExternalTest) {
         bool sdk, check, copy, unzip;
     };
     const std::vector<Case> cases = {
-        {"editor, release type", engine::RuntimePlatform::WindowsEditor, {{"packgeType", 4}}, false, false, false,
+        {"editor, release type",
+         engine::RuntimePlatform::WindowsEditor,
+         {{"packgeType", 4}},
+         false,
+         false,
+         false,
          false},
         {"internal type 2", engine::RuntimePlatform::Android, {{"packgeType", 2}}, false, false, false, false},
         {"missing type", engine::RuntimePlatform::Android, json::object(), false, false, false, false},
-        {"external test", engine::RuntimePlatform::Android, {{"packgeType", 5}, {"external_test", "1"}}, false,
-         true, true, false},
+        {"external test",
+         engine::RuntimePlatform::Android,
+         {{"packgeType", 5}, {"external_test", "1"}},
+         false,
+         true,
+         true,
+         false},
         {"iOS type 6", engine::RuntimePlatform::IPhonePlayer, {{"packgeType", 6}}, true, true, true, false},
         {"iOS type 5", engine::RuntimePlatform::IPhonePlayer, {{"packgeType", 5}}, true, true, false, false},
         {"Windows type 7", engine::RuntimePlatform::WindowsPlayer, {{"packgeType", 7}}, true, true, false, true},
@@ -309,8 +324,8 @@ TEST_F(StartupDriverTest, SecondSdkInitialisationInOneProcessStillReachesInitGam
     Ship({{"packgeType", 4}});
     StartUp();
     EXPECT_EQ(SdkInits(), 0);
-    EXPECT_TRUE(log.InOrder({"CMainwork.InitSDK", "the SDK was initialised earlier", "CMainwork.CheckHotfix",
-                             "CMainwork.InitGame"}));
+    EXPECT_TRUE(log.InOrder(
+        {"CMainwork.InitSDK", "the SDK was initialised earlier", "CMainwork.CheckHotfix", "CMainwork.InitGame"}));
 }
 
 TEST_F(StartupDriverTest, ReLoginGoesFromTheSdkStepStraightToInitGame) {
@@ -350,7 +365,7 @@ TEST_F(StartupDriverTest, AndroidDesignResolution) {
     };
     const std::vector<Case> cases = {
         {2400, 1080, 8192, 4096, {{2001, 900}, {2000, 900}, {2001, 900}}},  // grade 1
-        {2340, 1080, 6144, 1024, {{1754, 810}}},                          // grade 2
+        {2340, 1080, 6144, 1024, {{1754, 810}}},                            // grade 2
         {2048, 1536, 8192, 2048, {{1601, 1200}}},
         {1280, 720, 8192, 2048, {}},
         {1280, 720, 2048, 512, {{1281, 720}}},  // grade 3

@@ -28,10 +28,10 @@ TEST_F(StartupTraceTest, ReleaseBuildWithoutWaits) {
     // The managers live on the main camera; the per-frame driver ticks them.
     engine::GameObject* cam = engine::GameObject::Find("Main Camera").get();
     ASSERT_NE(cam, nullptr);
-    for (bool present : {static_cast<bool>(cam->GetComponent<CNetMonitor>()),
-                         static_cast<bool>(cam->GetComponent<CLuaManager>()),
-                         static_cast<bool>(cam->GetComponent<CPlayerStep>()),
-                         static_cast<bool>(cam->GetComponent<CUpdatework>()), static_cast<bool>(CAvatarManager::g_instance)})
+    for (bool present :
+         {static_cast<bool>(cam->GetComponent<CNetMonitor>()), static_cast<bool>(cam->GetComponent<CLuaManager>()),
+          static_cast<bool>(cam->GetComponent<CPlayerStep>()), static_cast<bool>(cam->GetComponent<CUpdatework>()),
+          static_cast<bool>(CAvatarManager::g_instance)})
         EXPECT_TRUE(present);
     const int before = CPlayerStep::g_instance->updateCount;
     const int avatarsBefore = CAvatarManager::g_instance->updateCount;
@@ -43,19 +43,20 @@ TEST_F(StartupTraceTest, ReleaseBuildWithoutWaits) {
 TEST_F(StartupTraceTest, HotUpdateOnWithTheFirstRunArchive) {
     // One shipped archive in the first-package list.
     fs::create_directories(readonly.File("assets"));
-    ASSERT_EQ(std::system(("cd " + resources.Path() + " && mkdir -p z/ui && echo hi > z/ui/a.txt && cd z && zip -q -r " +
-                           readonly.File("assets/first.zip") + " ui")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd " + resources.Path() + " && mkdir -p z/ui && echo hi > z/ui/a.txt && cd z && zip -q -r " +
+                     readonly.File("assets/first.zip") + " ui")
+                        .c_str()),
+        0);
     resources.Write("txt/list_asset_first.txt", "first|.zip\nother|.ab\n");
     CHotfixManagerNew::plannedReports = {{false, 0.2f, 1024, 50, 200}, {false, 1, 0, 1, 1}};
     Ship({{"packgeType", 4}, {"external_test", "1"}, {"hotfix_flag", true}});
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
     ASSERT_TRUE(RunUntilMain()) << log.Dump();
-    EXPECT_TRUE(log.InOrder({"CMainwork.LoadFileFinish", "CMainwork.CheckHotfix", "首包资源解压完毕!",
-                             "CMainwork.CopyFinish", "开始热更请求",
-                             "HotfixProgress progress: 0.225, speed: 1024, hasCount: 50, totalCount: 200",
-                             "CMainwork.InitGame", "[test] main"}))
+    EXPECT_TRUE(
+        log.InOrder({"CMainwork.LoadFileFinish", "CMainwork.CheckHotfix", "首包资源解压完毕!", "CMainwork.CopyFinish",
+                     "开始热更请求", "HotfixProgress progress: 0.225, speed: 1024, hasCount: 50, totalCount: 200",
+                     "CMainwork.InitGame", "[test] main"}))
         << log.Dump();
     EXPECT_FALSE(log.Contains("CMainwork.InitSDK"));  // external test: no SDK
     EXPECT_EQ(CHotfixManagerNew::beginCount, 1);

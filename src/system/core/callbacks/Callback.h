@@ -39,9 +39,8 @@ public:
     Callback() = default;
     Callback(std::nullptr_t) {}
     template <typename F>
-        requires(!std::is_same_v<std::decay_t<F>, Callback> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
-                 std::is_invocable_v<F&, Args...>)
-    Callback(F f) {
+    requires(!std::is_same_v<std::decay_t<F>, Callback> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+             std::is_invocable_v<F&, Args...>) Callback(F f) {
         Add(Handler(std::move(f)));
     }
 
@@ -59,15 +58,16 @@ public:
         auto next = std::make_shared<Chain>();
         bool found = false;
         for (const Entry& e : *m_chain) {
-            if (e.id == id) found = true;
-            else next->push_back(e);
+            if (e.id == id)
+                found = true;
+            else
+                next->push_back(e);
         }
         if (found) m_chain = next->empty() ? nullptr : std::move(next);
         return found;
     }
     template <typename F>
-        requires(!std::is_same_v<std::decay_t<F>, Callback> && std::is_invocable_v<F&, Args...>)
-    Callback& operator+=(F f) {
+    requires(!std::is_same_v<std::decay_t<F>, Callback> && std::is_invocable_v<F&, Args...>) Callback& operator+=(F f) {
         Add(Handler(std::move(f)));
         return *this;
     }

@@ -13,10 +13,14 @@ enum class HotfixError : int32_t {
 // The member's name ("HotfixDataError"), as joined into texts.
 inline const char* HotfixErrorName(HotfixError e) {
     switch (e) {
-        case HotfixError::ApplyError: return "ApplyError";
-        case HotfixError::ApplyResultDecodeError: return "ApplyResultDecodeError";
-        case HotfixError::HotfixDataError: return "HotfixDataError";
-        case HotfixError::HotfixBigUrlError: return "HotfixBigUrlError";
+        case HotfixError::ApplyError:
+            return "ApplyError";
+        case HotfixError::ApplyResultDecodeError:
+            return "ApplyResultDecodeError";
+        case HotfixError::HotfixDataError:
+            return "HotfixDataError";
+        case HotfixError::HotfixBigUrlError:
+            return "HotfixBigUrlError";
     }
     return "HotfixError";
 }

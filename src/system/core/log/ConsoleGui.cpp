@@ -43,7 +43,8 @@ bool ConsoleGui::Button(const std::string& text, float width, float height) {
     return true;
 }
 
-engine::Vector2 ConsoleGui::BeginScrollView(engine::Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical) {
+engine::Vector2 ConsoleGui::BeginScrollView(engine::Vector2 position, bool alwaysShowHorizontal,
+                                            bool alwaysShowVertical) {
     Record("BeginScrollView", std::string(alwaysShowHorizontal ? "h" : "") + (alwaysShowVertical ? "v" : ""));
     return S().scroll.value_or(position);
 }

@@ -25,7 +25,8 @@ public:
     static void EndVertical();
     // True when a press on this button was injected for this pass.
     static bool Button(const std::string& text, float width, float height);
-    static engine::Vector2 BeginScrollView(engine::Vector2 position, bool alwaysShowHorizontal, bool alwaysShowVertical);
+    static engine::Vector2 BeginScrollView(engine::Vector2 position, bool alwaysShowHorizontal,
+                                           bool alwaysShowVertical);
     static void EndScrollView();
     static void Label(const std::string& text);
     static void SetColor(const engine::Color& color);

@@ -16,8 +16,7 @@ public:
     using Handle = void (T::*)(const std::string& logString, const std::string& stackTrace, engine::LogType type);
 
     template <typename T>
-    static void Take(T* owner, Handle<T> handle)
-    {
+    static void Take(T* owner, Handle<T> handle) {
         engine::Ref<T> self(owner);
         engine::Log::SetLogHandler(
             [self, handle](engine::LogType type, const std::string& message, const std::string& stack) {

@@ -128,10 +128,9 @@ std::string DB::LogFilePath() {
 
 void DB::AddListener() {
     if (m_listener) return;
-    m_listener = engine::Log::AddLogMessageReceived(
-        [this](const std::string& condition, const std::string& stackTrace, LogType type) {
-            LogCallbackHandler(condition, stackTrace, type);
-        });
+    m_listener =
+        engine::Log::AddLogMessageReceived([this](const std::string& condition, const std::string& stackTrace,
+                                                  LogType type) { LogCallbackHandler(condition, stackTrace, type); });
 }
 
 void DB::RemoveListener() {
@@ -200,7 +199,11 @@ bool DB::LogCallbackHandlerLocal(const std::string& condition, const std::string
         }
     }
     std::string out;
-    if (fresh) out = "\xEF\xBB\xBF" "Create Time =============== " + NowText() + "\n\n";
+    if (fresh)
+        out =
+            "\xEF\xBB\xBF"
+            "Create Time =============== " +
+            NowText() + "\n\n";
     out += "\n";
     out += engine::LogTypeName(type);
     out += ' ';

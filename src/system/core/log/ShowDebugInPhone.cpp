@@ -30,9 +30,14 @@ void ShowDebugInPhone::HangleLog(const std::string& logString, const std::string
             mWriteTxt.push_back(logString);
             mWriteTxt.push_back(stackTrace);
             break;
-        case engine::LogType::Warning: warningDatas.push_back(LogData::Init(logString, stackTrace)); break;
-        case engine::LogType::Log: logDatas.push_back(LogData::Init(logString, stackTrace)); break;
-        case engine::LogType::Assert: break;
+        case engine::LogType::Warning:
+            warningDatas.push_back(LogData::Init(logString, stackTrace));
+            break;
+        case engine::LogType::Log:
+            logDatas.push_back(LogData::Init(logString, stackTrace));
+            break;
+        case engine::LogType::Assert:
+            break;
     }
 }
 

@@ -17,8 +17,7 @@ public:
     // obtained.
     static bool BuildQuery(const std::string& pairText, std::string& query);
 
-    void Upload(DB& log, const std::string& condition, const std::string& stackTrace,
-                engine::LogType type) override;
+    void Upload(DB& log, const std::string& condition, const std::string& stackTrace, engine::LogType type) override;
 
 private:
     bool m_buildingUrl = false;

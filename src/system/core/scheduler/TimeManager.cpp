@@ -79,8 +79,10 @@ void TimeManager::Pass(Table<S>& table, Clock c) {
         }
         if (s.runCnt > 0) --s.runCnt;
         if (s.runCnt != 0) {
-            if constexpr (std::is_same_v<S, FrameSchedule>) s.lastDealFrame = c;
-            else s.lastDealTime = c;
+            if constexpr (std::is_same_v<S, FrameSchedule>)
+                s.lastDealFrame = c;
+            else
+                s.lastDealTime = c;
         } else {
             // Removed when the pass ends: until then the id is still in the table.
             table.finished.push_back(e);
@@ -179,8 +181,8 @@ int32_t TimeManager::ScheduleFrame(int32_t startFrame, int32_t intervalFrame, in
     return tm->AddFrame(std::move(s));
 }
 
-int32_t TimeManager::ScheduleTime(float startTime, float intervalTime, int32_t runCnt,
-                                  const ScheduleCallback& callback, const script::Value& args, bool fixTime) {
+int32_t TimeManager::ScheduleTime(float startTime, float intervalTime, int32_t runCnt, const ScheduleCallback& callback,
+                                  const script::Value& args, bool fixTime) {
     const float now = CurrentTime();
     TimeManager* tm = Require();
     if (startTime < now) {
@@ -228,8 +230,7 @@ int32_t TimeManager::RunFrameEvery(int32_t interval, const ScheduleCallback& cal
     return ScheduleFrame(CurrentFrame(), interval, -1, callback, args);
 }
 
-int32_t TimeManager::RunAtServerTime(int32_t serverTime, const ScheduleCallback& callback,
-                                     const script::Value& args) {
+int32_t TimeManager::RunAtServerTime(int32_t serverTime, const ScheduleCallback& callback, const script::Value& args) {
     const int32_t server = GetServerTime();
     return ScheduleTime(CurrentTime() + static_cast<float>(serverTime - server), 0, 1, callback, args, true);
 }

@@ -13,12 +13,12 @@ class DeviceServices : public Service<DeviceServices> {
 public:
     static constexpr const char* kServiceName = "DeviceServices";
 
-    virtual std::string GetChannelID() = 0;     // ZebSDKInterface::GetChannelID
-    virtual int32_t GetVersionCode() = 0;       // AndroidUtil::GetVersionCode
-    virtual std::string GetDeviceID() = 0;      // PhoneInfo::GetDeviceID
-    virtual std::string GetModel() = 0;         // PhoneInfo::GetModel
-    virtual std::string GetAvailMemory() = 0;   // PhoneInfo::GetAvailMemory
-    virtual std::string GetOS() = 0;            // PhoneInfo::GetOS
+    virtual std::string GetChannelID() = 0;    // ZebSDKInterface::GetChannelID
+    virtual int32_t GetVersionCode() = 0;      // AndroidUtil::GetVersionCode
+    virtual std::string GetDeviceID() = 0;     // PhoneInfo::GetDeviceID
+    virtual std::string GetModel() = 0;        // PhoneInfo::GetModel
+    virtual std::string GetAvailMemory() = 0;  // PhoneInfo::GetAvailMemory
+    virtual std::string GetOS() = 0;           // PhoneInfo::GetOS
 
     // What these answer from the settings alone, for the platform layer's
     // own implementations:

@@ -89,7 +89,9 @@ void GameData::Init(const EVENT_VOID& func) {
         m_sourceData.reset();
     } else {
         m_sourceData = ParseObject(shipped);
-        if (!m_sourceData) DB::LogError("GameData: the shipped settings " + GlobalPath::PATH_GAME_DATA_RESOURCE + " are not a JSON object");
+        if (!m_sourceData)
+            DB::LogError("GameData: the shipped settings " + GlobalPath::PATH_GAME_DATA_RESOURCE +
+                         " are not a JSON object");
     }
 
     // One writable copy is read and written on every platform, so values
@@ -135,18 +137,24 @@ void GameData::Delete(const std::string& key) {
 
 std::optional<std::string> GameData::ValueToText(const Dictionary& v) {
     switch (v.type()) {
-        case Dictionary::value_t::string: return v.get<std::string>();
-        case Dictionary::value_t::boolean: return v.get<bool>() ? "True" : "False";
-        case Dictionary::value_t::number_integer: return std::to_string(v.get<int64_t>());
-        case Dictionary::value_t::number_unsigned: return std::to_string(v.get<uint64_t>());
+        case Dictionary::value_t::string:
+            return v.get<std::string>();
+        case Dictionary::value_t::boolean:
+            return v.get<bool>() ? "True" : "False";
+        case Dictionary::value_t::number_integer:
+            return std::to_string(v.get<int64_t>());
+        case Dictionary::value_t::number_unsigned:
+            return std::to_string(v.get<uint64_t>());
         case Dictionary::value_t::number_float: {
             char buf[64];
             auto res = std::to_chars(buf, buf + sizeof buf, v.get<double>());
             return std::string(buf, res.ptr);
         }
         case Dictionary::value_t::null:
-        case Dictionary::value_t::discarded: return std::nullopt;
-        default: return v.dump();
+        case Dictionary::value_t::discarded:
+            return std::nullopt;
+        default:
+            return v.dump();
     }
 }
 
@@ -173,8 +181,8 @@ void GameData::ReplaceSourceToLocal() {
 bool GameData::WriteFile() {
     const std::string path = GlobalPath::PATH_GAME_DATA_ROOT();
     DB::Log("WriteFile: " + path);
-    std::string text = (m_gameData ? *m_gameData : Dictionary::object()).dump(-1, ' ', false,
-                                                                               Dictionary::error_handler_t::replace);
+    std::string text =
+        (m_gameData ? *m_gameData : Dictionary::object()).dump(-1, ' ', false, Dictionary::error_handler_t::replace);
     // Temporary file, then rename: a crash mid-write never leaves a torn copy.
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();

@@ -21,16 +21,23 @@ int SaveFromScript(lua_State* L) {
             value = std::string(s, n);
             break;
         }
-        case LUA_TBOOLEAN: value = lua_toboolean(L, 3) != 0; break;
+        case LUA_TBOOLEAN:
+            value = lua_toboolean(L, 3) != 0;
+            break;
         case LUA_TNUMBER: {
             double d = lua_tonumber(L, 3);
-            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) value = static_cast<int64_t>(d);
-            else value = d;
+            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+                value = static_cast<int64_t>(d);
+            else
+                value = d;
             break;
         }
         case LUA_TNIL:
-        case LUA_TNONE: value = nullptr; break;
-        default: return luaL_error(L, "GameData.Save: a %s cannot be saved", luaL_typename(L, 3));
+        case LUA_TNONE:
+            value = nullptr;
+            break;
+        default:
+            return luaL_error(L, "GameData.Save: a %s cannot be saved", luaL_typename(L, 3));
     }
     self->Save(std::string(key, len), value);
     return 0;

@@ -108,9 +108,12 @@ bool GlobalPath::IsInternalNotSDK() { return package_type() == INT_N; }
 
 std::string GlobalPath::GetPlantformName() {
     switch (platform_macro()) {
-        case PLAT_AND: return "android";
-        case PLAT_IOS: return "ios";
-        default: return "windows";
+        case PLAT_AND:
+            return "android";
+        case PLAT_IOS:
+            return "ios";
+        default:
+            return "windows";
     }
 }
 
@@ -118,17 +121,23 @@ std::string GlobalPath::platType() {
     switch (package_type()) {
         case 1:
         case 2:
-        case 4: return "a";
+        case 4:
+            return "a";
         case 3:
-        case 5: return "i";
-        case 6: return "y";
-        case 7: return "w";
-        default: return "";
+        case 5:
+            return "i";
+        case 6:
+            return "y";
+        case 7:
+            return "w";
+        default:
+            return "";
     }
 }
 
 std::string GlobalPath::mark() {
-    return DeviceServices::Get().GetChannelID() + GameData::getInstance()->GetLocalValue(GameData::key_bigVersion).value_or("") +
+    return DeviceServices::Get().GetChannelID() +
+           GameData::getInstance()->GetLocalValue(GameData::key_bigVersion).value_or("") +
            std::to_string(DeviceServices::Get().GetVersionCode());
 }
 
@@ -208,15 +217,18 @@ std::string GlobalPath::PackageTypeLink() {
 std::string GlobalPath::ServerListLink_Examine() {
     int32_t t = package_type();
     int plat = t == IOS_P ? 2 : (t == IOS_L ? 1 : 0);
-    return S() + "/wund/server/serversck?plat=" + std::to_string(plat) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
+    return S() + "/wund/server/serversck?plat=" + std::to_string(plat) +
+           "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerListLink_Default() {
-    return S() + "/zt/serverNew2/serversrecom?mark=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
+    return S() + "/zt/serverNew2/serversrecom?mark=" + Esc(mark()) +
+           "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerGroupLink() {
-    return S() + "/zt/serverNew2/serverstype?mark=" + Esc(mark()) + "&chid=" + Esc(DeviceServices::Get().GetChannelID());
+    return S() + "/zt/serverNew2/serverstype?mark=" + Esc(mark()) +
+           "&chid=" + Esc(DeviceServices::Get().GetChannelID());
 }
 
 std::string GlobalPath::ServerDetailLink() {

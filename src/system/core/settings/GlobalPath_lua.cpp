@@ -2,7 +2,6 @@
 #include "system/core/settings/GlobalPath_lua.h"
 #include "system/core/settings/GlobalPath.h"
 
-
 void RegisterGlobalPath(lua_State* L) {
     script::Class<GlobalPath>(L, "GlobalPath")
         .Constructor([]() { return std::make_shared<GlobalPath>(); })
@@ -22,7 +21,8 @@ void RegisterGlobalPath(lua_State* L) {
         .StaticField("isSyncTU", &GlobalPath::isSyncTU)
         .StaticField("isInitedGame", &GlobalPath::isInitedGame)
         .StaticProperty("platform", &GlobalPath::platform, &GlobalPath::set_platform)
-        .StaticProperty("ServerListCache", [] { return GlobalPath::ServerListCache(); }, &GlobalPath::SetServerListCache)
+        .StaticProperty(
+            "ServerListCache", [] { return GlobalPath::ServerListCache(); }, &GlobalPath::SetServerListCache)
         .StaticProperty("package_type", &GlobalPath::package_type)
         .StaticProperty("platform_macro", &GlobalPath::platform_macro)
         .StaticProperty("hotfix_flag", &GlobalPath::hotfix_flag)

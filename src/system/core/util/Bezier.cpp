@@ -2,8 +2,7 @@
 
 Bezier::Bezier(Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3) : p0(v0), p1(v1), p2(v2), p3(v3) {}
 
-Bezier::Vector3 Bezier::GetPointAtTime(float t)
-{
+Bezier::Vector3 Bezier::GetPointAtTime(float t) {
     if (p0 != b0 || p1 != b1 || p2 != b2 || p3 != b3) SetConstant();
     const float t2 = t * t;
     const float t3 = t2 * t;
@@ -11,8 +10,7 @@ Bezier::Vector3 Bezier::GetPointAtTime(float t)
     return tmpPos;
 }
 
-void Bezier::SetConstant()
-{
+void Bezier::SetConstant() {
     const Vector3 c = 3.0f * p1;
     const Vector3 b = 3.0f * ((p3 + p2) - (p0 + p1)) - c;
     const Vector3 a = p3 - p0 - c - b;

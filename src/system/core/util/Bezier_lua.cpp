@@ -5,8 +5,7 @@
 
 using engine::Vector3;
 
-void RegisterBezier(lua_State* L)
-{
+void RegisterBezier(lua_State* L) {
     script::Class<Bezier>(L, "Bezier")
         .Constructor<Vector3, Vector3, Vector3, Vector3>()
         .Method("GetPointAtTime", &Bezier::GetPointAtTime)

@@ -17,8 +17,7 @@ struct Num {
     std::string_view digits;
 };
 
-Num Split(std::string_view text)
-{
+Num Split(std::string_view text) {
     Num n;
     if (!text.empty() && text.front() == '-') {
         n.negative = true;
@@ -30,23 +29,20 @@ Num Split(std::string_view text)
     return n;
 }
 
-std::string Signed(bool negative, std::string magnitude)
-{
+std::string Signed(bool negative, std::string magnitude) {
     if (magnitude == "0") return magnitude;
     return negative ? "-" + magnitude : magnitude;
 }
 
 std::string Magnitude(std::string_view digits) { return digits.empty() ? "0" : std::string(digits); }
 
-int CompareDigits(std::string_view a, std::string_view b)
-{
+int CompareDigits(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     const int c = a.compare(b);
     return (c > 0) - (c < 0);
 }
 
-int64_t ToInt64(std::string_view digits)
-{
+int64_t ToInt64(std::string_view digits) {
     int64_t v = 0;
     for (char c : digits) v = v * 10 + (c - '0');
     return v;
@@ -54,8 +50,7 @@ int64_t ToInt64(std::string_view digits)
 
 std::string FromUInt64(uint64_t v) { return std::to_string(v); }
 
-Limbs ToLimbs(std::string_view digits)
-{
+Limbs ToLimbs(std::string_view digits) {
     Limbs out;
     out.reserve(digits.size() / kLimbDigits + 1);
     for (size_t end = digits.size(); end > 0;) {
@@ -69,8 +64,7 @@ Limbs ToLimbs(std::string_view digits)
     return out;
 }
 
-std::string FromLimbs(const Limbs& limbs)
-{
+std::string FromLimbs(const Limbs& limbs) {
     if (limbs.empty()) return "0";
     std::string out = std::to_string(limbs.back());
     out.reserve(out.size() + (limbs.size() - 1) * kLimbDigits);
@@ -86,13 +80,11 @@ std::string FromLimbs(const Limbs& limbs)
     return out;
 }
 
-void Trim(Limbs& a)
-{
+void Trim(Limbs& a) {
     while (!a.empty() && a.back() == 0) a.pop_back();
 }
 
-Limbs Add(const Limbs& a, const Limbs& b)
-{
+Limbs Add(const Limbs& a, const Limbs& b) {
     const Limbs& longer = a.size() >= b.size() ? a : b;
     const Limbs& shorter = a.size() >= b.size() ? b : a;
     Limbs out(longer.size() + 1);
@@ -108,8 +100,7 @@ Limbs Add(const Limbs& a, const Limbs& b)
 }
 
 // a - b for a >= b.
-Limbs Sub(const Limbs& a, const Limbs& b)
-{
+Limbs Sub(const Limbs& a, const Limbs& b) {
     Limbs out(a.size());
     int64_t borrow = 0;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -121,8 +112,7 @@ Limbs Sub(const Limbs& a, const Limbs& b)
     return out;
 }
 
-Limbs Mul(const Limbs& a, const Limbs& b)
-{
+Limbs Mul(const Limbs& a, const Limbs& b) {
     if (a.empty() || b.empty()) return {};
     Limbs out(a.size() + b.size());
     for (size_t i = 0; i < a.size(); ++i) {
@@ -143,8 +133,7 @@ Limbs Mul(const Limbs& a, const Limbs& b)
     return out;
 }
 
-Limbs MulSmall(const Limbs& a, uint32_t m)
-{
+Limbs MulSmall(const Limbs& a, uint32_t m) {
     Limbs out(a.size() + 1);
     uint64_t carry = 0;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -156,8 +145,7 @@ Limbs MulSmall(const Limbs& a, uint32_t m)
     return out;  // untrimmed: long division wants the extra limb
 }
 
-Limbs DivSmall(const Limbs& a, uint32_t d, uint32_t* remainder)
-{
+Limbs DivSmall(const Limbs& a, uint32_t d, uint32_t* remainder) {
     Limbs q(a.size());
     uint64_t r = 0;
     for (size_t i = a.size(); i-- > 0;) {
@@ -171,8 +159,7 @@ Limbs DivSmall(const Limbs& a, uint32_t d, uint32_t* remainder)
 }
 
 // Long division (Knuth's algorithm D in base 10^9); b is not zero.
-void DivMod(const Limbs& a, const Limbs& b, Limbs* quotient, Limbs* remainder)
-{
+void DivMod(const Limbs& a, const Limbs& b, Limbs* quotient, Limbs* remainder) {
     if (b.size() == 1) {
         uint32_t r = 0;
         *quotient = DivSmall(a, b[0], &r);
@@ -231,23 +218,20 @@ void DivMod(const Limbs& a, const Limbs& b, Limbs* quotient, Limbs* remainder)
     *remainder = DivSmall(u, scale, &ignored);
 }
 
-std::string AddMagnitudes(std::string_view a, std::string_view b)
-{
+std::string AddMagnitudes(std::string_view a, std::string_view b) {
     if (a.size() < kFastDigits && b.size() < kFastDigits)
         return FromUInt64(static_cast<uint64_t>(ToInt64(a)) + static_cast<uint64_t>(ToInt64(b)));
     return FromLimbs(Add(ToLimbs(a), ToLimbs(b)));
 }
 
 // a - b for |a| >= |b|.
-std::string SubMagnitudes(std::string_view a, std::string_view b)
-{
+std::string SubMagnitudes(std::string_view a, std::string_view b) {
     if (a.size() < kFastDigits && b.size() < kFastDigits)
         return FromUInt64(static_cast<uint64_t>(ToInt64(a) - ToInt64(b)));
     return FromLimbs(Sub(ToLimbs(a), ToLimbs(b)));
 }
 
-std::string SignedSum(Num a, Num b)
-{
+std::string SignedSum(Num a, Num b) {
     if (a.negative == b.negative) return Signed(a.negative, AddMagnitudes(a.digits, b.digits));
     const int c = CompareDigits(a.digits, b.digits);
     if (c == 0) return "0";
@@ -257,8 +241,7 @@ std::string SignedSum(Num a, Num b)
 
 // The shared argument checks: empty result for a null argument, the fixed
 // text for one that is not a number text.
-std::optional<std::string> Refusal(BigNumber::Text a, BigNumber::Text b)
-{
+std::optional<std::string> Refusal(BigNumber::Text a, BigNumber::Text b) {
     if (!a || !b) return std::string();
     if (!BigNumber::IsNumberText(*a) || !BigNumber::IsNumberText(*b)) return std::string(BigNumber::NOT_A_NUMBER);
     return std::nullopt;
@@ -268,40 +251,36 @@ bool IsResultNumber(const std::string& text) { return !text.empty() && BigNumber
 
 }  // namespace
 
-bool BigNumber::IsNumberText(std::string_view text)
-{
+bool BigNumber::IsNumberText(std::string_view text) {
     if (!text.empty() && text.front() == '-') text.remove_prefix(1);
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string BigNumber::BigNumAdd(Text strNum1, Text strNum2)
-{
+std::string BigNumber::BigNumAdd(Text strNum1, Text strNum2) {
     if (auto refused = Refusal(strNum1, strNum2)) return *refused;
     return SignedSum(Split(*strNum1), Split(*strNum2));
 }
 
-std::string BigNumber::BigNumSub(Text strNum1, Text strNum2)
-{
+std::string BigNumber::BigNumSub(Text strNum1, Text strNum2) {
     if (auto refused = Refusal(strNum1, strNum2)) return *refused;
     Num b = Split(*strNum2);
     if (!b.digits.empty()) b.negative = !b.negative;
     return SignedSum(Split(*strNum1), b);
 }
 
-std::string BigNumber::BigNumMul(Text strNum1, Text strNum2)
-{
+std::string BigNumber::BigNumMul(Text strNum1, Text strNum2) {
     if (auto refused = Refusal(strNum1, strNum2)) return *refused;
     const Num a = Split(*strNum1);
     const Num b = Split(*strNum2);
     if (a.digits.empty() || b.digits.empty()) return "0";
     const bool negative = a.negative != b.negative;
     if (a.digits.size() + b.digits.size() < kFastDigits)
-        return Signed(negative, FromUInt64(static_cast<uint64_t>(ToInt64(a.digits)) * static_cast<uint64_t>(ToInt64(b.digits))));
+        return Signed(negative,
+                      FromUInt64(static_cast<uint64_t>(ToInt64(a.digits)) * static_cast<uint64_t>(ToInt64(b.digits))));
     return Signed(negative, FromLimbs(Mul(ToLimbs(a.digits), ToLimbs(b.digits))));
 }
 
-std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2)
-{
+std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2) {
     if (!strNum1 || !strNum2) return {std::string(), std::string()};
     if (!IsNumberText(*strNum1) || !IsNumberText(*strNum2)) return {std::string(NOT_A_NUMBER), std::string()};
     const Num a = Split(*strNum1);
@@ -323,8 +302,7 @@ std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2)
     return {Signed(negative, FromLimbs(q)), FromLimbs(r)};
 }
 
-int32_t BigNumber::BigNumCompare(Text strNum1, Text strNum2)
-{
+int32_t BigNumber::BigNumCompare(Text strNum1, Text strNum2) {
     if (!strNum1 || !strNum2) return -1;
     if (!IsNumberText(*strNum1) || !IsNumberText(*strNum2)) return -1;
     const Num a = Split(*strNum1);
@@ -339,8 +317,7 @@ int32_t BigNumber::BigNumCompare(Text strNum1, Text strNum2)
     return order == 0 ? 0 : (order > 0 ? 1 : 2);
 }
 
-std::string BigNumber::gcd(Text strNum1, Text strNum2)
-{
+std::string BigNumber::gcd(Text strNum1, Text strNum2) {
     if (auto refused = Refusal(strNum1, strNum2)) return *refused;
     const int32_t order = BigNumCompare(strNum1, strNum2);
     if (order == 0) {
@@ -366,8 +343,7 @@ std::string BigNumber::gcd(Text strNum1, Text strNum2)
     }
 }
 
-bool BigNumber::IsEachPrime(Text strNum1, Text strNum2)
-{
+bool BigNumber::IsEachPrime(Text strNum1, Text strNum2) {
     if (!strNum1 || !strNum2) return false;
     std::string x(*strNum1);
     std::string y(*strNum2);

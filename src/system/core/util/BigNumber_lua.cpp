@@ -3,8 +3,7 @@
 #include "script/Class.h"
 #include "system/core/util/BigNumber.h"
 
-void RegisterBigNumber(lua_State* L)
-{
+void RegisterBigNumber(lua_State* L) {
     script::Class<BigNumber>(L, "BigNumber")
         .Constructor<>()
         .StaticReadOnlyField("MAX_LEN", &BigNumber::MAX_LEN)

@@ -5,8 +5,7 @@
 
 using engine::Vector3;
 
-void RegisterCMathX(lua_State* L)
-{
+void RegisterCMathX(lua_State* L) {
     script::Class<CMathX>(L, "CMathX")
         .Constructor<>()
         .StaticField("tmpPos", &CMathX::tmpPos)

@@ -8,8 +8,7 @@ namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::chrono::year_month_day DateOf(int64_t ticks)
-{
+std::chrono::year_month_day DateOf(int64_t ticks) {
     const int64_t days = FloorDiv(ticks, DateTime::TicksPerDay);
     return std::chrono::year_month_day(std::chrono::sys_days(std::chrono::days(days)));
 }
@@ -17,8 +16,7 @@ std::chrono::year_month_day DateOf(int64_t ticks)
 }  // namespace
 
 std::optional<DateTime> DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
-                                            int64_t fractionTicks)
-{
+                                            int64_t fractionTicks) {
     const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                            std::chrono::day(static_cast<unsigned>(day))};
     if (month < 1 || month > 12 || day < 1 || day > 31 || !date.ok()) return std::nullopt;
@@ -37,13 +35,11 @@ int DateTime::Minute() const { return static_cast<int>(TicksOfDay() / (60 * Tick
 int DateTime::Second() const { return static_cast<int>(TicksOfDay() / TicksPerSecond % 60); }
 int DateTime::Millisecond() const { return static_cast<int>(TicksOfDay() % TicksPerSecond / 10000); }
 
-DateTime DateTime::AddSeconds(double seconds) const
-{
+DateTime DateTime::AddSeconds(double seconds) const {
     return DateTime(m_ticks + static_cast<int64_t>(std::llround(seconds * TicksPerSecond)));
 }
 
-std::string DateTime::ToString() const
-{
+std::string DateTime::ToString() const {
     char text[48];
     const int64_t fraction = TicksOfDay() % TicksPerSecond;
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", Year(), Month(), Day(), Hour(),

@@ -17,8 +17,8 @@ public:
 
     // None when a part is out of range (month 1-12, a real day of that month,
     // hour 0-23, minute and second 0-59, tick fraction 0 to below a second).
-    static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                                             int second = 0, int64_t fractionTicks = 0);
+    static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                             int64_t fractionTicks = 0);
 
     int64_t Ticks() const { return m_ticks; }
     int Year() const;

@@ -3,8 +3,7 @@
 #include "script/Class.h"
 #include "system/core/util/DateTime.h"
 
-void RegisterDateTime(lua_State* L)
-{
+void RegisterDateTime(lua_State* L) {
     script::Class<DateTime>(L, "DateTime")
         .Constructor<>()
         .Property("Ticks", &DateTime::Ticks)

@@ -30,8 +30,7 @@ constexpr size_t kUnpackPiece = 2048;
 constexpr int kDeflateLevel = 6;
 
 // n / unit rounded to the nearest whole number, halves to even.
-int64_t RoundHalfEven(int64_t n, int64_t unit)
-{
+int64_t RoundHalfEven(int64_t n, int64_t unit) {
     int64_t q = n / unit;
     int64_t r = n % unit;
     if (r < 0) {
@@ -42,21 +41,18 @@ int64_t RoundHalfEven(int64_t n, int64_t unit)
     return q;
 }
 
-int64_t NanosecondsNow()
-{
+int64_t NanosecondsNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(UtilTime::UtcNow().time_since_epoch()).count();
 }
 
 struct ArchiveCloser {
-    void operator()(zip_t* za) const
-    {
+    void operator()(zip_t* za) const {
         if (za) zip_discard(za);
     }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-Archive OpenArchive(const std::string& path)
-{
+Archive OpenArchive(const std::string& path) {
     int code = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!za) throw std::runtime_error(ZipSupport::ErrorTextOfCode(code) + ": " + path);
@@ -65,8 +61,7 @@ Archive OpenArchive(const std::string& path)
 
 // A missing or deleted folder entry may leave a path component behind a
 // link; links are removed as links.
-void DeleteTree(const fs::path& dir, bool deleteSelf)
-{
+void DeleteTree(const fs::path& dir, bool deleteSelf) {
     if (fs::is_symlink(fs::symlink_status(dir))) {
         if (deleteSelf) fs::remove(dir);
         return;
@@ -87,8 +82,7 @@ void DeleteTree(const fs::path& dir, bool deleteSelf)
     if (deleteSelf) fs::remove(dir);
 }
 
-void AddToArchive(zip_t* za, const fs::path& folder, const std::string& prefix, std::set<fs::path>& open)
-{
+void AddToArchive(zip_t* za, const fs::path& folder, const std::string& prefix, std::set<fs::path>& open) {
     const fs::path canonical = fs::canonical(folder);
     if (!open.insert(canonical).second) throw std::runtime_error("folder links back into itself: " + folder.string());
     std::vector<fs::path> items;
@@ -120,8 +114,7 @@ void AddToArchive(zip_t* za, const fs::path& folder, const std::string& prefix, 
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Base64Value(char c)
-{
+int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -130,36 +123,31 @@ int Base64Value(char c)
     return -1;
 }
 
-std::string Replace(std::string_view text, char from, char to)
-{
+std::string Replace(std::string_view text, char from, char to) {
     std::string out(text);
     std::replace(out.begin(), out.end(), from, to);
     return out;
 }
 
 // text.substr(start, length) that fails like an out-of-range substring.
-std::string_view Substring(std::string_view text, int64_t start, int64_t length)
-{
+std::string_view Substring(std::string_view text, int64_t start, int64_t length) {
     if (start < 0 || length < 0 || start + length > static_cast<int64_t>(text.size()))
         throw std::out_of_range("Index and length must refer to a location within the string.");
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
-int HexDigit(char c)
-{
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-bool IsWordChar(char c)
-{
+bool IsWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
+void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -177,8 +165,7 @@ void AppendUtf8(std::string& out, uint32_t cp)
     }
 }
 
-uint32_t ReadHex(std::string_view s, size_t& i, size_t digits)
-{
+uint32_t ReadHex(std::string_view s, size_t& i, size_t digits) {
     if (i + digits > s.size()) throw std::invalid_argument("Insufficient hexadecimal digits.");
     uint32_t v = 0;
     for (size_t k = 0; k < digits; ++k) {
@@ -197,8 +184,7 @@ uint32_t ReadHex(std::string_view s, size_t& i, size_t digits)
 int64_t Util::getMs() { return RoundHalfEven(NanosecondsNow(), 1'000'000); }
 int64_t Util::getS() { return RoundHalfEven(NanosecondsNow(), 1'000'000'000); }
 
-std::string Util::GetRemianTimeStr()
-{
+std::string Util::GetRemianTimeStr() {
     const DateTime now = UtilTime::LocalNow();
     const int r = 86400 - (now.Hour() * 60 * 60 + now.Minute() * 60 + now.Second());
     return std::to_string(r / (60 * 60)) + "时" + std::to_string(r / 60 - r / (60 * 60) * 60) + "分" +
@@ -207,17 +193,16 @@ std::string Util::GetRemianTimeStr()
 
 int64_t Util::GetDaysSpan(int64_t now, int64_t tar) { return (tar - now) / secondsPerDay; }
 
-DateTime Util::ConvertStringToDateTime(std::string_view text)
-{
+DateTime Util::ConvertStringToDateTime(std::string_view text) {
     const auto seconds = UtilInt64::ParseLong(text);
-    if (!seconds) throw std::invalid_argument("ConvertStringToDateTime: '" + std::string(text) + "' is not a number of seconds");
+    if (!seconds)
+        throw std::invalid_argument("ConvertStringToDateTime: '" + std::string(text) + "' is not a number of seconds");
     return UtilTime::ToLocal(std::chrono::system_clock::time_point(std::chrono::seconds(*seconds)));
 }
 
 // ---------------------------------------------------------------- folders and archives
 
-void Util::DeleteDirectory(const std::string& target_dir, bool bDelSelf)
-{
+void Util::DeleteDirectory(const std::string& target_dir, bool bDelSelf) {
     if (target_dir.empty()) throw std::invalid_argument("DeleteDirectory: the folder path is empty");
     const fs::path dir(target_dir);
     const fs::file_status st = fs::symlink_status(dir);
@@ -228,8 +213,7 @@ void Util::DeleteDirectory(const std::string& target_dir, bool bDelSelf)
     DeleteTree(dir, bDelSelf);
 }
 
-int32_t Util::GetZipFilenum(const std::string& file)
-{
+int32_t Util::GetZipFilenum(const std::string& file) {
     if (!fs::exists(file)) return 0;
     try {
         Archive za = OpenArchive(file);
@@ -248,8 +232,7 @@ int32_t Util::GetZipFilenum(const std::string& file)
     }
 }
 
-bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t nowNum, const EVENT_ELEMENT& Callback)
-{
+bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t nowNum, const EVENT_ELEMENT& Callback) {
     if (!fs::exists(file)) {
         if (Callback) Callback(script::Value(1));
         return false;
@@ -301,9 +284,9 @@ bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t 
     }
 }
 
-void Util::PackFiles(const std::string& filename, const std::string& directory)
-{
-    if (!fs::is_directory(directory)) throw std::runtime_error("Could not find a part of the path '" + directory + "'.");
+void Util::PackFiles(const std::string& filename, const std::string& directory) {
+    if (!fs::is_directory(directory))
+        throw std::runtime_error("Could not find a part of the path '" + directory + "'.");
     int code = 0;
     zip_t* za = zip_open(filename.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) throw std::runtime_error(ZipSupport::ErrorTextOfCode(code) + ": " + filename);
@@ -316,8 +299,7 @@ void Util::PackFiles(const std::string& filename, const std::string& directory)
     if (empty) ZipSupport::WriteEmptyArchive(filename);
 }
 
-void Util::ensureDir(const std::string& filepath)
-{
+void Util::ensureDir(const std::string& filepath) {
     if (filepath.find('.') == std::string::npos) {
         engine::Log::Error("failed, filepath should be c:/aaa/bbb.txt, but no extension found.");
         return;
@@ -330,15 +312,13 @@ void Util::ensureDir(const std::string& filepath)
 
 // ---------------------------------------------------------------- objects
 
-std::vector<Ref<Transform>> Util::getTransChildren(std::string_view name)
-{
+std::vector<Ref<Transform>> Util::getTransChildren(std::string_view name) {
     const Ref<engine::GameObject> go = engine::GameObject::Find(name);
     if (!go) return {};
     return *getTransChildren(go.get(), true);
 }
 
-std::optional<std::vector<Ref<Transform>>> Util::getTransChildren(engine::GameObject* go, bool includeInactive)
-{
+std::optional<std::vector<Ref<Transform>>> Util::getTransChildren(engine::GameObject* go, bool includeInactive) {
     if (!go || go->IsDestroyed()) return std::nullopt;
     std::vector<Ref<Transform>> out;
     const Transform* t = go->GetTransform();
@@ -349,8 +329,7 @@ std::optional<std::vector<Ref<Transform>>> Util::getTransChildren(engine::GameOb
     return out;
 }
 
-void Util::ChangeLayer(engine::GameObject* pGo, std::string_view pLayer)
-{
+void Util::ChangeLayer(engine::GameObject* pGo, std::string_view pLayer) {
     if (!pGo || pGo->IsDestroyed()) return;
     const int layer = engine::LayerMask::NameToLayer(pLayer);
     if (layer < 0) {
@@ -363,8 +342,7 @@ void Util::ChangeLayer(engine::GameObject* pGo, std::string_view pLayer)
     });
 }
 
-Transform* Util::GetTarnsformByName(Transform* pTransform, std::string_view pName)
-{
+Transform* Util::GetTarnsformByName(Transform* pTransform, std::string_view pName) {
     if (!pTransform || pTransform->IsDestroyed()) return nullptr;
     if (Transform* byPath = pTransform->Find(pName)) return byPath;
     Transform* found = nullptr;
@@ -377,8 +355,7 @@ Transform* Util::GetTarnsformByName(Transform* pTransform, std::string_view pNam
 
 // ---------------------------------------------------------------- bits and memory
 
-int32_t Util::AndOperation(int32_t pNum, std::string_view pValue)
-{
+int32_t Util::AndOperation(int32_t pNum, std::string_view pValue) {
     const auto v = UtilInt64::ParseLong(pValue);
     if (!v || *v < INT16_MIN || *v > INT16_MAX)
         throw std::invalid_argument("AndOperation: '" + std::string(pValue) + "' is not a 16-bit integer");
@@ -388,22 +365,19 @@ int32_t Util::AndOperation(int32_t pNum, std::string_view pValue)
 int64_t Util::Band(int64_t num1, int64_t num2) { return num1 & num2; }
 int32_t Util::RShift(int32_t num1, int16_t bitNum) { return num1 >> (bitNum & 31); }
 
-int32_t Util::LShift(int32_t num1, int16_t bitNum)
-{
+int32_t Util::LShift(int32_t num1, int16_t bitNum) {
     return static_cast<int32_t>(static_cast<uint32_t>(num1) << (bitNum & 31));
 }
 
 int64_t Util::High64(int64_t num1, int16_t bitNum) { return num1 >> (bitNum & 63); }
 
-int32_t Util::GetbitValue(std::string_view input, int32_t index)
-{
+int32_t Util::GetbitValue(std::string_view input, int32_t index) {
     const auto v = UtilInt64::ParseLong(input);
     if (!v || index < 0 || index > 63) return 0;
     return static_cast<int32_t>((static_cast<uint64_t>(*v) >> (63 - index)) & 1);
 }
 
-bool Util::IsHasEnoughAvailMemory(int32_t value)
-{
+bool Util::IsHasEnoughAvailMemory(int32_t value) {
     if (engine::Application::GetPlatform() != engine::RuntimePlatform::Android) return true;
     const int64_t mb = UtilServices::Get().GetAvailableMemory() / 1048576;
     engine::Log::Info("GetAvailMemory: " + std::to_string(mb) + "MB");
@@ -412,8 +386,7 @@ bool Util::IsHasEnoughAvailMemory(int32_t value)
 
 // ---------------------------------------------------------------- texts
 
-std::string Util::Ckeditor(std::string_view msg)
-{
+std::string Util::Ckeditor(std::string_view msg) {
     std::string out;
     out.reserve(msg.size());
     size_t i = 0;
@@ -432,8 +405,7 @@ std::string Util::Ckeditor(std::string_view msg)
 
 std::string Util::GetMD5HashCode(std::string_view str) { return StringMD5::strToMD5(str); }
 
-std::string Util::ZZBase64_Encode(std::string_view text)
-{
+std::string Util::ZZBase64_Encode(std::string_view text) {
     std::string out;
     out.reserve((text.size() + 2) / 3 * 4);
     size_t i = 0;
@@ -456,8 +428,7 @@ std::string Util::ZZBase64_Encode(std::string_view text)
     return out;
 }
 
-std::string Util::ZZBase64_Decode(std::string_view text)
-{
+std::string Util::ZZBase64_Decode(std::string_view text) {
     std::string clean;
     clean.reserve(text.size());
     for (char c : text) {
@@ -485,8 +456,7 @@ std::string Util::ZZBase64_Decode(std::string_view text)
     return out;
 }
 
-std::optional<nlohmann::json> Util::Decode(std::optional<std::string_view> text)
-{
+std::optional<nlohmann::json> Util::Decode(std::optional<std::string_view> text) {
     if (!text || text->empty()) {
         engine::Log::Error("text is null !");
         return std::nullopt;
@@ -508,18 +478,22 @@ std::optional<nlohmann::json> Util::Decode(std::optional<std::string_view> text)
 
 bool (*Util::logJsonFailures)() = [] { return false; };
 
-std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key)
-{
+std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key) {
     try {
         const nlohmann::json doc = nlohmann::json::parse(jsonStr);
         if (!doc.is_object()) throw std::runtime_error("the text is no JSON object");
         const auto it = doc.find(key);
-        if (it == doc.end()) throw std::runtime_error("The given key '" + std::string(key) + "' was not present in the dictionary.");
+        if (it == doc.end())
+            throw std::runtime_error("The given key '" + std::string(key) + "' was not present in the dictionary.");
         switch (it->type()) {
-        case nlohmann::json::value_t::null: return std::string(jsonStr);
-        case nlohmann::json::value_t::string: return it->get<std::string>();
-        case nlohmann::json::value_t::boolean: return it->get<bool>() ? "True" : "False";
-        default: return it->dump();
+            case nlohmann::json::value_t::null:
+                return std::string(jsonStr);
+            case nlohmann::json::value_t::string:
+                return it->get<std::string>();
+            case nlohmann::json::value_t::boolean:
+                return it->get<bool>() ? "True" : "False";
+            default:
+                return it->dump();
         }
     } catch (const std::exception& e) {
         if (logJsonFailures()) engine::Log::Info(std::string("GetStrJsonValue error : ") + e.what());
@@ -527,25 +501,33 @@ std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key
     }
 }
 
-std::string Util::EscapeCharacter(std::string_view url)
-{
+std::string Util::EscapeCharacter(std::string_view url) {
     std::string out;
     out.reserve(url.size() + 8);
     for (char c : url) {
         switch (c) {
-        case '%': out += "%25"; break;
-        case '+': out += "%2B"; break;
-        case '#': out += "%23"; break;
-        case ' ': out += "%20"; break;
-        default: out += c;
+            case '%':
+                out += "%25";
+                break;
+            case '+':
+                out += "%2B";
+                break;
+            case '#':
+                out += "%23";
+                break;
+            case ' ':
+                out += "%20";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-engine::Color Util::HexToColor(std::string_view hex)
-{
-    if (hex.size() < 8) throw std::invalid_argument("HexToColor: '" + std::string(hex) + "' needs eight hexadecimal digits");
+engine::Color Util::HexToColor(std::string_view hex) {
+    if (hex.size() < 8)
+        throw std::invalid_argument("HexToColor: '" + std::string(hex) + "' needs eight hexadecimal digits");
     float channel[4];
     for (int i = 0; i < 4; ++i) {
         const int hi = HexDigit(hex[2 * i]);
@@ -556,14 +538,12 @@ engine::Color Util::HexToColor(std::string_view hex)
     return {channel[0], channel[1], channel[2], channel[3]};
 }
 
-std::string Util::ComputeMD5(const std::string& fileName)
-{
+std::string Util::ComputeMD5(const std::string& fileName) {
     if (!fs::exists(fileName)) return {};
     return StringMD5::FileToMD5(fileName);
 }
 
-std::string Util::UnicodeToUtf8(std::string_view s)
-{
+std::string Util::UnicodeToUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     uint32_t pendingHigh = 0;  // a high surrogate waiting for its pair
@@ -596,36 +576,57 @@ std::string Util::UnicodeToUtf8(std::string_view s)
         if (++i >= s.size()) throw std::invalid_argument("Illegal \\ at end of pattern.");
         const char c = s[i++];
         switch (c) {
-        case 'u': emit(ReadHex(s, i, 4)); break;
-        case 'x': emit(ReadHex(s, i, 2)); break;
-        case 'a': emit(0x07); break;
-        case 'b': emit(0x08); break;
-        case 'e': emit(0x1B); break;
-        case 'f': emit(0x0C); break;
-        case 'n': emit(0x0A); break;
-        case 'r': emit(0x0D); break;
-        case 't': emit(0x09); break;
-        case 'v': emit(0x0B); break;
-        case 'c': {
-            if (i >= s.size()) throw std::invalid_argument("Missing control character.");
-            const char l = s[i++];
-            if (!((l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z') || (l >= '@' && l <= '_')))
-                throw std::invalid_argument("Unrecognized control character.");
-            emit(static_cast<uint32_t>(l >= 'a' ? l - 'a' + 'A' : l) & 0x1F);
-            break;
-        }
-        default:
-            if (c >= '0' && c <= '7') {
-                // Up to three octal digits, as in the regular-expression syntax.
-                uint32_t v = static_cast<uint32_t>(c - '0');
-                for (int k = 0; k < 2 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k) v = v * 8 + static_cast<uint32_t>(s[i++] - '0');
-                emit(v & 0xFF);
-            } else if (IsWordChar(c)) {
-                throw std::invalid_argument(std::string("Unrecognized escape sequence \\") + c + ".");
-            } else {
-                flushHigh();
-                out += c;
+            case 'u':
+                emit(ReadHex(s, i, 4));
+                break;
+            case 'x':
+                emit(ReadHex(s, i, 2));
+                break;
+            case 'a':
+                emit(0x07);
+                break;
+            case 'b':
+                emit(0x08);
+                break;
+            case 'e':
+                emit(0x1B);
+                break;
+            case 'f':
+                emit(0x0C);
+                break;
+            case 'n':
+                emit(0x0A);
+                break;
+            case 'r':
+                emit(0x0D);
+                break;
+            case 't':
+                emit(0x09);
+                break;
+            case 'v':
+                emit(0x0B);
+                break;
+            case 'c': {
+                if (i >= s.size()) throw std::invalid_argument("Missing control character.");
+                const char l = s[i++];
+                if (!((l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z') || (l >= '@' && l <= '_')))
+                    throw std::invalid_argument("Unrecognized control character.");
+                emit(static_cast<uint32_t>(l >= 'a' ? l - 'a' + 'A' : l) & 0x1F);
+                break;
             }
+            default:
+                if (c >= '0' && c <= '7') {
+                    // Up to three octal digits, as in the regular-expression syntax.
+                    uint32_t v = static_cast<uint32_t>(c - '0');
+                    for (int k = 0; k < 2 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k)
+                        v = v * 8 + static_cast<uint32_t>(s[i++] - '0');
+                    emit(v & 0xFF);
+                } else if (IsWordChar(c)) {
+                    throw std::invalid_argument(std::string("Unrecognized escape sequence \\") + c + ".");
+                } else {
+                    flushHigh();
+                    out += c;
+                }
         }
     }
     flushHigh();

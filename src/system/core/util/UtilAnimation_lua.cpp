@@ -5,8 +5,7 @@
 
 // The animation component and the state GetState hands out are registered
 // here: no other export offers them (the engine list comes first).
-void RegisterUtilAnimation(lua_State* L)
-{
+void RegisterUtilAnimation(lua_State* L) {
     using engine::Animation;
     using engine::AnimationState;
     script::Class<Animation>(L, "Animation")

@@ -3,8 +3,7 @@
 #include "engine/GameObject.h"
 
 void UtilAnimator::ForceCrossFade(engine::Animator* animator, std::string_view name, float transitionDuration,
-                                  int32_t layer, float normalizedTime)
-{
+                                  int32_t layer, float normalizedTime) {
     if (!animator || animator->IsDestroyed()) return;
     const engine::GameObject* go = animator->GetGameObject();
     if (!go || !go->IsActiveInHierarchy()) return;

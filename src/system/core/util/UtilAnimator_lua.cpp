@@ -5,16 +5,18 @@
 
 // The animator component is registered here: no other export offers it
 // (the engine list comes first).
-void RegisterUtilAnimator(lua_State* L)
-{
+void RegisterUtilAnimator(lua_State* L) {
     using engine::Animator;
     const auto noTime = Animator::kNoTime;
     script::Class<Animator>(L, "Animator")
         .Base<engine::Behaviour>()
-        .Method("Play", [](Animator& a, std::string_view name, int layer, float t) { a.Play(name, layer, t); },
-                script::Defaults(-1, noTime))
-        .Method("CrossFade", [](Animator& a, std::string_view name, float d, int layer, float t) { a.CrossFade(name, d, layer, t); },
-                script::Defaults(-1, noTime))
+        .Method(
+            "Play", [](Animator& a, std::string_view name, int layer, float t) { a.Play(name, layer, t); },
+            script::Defaults(-1, noTime))
+        .Method(
+            "CrossFade",
+            [](Animator& a, std::string_view name, float d, int layer, float t) { a.CrossFade(name, d, layer, t); },
+            script::Defaults(-1, noTime))
         .Method("IsInTransition", &Animator::IsInTransition);
     script::Class<UtilAnimator>(L, "UtilAnimator")
         .StaticMethod("ForceCrossFade", &UtilAnimator::ForceCrossFade,

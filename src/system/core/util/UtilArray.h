@@ -7,18 +7,15 @@
 class UtilArray {
 public:
     template <typename Collection>
-    static bool IsNullOrEmpty(const Collection* collection)
-    {
+    static bool IsNullOrEmpty(const Collection* collection) {
         return collection == nullptr || collection->size() == 0;
     }
     template <typename Collection>
-    static bool IsNullOrEmpty(const std::optional<Collection>& collection)
-    {
+    static bool IsNullOrEmpty(const std::optional<Collection>& collection) {
         return !collection || collection->size() == 0;
     }
     template <typename Collection>
-    static bool IsNullOrEmpty(const Collection& collection)
-    {
+    static bool IsNullOrEmpty(const Collection& collection) {
         return collection.size() == 0;
     }
 };

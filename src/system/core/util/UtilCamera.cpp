@@ -4,8 +4,7 @@
 
 #include "engine/CameraPipelineData.h"
 
-void UtilCamera::AddStack(engine::Camera* pOrgCamera, engine::Camera* pNewCamera)
-{
+void UtilCamera::AddStack(engine::Camera* pOrgCamera, engine::Camera* pNewCamera) {
     const auto data = engine::CameraPipelineData::Of(pOrgCamera);
     if (!data || !pNewCamera || pNewCamera->IsDestroyed()) return;
     auto& stack = data->GetCameraStack();
@@ -13,15 +12,13 @@ void UtilCamera::AddStack(engine::Camera* pOrgCamera, engine::Camera* pNewCamera
         stack.emplace_back(pNewCamera);
 }
 
-void UtilCamera::RemoveStack(engine::Camera* pOrgCamera, engine::Camera* pNewCamera)
-{
+void UtilCamera::RemoveStack(engine::Camera* pOrgCamera, engine::Camera* pNewCamera) {
     const auto data = engine::CameraPipelineData::Of(pOrgCamera);
     if (!data || !pNewCamera) return;
     auto& stack = data->GetCameraStack();
     stack.erase(std::remove(stack.begin(), stack.end(), engine::Ref<engine::Camera>(pNewCamera)), stack.end());
 }
 
-void UtilCamera::ClearStack(engine::Camera* pOrgCamera)
-{
+void UtilCamera::ClearStack(engine::Camera* pOrgCamera) {
     if (const auto data = engine::CameraPipelineData::Of(pOrgCamera)) data->GetCameraStack().clear();
 }

@@ -3,8 +3,7 @@
 #include "script/Class.h"
 #include "system/core/util/UtilCamera.h"
 
-void RegisterUtilCamera(lua_State* L)
-{
+void RegisterUtilCamera(lua_State* L) {
     script::Class<UtilCamera>(L, "UtilCamera")
         .StaticMethod("AddStack", &UtilCamera::AddStack)
         .StaticMethod("RemoveStack", &UtilCamera::RemoveStack)

@@ -13,15 +13,13 @@ bool Missing(const engine::Object* o) { return o == nullptr || o->IsDestroyed();
 
 }  // namespace
 
-Ref<GameObject> UtilGameObject::GetChild(GameObject* root, std::string_view name)
-{
+Ref<GameObject> UtilGameObject::GetChild(GameObject* root, std::string_view name) {
     if (Missing(root)) return nullptr;
     Transform* t = root->GetTransform()->Find(name);
     return t ? Ref<GameObject>(t->GetGameObject()) : nullptr;
 }
 
-Ref<GameObject> UtilGameObject::GetChild(GameObject* root, int32_t index)
-{
+Ref<GameObject> UtilGameObject::GetChild(GameObject* root, int32_t index) {
     if (Missing(root)) return nullptr;
     Transform* t = root->GetTransform();
     if (index < 0 || index >= t->GetChildCount())
@@ -30,8 +28,7 @@ Ref<GameObject> UtilGameObject::GetChild(GameObject* root, int32_t index)
     return Ref<GameObject>(t->GetChild(index)->GetGameObject());
 }
 
-Ref<GameObject> UtilGameObject::FindChild(GameObject* root, std::string_view name)
-{
+Ref<GameObject> UtilGameObject::FindChild(GameObject* root, std::string_view name) {
     if (Missing(root)) return nullptr;
     if (Ref<GameObject> direct = GetChild(root, name)) return direct;
     Transform* t = root->GetTransform();
@@ -41,35 +38,29 @@ Ref<GameObject> UtilGameObject::FindChild(GameObject* root, std::string_view nam
     return nullptr;
 }
 
-Transform* UtilGameObject::FindChild(Transform* transform, std::string_view path)
-{
+Transform* UtilGameObject::FindChild(Transform* transform, std::string_view path) {
     return Missing(transform) ? nullptr : transform->Find(path);
 }
 
-void UtilGameObject::DestroySelf(engine::Object* obj)
-{
+void UtilGameObject::DestroySelf(engine::Object* obj) {
     if (!Missing(obj)) GameObject::Destroy(obj);
 }
 
-void UtilGameObject::DestroySelf(engine::Object* obj, float delay)
-{
+void UtilGameObject::DestroySelf(engine::Object* obj, float delay) {
     if (!Missing(obj)) GameObject::Destroy(obj, delay);
 }
 
-void UtilGameObject::DestroyImmediateSelf(engine::Object* obj)
-{
+void UtilGameObject::DestroyImmediateSelf(engine::Object* obj) {
     if (!Missing(obj)) GameObject::DestroyImmediate(obj);
 }
 
-void UtilGameObject::ChangeLayerRecursively(Transform* root, int32_t layer)
-{
+void UtilGameObject::ChangeLayerRecursively(Transform* root, int32_t layer) {
     if (Missing(root)) return;
     root->GetGameObject()->SetLayer(layer);
     for (int i = 0; i < root->GetChildCount(); ++i) ChangeLayerRecursively(root->GetChild(i), layer);
 }
 
-std::string UtilGameObject::GetFullPath(Transform* self, bool isIncludeRoot)
-{
+std::string UtilGameObject::GetFullPath(Transform* self, bool isIncludeRoot) {
     if (Missing(self)) return {};
     std::vector<const Transform*> chain;  // self up to the top-most ancestor
     for (const Transform* t = self; t; t = t->GetParent()) chain.push_back(t);
@@ -83,8 +74,7 @@ std::string UtilGameObject::GetFullPath(Transform* self, bool isIncludeRoot)
     return path;
 }
 
-Ref<GameObject> UtilGameObject::CopySelf(GameObject* self)
-{
+Ref<GameObject> UtilGameObject::CopySelf(GameObject* self) {
     if (Missing(self)) return nullptr;
     Transform* source = self->GetTransform();
     Ref<GameObject> copy = GameObject::Instantiate(self, source->GetParent());

@@ -25,14 +25,19 @@ public:
     static Transform* FindChild(Transform* transform, std::string_view path);
 
     template <typename T>
-    static Ref<T> GetChild(GameObject* root, std::string_view name) { return ComponentOf<T>(GetChild(root, name)); }
+    static Ref<T> GetChild(GameObject* root, std::string_view name) {
+        return ComponentOf<T>(GetChild(root, name));
+    }
     template <typename T>
-    static Ref<T> GetChild(GameObject* root, int32_t index) { return ComponentOf<T>(GetChild(root, index)); }
+    static Ref<T> GetChild(GameObject* root, int32_t index) {
+        return ComponentOf<T>(GetChild(root, index));
+    }
     template <typename T>
-    static Ref<T> FindChild(GameObject* root, std::string_view name) { return ComponentOf<T>(FindChild(root, name)); }
+    static Ref<T> FindChild(GameObject* root, std::string_view name) {
+        return ComponentOf<T>(FindChild(root, name));
+    }
     template <typename T>
-    static void RemoveComponent(GameObject* object)
-    {
+    static void RemoveComponent(GameObject* object) {
         if (object && !object->IsDestroyed()) DestroySelf(object->GetComponent<T>().get());
     }
 
@@ -49,8 +54,7 @@ public:
 
 private:
     template <typename T>
-    static Ref<T> ComponentOf(const Ref<GameObject>& go)
-    {
+    static Ref<T> ComponentOf(const Ref<GameObject>& go) {
         return go ? go->GetComponent<T>() : Ref<T>();
     }
 };

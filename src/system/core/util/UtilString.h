@@ -15,8 +15,7 @@ public:
     static bool IsNullOrEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
 
     static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    static std::string_view Trim(std::string_view s)
-    {
+    static std::string_view Trim(std::string_view s) {
         while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
         while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
         return s;

@@ -3,8 +3,7 @@
 #include "script/Class.h"
 #include "system/core/util/UtilTime.h"
 
-void RegisterUtilTime(lua_State* L)
-{
+void RegisterUtilTime(lua_State* L) {
     script::Class<UtilTime>(L, "UtilTime")
         .StaticReadOnlyField("ONE_DAY_SECONDS", &UtilTime::ONE_DAY_SECONDS)
         .StaticReadOnlyField("ONE_HOUR_SECONDS", &UtilTime::ONE_HOUR_SECONDS)

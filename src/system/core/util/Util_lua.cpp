@@ -6,8 +6,7 @@
 using engine::GameObject;
 using engine::Transform;
 
-void RegisterUtil(lua_State* L)
-{
+void RegisterUtil(lua_State* L) {
     script::Class<Util>(L, "Util")
         .Constructor<>()
         .StaticReadOnlyField("secondsPerDay", &Util::secondsPerDay)
@@ -18,17 +17,19 @@ void RegisterUtil(lua_State* L)
         .StaticMethod("GetDaysSpan", &Util::GetDaysSpan)
         .StaticMethod("DeleteDirectory", &Util::DeleteDirectory, script::Defaults(true))
         .StaticMethod("GetZipFilenum", &Util::GetZipFilenum)
-        .StaticMethod("UnpackFiles",
-                      [](const std::string& file, const std::string& dir, int32_t nowNum, const EVENT_ELEMENT& cb) {
-                          return Util::UnpackFiles(file, dir, nowNum, cb);
-                      },
-                      script::Defaults(int32_t{0}, EVENT_ELEMENT()))
+        .StaticMethod(
+            "UnpackFiles",
+            [](const std::string& file, const std::string& dir, int32_t nowNum, const EVENT_ELEMENT& cb) {
+                return Util::UnpackFiles(file, dir, nowNum, cb);
+            },
+            script::Defaults(int32_t{0}, EVENT_ELEMENT()))
         .StaticMethod("PackFiles", &Util::PackFiles)
         .StaticMethod("ensureDir", &Util::ensureDir)
         .StaticMethod("getTransChildren", [](std::string_view name) { return Util::getTransChildren(name); })
-        .StaticMethod("getTransChildren",
-                      [](GameObject* go, bool includeInactive) { return Util::getTransChildren(go, includeInactive); },
-                      script::Defaults(true))
+        .StaticMethod(
+            "getTransChildren",
+            [](GameObject* go, bool includeInactive) { return Util::getTransChildren(go, includeInactive); },
+            script::Defaults(true))
         .StaticMethod("ChangeLayer", &Util::ChangeLayer)
         .StaticMethod("GetTarnsformByName", &Util::GetTarnsformByName)
         .StaticMethod("AndOperation", &Util::AndOperation)

@@ -61,7 +61,9 @@ TEST_F(Console, SortsMessagesAndWritesErrorsWithTheirStacks) {
     EXPECT_EQ(console->errorDatas[1].output, "exc");
     EXPECT_EQ(console->errorDatas[1].stack, "s4");
     Frames(1);
-    EXPECT_EQ(ReadFile(OutLog()), "\xEF\xBB\xBF" "err\ns3\nexc\ns4\n");
+    EXPECT_EQ(ReadFile(OutLog()),
+              "\xEF\xBB\xBF"
+              "err\ns3\nexc\ns4\n");
     EXPECT_TRUE(ShowDebugInPhone::mWriteTxt.empty());
     EXPECT_TRUE(engine::GameObject::Find("Debug")->IsDontDestroyOnLoad());
 }
@@ -83,7 +85,9 @@ TEST_F(Console, PendingTextsWaitForTheNextError) {
     EXPECT_FALSE(fs::exists(OutLog()));
     engine::Log::Exception("e2", "t2");
     Frames(1);
-    EXPECT_EQ(ReadFile(OutLog()), "\xEF\xBB\xBF" "e1\nt1\ne2\nt2\n");
+    EXPECT_EQ(ReadFile(OutLog()),
+              "\xEF\xBB\xBF"
+              "e1\nt1\ne2\nt2\n");
 }
 
 TEST_F(Console, PanelButtonsAndLists) {
@@ -101,8 +105,8 @@ TEST_F(Console, PanelButtonsAndLists) {
     ConsoleGui::Press(">>Open");
     GuiFrame();
     GuiFrame();
-    EXPECT_EQ(Buttons(), (std::vector<std::string>{">>Open", "清理", "显示堆栈", "显示log日志:False", "显示error日志:False",
-                                                   "显示warning日志:False"}));
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{">>Open", "清理", "显示堆栈", "显示log日志:False",
+                                                   "显示error日志:False", "显示warning日志:False"}));
     ConsoleGui::Press("显示log日志:False");
     ConsoleGui::Press("显示error日志:False");
     GuiFrame();

@@ -17,14 +17,16 @@ protected:
     void SetUp() override {
         SettingsFixture::SetUp();
         ASSERT_TRUE(peer.Ok());
-        Ship(ordered_json{{"bigVersion", 1}, {"bundleVersionCode", 1}, {"packgeType", 1}, {"test_host", peer.HostPort()}});
+        Ship(ordered_json{
+            {"bigVersion", 1}, {"bundleVersionCode", 1}, {"packgeType", 1}, {"test_host", peer.HostPort()}});
         GameData::getInstance()->Init();
         services.deviceID = ([] { return "dev-1"; });
         services.channel = ([] { return "ch"; });
     }
     // Frames until the peer saw n step requests and no request is in flight.
     bool Settle(size_t n) {
-        return FramesUntil([&] { return peer.RequestsFor(kStep).size() >= n && engine::WebRequest::ActiveCount() == 0; });
+        return FramesUntil(
+            [&] { return peer.RequestsFor(kStep).size() >= n && engine::WebRequest::ActiveCount() == 0; });
     }
     HttpPeer peer;
 };

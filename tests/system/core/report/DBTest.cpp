@@ -84,7 +84,8 @@ protected:
     }
     uint64_t Started() const { return engine::WebRequest::StartedCount(); }
     bool Uploaded(size_t n) {
-        return FramesUntil([&] { return engine::WebRequest::ActiveCount() == 0 && peer.RequestsFor(kLog).size() >= n; });
+        return FramesUntil(
+            [&] { return engine::WebRequest::ActiveCount() == 0 && peer.RequestsFor(kLog).size() >= n; });
     }
     DB& db() { return *DB::getInstance(); }
 
@@ -433,14 +434,15 @@ TEST_F(DBUpload, StaticCallsFromOtherThreads) {
 
     const std::string text = ReadFile(LogFile());
     // Each record: its level, the date-time, the same level word, the line.
-    const std::regex record("\n(Error|Warning|Log) \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d -> \\1: (打印信息，不是报错： )?"
-                            "(late )?worker (error|warning|info)");
+    const std::regex record(
+        "\n(Error|Warning|Log) \\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d -> \\1: (打印信息，不是报错： )?"
+        "(late )?worker (error|warning|info)");
     std::map<std::string, int> counts;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), record); it != std::sregex_iterator(); ++it)
         ++counts[(*it)[1].str()];
-    EXPECT_EQ(counts, (std::map<std::string, int>{
-                          {"Error", kThreads * kLines + 1}, {"Warning", kThreads * kLines}, {"Log", kThreads * kLines}}));
+    EXPECT_EQ(counts,
+              (std::map<std::string, int>{
+                  {"Error", kThreads * kLines + 1}, {"Warning", kThreads * kLines}, {"Log", kThreads * kLines}}));
     for (int t = 0; t < kThreads; ++t)
-        EXPECT_NE(text.find("worker error " + std::to_string(t) + "." + std::to_string(kLines - 1)),
-                  std::string::npos);
+        EXPECT_NE(text.find("worker error " + std::to_string(t) + "." + std::to_string(kLines - 1)), std::string::npos);
 }

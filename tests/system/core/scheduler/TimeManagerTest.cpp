@@ -105,15 +105,21 @@ TEST_F(TimeManagerTest, RunAfterFrameZeroRunsInThisTickOrTheNext) {
     early->onUpdate = [&] {
         if (madeIn >= 0) return;
         madeIn = Time::GetFrameCount();
-        TimeManager::RunAfterFrame(0, [&](const script::Value& v) {
-            runs.push_back(v.AsString() + "@" + std::to_string(Time::GetFrameCount() - madeIn));
-        }, std::string("before"));
+        TimeManager::RunAfterFrame(
+            0,
+            [&](const script::Value& v) {
+                runs.push_back(v.AsString() + "@" + std::to_string(Time::GetFrameCount() - madeIn));
+            },
+            std::string("before"));
     };
     late->onUpdate = [&] {
         if (madeIn < 0 || madeIn != Time::GetFrameCount()) return;
-        TimeManager::RunAfterFrame(0, [&](const script::Value& v) {
-            runs.push_back(v.AsString() + "@" + std::to_string(Time::GetFrameCount() - madeIn));
-        }, std::string("after"));
+        TimeManager::RunAfterFrame(
+            0,
+            [&](const script::Value& v) {
+                runs.push_back(v.AsString() + "@" + std::to_string(Time::GetFrameCount() - madeIn));
+            },
+            std::string("after"));
     };
     Step(3);
     EXPECT_EQ(runs, (std::vector<std::string>{"before@0", "after@1"}));
@@ -211,16 +217,20 @@ TEST_F(TimeManagerTest, RemovalInsideAPassSkipsTheRemovedAndKeepsTheRest) {
     std::vector<std::string> ran;
     int victim = 0;
     const int start = Time::GetFrameCount() + 1;
-    TimeManager::ScheduleFrame(start, 0, 1, [&](const script::Value&) {
-        ran.push_back("a");
-        EXPECT_TRUE(TimeManager::RemoveSchedule(victim));
-    }, {});
+    TimeManager::ScheduleFrame(start, 0, 1,
+                               [&](const script::Value&) {
+                                   ran.push_back("a");
+                                   EXPECT_TRUE(TimeManager::RemoveSchedule(victim));
+                               },
+                               {});
     victim = TimeManager::ScheduleFrame(start, 0, 1, [&](const script::Value&) { ran.push_back("b"); }, {});
-    const int self = TimeManager::ScheduleFrame(start, 0, -1, [&](const script::Value&) {
-        ran.push_back("c");
-        // An endless schedule removing itself from its own callback.
-        TimeManager::RemoveSchedule(3);
-    }, {});
+    const int self = TimeManager::ScheduleFrame(start, 0, -1,
+                                                [&](const script::Value&) {
+                                                    ran.push_back("c");
+                                                    // An endless schedule removing itself from its own callback.
+                                                    TimeManager::RemoveSchedule(3);
+                                                },
+                                                {});
     ASSERT_EQ(self, 3);
     TimeManager::ScheduleFrame(start, 0, 1, [&](const script::Value&) { ran.push_back("d"); }, {});
     Step(3);
@@ -234,10 +244,13 @@ TEST_F(TimeManagerTest, RemovalInsideAPassSkipsTheRemovedAndKeepsTheRest) {
 TEST_F(TimeManagerTest, SchedulesAddedDuringAPassWaitForTheNextPass) {
     std::vector<int> inner;
     const int start = Time::GetFrameCount() + 1;
-    TimeManager::ScheduleFrame(start, 0, 1, [&](const script::Value&) {
-        TimeManager::ScheduleFrame(Time::GetFrameCount(), 0, 1,
-                                   [&](const script::Value&) { inner.push_back(Time::GetFrameCount()); }, {});
-    }, {});
+    TimeManager::ScheduleFrame(start, 0, 1,
+                               [&](const script::Value&) {
+                                   TimeManager::ScheduleFrame(
+                                       Time::GetFrameCount(), 0, 1,
+                                       [&](const script::Value&) { inner.push_back(Time::GetFrameCount()); }, {});
+                               },
+                               {});
     Step(1);
     EXPECT_TRUE(inner.empty());
     Step(1);
@@ -262,7 +275,8 @@ TEST_F(TimeManagerTest, IdsCountAcrossBothTablesAndNoCallbackStillCounts) {
 
 TEST_F(TimeManagerTest, ArgsReachTheCallback) {
     std::string got;
-    TimeManager::RunAfterFrame(1, [&](const script::Value& v) { got = v.AsString(); }, std::string("payload"));
+    TimeManager::RunAfterFrame(
+        1, [&](const script::Value& v) { got = v.AsString(); }, std::string("payload"));
     Step(2);
     EXPECT_EQ(got, "payload");
 }

@@ -8,15 +8,17 @@ namespace {
 class GameDataTest : public SettingsFixture {
 protected:
     GameData& gd() { return *GameData::getInstance(); }
-    ordered_json shipped = {{"bigVersion", 3},      {"bundleVersionCode", 5}, {"hotfix_flag", true},
-                            {"debug_log_local", false}, {"auditVersion", "1.2a"}, {"ratio", 1.5},
-                            {"neg", -7},            {"nothing", nullptr}};
+    ordered_json shipped = {
+        {"bigVersion", 3},        {"bundleVersionCode", 5}, {"hotfix_flag", true}, {"debug_log_local", false},
+        {"auditVersion", "1.2a"}, {"ratio", 1.5},           {"neg", -7},           {"nothing", nullptr}};
 };
 
 // Python's json module reads the file we wrote.
 std::string PythonReads(const std::string& path, const std::string& key) {
-    std::string cmd = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
-                      "print(repr(d.get(sys.argv[2],'<absent>')))\" '" + path + "' '" + key + "'";
+    std::string cmd =
+        "python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
+        "print(repr(d.get(sys.argv[2],'<absent>')))\" '" +
+        path + "' '" + key + "'";
     std::FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[256];
@@ -36,8 +38,14 @@ TEST_F(GameDataTest, ValuesReadBackAsText) {
     struct Case {
         const char* key;
         std::optional<std::string> text;
-    } cases[] = {{"hotfix_flag", "True"}, {"debug_log_local", "False"}, {"bigVersion", "3"}, {"bundleVersionCode", "5"},
-                 {"auditVersion", "1.2a"}, {"ratio", "1.5"},           {"neg", "-7"},      {"nothing", std::nullopt},
+    } cases[] = {{"hotfix_flag", "True"},
+                 {"debug_log_local", "False"},
+                 {"bigVersion", "3"},
+                 {"bundleVersionCode", "5"},
+                 {"auditVersion", "1.2a"},
+                 {"ratio", "1.5"},
+                 {"neg", "-7"},
+                 {"nothing", std::nullopt},
                  {"absent", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -39,8 +39,18 @@ TEST_F(GlobalPathTest, AddressesByPackageTypeAndPlatform) {
         {{{"packgeType", 5}, {"platformMacro", 9}}, "i", "https://" + srv, "https://" + cdn, 1, "1"},
         {{{"packgeType", 6}, {"platformMacro", 9}}, "y", "https://" + srv, "https://" + cdn, 2, "1"},
         {{{"packgeType", 7}, {"platformMacro", 5}}, "w", "http://" + srv, "http://" + cdn, 0, "2"},
-        {{{"packgeType", 4}, {"platformMacro", 13}, {"external_test", "1"}}, "a", "http://" + tst, "http://" + tst, 0, "2"},
-        {{{"packgeType", 6}, {"platformMacro", 9}, {"external_test", 1}}, "y", "https://" + tst, "https://" + tst, 2, "1"},
+        {{{"packgeType", 4}, {"platformMacro", 13}, {"external_test", "1"}},
+         "a",
+         "http://" + tst,
+         "http://" + tst,
+         0,
+         "2"},
+        {{{"packgeType", 6}, {"platformMacro", 9}, {"external_test", 1}},
+         "y",
+         "https://" + tst,
+         "https://" + tst,
+         2,
+         "1"},
         {{{"packgeType", 1}, {"platformMacro", 13}}, "a", "http://" + tst, "http://" + tst, 0, "2"},
         {{{"packgeType", 2}, {"platformMacro", 13}}, "a", "http://" + tst, "http://" + tst, 0, "2"},
         {{{"packgeType", 3}, {"platformMacro", 9}}, "i", "https://" + tst, "https://" + tst, 0, "2"},
@@ -77,7 +87,8 @@ TEST_F(GlobalPathTest, AddressesByPackageTypeAndPlatform) {
         EXPECT_EQ(GlobalPath::QueryMiniverUrl(), "http://" + tst + "/zt/version/lastsvn");
         EXPECT_EQ(GlobalPath::GetStatisticsLink(3), "");
         // tid is the clock in milliseconds; a fixed clock makes it exact.
-        UtilTime::SetClock([] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1767225600123)); });
+        UtilTime::SetClock(
+            [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1767225600123)); });
         std::string point = GlobalPath::GetPointLink(10);
         UtilTime::SetClock({});
         EXPECT_EQ(point, c.S + "/zt/logClient/step?device_id=dev1&chid=77&step=10&tid=1767225600123");
@@ -132,9 +143,10 @@ TEST_F(GlobalPathTest, ValuesInAddressesArePercentEncoded) {
     url = GlobalPath::ServerConnectSuc();
     EXPECT_EQ(url, "http://srv.example:81/zt/serverLast?channelid=7%26chid%3Devil%20%23x");
     std::string point = GlobalPath::GetPointLink(20);
-    std::string cmd = "python3 -c \"import sys,urllib.parse as u; q=u.urlsplit(sys.argv[1]).query; "
-                      "print(len(u.parse_qsl(q)), dict(u.parse_qsl(q))['device_id'], dict(u.parse_qsl(q))['chid'])\" '" +
-                      point + "'";
+    std::string cmd =
+        "python3 -c \"import sys,urllib.parse as u; q=u.urlsplit(sys.argv[1]).query; "
+        "print(len(u.parse_qsl(q)), dict(u.parse_qsl(q))['device_id'], dict(u.parse_qsl(q))['chid'])\" '" +
+        point + "'";
     std::FILE* p = popen(cmd.c_str(), "r");
     char buf[512] = {};
     ASSERT_TRUE(p && std::fgets(buf, sizeof buf, p));

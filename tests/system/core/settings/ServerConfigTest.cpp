@@ -47,9 +47,12 @@ TEST_F(ServerConfigTest, NumberQueriesAreLenient) {
         script::Value answer;
         int32_t id;
         bool error;
-    } cases[] = {{script::Value(std::string("12")), 12, false}, {script::Value(12), 12, false},
-                 {script::Value(2.5), 2, false},                 {script::Value(3.5), 4, false},
-                 {script::Value(), 0, false},                    {script::Value(std::string("x1")), 0, true}};
+    } cases[] = {{script::Value(std::string("12")), 12, false},
+                 {script::Value(12), 12, false},
+                 {script::Value(2.5), 2, false},
+                 {script::Value(3.5), 4, false},
+                 {script::Value(), 0, false},
+                 {script::Value(std::string("x1")), 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.Describe());
         answer = c.answer;

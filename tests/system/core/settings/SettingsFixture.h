@@ -57,7 +57,8 @@ class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Engine::Reset();
-        root = fs::temp_directory_path() / ("settings-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter()));
+        root =
+            fs::temp_directory_path() / ("settings-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter()));
         fs::remove_all(root);
         writable = (root / "writable").string();
         readonly = (root / "readonly").string();
@@ -76,8 +77,10 @@ protected:
         ScriptQuery::SetHandler(nullptr);
         CertificateCheck::SetFactory(nullptr);
         CSendPoint::m_deviceID.clear();
-        listener = engine::Log::AddLogMessageReceived(
-            [this](const std::string& c, const std::string&, engine::LogType t) { logs.push_back({t, c}); });
+        listener =
+            engine::Log::AddLogMessageReceived([this](const std::string& c, const std::string&, engine::LogType t) {
+                logs.push_back({t, c});
+            });
     }
 
     void TearDown() override {

@@ -14,8 +14,12 @@ class SettingsLua : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        Ship(nlohmann::ordered_json{{"bigVersion", 3}, {"bundleVersionCode", 1}, {"packgeType", 5},
-                                    {"platformMacro", 9}, {"server_host", "s.example"}, {"content_host", "c.example"}});
+        Ship(nlohmann::ordered_json{{"bigVersion", 3},
+                                    {"bundleVersionCode", 1},
+                                    {"packgeType", 5},
+                                    {"platformMacro", 9},
+                                    {"server_host", "s.example"},
+                                    {"content_host", "c.example"}});
         GameData::getInstance()->Init();
         RegisterGameData(lua.L());
         RegisterGlobalPath(lua.L());
@@ -47,7 +51,8 @@ TEST_F(SettingsLua, GameDataFromScripts) {
         GameData():Init(function() called = true end)
         assert(called)
         GameData.key_bigVersion = "bigVersion2"
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(GameData::key_bigVersion, "bigVersion2");
     GameData::key_bigVersion = "bigVersion";
     EXPECT_EQ(GameData::getInstance()->GetLocalValue("n"), "5");
@@ -69,7 +74,8 @@ TEST_F(SettingsLua, GlobalPathFlagsAndAddresses) {
         GlobalPath.isReLogin = true
         GlobalPath.ServerListCache = "list"
         GlobalPath.lua_encry_key = "pw"
-    )"), "");
+    )"),
+              "");
     EXPECT_TRUE(GlobalPath::isReLogin);
     EXPECT_EQ(GlobalPath::m_serverList, "list");
     EXPECT_EQ(GlobalPath::lua_encry_key(), "pw");
@@ -91,7 +97,8 @@ TEST_F(SettingsLua, DBAndSendPoint) {
         DB.HTTP_INTERVAL = 5
         assert(DB.LOG_FILE_SIZE == nil)
         assert(type(CSendPoint.SendPointData) == "function")
-    )"), "");
+    )"),
+              "");
     EXPECT_TRUE(Logged(engine::LogType::Log, " -> Log: from lua"));
     EXPECT_TRUE(Logged(engine::LogType::Warning, " -> Warning: warned"));
     EXPECT_EQ(DB::ignoreList.size(), 1u);

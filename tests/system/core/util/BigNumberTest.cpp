@@ -11,8 +11,7 @@ namespace {
 using Strings = std::vector<std::string>;
 const std::string kNotNumber(BigNumber::NOT_A_NUMBER);
 
-std::string Digits(std::mt19937_64& rng, size_t count)
-{
+std::string Digits(std::mt19937_64& rng, size_t count) {
     std::string s;
     for (size_t i = 0; i < count; ++i) s += static_cast<char>('0' + rng() % 10);
     return s;
@@ -20,23 +19,28 @@ std::string Digits(std::mt19937_64& rng, size_t count)
 
 // Random number texts around the interesting lengths: the 64-bit fast-path
 // bounds, a few limbs, and long operands; some with leading zeros or "-0".
-std::string RandomNumber(std::mt19937_64& rng)
-{
+std::string RandomNumber(std::mt19937_64& rng) {
     static const size_t lengths[] = {1, 2, 9, 10, 16, 17, 18, 19, 20, 27, 28, 36, 37, 50, 120, 1000};
     std::string s = Digits(rng, lengths[rng() % std::size(lengths)]);
     switch (rng() % 8) {
-    case 0: s = "000" + s; break;
-    case 1: s = std::string(s.size(), '9'); break;  // carries and borrows all the way
-    case 2: s = "1" + std::string(s.size(), '0'); break;
-    default: break;
+        case 0:
+            s = "000" + s;
+            break;
+        case 1:
+            s = std::string(s.size(), '9');
+            break;  // carries and borrows all the way
+        case 2:
+            s = "1" + std::string(s.size(), '0');
+            break;
+        default:
+            break;
     }
     return (rng() % 2 ? "-" : "") + s;
 }
 
 }  // namespace
 
-TEST(BigNumber, WorkedCases)
-{
+TEST(BigNumber, WorkedCases) {
     EXPECT_EQ(BigNumber::BigNumAdd("007", "5"), "12");
     EXPECT_EQ(BigNumber::BigNumSub("000", "5"), "-5");
     EXPECT_EQ(BigNumber::BigNumAdd("-5", "3"), "-2");
@@ -71,8 +75,7 @@ TEST(BigNumber, WorkedCases)
     EXPECT_EQ(BigNumber::BigNumCompare("1", "x"), -1);
 }
 
-TEST(BigNumber, ArgumentChecks)
-{
+TEST(BigNumber, ArgumentChecks) {
     for (const char* bad : {"12ab", "-", "1 2", " 1", "", "+5", "1.0", "--1", "١٢"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(BigNumber::BigNumAdd(bad, "1"), kNotNumber);
@@ -90,8 +93,7 @@ TEST(BigNumber, ArgumentChecks)
     EXPECT_FALSE(BigNumber::IsEachPrime(std::nullopt, "3"));
 }
 
-TEST(BigNumber, AgreesWithPythonIntegers)
-{
+TEST(BigNumber, AgreesWithPythonIntegers) {
     std::mt19937_64 rng(20240601);
     std::vector<std::string> cases;
     std::vector<std::pair<std::string, std::string>> operands;
@@ -101,7 +103,8 @@ TEST(BigNumber, AgreesWithPythonIntegers)
         if (i % 7 == 0) b = b.substr(0, std::min<size_t>(b.size(), 3));  // short divisors
         if (i % 11 == 0) b = a;                                          // equal magnitudes
         operands.emplace_back(a, b);
-        for (const char* op : {"add", "sub", "mul", "div", "cmp"}) cases.push_back(std::string("big ") + op + " " + a + " " + b);
+        for (const char* op : {"add", "sub", "mul", "div", "cmp"})
+            cases.push_back(std::string("big ") + op + " " + a + " " + b);
     }
     const auto expected = oracle::Ask("integer_oracle.py", cases);
     ASSERT_EQ(expected.size(), cases.size());
@@ -122,8 +125,7 @@ TEST(BigNumber, AgreesWithPythonIntegers)
     }
 }
 
-TEST(BigNumber, GcdAndCoprimeFollowEuclid)
-{
+TEST(BigNumber, GcdAndCoprimeFollowEuclid) {
     EXPECT_EQ(BigNumber::gcd("12", "18"), "6");
     EXPECT_EQ(BigNumber::gcd("7", "3"), "1");
     EXPECT_EQ(BigNumber::gcd("0", "0"), "0");

@@ -13,20 +13,17 @@ using engine::Vector3;
 
 namespace {
 
-std::string Show(Vector3 v)
-{
+std::string Show(Vector3 v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
-void ExpectNear(Vector3 got, Vector3 want, float eps = 1e-4f)
-{
+void ExpectNear(Vector3 got, Vector3 want, float eps = 1e-4f) {
     EXPECT_TRUE(Vector3::Approximately(got, want, eps)) << Show(got) << " want " << Show(want);
 }
 
 class CMathXTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A floor that tells where it was asked.
         services.floorY = [](float x, float z) { return x * 100 + z; };
     }
@@ -35,31 +32,30 @@ protected:
 
 }  // namespace
 
-TEST_F(CMathXTest, DirectionGridSteps)
-{
+TEST_F(CMathXTest, DirectionGridSteps) {
     struct Case {
         Vector3 from, to, step;
     };
     const float inf = INFINITY;
     const Case cases[] = {
-        {{0.5f, 0, 0.5f}, {3.5f, 0, 3.5f}, {1, 0, 1}},     // 45 degrees, right
-        {{0.5f, 0, 0.5f}, {0.5f, 0, 3.5f}, {0, 0, 1}},     // straight ahead
-        {{0.5f, 0, 0.5f}, {-2, 0, 0.5f}, {-1, 0, 0}},      // 90 degrees, left
-        {{0.5f, 0, 0.5f}, {0.5f, 0, -2}, {0, 0, -1}},      // behind
-        {{0, 0, 0}, {0, 5, 5}, {-1, 0, 1}},                // 45 degrees with no side: the left variant
-        {{0, 0, 0}, {-3, 0, -3}, {-1, 0, -1}},             // 135 degrees, left
-        {{0, 0, 0}, {3, 0, -3}, {1, 0, -1}},               // 135 degrees, right
-        {{0, 0, 0}, {0.4f, 0, 1}, {0, 0, 1}},              // 21.8 degrees: forward
-        {{0, 0, 0}, {0.41f, 0, 1}, {1, 0, 1}},             // 22.3 degrees: the diagonal
-        {{0, 0, 0}, {1, 0, 0.41f}, {1, 0, 1}},             // 67.7 degrees: the diagonal
-        {{0, 0, 0}, {1, 0, 0.4f}, {1, 0, 0}},              // 68.2 degrees: sideways
-        {{0, 0, 0}, {-1, 0, -0.4f}, {-1, 0, 0}},           // 111.8 degrees: sideways
-        {{0, 0, 0}, {-1, 0, -0.41f}, {-1, 0, -1}},         // 112.3 degrees: the diagonal
-        {{0, 0, 0}, {0.41f, 0, -1}, {1, 0, -1}},           // 157.7 degrees: the diagonal
-        {{0, 0, 0}, {0.4f, 0, -1}, {0, 0, -1}},            // 158.2 degrees: behind
-        {{1, 2, 3}, {1, 2, 3}, {0, 0, 1}},                 // equal points
-        {{1, 2, 3}, {1.000001f, 2, 3}, {0, 0, 1}},         // closer than 1e-5
-        {{0, 0, 0}, {inf, 0, 1}, {0, 0, 0}},               // undefined angle
+        {{0.5f, 0, 0.5f}, {3.5f, 0, 3.5f}, {1, 0, 1}},  // 45 degrees, right
+        {{0.5f, 0, 0.5f}, {0.5f, 0, 3.5f}, {0, 0, 1}},  // straight ahead
+        {{0.5f, 0, 0.5f}, {-2, 0, 0.5f}, {-1, 0, 0}},   // 90 degrees, left
+        {{0.5f, 0, 0.5f}, {0.5f, 0, -2}, {0, 0, -1}},   // behind
+        {{0, 0, 0}, {0, 5, 5}, {-1, 0, 1}},             // 45 degrees with no side: the left variant
+        {{0, 0, 0}, {-3, 0, -3}, {-1, 0, -1}},          // 135 degrees, left
+        {{0, 0, 0}, {3, 0, -3}, {1, 0, -1}},            // 135 degrees, right
+        {{0, 0, 0}, {0.4f, 0, 1}, {0, 0, 1}},           // 21.8 degrees: forward
+        {{0, 0, 0}, {0.41f, 0, 1}, {1, 0, 1}},          // 22.3 degrees: the diagonal
+        {{0, 0, 0}, {1, 0, 0.41f}, {1, 0, 1}},          // 67.7 degrees: the diagonal
+        {{0, 0, 0}, {1, 0, 0.4f}, {1, 0, 0}},           // 68.2 degrees: sideways
+        {{0, 0, 0}, {-1, 0, -0.4f}, {-1, 0, 0}},        // 111.8 degrees: sideways
+        {{0, 0, 0}, {-1, 0, -0.41f}, {-1, 0, -1}},      // 112.3 degrees: the diagonal
+        {{0, 0, 0}, {0.41f, 0, -1}, {1, 0, -1}},        // 157.7 degrees: the diagonal
+        {{0, 0, 0}, {0.4f, 0, -1}, {0, 0, -1}},         // 158.2 degrees: behind
+        {{1, 2, 3}, {1, 2, 3}, {0, 0, 1}},              // equal points
+        {{1, 2, 3}, {1.000001f, 2, 3}, {0, 0, 1}},      // closer than 1e-5
+        {{0, 0, 0}, {inf, 0, 1}, {0, 0, 0}},            // undefined angle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Show(c.from) + " -> " + Show(c.to));
@@ -67,8 +63,7 @@ TEST_F(CMathXTest, DirectionGridSteps)
     }
 }
 
-TEST_F(CMathXTest, PositionNextGridStepsFromTheCellCentreOnTheFloor)
-{
+TEST_F(CMathXTest, PositionNextGridStepsFromTheCellCentreOnTheFloor) {
     struct Case {
         Vector3 from, to;
         int n;
@@ -91,8 +86,7 @@ TEST_F(CMathXTest, PositionNextGridStepsFromTheCellCentreOnTheFloor)
     EXPECT_TRUE(CMathX::CompareGrid({2.1f, 7, 3.9f}, {2.9f, -7, 3.0f}));
 }
 
-TEST_F(CMathXTest, AnglesAndEulerAngles)
-{
+TEST_F(CMathXTest, AnglesAndEulerAngles) {
     ExpectNear(CMathX::EularAngle(Vector3(1, 0, 0)), {0, 90, 0});
     ExpectNear(CMathX::EularAngle(Vector3(-1, 0, 0)), {0, 270, 0});
     ExpectNear(CMathX::EularAngle(Vector3(0, 0, -2)), {0, 180, 0});
@@ -109,13 +103,12 @@ TEST_F(CMathXTest, AnglesAndEulerAngles)
 
     EXPECT_FLOAT_EQ(CMathX::GapValueBetweenEuler({-10, 0, 0}, {350, 0, 0}), 0);
     EXPECT_FLOAT_EQ(CMathX::GapValueBetweenEuler({370, 0, 0}, {10, 0, 0}), 0);
-    EXPECT_FLOAT_EQ(CMathX::GapValueBetweenEuler({730, 0, 0}, {10, 0, 0}), 360);  // reduced only once
+    EXPECT_FLOAT_EQ(CMathX::GapValueBetweenEuler({730, 0, 0}, {10, 0, 0}), 360);   // reduced only once
     EXPECT_FLOAT_EQ(CMathX::GapValueBetweenEuler({10, 20, 30}, {30, 20, 10}), 0);  // a signed sum
     EXPECT_FLOAT_EQ(CMathX::GapValueBetweenEuler({10, -20, 30}, {0, 0, 0}), 380);
 }
 
-TEST_F(CMathXTest, DistancesAreasAndTranslation)
-{
+TEST_F(CMathXTest, DistancesAreasAndTranslation) {
     EXPECT_FLOAT_EQ(CMathX::Distance({0, 0, 0}, {1, 2, 2}), 3);
     EXPECT_FLOAT_EQ(CMathX::DistanceSquare({0, 0, 0}, {1, 2, 2}), 9);
     EXPECT_FLOAT_EQ(CMathX::DistanceOfHorizontal({0, 5, 0}, {3, -5, 4}), 5);
@@ -143,8 +136,7 @@ TEST_F(CMathXTest, DistancesAreasAndTranslation)
     ExpectNear(CMathX::VectorFormTo(engine::Quaternion::Euler(0, 90, 0), {0, 0, 1}), {1, 0, 0});
 }
 
-TEST_F(CMathXTest, BitOperations)
-{
+TEST_F(CMathXTest, BitOperations) {
     EXPECT_EQ(CMathX::bit_left(1, 33), 2);
     EXPECT_EQ(CMathX::bit_left(1, 31), INT32_MIN);
     EXPECT_EQ(CMathX::bit_left(3, -1), INT32_MIN);  // -1 mod 32 is 31
@@ -155,8 +147,7 @@ TEST_F(CMathXTest, BitOperations)
     EXPECT_EQ(CMathX::bit_not(0), -1);
 }
 
-TEST(Bezier, EvaluatesTheCubicAndFollowsChangedPoints)
-{
+TEST(Bezier, EvaluatesTheCubicAndFollowsChangedPoints) {
     Bezier curve({0, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {3, 0, 0});
     ExpectNear(curve.GetPointAtTime(0.5f), {1.5f, 0, 0});
     ExpectNear(curve.GetPointAtTime(0.25f), {0.75f, 0, 0});  // even speed
@@ -178,8 +169,7 @@ TEST(Bezier, EvaluatesTheCubicAndFollowsChangedPoints)
     }
 }
 
-TEST(UtilVector, NormalizeGridCutsTowardZero)
-{
+TEST(UtilVector, NormalizeGridCutsTowardZero) {
     const Vector3 v = UtilVector::NormalizeGrid(Vector3(-0.3f, 2, 3.9f));
     EXPECT_FLOAT_EQ(v.x, 0.5f);
     EXPECT_FLOAT_EQ(v.y, 2);

@@ -14,14 +14,12 @@
 
 namespace oracle {
 
-inline std::string ScriptPath(const std::string& name)
-{
+inline std::string ScriptPath(const std::string& name) {
     return std::string(GAME_SOURCE_DIR) + "/tests/support/oracles/" + name;
 }
 
 // Runs a shell command and returns its standard output and exit status.
-inline int Capture(const std::string& command, std::string* output)
-{
+inline int Capture(const std::string& command, std::string* output) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     std::array<char, 4096> buffer;
@@ -31,8 +29,7 @@ inline int Capture(const std::string& command, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline std::vector<std::string> Ask(const std::string& script, const std::vector<std::string>& cases)
-{
+inline std::vector<std::string> Ask(const std::string& script, const std::vector<std::string>& cases) {
     const std::filesystem::path input =
         std::filesystem::temp_directory_path() / ("oracle-" + std::to_string(::getpid()) + ".txt");
     {

@@ -31,15 +31,14 @@ namespace {
 
 class UtilExportsTest : public support::EngineHarness {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         support::EngineHarness::SetUp();
         for (const auto& entry : script::LuaServer::EngineBindList()) entry.fn(lua.L());
         // The classes these tests call; the client's full list lives in src/system/all.
-        for (auto fn : {&RegisterDateTime, &RegisterUtil, &RegisterStringMD5, &RegisterUtilTime,
-                        &RegisterUtilInt64, &RegisterBigNumber, &RegisterCMathX, &RegisterBezier,
-                        &RegisterUtilGameObject, &RegisterUtilAnimation, &RegisterUtilAnimator,
-                        &RegisterUtilCamera, &RegisterUtilityZip, &RegisterUtilityLZMA})
+        for (auto fn :
+             {&RegisterDateTime, &RegisterUtil, &RegisterStringMD5, &RegisterUtilTime, &RegisterUtilInt64,
+              &RegisterBigNumber, &RegisterCMathX, &RegisterBezier, &RegisterUtilGameObject, &RegisterUtilAnimation,
+              &RegisterUtilAnimator, &RegisterUtilCamera, &RegisterUtilityZip, &RegisterUtilityLZMA})
             fn(lua.L());
     }
     support::CoreTestServices services;
@@ -47,8 +46,7 @@ protected:
     // Runs a chunk and expects it to succeed.
     void Ok(const std::string& code) { EXPECT_EQ(lua.Run(code), "") << code; }
     // Runs a chunk and returns the error it raised.
-    std::string Fails(const std::string& code)
-    {
+    std::string Fails(const std::string& code) {
         const std::string error = lua.Run(code);
         EXPECT_NE(error, "") << code;
         return error;
@@ -59,8 +57,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UtilExportsTest, ArithmeticOnDecimalTexts)
-{
+TEST_F(UtilExportsTest, ArithmeticOnDecimalTexts) {
     Ok(R"(
         assert(BigNumber.BigNumAdd("007", "5") == "12")
         local qr = BigNumber.BigNumDiv("-7", "2")
@@ -78,8 +75,7 @@ TEST_F(UtilExportsTest, ArithmeticOnDecimalTexts)
     )");
 }
 
-TEST_F(UtilExportsTest, TimesAndTexts)
-{
+TEST_F(UtilExportsTest, TimesAndTexts) {
     Ok(R"(
         assert(UtilTime.ONE_DAY_SECONDS == 86400 and UtilTime.ONE_HOUR_SECONDS == 3600)
         assert(UtilTime.GetTimeOfDay(1, 2, 3) == 3723)
@@ -106,8 +102,7 @@ TEST_F(UtilExportsTest, TimesAndTexts)
     EXPECT_NE(Fails("Util.DeleteDirectory('')").find("empty"), std::string::npos);
 }
 
-TEST_F(UtilExportsTest, ArchivesWithLuaStringsAndCallbacks)
-{
+TEST_F(UtilExportsTest, ArchivesWithLuaStringsAndCallbacks) {
     writable.Write("data/a.txt", "alpha");
     writable.Write("data/sub/b.txt", "beta");
     const std::string w = writable.Path();
@@ -145,11 +140,11 @@ TEST_F(UtilExportsTest, ArchivesWithLuaStringsAndCallbacks)
         assert(UtilityZip.UnzipFile(t, W .. "/fromtable") == true)
         assert(io.open(W .. "/fromtable/data/a.txt"):read("*a") == "alpha")
     )");
-    EXPECT_NE(Fails("UtilityLZMA.Decompress('short', W .. '/bad.out')").find("shorter than its header"), std::string::npos);
+    EXPECT_NE(Fails("UtilityLZMA.Decompress('short', W .. '/bad.out')").find("shorter than its header"),
+              std::string::npos);
 }
 
-TEST_F(UtilExportsTest, VectorsAndCurves)
-{
+TEST_F(UtilExportsTest, VectorsAndCurves) {
     services.floorY = [](float, float) { return 7.0f; };
     Ok(R"(
         local d = CMathX.DirectionGrid(Vector3(0.5, 0, 0.5), Vector3(3.5, 0, 3.5))
@@ -172,8 +167,7 @@ TEST_F(UtilExportsTest, VectorsAndCurves)
     )");
 }
 
-TEST_F(UtilExportsTest, SceneObjects)
-{
+TEST_F(UtilExportsTest, SceneObjects) {
     Ok(R"(
         root = GameObject("Root")
         local a = GameObject("A"); a.transform:SetParent(root.transform)
@@ -195,8 +189,7 @@ TEST_F(UtilExportsTest, SceneObjects)
     EXPECT_NE(Fails("UtilGameObject.GetChild(root, 5)").find("outside"), std::string::npos);
 }
 
-TEST_F(UtilExportsTest, AnimatorsAndAnimationStates)
-{
+TEST_F(UtilExportsTest, AnimatorsAndAnimationStates) {
     const Ref<engine::GameObject> go = engine::GameObject::Create("avatar");
     const auto animator = go->AddComponent<engine::Animator>();
     for (const char* s : {"idle", "walk", "run"}) animator->AddState(s);

@@ -19,8 +19,7 @@ namespace {
 
 class UtilGameObjectTest : public support::EngineHarness {
 protected:
-    Ref<GameObject> Make(const std::string& name, const Ref<GameObject>& parent = nullptr)
-    {
+    Ref<GameObject> Make(const std::string& name, const Ref<GameObject>& parent = nullptr) {
         Ref<GameObject> go = GameObject::Create(name);
         if (parent) go->GetTransform()->SetParent(parent->GetTransform(), false);
         return go;
@@ -29,8 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_F(UtilGameObjectTest, FindsChildrenByPathIndexAndDepthFirst)
-{
+TEST_F(UtilGameObjectTest, FindsChildrenByPathIndexAndDepthFirst) {
     const auto root = Make("Root");
     const auto first = Make("first", root);
     Make("x", first);
@@ -67,8 +65,7 @@ TEST_F(UtilGameObjectTest, FindsChildrenByPathIndexAndDepthFirst)
     EXPECT_EQ(UtilGameObject::FindChild(first.raw(), "x"), nullptr);
 }
 
-TEST_F(UtilGameObjectTest, FullPathsCopiesAndLayers)
-{
+TEST_F(UtilGameObjectTest, FullPathsCopiesAndLayers) {
     const auto root = Make("Root");
     const auto a = Make("A", root);
     const auto b = Make("B", a);
@@ -96,8 +93,7 @@ TEST_F(UtilGameObjectTest, FullPathsCopiesAndLayers)
     for (const auto& go : {root, a, b, copy}) EXPECT_EQ(go->GetLayer(), 9) << go->GetName();
 }
 
-TEST_F(UtilGameObjectTest, DestroysAtTheEndOfTheFrameOrAfterADelay)
-{
+TEST_F(UtilGameObjectTest, DestroysAtTheEndOfTheFrameOrAfterADelay) {
     const auto later = Make("later");
     const auto delayed = Make("delayed");
     const auto now = Make("now");
@@ -121,8 +117,7 @@ TEST_F(UtilGameObjectTest, DestroysAtTheEndOfTheFrameOrAfterADelay)
     UtilGameObject::DestroySelf(nullptr);  // nothing to do
 }
 
-TEST_F(UtilGameObjectTest, ForceCrossFadeFinishesARunningTransitionFirst)
-{
+TEST_F(UtilGameObjectTest, ForceCrossFadeFinishesARunningTransitionFirst) {
     const auto go = Make("avatar");
     const auto animator = go->AddComponent<engine::Animator>();
     animator->AddState("idle", 1.0f);
@@ -134,8 +129,8 @@ TEST_F(UtilGameObjectTest, ForceCrossFadeFinishesARunningTransitionFirst)
     animator->ClearCallLog();
 
     UtilAnimator::ForceCrossFade(animator.get(), "run", 0.2f);
-    EXPECT_EQ(animator->GetCallLog(), (std::vector<std::string>{"Update 0", "Play walk 0 -inf", "Update 0",
-                                                                "CrossFade run 0.2 0 -inf"}));
+    EXPECT_EQ(animator->GetCallLog(),
+              (std::vector<std::string>{"Update 0", "Play walk 0 -inf", "Update 0", "CrossFade run 0.2 0 -inf"}));
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("walk"));
     EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("run"));
 
@@ -153,8 +148,7 @@ TEST_F(UtilGameObjectTest, ForceCrossFadeFinishesARunningTransitionFirst)
     UtilAnimator::ForceCrossFade(nullptr, "walk", 0.1f);
 }
 
-TEST_F(UtilGameObjectTest, AnimationStatesAndCameraStacks)
-{
+TEST_F(UtilGameObjectTest, AnimationStatesAndCameraStacks) {
     const auto go = Make("fx");
     const auto animation = go->AddComponent<engine::Animation>();
     animation->AddClip("spin", 2.0f);

@@ -6,8 +6,7 @@
 
 #include "OracleSupport.h"
 
-TEST(UtilInt64, WorkedCases)
-{
+TEST(UtilInt64, WorkedCases) {
     EXPECT_EQ(UtilInt64::OperateLong("9223372036854775807", "1", 1), "-9223372036854775808");
     EXPECT_EQ(UtilInt64::OperateLong("-7", "2", 4), "-3");
     EXPECT_EQ(UtilInt64::OperateLong("5", "0", 4), "0");
@@ -24,8 +23,7 @@ TEST(UtilInt64, WorkedCases)
     EXPECT_EQ(UtilInt64::CompareLong("7", "0007"), 0);
 }
 
-TEST(UtilInt64, ReadsIntegerTextsStrictly)
-{
+TEST(UtilInt64, ReadsIntegerTextsStrictly) {
     struct Case {
         const char* text;
         std::optional<int64_t> asLong;
@@ -63,12 +61,20 @@ TEST(UtilInt64, ReadsIntegerTextsStrictly)
     }
 }
 
-TEST(UtilInt64, AgreesWithPythonWrapping)
-{
+TEST(UtilInt64, AgreesWithPythonWrapping) {
     std::mt19937_64 rng(64);
     auto pick = [&](bool isSigned) -> std::string {
-        static const uint64_t edges[] = {0, 1, 2, 3, 7, 0x7fffffffffffffffull, 0x8000000000000000ull, UINT64_MAX,
-                                         UINT64_MAX - 1, 1ull << 32, (1ull << 32) - 1};
+        static const uint64_t edges[] = {0,
+                                         1,
+                                         2,
+                                         3,
+                                         7,
+                                         0x7fffffffffffffffull,
+                                         0x8000000000000000ull,
+                                         UINT64_MAX,
+                                         UINT64_MAX - 1,
+                                         1ull << 32,
+                                         (1ull << 32) - 1};
         const uint64_t v = rng() % 3 ? (rng() >> (rng() % 64)) : edges[rng() % std::size(edges)];
         return isSigned ? std::to_string(static_cast<int64_t>(v)) : std::to_string(v);
     };

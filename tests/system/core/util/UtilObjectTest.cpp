@@ -12,8 +12,7 @@ using script::Value;
 
 class UtilObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         log.Attach();
         log.SetQuiet(true);
     }
@@ -24,15 +23,14 @@ protected:
 
 }  // namespace
 
-TEST_F(UtilObjectTest, ToInt32)
-{
+TEST_F(UtilObjectTest, ToInt32) {
     struct Case {
         Value in;
         int32_t out;
         bool logged;
     };
     const Case cases[] = {
-        {Value(2.5), 2, false},          // halves to even
+        {Value(2.5), 2, false},  // halves to even
         {Value(3.5), 4, false},
         {Value(-2.5), -2, false},
         {Value(2.49), 2, false},
@@ -63,8 +61,7 @@ TEST_F(UtilObjectTest, ToInt32)
     }
 }
 
-TEST_F(UtilObjectTest, ToInt64AndToFloat)
-{
+TEST_F(UtilObjectTest, ToInt64AndToFloat) {
     EXPECT_EQ(UtilObject::ToInt64(Value("-9223372036854775808")), INT64_MIN);
     EXPECT_EQ(UtilObject::ToInt64(Value("9223372036854775808")), 0);
     EXPECT_EQ(UtilObject::ToInt64(Value(1e18)), 1000000000000000000LL);
@@ -85,8 +82,7 @@ TEST_F(UtilObjectTest, ToInt64AndToFloat)
     EXPECT_EQ(Errors(), 4);
 }
 
-TEST_F(UtilObjectTest, ToBool)
-{
+TEST_F(UtilObjectTest, ToBool) {
     EXPECT_TRUE(UtilObject::ToBool(Value("  TRUE ")));
     EXPECT_TRUE(UtilObject::ToBool(Value("True")));
     EXPECT_FALSE(UtilObject::ToBool(Value("false")));
@@ -102,8 +98,7 @@ TEST_F(UtilObjectTest, ToBool)
 }
 
 // The log line tells a text that is no integer from one that does not fit.
-TEST_F(UtilObjectTest, IntegerTextFailuresSayWhy)
-{
+TEST_F(UtilObjectTest, IntegerTextFailuresSayWhy) {
     struct Case {
         const char* in;
         bool wide;  // ToInt64 rather than ToInt32
@@ -126,8 +121,7 @@ TEST_F(UtilObjectTest, IntegerTextFailuresSayWhy)
     }
 }
 
-TEST_F(UtilObjectTest, SettingTextsMissingReadAsNone)
-{
+TEST_F(UtilObjectTest, SettingTextsMissingReadAsNone) {
     EXPECT_EQ(UtilObject::ToInt32(std::optional<std::string>()), 0);
     EXPECT_FALSE(UtilObject::ToBool(std::optional<std::string>()));
     EXPECT_EQ(UtilObject::ToInt32(std::optional<std::string>(" 13 ")), 13);

@@ -28,44 +28,41 @@ namespace {
 
 class UtilTest : public support::EngineHarness {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         UtilTime::SetClock(nullptr);
         GlobalPath::ResetForTests();
         support::EngineHarness::TearDown();
     }
 
-    std::string Md5sum(const std::string& path)
-    {
+    std::string Md5sum(const std::string& path) {
         std::string out;
         EXPECT_EQ(oracle::Capture("md5sum '" + path + "'", &out), 0);
         return out.substr(0, 32);
     }
 
     // Builds an archive with Python's zipfile (see archive_oracle.py).
-    std::string MakeArchive(const std::string& name, const nlohmann::json& entries)
-    {
+    std::string MakeArchive(const std::string& name, const nlohmann::json& entries) {
         const std::string spec = writable.Write(name + ".json", entries.dump());
         const std::string archive = writable.File(name);
         std::string out;
-        EXPECT_EQ(oracle::Capture("python3 '" + oracle::ScriptPath("archive_oracle.py") + "' make '" + archive + "' '" +
-                                      spec + "'",
-                                  &out),
+        EXPECT_EQ(oracle::Capture(
+                      "python3 '" + oracle::ScriptPath("archive_oracle.py") + "' make '" + archive + "' '" + spec + "'",
+                      &out),
                   0);
         return archive;
     }
 
-    nlohmann::json ListArchive(const std::string& archive)
-    {
+    nlohmann::json ListArchive(const std::string& archive) {
         std::string out;
-        EXPECT_EQ(oracle::Capture("python3 '" + oracle::ScriptPath("archive_oracle.py") + "' list '" + archive + "'", &out), 0);
+        EXPECT_EQ(
+            oracle::Capture("python3 '" + oracle::ScriptPath("archive_oracle.py") + "' list '" + archive + "'", &out),
+            0);
         return nlohmann::json::parse(out);
     }
     support::CoreTestServices services;
 };
 
-std::string Hex(std::string_view bytes)
-{
+std::string Hex(std::string_view bytes) {
     static const char* d = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -79,8 +76,7 @@ std::string Hex(std::string_view bytes)
 
 // ---------------------------------------------------------------- encoded answers and Base64
 
-TEST_F(UtilTest, DecodesTheEncodedServerAnswer)
-{
+TEST_F(UtilTest, DecodesTheEncodedServerAnswer) {
     const auto worked = Util::Decode("3YWJleUp5WlhNaU9qRXdmUXx8Mg||xyz");
     ASSERT_TRUE(worked);
     EXPECT_EQ(*worked, nlohmann::json({{"res", 10}}));
@@ -108,8 +104,7 @@ TEST_F(UtilTest, DecodesTheEncodedServerAnswer)
     }
 }
 
-TEST_F(UtilTest, DecodeRefusesWhatItCannotRead)
-{
+TEST_F(UtilTest, DecodeRefusesWhatItCannotRead) {
     EXPECT_FALSE(Util::Decode(""));
     EXPECT_FALSE(Util::Decode(std::nullopt));
     EXPECT_EQ(log.Count(engine::LogType::Error, "text is null !"), 2);
@@ -119,8 +114,8 @@ TEST_F(UtilTest, DecodeRefusesWhatItCannotRead)
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "Decode text is null : []"));
     EXPECT_FALSE(Util::Decode(encoded[1]));
 
-    EXPECT_THROW(Util::Decode("9abc"), std::out_of_range);              // filler longer than the text
-    EXPECT_THROW(Util::Decode("0$$$$"), std::invalid_argument);          // not Base64
+    EXPECT_THROW(Util::Decode("9abc"), std::out_of_range);                           // filler longer than the text
+    EXPECT_THROW(Util::Decode("0$$$$"), std::invalid_argument);                      // not Base64
     EXPECT_THROW(Util::Decode("0" + Util::ZZBase64_Encode("1{]")), std::exception);  // not JSON
     const size_t before = log.Lines().size();
     // A non-digit count is read leniently: logged, taken as 0.
@@ -128,8 +123,7 @@ TEST_F(UtilTest, DecodeRefusesWhatItCannotRead)
     EXPECT_GT(log.Lines().size(), before);
 }
 
-TEST_F(UtilTest, Base64AgreesWithPython)
-{
+TEST_F(UtilTest, Base64AgreesWithPython) {
     std::mt19937 rng(5);
     std::vector<std::string> inputs = {"", "f", "fo", "foo", "foob", "fooba", "foobar", "中文"};
     for (int i = 0; i < 20; ++i) {
@@ -153,14 +147,13 @@ TEST_F(UtilTest, Base64AgreesWithPython)
 
 // ---------------------------------------------------------------- texts
 
-TEST_F(UtilTest, TextHelpers)
-{
+TEST_F(UtilTest, TextHelpers) {
     EXPECT_EQ(Util::EscapeCharacter("x+y z#1%"), "x%2By%20z%231%25");
     EXPECT_EQ(Util::EscapeCharacter("%2B"), "%252B");
 
     EXPECT_EQ(Util::Ckeditor("a<b>c<i class=\"x\">d</i>"), "acd");
-    EXPECT_EQ(Util::Ckeditor("a<b\nc>d"), "a<b\nc>d");  // a tag does not cross lines
-    EXPECT_EQ(Util::Ckeditor("1 < 2 and <x>3"), "1 3");   // shortest run from "<" to ">"
+    EXPECT_EQ(Util::Ckeditor("a<b\nc>d"), "a<b\nc>d");   // a tag does not cross lines
+    EXPECT_EQ(Util::Ckeditor("1 < 2 and <x>3"), "1 3");  // shortest run from "<" to ">"
     EXPECT_EQ(Util::Ckeditor("<unclosed"), "<unclosed");
 
     const engine::Color c = Util::HexToColor("FF800040");
@@ -195,16 +188,16 @@ TEST_F(UtilTest, TextHelpers)
     }
 }
 
-TEST_F(UtilTest, JsonValueLookup)
-{
-    const std::string doc = R"({"a":5,"s":"text","t":true,"f":false,"n":null,"big":9007199254740993,"x":1.5,"o":{"k":1}})";
+TEST_F(UtilTest, JsonValueLookup) {
+    const std::string doc =
+        R"({"a":5,"s":"text","t":true,"f":false,"n":null,"big":9007199254740993,"x":1.5,"o":{"k":1}})";
     struct Case {
         const char* key;
         std::string want;
     };
     const Case cases[] = {
-        {"a", "5"}, {"s", "text"}, {"t", "True"}, {"f", "False"}, {"n", doc},
-        {"big", "9007199254740993"}, {"x", "1.5"}, {"o", R"({"k":1})"}, {"missing", doc},
+        {"a", "5"},   {"s", "text"},       {"t", "True"},    {"f", "False"}, {"n", doc}, {"big", "9007199254740993"},
+        {"x", "1.5"}, {"o", R"({"k":1})"}, {"missing", doc},
     };
     for (const Case& c : cases) EXPECT_EQ(Util::GetStrJsonValue(doc, c.key), c.want) << c.key;
     EXPECT_EQ(Util::GetStrJsonValue("not json", "a"), "not json");
@@ -218,9 +211,9 @@ TEST_F(UtilTest, JsonValueLookup)
     EXPECT_EQ(log.Count(engine::LogType::Log, "GetStrJsonValue error : "), 2);
 }
 
-TEST_F(UtilTest, Md5MatchesMd5sum)
-{
-    for (const std::string& text : {std::string(), std::string("abc"), std::string("中文 text\n"), std::string(100000, 'z')}) {
+TEST_F(UtilTest, Md5MatchesMd5sum) {
+    for (const std::string& text :
+         {std::string(), std::string("abc"), std::string("中文 text\n"), std::string(100000, 'z')}) {
         const std::string file = writable.Write("t.txt", text);
         const std::string want = Md5sum(file);
         EXPECT_EQ(Util::GetMD5HashCode(text), want);
@@ -233,8 +226,7 @@ TEST_F(UtilTest, Md5MatchesMd5sum)
 
 // ---------------------------------------------------------------- bits and numbers
 
-TEST_F(UtilTest, BitOperations)
-{
+TEST_F(UtilTest, BitOperations) {
     EXPECT_EQ(Util::GetbitValue("1", 63), 1);
     EXPECT_EQ(Util::GetbitValue("1", 0), 0);
     EXPECT_EQ(Util::GetbitValue("-1", 0), 1);
@@ -265,8 +257,7 @@ TEST_F(UtilTest, BitOperations)
     EXPECT_EQ(Util::GetDaysSpan(0, 86400LL * 30000), 30000);  // beyond 2038
 }
 
-TEST_F(UtilTest, AvailableMemoryIsAskedOnAndroidOnly)
-{
+TEST_F(UtilTest, AvailableMemoryIsAskedOnAndroidOnly) {
     services.availableMemory = int64_t{512} * 1048576 + 1048575;
     engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     EXPECT_TRUE(Util::IsHasEnoughAvailMemory(512));
@@ -279,37 +270,35 @@ TEST_F(UtilTest, AvailableMemoryIsAskedOnAndroidOnly)
 
 // ---------------------------------------------------------------- time
 
-TEST_F(UtilTest, StampsRoundHalfToEvenAndPass2038)
-{
+TEST_F(UtilTest, StampsRoundHalfToEvenAndPass2038) {
     using namespace std::chrono;
     struct Case {
         int64_t ns;
         int64_t ms, s;
     };
     const Case cases[] = {
-        {1'500'000'000, 1500, 2},            // 1.5 s: to the even 2
-        {2'500'000'000, 2500, 2},            // 2.5 s: to the even 2
-        {2'500'000'001, 2500, 3},
-        {1'234'500'000, 1234, 1},            // 1234.5 ms: to the even 1234
-        {1'235'500'000, 1236, 1},
-        {4'102'444'800'000'000'000, 4'102'444'800'000, 4'102'444'800},  // 2100-01-01
+        {1'500'000'000, 1500, 2},                            // 1.5 s: to the even 2
+        {2'500'000'000, 2500, 2},                            // 2.5 s: to the even 2
+        {2'500'000'001, 2500, 3}, {1'234'500'000, 1234, 1},  // 1234.5 ms: to the even 1234
+        {1'235'500'000, 1236, 1}, {4'102'444'800'000'000'000, 4'102'444'800'000, 4'102'444'800},  // 2100-01-01
     };
     for (const Case& c : cases) {
-        UtilTime::SetClock([&] { return system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(c.ns))); });
+        UtilTime::SetClock(
+            [&] { return system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(c.ns))); });
         EXPECT_EQ(Util::getMs(), c.ms) << c.ns;
         EXPECT_EQ(Util::getS(), c.s) << c.ns;
     }
 }
 
-TEST_F(UtilTest, RemainingTimeToMidnight)
-{
+TEST_F(UtilTest, RemainingTimeToMidnight) {
     setenv("TZ", "CST-8", 1);
     tzset();
     struct Case {
         int64_t localSeconds;  // seconds into a local day
         const char* text;
     };
-    const Case cases[] = {{23 * 3600, "1时0分0秒"}, {0, "24时0分0秒"}, {12 * 3600 + 59 * 60 + 59, "11时0分1秒"}, {86399, "0时0分1秒"}};
+    const Case cases[] = {
+        {23 * 3600, "1时0分0秒"}, {0, "24时0分0秒"}, {12 * 3600 + 59 * 60 + 59, "11时0分1秒"}, {86399, "0时0分1秒"}};
     const int64_t day = 19000LL * 86400;  // a local midnight in CST-8 is 16:00 UTC the day before
     for (const Case& c : cases) {
         const int64_t utc = day + c.localSeconds - 8 * 3600;
@@ -328,8 +317,7 @@ TEST_F(UtilTest, RemainingTimeToMidnight)
 
 // ---------------------------------------------------------------- archives and folders
 
-TEST_F(UtilTest, UnpackFilesCountsFilesAndCreatesFolders)
-{
+TEST_F(UtilTest, UnpackFilesCountsFilesAndCreatesFolders) {
     EXPECT_FALSE(Util::UnpackFiles(writable.File("missing.zip"), writable.File("out/")));
     std::vector<int64_t> calls;
     const EVENT_ELEMENT record = [&](const script::Value& v) { calls.push_back(v.AsInteger()); };
@@ -338,11 +326,11 @@ TEST_F(UtilTest, UnpackFilesCountsFilesAndCreatesFolders)
 
     // No folder entries: the folders of the files are created here.
     const std::string archive = MakeArchive("three.zip", nlohmann::json::array({
-        {{"name", "a.txt"}, {"data", "A"}},
-        {{"name", "d/"}, {"dir", true}},
-        {{"name", "d/e/b.txt"}, {"data", "B"}},
-        {{"name", "c.txt"}, {"data", "C"}},
-    }));
+                                                             {{"name", "a.txt"}, {"data", "A"}},
+                                                             {{"name", "d/"}, {"dir", true}},
+                                                             {{"name", "d/e/b.txt"}, {"data", "B"}},
+                                                             {{"name", "c.txt"}, {"data", "C"}},
+                                                         }));
     EXPECT_EQ(Util::GetZipFilenum(archive), 3);
     int& skips = services.skipICloudCount;
     calls.clear();
@@ -359,19 +347,20 @@ TEST_F(UtilTest, UnpackFilesCountsFilesAndCreatesFolders)
     EXPECT_FALSE(writable.Exists("againa.txt"));
 }
 
-TEST_F(UtilTest, UnpackFilesSkipsEntriesThatLeaveTheFolder)
-{
+TEST_F(UtilTest, UnpackFilesSkipsEntriesThatLeaveTheFolder) {
     fs::create_directories(writable.File("outside"));
-    const std::string archive = MakeArchive("hostile.zip", nlohmann::json::array({
-        {{"name", "../outside/a.txt"}, {"data", "x"}},
-        {{"name", "/abs/b.txt"}, {"data", "inside"}},
-        {{"name", "sub\\..\\..\\c.txt"}, {"data", "x"}},
-        {{"name", "lnk"}, {"data", writable.File("outside")}, {"link", true}},
-        {{"name", "lnk/d.txt"}, {"data", "x"}},
-        {{"name", "ok.txt"}, {"data", "ok"}},
-    }));
+    const std::string archive =
+        MakeArchive("hostile.zip", nlohmann::json::array({
+                                       {{"name", "../outside/a.txt"}, {"data", "x"}},
+                                       {{"name", "/abs/b.txt"}, {"data", "inside"}},
+                                       {{"name", "sub\\..\\..\\c.txt"}, {"data", "x"}},
+                                       {{"name", "lnk"}, {"data", writable.File("outside")}, {"link", true}},
+                                       {{"name", "lnk/d.txt"}, {"data", "x"}},
+                                       {{"name", "ok.txt"}, {"data", "ok"}},
+                                   }));
     std::vector<int64_t> calls;
-    EXPECT_TRUE(Util::UnpackFiles(archive, writable.File("out/"), 0, [&](const script::Value& v) { calls.push_back(v.AsInteger()); }));
+    EXPECT_TRUE(Util::UnpackFiles(archive, writable.File("out/"), 0,
+                                  [&](const script::Value& v) { calls.push_back(v.AsInteger()); }));
     EXPECT_TRUE(fs::is_empty(writable.File("outside")));
     EXPECT_EQ(writable.Read("out/abs/b.txt"), "inside");
     EXPECT_EQ(writable.Read("out/ok.txt"), "ok");
@@ -380,8 +369,7 @@ TEST_F(UtilTest, UnpackFilesSkipsEntriesThatLeaveTheFolder)
     EXPECT_EQ(calls.back(), 3);  // b.txt, lnk/d.txt (a plain folder here) and ok.txt
 }
 
-TEST_F(UtilTest, DamagedArchivesReachTheCaller)
-{
+TEST_F(UtilTest, DamagedArchivesReachTheCaller) {
     const std::string bad = writable.Write("bad.zip", "PK\x03\x04 this is no archive");
     EXPECT_THROW(Util::GetZipFilenum(bad), std::runtime_error);
     EXPECT_EQ(log.Count(engine::LogType::Error, "GetZipFilenum exception:"), 1);
@@ -390,8 +378,7 @@ TEST_F(UtilTest, DamagedArchivesReachTheCaller)
     EXPECT_EQ(Util::GetZipFilenum(writable.File("none.zip")), 0);
 }
 
-TEST_F(UtilTest, PackFilesKeepsEmptyFoldersAndRelativeNames)
-{
+TEST_F(UtilTest, PackFilesKeepsEmptyFoldersAndRelativeNames) {
     writable.Write("src/a.txt", "A");
     writable.Write("src/sub/b.txt", "B");
     fs::create_directories(writable.File("src/empty"));
@@ -408,8 +395,7 @@ TEST_F(UtilTest, PackFilesKeepsEmptyFoldersAndRelativeNames)
     EXPECT_THROW(Util::PackFiles(writable.File("x.zip"), writable.File("no-such-folder")), std::runtime_error);
 }
 
-TEST_F(UtilTest, DeleteDirectoryStaysInsideAndRefusesTheRoot)
-{
+TEST_F(UtilTest, DeleteDirectoryStaysInsideAndRefusesTheRoot) {
     writable.Write("keep/precious.txt", "keep");
     writable.Write("victim/a.txt", "a");
     writable.Write("victim/sub/deeper/b.txt", "b");
@@ -434,8 +420,7 @@ TEST_F(UtilTest, DeleteDirectoryStaysInsideAndRefusesTheRoot)
 
 // The root refusal is asked in a child process shut inside a scratch folder,
 // so a broken guard can only empty that folder, never the machine's root.
-TEST_F(UtilTest, DeleteDirectoryRefusesTheRootInsideAJail)
-{
+TEST_F(UtilTest, DeleteDirectoryRefusesTheRootInsideAJail) {
     writable.Write("jail/tmp/canary.txt", "still here");
     const std::string jail = writable.File("jail");
     const pid_t child = fork();
@@ -448,8 +433,7 @@ TEST_F(UtilTest, DeleteDirectoryRefusesTheRootInsideAJail)
                 Util::DeleteDirectory(root);
             } catch (const std::invalid_argument&) {
                 ++refused;
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         _exit(refused == 2 ? 0 : 1);
     }
@@ -461,21 +445,20 @@ TEST_F(UtilTest, DeleteDirectoryRefusesTheRootInsideAJail)
     EXPECT_EQ(writable.Read("jail/tmp/canary.txt"), "still here");
 }
 
-TEST_F(UtilTest, EnsureDirNeedsAnExtension)
-{
+TEST_F(UtilTest, EnsureDirNeedsAnExtension) {
     Util::ensureDir(writable.File("a/b/c.txt"));
     EXPECT_TRUE(fs::is_directory(writable.File("a/b")));
     EXPECT_FALSE(fs::exists(writable.File("a/b/c.txt")));
     Util::ensureDir(writable.File("x/y/noext"));
     EXPECT_FALSE(fs::exists(writable.File("x")));
-    EXPECT_TRUE(log.Contains(engine::LogType::Error, "failed, filepath should be c:/aaa/bbb.txt, but no extension found."));
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Error, "failed, filepath should be c:/aaa/bbb.txt, but no extension found."));
     Util::ensureDir("plain.txt");  // no folder part: nothing to create
 }
 
 // ---------------------------------------------------------------- scene objects
 
-TEST_F(UtilTest, ChildrenLayersAndTransformSearch)
-{
+TEST_F(UtilTest, ChildrenLayersAndTransformSearch) {
     const Ref<GameObject> root = GameObject::Create("Root");
     const Ref<GameObject> a = GameObject::Create("A");
     const Ref<GameObject> b = GameObject::Create("B");

@@ -30,7 +30,6 @@ struct Delivered {
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CNet::CRecvQueues::globalLock = true;
         peer = std::make_unique<support::PeerProcess>("game_server_peer.py");
         host = engine::GameObject::Create("Main Camera");
         monitor = host->AddComponent<CNet::CNetMonitor>();

@@ -25,10 +25,7 @@ protected:
     static void SetUpTestSuite() { s_peer = std::make_unique<support::PeerProcess>("game_server_peer.py"); }
     static void TearDownTestSuite() { s_peer.reset(); }
 
-    void SetUp() override {
-        CNet::CRecvQueues::globalLock = true;
-        queues = std::make_shared<CNet::CRecvQueues>();
-    }
+    void SetUp() override { queues = std::make_shared<CNet::CRecvQueues>(); }
     void TearDown() override { CNet::CNetUtil::UseRealClock(); }
 
     std::shared_ptr<CSocket> NewSocket(int family = AF_INET) {

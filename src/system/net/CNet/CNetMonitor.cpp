@@ -32,8 +32,6 @@ bool IsEmpty(const std::optional<std::string>& s) { return !s || s->empty(); }
 
 }  // namespace
 
-std::atomic<bool>& CNetMonitor::globalLock = CRecvQueues::globalLock;
-
 CNetMonitor::CNetMonitor()
     : m_queues(std::make_shared<CRecvQueues>()), m_byteBufferHeart(std::make_shared<CByteBuffer>()) {}
 

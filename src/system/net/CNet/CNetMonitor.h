@@ -80,9 +80,6 @@ public:
     static Resolver SetResolver(Resolver resolver);   // empty: the system resolver
     static std::vector<ResolvedAddress> SystemResolve(const std::string& host);
 
-    // The queue flag shared by every monitor (see CRecvQueues).
-    static std::atomic<bool>& globalLock;
-
     ReceiveHandler onReceivePack;
 
     // Inspection, for the game-side monitor and tests.

@@ -10,7 +10,7 @@
 #include "support/HttpPeer.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
-#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CConnectionMonitor.h"
 #include "system/net/CNet/CNetUtil.h"
 #include "system/net/CNet/CSocketException.h"
 
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         peer = std::make_unique<support::PeerProcess>("game_server_peer.py");
         host = engine::GameObject::Create("Main Camera");
-        monitor = host->AddComponent<CNet::CNetMonitor>();
+        monitor = host->AddComponent<CNet::CConnectionMonitor>();
         monitor->onReceivePack = [this](int32_t key, const std::shared_ptr<CDataPackage>& p) {
             delivered.push_back({key, p, Bytes(*p)});
         };
@@ -90,7 +90,7 @@ protected:
 
     std::unique_ptr<support::PeerProcess> peer;
     engine::Ref<engine::GameObject> host;
-    engine::Ref<CNet::CNetMonitor> monitor;
+    engine::Ref<CNet::CConnectionMonitor> monitor;
     std::vector<Delivered> delivered;
     int accepted = 0;
 };
@@ -107,7 +107,7 @@ TEST_F(ConnectionTest, SerialsCountAcrossConnectionsAndHeartbeats) {
     monitor->SendMessage(1001, Body({0x01}), std::string("localhost"), GamePort());
     monitor->SendMessage(1002, Body({}), std::string(), 0);   // default: the last connect
     monitor->EnableHeartBeatsTimer(true);
-    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL);
 
     auto fa = Frames(a, 1);
     auto fb = Frames(b, 3);
@@ -127,21 +127,21 @@ TEST_F(ConnectionTest, HeartbeatsEveryIntervalUntilSwitchedOff) {
     CNet::CNetUtil::UseTestClock(0);
     int c = Connect("127.0.0.1", GamePort());
     monitor->EnableHeartBeatsTimer(true);
-    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL - 1);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL - 1);
     monitor->SendMessage(1, Body({}), std::string(), 0);   // a marker: nothing came before it
     CNet::CNetUtil::AdvanceTestClock(1);
     auto f = Frames(c, 2);
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0]["id"], 1);
     EXPECT_EQ(f[1]["id"], 10099);
-    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL);
     f = Frames(c, 3);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[2]["id"], 10099);
 
     monitor->EnableHeartBeatsTimer(false);
     EXPECT_FALSE(monitor->HeartBeatsOn());
-    CNet::CNetUtil::AdvanceTestClock(3 * CNet::CNetMonitor::HEART_INTERVAL);
+    CNet::CNetUtil::AdvanceTestClock(3 * CNet::CConnectionMonitor::HEART_INTERVAL);
     monitor->SendMessage(2, Body({}), std::string(), 0);
     f = Frames(c, 4);
     ASSERT_EQ(f.size(), 4u);
@@ -330,11 +330,11 @@ TEST_F(ConnectionTest, IPv6OnlyHostConnectsByItsLiteral) {
     } catch (const std::exception&) {
         GTEST_SKIP() << "no IPv6 loopback here";
     }
-    auto prev = CNet::CNetMonitor::SetResolver([](const std::string&) {
-        return std::vector<CNet::CNetMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET6, "::2"}};
+    auto prev = CNet::CConnectionMonitor::SetResolver([](const std::string&) {
+        return std::vector<CNet::CConnectionMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET6, "::2"}};
     });
     const bool ok = monitor->AddSocketConnect(std::string("v6only.test"), port6);
-    CNet::CNetMonitor::SetResolver(prev);
+    CNet::CConnectionMonitor::SetResolver(prev);
     ASSERT_TRUE(ok);
     auto s = monitor->GetSocketByAddr(std::string("v6only.test"), port6);
     ASSERT_TRUE(s);
@@ -351,11 +351,11 @@ TEST_F(ConnectionTest, IPv6OnlyHostConnectsByItsLiteral) {
 }
 
 TEST_F(ConnectionTest, HostWithBothFamiliesUsesIPv4AndTheName) {
-    auto prev = CNet::CNetMonitor::SetResolver([](const std::string&) {
-        return std::vector<CNet::CNetMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET, "127.0.0.1"}};
+    auto prev = CNet::CConnectionMonitor::SetResolver([](const std::string&) {
+        return std::vector<CNet::CConnectionMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET, "127.0.0.1"}};
     });
     const bool ok = monitor->AddSocketConnect(std::string("localhost"), GamePort());
-    CNet::CNetMonitor::SetResolver(prev);
+    CNet::CConnectionMonitor::SetResolver(prev);
     ASSERT_TRUE(ok);
     auto s = monitor->GetSocketByAddr(std::string("localhost"), GamePort());
     ASSERT_TRUE(s);
@@ -367,7 +367,7 @@ TEST_F(ConnectionTest, HostWithBothFamiliesUsesIPv4AndTheName) {
 // Resolution answers, as the system resolver could give them, and the
 // resolution text that the connect then uses.
 TEST(NetMonitorResolution, PrefersIPv4ThenTheFirstIPv6Literal) {
-    using R = CNet::CNetMonitor::ResolvedAddress;
+    using R = CNet::CConnectionMonitor::ResolvedAddress;
     struct Case {
         const char* name;
         std::vector<R> answer;
@@ -384,13 +384,13 @@ TEST(NetMonitorResolution, PrefersIPv4ThenTheFirstIPv6Literal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NetLogCapture log;
-        auto prev = CNet::CNetMonitor::SetResolver([&c](const std::string& host) {
+        auto prev = CNet::CConnectionMonitor::SetResolver([&c](const std::string& host) {
             EXPECT_EQ(host, "game.test");
             if (c.fails) throw CNet::CSocketException(11001, "HostNotFound", "no such host");
             return c.answer;
         });
-        EXPECT_EQ(CNet::CNetMonitor::GetIPv6("game.test", "8001"), c.expected);
-        CNet::CNetMonitor::SetResolver(prev);
+        EXPECT_EQ(CNet::CConnectionMonitor::GetIPv6("game.test", "8001"), c.expected);
+        CNet::CConnectionMonitor::SetResolver(prev);
         EXPECT_EQ(log.Has("[ socket network ] error , GetIPAddress error: no such host"), c.fails);
     }
 }

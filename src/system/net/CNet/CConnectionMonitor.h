@@ -4,7 +4,8 @@
 // the network thread that drives every connection once per 25 ms pass
 // (connect progress, receiving, sending, closing broken ones), hands what was
 // received to the main thread through the two receive queues, and drives the
-// heartbeat timer.
+// heartbeat timer. The game-side CNetMonitor, the one the scripts know,
+// derives from it; its log lines keep that name.
 //
 // Threads: the main thread (connect, send, close, release, per-frame
 // delivery), the network thread (the pass) and the heartbeat timer thread
@@ -33,7 +34,7 @@
 
 namespace CNet {
 
-class CNetMonitor : public engine::Behaviour {
+class CConnectionMonitor : public engine::Behaviour {
 public:
     using ReceiveHandler = std::function<void(int32_t key, const std::shared_ptr<CDataPackage>& package)>;
 
@@ -52,8 +53,8 @@ public:
     // resolved. Replaceable so tests can answer with any mix of families.
     using Resolver = std::function<std::vector<ResolvedAddress>(const std::string& host)>;
 
-    CNetMonitor();
-    ~CNetMonitor() override;
+    CConnectionMonitor();
+    ~CConnectionMonitor() override;
 
     // Starts the network thread (stopping a running one first).
     void onInit();

@@ -1,4 +1,4 @@
-#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CConnectionMonitor.h"
 
 #include "engine/Application.h"
 #include "system/core/log/DB.h"
@@ -23,8 +23,8 @@ std::mutex& ResolverMutex() {
     return m;
 }
 
-CNetMonitor::Resolver& CurrentResolver() {
-    static CNetMonitor::Resolver r;
+CConnectionMonitor::Resolver& CurrentResolver() {
+    static CConnectionMonitor::Resolver r;
     return r;
 }
 
@@ -32,15 +32,15 @@ bool IsEmpty(const std::optional<std::string>& s) { return !s || s->empty(); }
 
 }  // namespace
 
-CNetMonitor::CNetMonitor()
+CConnectionMonitor::CConnectionMonitor()
     : m_queues(std::make_shared<CRecvQueues>()), m_byteBufferHeart(std::make_shared<CByteBuffer>()) {}
 
-CNetMonitor::~CNetMonitor() {
+CConnectionMonitor::~CConnectionMonitor() {
     StopHeartbeat();
     StopThread();
 }
 
-void CNetMonitor::OnDestroy() {
+void CConnectionMonitor::OnDestroy() {
     // Nothing will read this monitor's queues any more: close quietly, and
     // make sure no thread outlives the component.
     StopHeartbeat();
@@ -53,12 +53,12 @@ void CNetMonitor::OnDestroy() {
     for (auto& s : sockets) s->CloseAll(false);
 }
 
-void CNetMonitor::onInit() {
+void CConnectionMonitor::onInit() {
     StopThread();
     onStart();
 }
 
-void CNetMonitor::onStart() {
+void CConnectionMonitor::onStart() {
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         m_lstSockets.clear();
@@ -67,7 +67,7 @@ void CNetMonitor::onStart() {
     m_thread = std::thread([this] { NetDataOperationLoop(); });
 }
 
-void CNetMonitor::StopThread() {
+void CConnectionMonitor::StopThread() {
     {
         std::lock_guard<std::mutex> lock(m_sleepLock);
         m_bRunFlag.store(false);
@@ -76,7 +76,7 @@ void CNetMonitor::StopThread() {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
-void CNetMonitor::StopHeartbeat() {
+void CConnectionMonitor::StopHeartbeat() {
     std::unique_ptr<CPeriodicTimer> timer;
     {
         std::lock_guard<std::mutex> lock(m_heartLock);
@@ -87,12 +87,12 @@ void CNetMonitor::StopHeartbeat() {
 
 // ---------------------------------------------------------------- resolving
 
-CNetMonitor::Resolver CNetMonitor::SetResolver(Resolver resolver) {
+CConnectionMonitor::Resolver CConnectionMonitor::SetResolver(Resolver resolver) {
     std::lock_guard<std::mutex> lock(ResolverMutex());
     return std::exchange(CurrentResolver(), std::move(resolver));
 }
 
-std::vector<CNetMonitor::ResolvedAddress> CNetMonitor::SystemResolve(const std::string& host) {
+std::vector<CConnectionMonitor::ResolvedAddress> CConnectionMonitor::SystemResolve(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -115,7 +115,7 @@ std::vector<CNetMonitor::ResolvedAddress> CNetMonitor::SystemResolve(const std::
     return out;
 }
 
-std::string CNetMonitor::CheckNetWorkVersion(const std::string& host) {
+std::string CConnectionMonitor::CheckNetWorkVersion(const std::string& host) {
     const std::string fallback = host + "&&ipv4";
     std::string v6;
     try {
@@ -148,14 +148,14 @@ std::string CNetMonitor::CheckNetWorkVersion(const std::string& host) {
     return fallback;
 }
 
-std::string CNetMonitor::GetIPv6(const std::string& host, const std::string& port) {
+std::string CConnectionMonitor::GetIPv6(const std::string& host, const std::string& port) {
     (void)port;   // part of the call's form; resolution needs only the host
     return CheckNetWorkVersion(host);
 }
 
 // ---------------------------------------------------------------- connections
 
-bool CNetMonitor::AddSocketConnect(const std::optional<std::string>& host, int32_t port) {
+bool CConnectionMonitor::AddSocketConnect(const std::optional<std::string>& host, int32_t port) {
     if (IsEmpty(host) || GetSocketByAddr(host, port)) return false;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
@@ -197,7 +197,7 @@ bool CNetMonitor::AddSocketConnect(const std::optional<std::string>& host, int32
     return true;
 }
 
-std::shared_ptr<CSocket> CNetMonitor::GetSocketByAddr(const std::optional<std::string>& ip, int32_t port) const {
+std::shared_ptr<CSocket> CConnectionMonitor::GetSocketByAddr(const std::optional<std::string>& ip, int32_t port) const {
     if (!ip) return nullptr;
     std::lock_guard<std::mutex> lock(m_listLock);
     for (const auto& s : m_lstSockets)
@@ -205,22 +205,22 @@ std::shared_ptr<CSocket> CNetMonitor::GetSocketByAddr(const std::optional<std::s
     return nullptr;
 }
 
-size_t CNetMonitor::SocketCount() const {
+size_t CConnectionMonitor::SocketCount() const {
     std::lock_guard<std::mutex> lock(m_listLock);
     return m_lstSockets.size();
 }
 
-std::string CNetMonitor::GetDefaultIp() const {
+std::string CConnectionMonitor::GetDefaultIp() const {
     std::lock_guard<std::mutex> lock(m_listLock);
     return m_strIp;
 }
 
-int32_t CNetMonitor::GetDefaultPort() const {
+int32_t CConnectionMonitor::GetDefaultPort() const {
     std::lock_guard<std::mutex> lock(m_listLock);
     return m_nPort;
 }
 
-void CNetMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body,
+void CConnectionMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body,
                               const std::optional<std::string>& ip, int32_t port) {
     std::optional<std::string> targetIp = ip;
     int32_t targetPort = port;
@@ -236,7 +236,7 @@ void CNetMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& bo
     if (frame) socket->SaveSendBuffer(std::move(frame));
 }
 
-bool CNetMonitor::CloseSocketByAddr(const std::optional<std::string>& ip, int32_t port) {
+bool CConnectionMonitor::CloseSocketByAddr(const std::optional<std::string>& ip, int32_t port) {
     if (!ip || port == 0) return false;
     auto socket = GetSocketByAddr(ip, port);
     if (!socket) return false;
@@ -244,7 +244,7 @@ bool CNetMonitor::CloseSocketByAddr(const std::optional<std::string>& ip, int32_
     return true;
 }
 
-void CNetMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost) {
+void CConnectionMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost) {
     if (!socket) return;
     std::lock_guard<std::mutex> lock(m_listLock);
     for (auto it = m_lstSockets.begin(); it != m_lstSockets.end(); ++it) {
@@ -255,7 +255,7 @@ void CNetMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendL
     }
 }
 
-void CNetMonitor::ClearSocketConnect() {
+void CConnectionMonitor::ClearSocketConnect() {
     std::lock_guard<std::mutex> lock(m_listLock);
     while (!m_lstSockets.empty()) {
         auto socket = m_lstSockets.front();
@@ -264,11 +264,11 @@ void CNetMonitor::ClearSocketConnect() {
     }
 }
 
-bool CNetMonitor::IsSocketConnected(CSocket& socket) { return socket.Probe(); }
+bool CConnectionMonitor::IsSocketConnected(CSocket& socket) { return socket.Probe(); }
 
 // ---------------------------------------------------------------- heartbeat
 
-void CNetMonitor::EnableHeartBeatsTimer(bool enable) {
+void CConnectionMonitor::EnableHeartBeatsTimer(bool enable) {
     StopHeartbeat();
     if (!enable) return;
     auto timer = std::make_unique<CPeriodicTimer>(HEART_INTERVAL, [this] {
@@ -278,14 +278,14 @@ void CNetMonitor::EnableHeartBeatsTimer(bool enable) {
     m_timerHeart = std::move(timer);
 }
 
-bool CNetMonitor::HeartBeatsOn() const {
+bool CConnectionMonitor::HeartBeatsOn() const {
     std::lock_guard<std::mutex> lock(m_heartLock);
     return m_timerHeart != nullptr;
 }
 
 // ---------------------------------------------------------------- delivery
 
-void CNetMonitor::onUpdate() {
+void CConnectionMonitor::onUpdate() {
     if (engine::Application::GetInternetReachability() == engine::NetworkReachability::NotReachable) {
         CNetLog::Error("ClearSocketConnect");
         ClearSocketConnect();
@@ -310,7 +310,7 @@ void CNetMonitor::onUpdate() {
     m_queues->FlipWhenReadEmpty();
 }
 
-void CNetMonitor::Release() {
+void CConnectionMonitor::Release() {
     StopHeartbeat();
     ClearSocketConnect();
     StopThread();
@@ -318,7 +318,7 @@ void CNetMonitor::Release() {
 
 // ---------------------------------------------------------------- network thread
 
-void CNetMonitor::NetDataOperationLoop() {
+void CConnectionMonitor::NetDataOperationLoop() {
     std::vector<std::shared_ptr<CSocket>> closeList;
     for (;;) {
         {
@@ -332,7 +332,7 @@ void CNetMonitor::NetDataOperationLoop() {
     }
 }
 
-void CNetMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
+void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
     std::vector<std::shared_ptr<CSocket>> snapshot;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
@@ -386,7 +386,7 @@ void CNetMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
         return;
     } catch (const std::exception& e) {
         CNetLog::Error(e.what());
-        CNetLog::Error(std::string("  at CNetMonitor pass (") + typeid(e).name() + ") on " +
+        CNetLog::Error(std::string("  at CConnectionMonitor pass (") + typeid(e).name() + ") on " +
                        (current ? current->addressConnect + " " + std::to_string(current->port) : std::string()));
         return;
     }

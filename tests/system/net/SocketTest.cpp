@@ -255,7 +255,7 @@ TEST_F(SocketTest, BodyLengthAboveTheCapClosesTheStream) {
     EXPECT_EQ(s->BeginReceiveBuffer(), 0) << "the caller must close";
     EXPECT_FALSE(s->Connected());
     EXPECT_EQ(queues->Count(), 1u) << "the frame before it is kept";
-    EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u) << ::testing::PrintToString(log.Texts());
 }
 
 TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {

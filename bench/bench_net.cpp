@@ -113,7 +113,7 @@ struct MonitorRig {
         host = engine::GameObject::Create("bench");
         monitor = host->AddComponent<CNet::CConnectionMonitor>();
         monitor->onReceivePack = [this](int32_t key, const std::shared_ptr<CDataPackage>& p) {
-            if (key == 101) delivered.fetch_add(1, std::memory_order_relaxed);
+            if (key == CNet::MSG) delivered.fetch_add(1, std::memory_order_relaxed);
             deliveredAt = Clock::now();
             CByteBufferPool::getInstance()->pushDp(p);
         };

@@ -81,15 +81,12 @@ void CMsgFrame::FillPackage(CDataPackage& pkg, const RecvHeader& h, std::span<co
     pkg.WriteBytes(body);
 }
 
-void CMsgFrame::WriteStateBody(CByteBuffer& body, CONNECT_STATE state)
+void CMsgFrame::WriteStateBody(CByteBuffer& body, CONNECT_STATE state, std::optional<std::string_view> address,
+                               int32_t port)
 {
     body.WriteUShort(static_cast<uint16_t>(state));
-}
-
-void CMsgFrame::WriteLoseBody(CByteBuffer& body, std::string_view address, int32_t port)
-{
-    body.WriteUShort(static_cast<uint16_t>(CONNECT_STATE::LOSE_DIS));
-    body.WriteString(address);
+    if (!address) return;
+    body.WriteString(*address);
     body.WriteInt(port);
 }
 

@@ -100,7 +100,7 @@ TEST_F(ConnectionTest, SerialsCountAcrossConnectionsAndHeartbeats) {
     int a = Connect("127.0.0.1", GamePort());
     int b = Connect("localhost", GamePort());   // a second connection, same server
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 100}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING}));
     EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
 
     monitor->SendMessage(1000, Body({0xAA, 0xBB}), std::string("127.0.0.1"), GamePort());
@@ -166,7 +166,7 @@ TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
     }
     EXPECT_EQ(perFrame, (std::vector<size_t>{10, 10, 5}));
     for (uint32_t i = 0; i < delivered.size(); ++i) {
-        EXPECT_EQ(delivered[i].key, 101);
+        EXPECT_EQ(delivered[i].key, CNet::MSG);
         EXPECT_EQ(delivered[i].package->servantname, 5000 + i);
         EXPECT_EQ(delivered[i].package->serialno, i);
         EXPECT_EQ(delivered[i].body, std::vector<uint8_t>{uint8_t(i)});
@@ -181,7 +181,7 @@ TEST_F(ConnectionTest, SplitFrameIsDeliveredOnceWhole) {
     // Pieces far apart in time, so they arrive in separate passes.
     peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", f}, {"chunks", {5, 7, 100}}, {"gap_ms", 60}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(delivered[1].key, 101);
+    EXPECT_EQ(delivered[1].key, CNet::MSG);
     EXPECT_EQ(delivered[1].package->serialno, 7u);
     EXPECT_EQ(Hex(delivered[1].body), PatternHex(300, 3));
 }
@@ -191,7 +191,7 @@ TEST_F(ConnectionTest, PeerCloseRaisesLoseOnce) {
     int c = Connect("127.0.0.1", GamePort());
     peer->Call({{"op", "close"}, {"conn", c}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE}));
     EXPECT_EQ(delivered[1].body, LoseBody("127.0.0.1", GamePort()));
     EXPECT_EQ(monitor->SocketCount(), 0u);
     EXPECT_TRUE(peer->Call({{"op", "wait_eof"}, {"conn", c}})["ok"].get<bool>()) << "our side is closed too";
@@ -210,7 +210,7 @@ TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
     ASSERT_TRUE(DeliverUntil(1));
     peer->Call({{"op", "reset"}, {"conn", c}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE}));
     EXPECT_EQ(monitor->SocketCount(), 0u);
     EXPECT_TRUE(log.Has("CNetMonitor 异常 errcode: ConnectionReset : ") ||
                 log.Has("CNetMonitor not connected to the remote server"));
@@ -224,7 +224,7 @@ TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
         EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{1, 0}));
     } else {
         ASSERT_TRUE(DeliverUntil(2));
-        EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+        EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE}));
     }
     ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
     const uint64_t passes = monitor->PassCount();
@@ -244,7 +244,7 @@ TEST_F(ConnectionTest, PendingConnectTimesOutThenCloses) {
     ASSERT_TRUE(DeliverUntil(1));
     CNet::CNetUtil::AdvanceTestClock(5001);
     ASSERT_TRUE(DeliverUntil(3));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 100, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING, CNet::LOSE}));
     EXPECT_EQ(delivered[1].body, (std::vector<uint8_t>{2, 0}));
     EXPECT_EQ(delivered[2].body, LoseBody("127.0.0.1", peer->Port("blackhole")));
     EXPECT_EQ(monitor->SocketCount(), 0u);
@@ -281,7 +281,7 @@ TEST_F(ConnectionTest, ReleaseClosesEverythingAndStopsTheThread) {
     EXPECT_FALSE(monitor->HeartBeatsOn());
     EXPECT_EQ(monitor->SocketCount(), 0u);
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{102, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::LOSE, CNet::LOSE}));
     EXPECT_EQ(delivered[0].body, LoseBody("127.0.0.1", GamePort()));
     EXPECT_EQ(delivered[1].body, LoseBody("localhost", GamePort()));
 
@@ -302,7 +302,7 @@ TEST_F(ConnectionTest, LostReachabilityClosesConnectionsEveryFrame) {
     EXPECT_EQ(delivered.size(), 1u) << "nothing is delivered while unreachable";
     engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(delivered[1].key, 102);
+    EXPECT_EQ(delivered[1].key, CNet::LOSE);
 }
 
 TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
@@ -311,7 +311,7 @@ TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
     peer->Call({{"op", "send_raw"}, {"conn", c},
                 {"hex", FrameHex(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(delivered[1].key, 102);
+    EXPECT_EQ(delivered[1].key, CNet::LOSE);
     EXPECT_EQ(monitor->SocketCount(), 0u);
 }
 

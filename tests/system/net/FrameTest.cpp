@@ -126,11 +126,11 @@ TEST_F(FrameTest, HeadersMatchPythonStruct)
     ASSERT_EQ(expected.size(), commands.size());
     for (size_t i = 0; i < headers.size(); ++i) {
         const auto& h = headers[i];
-        uint8_t send[10], recv[12];
+        uint8_t send[CMsgFrame::SEND_HEADER_SIZE], recv[CMsgFrame::PACKET_HEADER_SIZE];
         CMsgFrame::EncodeSendHeader(send, {h.serial, h.id, static_cast<uint16_t>(h.length)});
         CMsgFrame::EncodeRecvHeader(recv, {h.serial, h.id, h.length});
-        EXPECT_EQ(oracle::Hex(std::span<const uint8_t>(send, 10)), expected[2 * i]);
-        EXPECT_EQ(oracle::Hex(std::span<const uint8_t>(recv, 12)), expected[2 * i + 1]);
+        EXPECT_EQ(oracle::Hex(send), expected[2 * i]);
+        EXPECT_EQ(oracle::Hex(recv), expected[2 * i + 1]);
         const auto theirs = oracle::Unhex(expected[2 * i + 1]);
         const auto back = CMsgFrame::DecodeRecvHeader(theirs.data());
         EXPECT_EQ(back.serial, h.serial);
@@ -140,6 +140,9 @@ TEST_F(FrameTest, HeadersMatchPythonStruct)
         EXPECT_EQ(sendBack.length, h.length & 0xFFFF);
     }
     EXPECT_EQ(expected[0], "05000000732700000000");   // the sixth frame, a heartbeat
+    // The header sizes are what Python's struct packs for the two layouts.
+    EXPECT_EQ(expected[0].size(), 2u * CMsgFrame::SEND_HEADER_SIZE);
+    EXPECT_EQ(expected[1].size(), 2u * CMsgFrame::PACKET_HEADER_SIZE);
 }
 
 TEST_F(FrameTest, SendFrameCarriesTheWholeBodyAndTakesOneSerial)
@@ -377,7 +380,7 @@ TEST_F(FrameTest, ConnectionStateBodies)
     CMsgFrame::WriteStateBody(ing, CNet::CONNECT_STATE::CON_TIMEOUT);
     EXPECT_EQ(oracle::Hex(ing.ToBytes()), "0200");
     CByteBuffer lose;
-    CMsgFrame::WriteLoseBody(lose, "127.0.0.1", 8001);
+    CMsgFrame::WriteStateBody(lose, CNet::CONNECT_STATE::LOSE_DIS, "127.0.0.1", 8001);
     EXPECT_EQ(oracle::Hex(lose.ToBytes()), "0100" "09" + oracle::Hex(std::string_view("127.0.0.1")) + "411f0000");
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::ING), 100);
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::MSG), 101);

@@ -80,7 +80,7 @@ TEST_F(SocketTest, ConnectRaisesSuccessAndOpens) {
     Open(s);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[0].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x00, 0x00}));
     EXPECT_EQ(s->GetState(), CNet::OPENED);
     EXPECT_TRUE(s->Connected());
@@ -97,7 +97,7 @@ TEST_F(SocketTest, UsedSocketAndEmptyAddressAreRefused) {
     EXPECT_FALSE(s->ConnectSocket("127.0.0.1", s->port, 5));
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[0].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
     EXPECT_EQ(s->GetErrMsg(), "the socket has used");
 }
@@ -109,7 +109,7 @@ TEST_F(SocketTest, UnknownHostFailsAtOnceWithOneFailEntry) {
     EXPECT_EQ(s->GetState(), CNet::CLOSED);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[0].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
     EXPECT_TRUE(log.Has("CSocket SocketException ErrorCode : ")) << "the failure code is logged";
 }
@@ -208,7 +208,7 @@ TEST_F(SocketTest, FramesAreCutAcrossAndWithinReads) {
             s->BeginReceiveBuffer();
             EXPECT_EQ(queues->Count(), c.entriesAfter[i]) << "after piece " << i;
         }
-        for (auto& e : TakeAll()) EXPECT_EQ(e.key, 101);
+        for (auto& e : TakeAll()) EXPECT_EQ(e.key, CNet::MSG);
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(SocketTest, ReceivedFrameFillsThePackage) {
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
     auto& p = *entries[0].package;
-    EXPECT_EQ(entries[0].key, 101);
+    EXPECT_EQ(entries[0].key, CNet::MSG);
     EXPECT_EQ(p.serialno, 1u);
     EXPECT_EQ(p.servantname, 1000u);
     EXPECT_EQ(p.size, 2u);
@@ -303,7 +303,7 @@ TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x00, 0x00}));
-    EXPECT_EQ(entries[1].key, 100);
+    EXPECT_EQ(entries[1].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[1].package), (std::vector<uint8_t>{0x02, 0x00}));
 }
 
@@ -323,8 +323,8 @@ TEST_F(SocketTest, RefusedConnectRaisesOneLoseEntry) {
     s->CloseAll(true);   // the monitor closes the still-listed connection again
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].key, 100);
-    EXPECT_EQ(entries[1].key, 102);
+    EXPECT_EQ(entries[0].key, CNet::ING);
+    EXPECT_EQ(entries[1].key, CNet::LOSE);
     EXPECT_EQ(Bytes(*entries[1].package), LoseBody("127.0.0.1", port));
 }
 
@@ -334,7 +334,7 @@ TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
     Open(a);
     int cb = Open(b);
     SendRaw(cb, FrameHex(1, 1000, "aa"));
-    ReceiveUntil(b, 3);   // (100,0) of each, and b's frame
+    ReceiveUntil(b, 3);   // (ING, CON_SUCC) of each, and b's frame
     ASSERT_EQ(queues->Count(), 3u);
 
     std::atomic<uint32_t> serial{0};
@@ -357,7 +357,7 @@ TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
     ASSERT_EQ(entries.size(), 2u) << "b's entries stay; a raised nothing";
     EXPECT_EQ(entries[0].owner, b->Id());
     EXPECT_EQ(entries[1].owner, b->Id());
-    EXPECT_EQ(entries[1].key, 101);
+    EXPECT_EQ(entries[1].key, CNet::MSG);
 }
 
 TEST_F(SocketTest, CloseAllWithLoseRaisesItOnce) {
@@ -368,7 +368,7 @@ TEST_F(SocketTest, CloseAllWithLoseRaisesItOnce) {
     s->CloseAll(true);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 102);
+    EXPECT_EQ(entries[0].key, CNet::LOSE);
     EXPECT_EQ(Bytes(*entries[0].package), LoseBody("127.0.0.1", s->port));
     EXPECT_EQ(s->GetErrMsg(), "Connection Closed");
 }

@@ -272,7 +272,7 @@ void CConnectionMonitor::EnableHeartBeatsTimer(bool enable) {
     StopHeartbeat();
     if (!enable) return;
     auto timer = std::make_unique<CPeriodicTimer>(HEART_INTERVAL, [this] {
-        SendMessage(HEART_MSG_ID, m_byteBufferHeart, std::string(), 0);
+        SendMessage(static_cast<int32_t>(CMsgFrame::HEARTBEAT_ID), m_byteBufferHeart, std::string(), 0);
     });
     std::lock_guard<std::mutex> lock(m_heartLock);
     m_timerHeart = std::move(timer);

@@ -39,7 +39,6 @@ public:
     using ReceiveHandler = std::function<void(int32_t key, const std::shared_ptr<CDataPackage>& package)>;
 
     static constexpr int64_t HEART_INTERVAL = 10000;
-    static constexpr int32_t HEART_MSG_ID = 10099;
     static constexpr int MAX_DELIVER_PER_FRAME = 10;
     static constexpr int PASS_SLEEP_MS = 25;
     static constexpr int32_t CONNECT_TIMEOUT_SECONDS = 5;

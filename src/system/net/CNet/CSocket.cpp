@@ -63,14 +63,14 @@ void CSocket::FailConnect(int32_t code, const std::string& message) {
     CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(code));
     SetState(CLOSED);
     m_errmsg = message;
-    SendState(100, 1);
+    SendState(ING, CONNECT_STATE::CON_FAIL);
 }
 
 bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, int32_t timeoutSeconds) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (GetState() != INVALID) {
         m_errmsg = "the socket has used";
-        SendState(100, 1);
+        SendState(ING, CONNECT_STATE::CON_FAIL);
         return false;
     }
     m_connectTimeout = int64_t(timeoutSeconds) * 1000;
@@ -115,7 +115,7 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
         CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(e.ErrorCode()));
         SetState(WAITING);
     }
-    SendState(100, 0);
+    SendState(ING, CONNECT_STATE::CON_SUCC);
     return true;
 }
 
@@ -124,7 +124,7 @@ bool CSocket::IsTimeOut() {
     if (GetState() != WAITING || !TimedOut()) return false;
     SetState(CLOSED);
     m_errmsg = "Connect TimeOut";
-    SendState(100, 2);
+    SendState(ING, CONNECT_STATE::CON_TIMEOUT);
     return true;
 }
 
@@ -166,7 +166,7 @@ int32_t CSocket::BeginReceiveBuffer() {
     if (n == 0) return 0;
     auto status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
                                         [this](std::shared_ptr<CDataPackage> pkg) {
-                                            AddRecvMessage(101, std::move(pkg));
+                                            AddRecvMessage(MSG, std::move(pkg));
                                         });
     if (status == CFrameCutter::Status::TooLarge) {
         // The cutter has logged the refused length; the stream cannot be
@@ -174,7 +174,7 @@ int32_t CSocket::BeginReceiveBuffer() {
         m_connected.store(false);
         return 0;
     }
-    return m_cutter.Buffered() >= size_t(PACKET_HEADER_SIZE) ? -1 : recvlen;
+    return m_cutter.Buffered() >= size_t(CMsgFrame::PACKET_HEADER_SIZE) ? -1 : recvlen;
 }
 
 bool CSocket::BeginSendData() {
@@ -225,29 +225,23 @@ void CSocket::CloseAll(bool sendLost) {
     SetState(CLOSED);
     if (sendLost) {
         m_errmsg = "Connection Closed";
-        SendState(102, 1, address, port);
+        SendState(LOSE, CONNECT_STATE::LOSE_DIS, address, port);
     }
 }
 
-void CSocket::SendState(int32_t key, uint16_t state, const std::optional<std::string>& ip, int32_t port) {
+void CSocket::SendState(CONNECT_TYPE key, CONNECT_STATE state, const std::optional<std::string>& ip, int32_t port) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         m_contype = key;
-        m_constate = state;
+        m_constate = static_cast<uint16_t>(state);
     }
     auto pkg = CByteBufferPool::getInstance()->popDp();
-    if (ip) {
-        pkg->WriteUShort(state);
-        pkg->WriteString(*ip);
-        pkg->WriteInt(port);
-    } else {
-        pkg->WriteUShort(state);
-    }
+    CMsgFrame::WriteStateBody(*pkg, state, ip, port);
     AddRecvMessage(key, std::move(pkg));
 }
 
-void CSocket::AddRecvMessage(int32_t key, std::shared_ptr<CDataPackage> package) {
-    if (key == 0) CNetLog::Warning("AddRecvMessage 0: connection " + address + ":" + std::to_string(port));
+// The key is typed, so the unused key 0 cannot be queued.
+void CSocket::AddRecvMessage(CONNECT_TYPE key, std::shared_ptr<CDataPackage> package) {
     m_queues->Append(key, std::move(package), m_id);
 }
 

@@ -43,6 +43,7 @@ protected:
         host.reset();
         engine::Engine::Reset();
         CNet::CNetUtil::UseRealClock();
+        CByteBufferPool::POOL_SIZE = 100;
         peer.reset();
     }
 
@@ -315,6 +316,25 @@ TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
     EXPECT_EQ(monitor->SocketCount(), 0u);
 }
 
+// A receive that cannot queue its frame is logged by the pass; the
+// connection stays and its later frames arrive.
+TEST_F(ConnectionTest, FrameWithoutAPackageIsLoggedAndTheConnectionStays) {
+    NetLogCapture log;
+    int c = Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    CByteBufferPool::ClearInstance();
+    CByteBufferPool::POOL_SIZE = 0;   // an empty pool whose refill adds nothing
+    peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", FrameHex(1, 1000, "aa")}});
+    ASSERT_TRUE(WaitFor([&] { return log.Has("  at CSocket::BeginReceiveBuffer on 127.0.0.1 "); }));
+    EXPECT_TRUE(log.Has("CByteBufferPool.popDp: "));
+    CByteBufferPool::POOL_SIZE = 100;
+    peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", FrameHex(2, 1001, "bb")}});
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(delivered[1].key, CNet::MSG);
+    EXPECT_EQ(delivered[1].package->serialno, 2u);
+    EXPECT_EQ(monitor->SocketCount(), 1u);
+}
+
 TEST_F(ConnectionTest, SameAddressTwiceIsRefused) {
     Connect("127.0.0.1", GamePort());
     EXPECT_FALSE(monitor->AddSocketConnect(std::string("127.0.0.1"), GamePort()));
@@ -386,7 +406,7 @@ TEST(NetMonitorResolution, PrefersIPv4ThenTheFirstIPv6Literal) {
         NetLogCapture log;
         auto prev = CNet::CConnectionMonitor::SetResolver([&c](const std::string& host) {
             EXPECT_EQ(host, "game.test");
-            if (c.fails) throw CNet::CSocketException(11001, "HostNotFound", "no such host");
+            if (c.fails) throw CNet::CSocketException({11001, "HostNotFound", "no such host"});
             return c.answer;
         });
         EXPECT_EQ(CNet::CConnectionMonitor::GetIPv6("game.test", "8001"), c.expected);

@@ -10,12 +10,12 @@
 #include "system/net/CNet/CNetUtil.h"
 #include "system/net/CNet/CRecvQueues.h"
 #include "system/net/CNet/CSocket.h"
-#include "system/net/CNet/CSocketException.h"
 
 #include <sys/socket.h>
 
 using namespace nettest;
 using CNet::CSocket;
+using Kind = CNet::CSocket::ReceiveOutcome::Kind;
 using nlohmann::json;
 
 namespace {
@@ -26,7 +26,10 @@ protected:
     static void TearDownTestSuite() { s_peer.reset(); }
 
     void SetUp() override { queues = std::make_shared<CNet::CRecvQueues>(); }
-    void TearDown() override { CNet::CNetUtil::UseRealClock(); }
+    void TearDown() override {
+        CNet::CNetUtil::UseRealClock();
+        CByteBufferPool::POOL_SIZE = 100;
+    }
 
     std::shared_ptr<CSocket> NewSocket(int family = AF_INET) {
         auto s = std::make_shared<CSocket>(family, queues);
@@ -252,30 +255,29 @@ TEST_F(SocketTest, BodyLengthAboveTheCapClosesTheStream) {
     // A valid frame first, then a header announcing 16 MiB + 1.
     SendRaw(conn, FrameHex(1, 1000, "aa") + FrameHex(2, 1001, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1));
     ASSERT_TRUE(WaitFor([&] { return s->PollRead(); }));
-    EXPECT_EQ(s->BeginReceiveBuffer(), 0) << "the caller must close";
+    EXPECT_EQ(s->BeginReceiveBuffer().kind, Kind::Refused) << "the caller must close";
     EXPECT_FALSE(s->Connected());
     EXPECT_EQ(queues->Count(), 1u) << "the frame before it is kept";
     EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u) << ::testing::PrintToString(log.Texts());
 }
 
-TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {
+TEST_F(SocketTest, PeerCloseAndResetAreReceiveOutcomes) {
     auto a = NewSocket();
     int ca = Open(a);
     s_peer->Call({{"op", "close"}, {"conn", ca}});
     ASSERT_TRUE(WaitFor([&] { return a->PollRead(); }));
-    EXPECT_EQ(a->BeginReceiveBuffer(), 0);
+    EXPECT_EQ(a->BeginReceiveBuffer().kind, Kind::Closed);
 
     auto b = NewSocket();
     int cb = Open(b);
     s_peer->Call({{"op", "reset"}, {"conn", cb}});
     ASSERT_TRUE(WaitFor([&] { return b->PollRead(); }));
-    try {
-        b->BeginReceiveBuffer();
-        ADD_FAILURE() << "a reset connection must throw";
-    } catch (const CNet::CSocketException& e) {
-        EXPECT_EQ(e.ErrorCode(), 10054);
-        EXPECT_EQ(e.ErrorName(), "ConnectionReset");
-    }
+    CSocket::ReceiveOutcome r;
+    ASSERT_NO_THROW(r = b->BeginReceiveBuffer());
+    EXPECT_EQ(r.kind, Kind::SocketError);
+    EXPECT_EQ(r.error.code, 10054);
+    EXPECT_EQ(r.error.name, "ConnectionReset");
+    EXPECT_FALSE(r.error.message.empty());
     EXPECT_FALSE(b->Connected());
     EXPECT_FALSE(b->Probe());
     // Writing to the reset connection fails quietly: no SIGPIPE ends the process.
@@ -285,6 +287,35 @@ TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {
     b->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 1, body));
     EXPECT_FALSE(b->BeginSendData());
     EXPECT_EQ(b->SendQueueSize(), 1u) << "an unsent frame stays queued";
+}
+
+// Without a package to put a frame in, the receive says so instead of
+// throwing; that frame is lost and the frames after it still come out whole.
+TEST_F(SocketTest, NoPackageForAFrameIsAFaultAndTheStreamStaysInStep) {
+    auto s = NewSocket();
+    int conn = Open(s);
+    TakeAll();
+    CByteBufferPool::ClearInstance();
+    CByteBufferPool::POOL_SIZE = 0;   // an empty pool whose refill adds nothing
+    SendRaw(conn, FrameHex(1, 1000, "aa"));
+    CSocket::ReceiveOutcome r;
+    ASSERT_TRUE(WaitFor([&] {
+        if (s->PollRead()) {
+            EXPECT_NO_THROW(r = s->BeginReceiveBuffer());
+        }
+        return r.kind == Kind::Fault;
+    }));
+    EXPECT_NE(r.message.find("popDp"), std::string::npos) << r.message;
+    EXPECT_EQ(queues->Count(), 0u);
+    EXPECT_TRUE(s->Connected());
+
+    CByteBufferPool::POOL_SIZE = 100;
+    SendRaw(conn, FrameHex(2, 1001, "bbcc"));
+    ReceiveUntil(s, 1);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].package->serialno, 2u);
+    EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0xBB, 0xCC}));
 }
 
 TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {

@@ -30,6 +30,8 @@ CConnectionMonitor::Resolver& CurrentResolver() {
 
 bool IsEmpty(const std::optional<std::string>& s) { return !s || s->empty(); }
 
+std::string Where(const CSocket* s) { return s ? s->addressConnect + " " + std::to_string(s->port) : std::string(); }
+
 }  // namespace
 
 CConnectionMonitor::CConnectionMonitor()
@@ -98,7 +100,7 @@ std::vector<CConnectionMonitor::ResolvedAddress> CConnectionMonitor::SystemResol
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     int gai = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (gai != 0) throw CSocketException::FromResolver(gai, errno);
+    if (gai != 0) throw CSocketException(CSocketError::FromResolver(gai, errno));
     std::vector<ResolvedAddress> out;
     for (addrinfo* a = found; a; a = a->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
@@ -339,6 +341,7 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
         snapshot = m_lstSockets;
     }
     std::shared_ptr<CSocket> current;
+    std::optional<CSocket::ReceiveOutcome> failed;   // a receive that ends the pass
     try {
         for (const auto& s : snapshot) {
             current = s;
@@ -363,13 +366,18 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
                     break;
                 }
                 if (s->PollRead()) {
-                    const int32_t n = s->BeginReceiveBuffer();
-                    // 0 is the peer's orderly close (or a refused frame): the
-                    // connection is finished even though a zero-byte send
-                    // would still succeed on it.
-                    if (n == 0) {
-                        CNetLog::Error("CNetMonitor close connection, can not recv tsize:" + std::to_string(n));
+                    auto r = s->BeginReceiveBuffer();
+                    using Kind = CSocket::ReceiveOutcome::Kind;
+                    // The peer's orderly close or a refused frame finishes the
+                    // connection even though a zero-byte send would still
+                    // succeed on it.
+                    if (r.kind == Kind::Closed || r.kind == Kind::Refused) {
+                        CNetLog::Error("CNetMonitor close connection, can not recv tsize:0");
                         closeList.push_back(s);
+                        break;
+                    }
+                    if (r.kind == Kind::SocketError || r.kind == Kind::Fault) {
+                        failed = std::move(r);
                         break;
                     }
                 }
@@ -379,15 +387,24 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
             case INVALID:
                 break;
             }
+            if (failed) break;
         }
-    } catch (const CSocketException& e) {
-        CNetLog::Error("CNetMonitor 异常 errcode: " + e.ErrorName() + " : " + e.what());
-        CloseSocket(current, true);
-        return;
     } catch (const std::exception& e) {
         CNetLog::Error(e.what());
-        CNetLog::Error(std::string("  at CConnectionMonitor pass (") + typeid(e).name() + ") on " +
-                       (current ? current->addressConnect + " " + std::to_string(current->port) : std::string()));
+        CNetLog::Error(std::string("  at CConnectionMonitor pass (") + typeid(e).name() + ") on " + Where(current.get()));
+        return;
+    }
+    if (failed) {
+        // Out here, with the connection's own lock released: a close takes
+        // the list lock, which comes first. The rest of the pass, the close
+        // list included, waits for the next one.
+        if (failed->kind == CSocket::ReceiveOutcome::SocketError) {
+            CNetLog::Error("CNetMonitor 异常 errcode: " + failed->error.name + " : " + failed->error.message);
+            CloseSocket(current, true);
+        } else {
+            CNetLog::Error(failed->message);
+            CNetLog::Error("  at CSocket::BeginReceiveBuffer on " + Where(current.get()));
+        }
         return;
     }
     for (const auto& s : closeList) CloseSocket(s, true);

@@ -4,7 +4,6 @@
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CNetUtil.h"
-#include "system/net/CNet/CSocketException.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,8 +77,8 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
     if (!ip || ip->empty()) return false;
 
     if (m_fd < 0) {
-        auto e = CSocketException::FromErrno(m_socketErr);
-        FailConnect(e.ErrorCode(), e.what());
+        auto e = CSocketError::FromErrno(m_socketErr);
+        FailConnect(e.code, e.message);
         return false;
     }
     int flags = ::fcntl(m_fd, F_GETFL, 0);
@@ -96,8 +95,8 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
     const std::string service = std::to_string(port);
     int gai = ::getaddrinfo(ip->c_str(), service.c_str(), &hints, &found);
     if (gai != 0 || !found) {
-        auto e = CSocketException::FromResolver(gai, errno);
-        FailConnect(e.ErrorCode(), e.what());
+        auto e = CSocketError::FromResolver(gai, errno);
+        FailConnect(e.code, e.message);
         return false;
     }
     int r = ::connect(m_fd, found->ai_addr, found->ai_addrlen);
@@ -107,12 +106,12 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
         SetState(OPENED);
         m_connected.store(true);
     } else {
-        auto e = CSocketException::FromErrno(err);
-        if (e.ErrorCode() != CSocketException::WOULD_BLOCK && e.ErrorCode() != CSocketException::IN_PROGRESS) {
-            FailConnect(e.ErrorCode(), e.what());
+        auto e = CSocketError::FromErrno(err);
+        if (e.code != CSocketError::WOULD_BLOCK && e.code != CSocketError::IN_PROGRESS) {
+            FailConnect(e.code, e.message);
             return false;
         }
-        CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(e.ErrorCode()));
+        CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(e.code));
         SetState(WAITING);
     }
     SendState(ING, CONNECT_STATE::CON_SUCC);
@@ -148,9 +147,10 @@ SOCKET_STATE CSocket::IsConnected() {
     return GetState();
 }
 
-int32_t CSocket::BeginReceiveBuffer() {
+CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
+    using Kind = ReceiveOutcome::Kind;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_fd < 0) return 0;
+    if (m_fd < 0) return {Kind::Closed};
     ssize_t n;
     do {
         n = ::recv(m_fd, m_recvBuffer.get(), RECV_BUFF_SIZE, MSG_DONTWAIT);
@@ -158,23 +158,28 @@ int32_t CSocket::BeginReceiveBuffer() {
     if (n < 0) {
         int err = errno;
         recvlen = 0;
-        if (err == EAGAIN || err == EWOULDBLOCK) return -1;
+        if (err == EAGAIN || err == EWOULDBLOCK) return {Kind::Nothing};
         m_connected.store(false);
-        throw CSocketException::FromErrno(err);
+        return {Kind::SocketError, 0, CSocketError::FromErrno(err)};
     }
     recvlen = static_cast<int32_t>(n);
-    if (n == 0) return 0;
-    auto status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
-                                        [this](std::shared_ptr<CDataPackage> pkg) {
-                                            AddRecvMessage(MSG, std::move(pkg));
-                                        });
+    if (n == 0) return {Kind::Closed};
+    CFrameCutter::Status status;
+    try {
+        status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
+                                       [this](std::shared_ptr<CDataPackage> pkg) {
+                                           AddRecvMessage(MSG, std::move(pkg));
+                                       });
+    } catch (const std::exception& e) {
+        return {Kind::Fault, recvlen, {}, e.what()};
+    }
     if (status == CFrameCutter::Status::TooLarge) {
         // The cutter has logged the refused length; the stream cannot be
         // followed past it.
         m_connected.store(false);
-        return 0;
+        return {Kind::Refused, recvlen};
     }
-    return m_cutter.Buffered() >= size_t(CMsgFrame::PACKET_HEADER_SIZE) ? -1 : recvlen;
+    return {Kind::Received, recvlen};
 }
 
 bool CSocket::BeginSendData() {

@@ -18,6 +18,7 @@
 #include "system/net/CFrameCutter.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CRecvQueues.h"
+#include "system/net/CNet/CSocketError.h"
 
 #include <atomic>
 #include <cstddef>
@@ -39,6 +40,24 @@ enum SOCKET_STATE : int32_t {
 
 class CSocket {
 public:
+    // What one receive came to; the receive reports every failure here and
+    // throws nothing.
+    struct ReceiveOutcome {
+        enum Kind {
+            Received,      // bytes arrived; each complete frame is queued, a tail waits for more
+            Nothing,       // nothing to read just now
+            Closed,        // the peer closed its side: the connection is finished
+            Refused,       // a body length above the cap: the stream cannot be followed
+            SocketError,   // the receive failed (a reset, ...): see error
+            Fault,         // a frame could not be queued (no package from the pool): see message;
+                           // that frame is lost, the stream stays in step
+        };
+        Kind kind = Nothing;
+        int32_t bytes = 0;     // received by this call
+        CSocketError error;    // SocketError
+        std::string message;   // Fault
+    };
+
     static constexpr int32_t RECV_BUFF_SIZE = 16777216;
 
     // addressFamily: AF_INET or AF_INET6. The socket shares queues with its
@@ -55,12 +74,8 @@ public:
     bool IsTimeOut();
     // While WAITING: completes, fails (closed with LOSE) or times out.
     SOCKET_STATE IsConnected();
-    // One receive and the cutting of frames into MSG entries. Returns the
-    // bytes received, -1 while a frame waits for more bytes or nothing was
-    // there, 0 when the peer closed the connection or sent a frame above the
-    // length cap (the connection must close). A failing receive throws
-    // CSocketException.
-    int32_t BeginReceiveBuffer();
+    // One receive and the cutting of frames into MSG entries.
+    ReceiveOutcome BeginReceiveBuffer();
     // Writes queued frames; false after a send failure (the frames not yet
     // written stay queued).
     bool BeginSendData();

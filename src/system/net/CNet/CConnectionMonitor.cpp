@@ -2,7 +2,6 @@
 
 #include "engine/Application.h"
 #include "system/core/log/DB.h"
-#include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CSocketException.h"
@@ -215,11 +214,6 @@ size_t CConnectionMonitor::SocketCount() const {
 std::string CConnectionMonitor::GetDefaultIp() const {
     std::lock_guard<std::mutex> lock(m_listLock);
     return m_strIp;
-}
-
-int32_t CConnectionMonitor::GetDefaultPort() const {
-    std::lock_guard<std::mutex> lock(m_listLock);
-    return m_nPort;
 }
 
 void CConnectionMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body,

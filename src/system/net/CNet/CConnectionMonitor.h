@@ -89,7 +89,6 @@ public:
     bool HeartBeatsOn() const;
     uint32_t NextSerial() const { return m_pac_idx.load(); }
     std::string GetDefaultIp() const;
-    int32_t GetDefaultPort() const;
     uint64_t PassCount() const { return m_passes.load(); }
 
 protected:

@@ -36,26 +36,23 @@ void CRecvQueues::FlipWhenReadEmpty() {
     if (ReadQueueLocked().empty()) globalLock = !globalLock;
 }
 
-size_t CRecvQueues::DiscardFrom(uint64_t owner) {
+void CRecvQueues::DiscardFrom(uint64_t owner) {
+    std::lock_guard<std::mutex> lock(m_lock);
     std::vector<std::shared_ptr<CDataPackage>> removed;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
-            for (auto it = q->begin(); it != q->end();) {
-                if (it->owner == owner) {
-                    removed.push_back(std::move(it->package));
-                    it = q->erase(it);
-                } else {
-                    ++it;
-                }
+    for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
+        for (auto it = q->begin(); it != q->end();) {
+            if (it->owner == owner) {
+                removed.push_back(std::move(it->package));
+                it = q->erase(it);
+            } else {
+                ++it;
             }
         }
-        // Returned under the queue lock: queue lock before pool lock.
-        auto pool = CByteBufferPool::getInstance();
-        for (auto& p : removed)
-            if (p) pool->pushDp(std::move(p));
     }
-    return removed.size();
+    // Returned under the queue lock: queue lock before pool lock.
+    auto pool = CByteBufferPool::getInstance();
+    for (auto& p : removed)
+        if (p) pool->pushDp(std::move(p));
 }
 
 size_t CRecvQueues::Count() const {

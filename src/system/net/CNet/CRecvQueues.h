@@ -43,8 +43,8 @@ public:
     // Main thread: when the read queue is empty, flips the flag.
     void FlipWhenReadEmpty();
     // Takes every entry raised by owner out of both queues and returns its
-    // package to the pool; the number removed.
-    size_t DiscardFrom(uint64_t owner);
+    // package to the pool.
+    void DiscardFrom(uint64_t owner);
 
     size_t Count() const;
 

@@ -289,14 +289,4 @@ std::string CSocket::GetErrMsg() const {
     return m_errmsg;
 }
 
-int32_t CSocket::GetConType() const {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_contype;
-}
-
-uint16_t CSocket::GetConState() const {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_constate;
-}
-
 }  // namespace CNet

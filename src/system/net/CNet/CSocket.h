@@ -107,8 +107,6 @@ public:
     uint64_t Id() const { return m_id; }
     int AddressFamily() const { return m_family; }
     std::string GetErrMsg() const;
-    int32_t GetConType() const;
-    uint16_t GetConState() const;
 
     // Set before the connection is listed, read-only afterwards.
     std::string address;          // the host exactly as the connect call named it
@@ -141,6 +139,7 @@ private:
     int64_t m_connectTimeout = 5000;
     int64_t m_lastExecTime = 0;
     std::string m_errmsg;
+    // The last state entry raised; kept for a debugger, no code reads it.
     int32_t m_contype = 0;
     uint16_t m_constate = 0;
 };

@@ -12,6 +12,8 @@
 
 using CNet::CFrameCutter;
 using CNet::CMsgFrame;
+using nettest::NetLogCapture;
+constexpr auto kError = NetLogCapture::Level::Error;
 
 namespace {
 
@@ -185,20 +187,20 @@ TEST_F(FrameTest, SendBodySizeLimits)
     const Row rows[] = {{30719, true, false}, {30720, true, true}, {65535, true, true}, {65536, false, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.length);
-        nettest::NetLogCapture log;
+        NetLogCapture log;
         std::atomic<uint32_t> serial{0};
         CByteBuffer body;
         body.WriteBytes(std::string(static_cast<size_t>(r.length), 'b'));
         auto frame = CMsgFrame::BuildSendFrame(serial, 7, body);
         EXPECT_EQ(frame != nullptr, r.framed);
         EXPECT_EQ(serial.load(), r.framed ? 1u : 0u) << "a refused body takes no serial";
-        EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Error, "发协议：7 数据包大于30K:" + std::to_string(r.length)),
+        EXPECT_EQ(log.CountContaining(kError, "发协议：7 数据包大于30K:" + std::to_string(r.length)),
                   r.logged30k ? 1u : 0u);
         if (frame) {
             EXPECT_EQ(frame->GetLength(), 10 + r.length);
             EXPECT_EQ(CMsgFrame::DecodeSendHeader(frame->View().data()).length, r.length);
         } else {
-            EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Error, "发协议：7 数据包超过65535字节"), 1u);
+            EXPECT_EQ(log.CountContaining(kError, "发协议：7 数据包超过65535字节"), 1u);
             EXPECT_THROW(CMsgFrame::WriteSendFrame(body, 0, 7, body), CByteBuffer::Error);
         }
     }
@@ -271,7 +273,7 @@ TEST_F(FrameTest, CutterMatchesPythonFramesInAnyPieces)
 TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
 {
     {   // the real cap: exactly 16 MiB passes, one more byte is refused
-        nettest::NetLogCapture log;
+        NetLogCapture log;
         Collector c;
         const Bytes head = RecvHeaderOnly(1, 5, CMsgFrame::MAX_RECV_BODY);
         c.Feed(head);
@@ -280,10 +282,10 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
             c.Feed(chunk);
         ASSERT_EQ(c.frames.size(), 1u);
         EXPECT_EQ(c.frames[0].body.size(), CMsgFrame::MAX_RECV_BODY);
-        EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Error, "收协议：5 数据包大于30K:16777216"), 1u);
+        EXPECT_EQ(log.CountContaining(kError, "收协议：5 数据包大于30K:16777216"), 1u);
 
         EXPECT_EQ(c.Feed(RecvHeaderOnly(2, 6, CMsgFrame::MAX_RECV_BODY + 1)), CFrameCutter::Status::TooLarge);
-        EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Error, "收协议：6 数据包超过16777216字节，断开连接:16777217"), 1u);
+        EXPECT_EQ(log.CountContaining(kError, "收协议：6 数据包超过16777216字节，断开连接:16777217"), 1u);
         EXPECT_TRUE(c.cutter.Failed());
         EXPECT_EQ(c.cutter.Buffered(), 0u);
     }
@@ -299,7 +301,7 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
-        nettest::NetLogCapture log;
+        NetLogCapture log;
         Collector c(r.length == 101 ? 100 : CMsgFrame::MAX_RECV_BODY);
         const Bytes good = RecvFrame(1, 1, {1});
         const Bytes stream = Concat({good, RecvHeaderOnly(2, 2, r.length), Bytes(20, 0)});
@@ -310,7 +312,7 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
         EXPECT_EQ(c.frames.size(), 1u) << "frames before the bad header are still delivered";
         EXPECT_EQ(c.Feed(good), CFrameCutter::Status::TooLarge) << "the cutter stays failed";
         EXPECT_EQ(c.frames.size(), 1u);
-        EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Error, "数据包超过"), 1u);
+        EXPECT_EQ(log.CountContaining(kError, "数据包超过"), 1u);
         c.cutter.Reset();
         EXPECT_EQ(c.Feed(good), CFrameCutter::Status::Ok);
         EXPECT_EQ(c.frames.size(), 2u);
@@ -323,11 +325,11 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
 TEST_F(FrameTest, IncomingLargeBodyIsLoggedAndDelivered)
 {
     for (uint32_t length : {30719u, 30720u}) {
-        nettest::NetLogCapture log;
+        NetLogCapture log;
         Collector c;
         c.Feed(RecvFrame(3, 42, Bytes(length, 1)));
         EXPECT_EQ(c.frames.size(), 1u);
-        EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Error, "收协议：42 数据包大于30K:" + std::to_string(length)),
+        EXPECT_EQ(log.CountContaining(kError, "收协议：42 数据包大于30K:" + std::to_string(length)),
                   length >= 30720 ? 1u : 0u);
     }
 }

@@ -13,6 +13,8 @@
 
 #include <sys/socket.h>
 
+#include <fstream>
+
 using namespace nettest;
 using CNet::CSocket;
 using Kind = CNet::CSocket::ReceiveOutcome::Kind;
@@ -139,12 +141,21 @@ TEST_F(SocketTest, FramesQueuedWhileConnectingReachThePeerByteForByte) {
     EXPECT_EQ(raw["hex"], "05000000732700000000" "06000000e80300000200aabb");
 }
 
+// The most a TCP send buffer grows to on this kernel (4 MiB when unknown).
+size_t MaxSendBuffer() {
+    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
+    size_t low = 0, start = 0, max = 0;
+    return f >> low >> start >> max ? max : size_t(4) << 20;
+}
+
 TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
     auto s = NewSocket();
     int conn = Open(s);
     std::atomic<uint32_t> serial{0};
-    constexpr int kFrames = 64;
-    uint32_t sums[kFrames];
+    // A megabyte more than any send buffer here holds, so that against the
+    // peer's small fixed receive buffer a send must stop part-way.
+    const int kFrames = int((MaxSendBuffer() + (size_t(1) << 20)) / 65535) + 1;
+    std::vector<uint32_t> sums(static_cast<size_t>(kFrames));
     std::vector<uint8_t> bytes;
     for (int i = 0; i < kFrames; ++i) {
         bytes.resize(65535 - i);
@@ -154,9 +165,9 @@ TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
         body.WriteBytes(std::span<const uint8_t>(bytes));
         s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 2000 + i, body));
     }
-    // While the peer does not read, 4 MiB back up: a send stops on the
+    // While the peer does not read, the frames back up: a send stops on the
     // would-block condition, mid-frame, with frames still queued.
-    ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", true}})["ok"].get<bool>());
+    ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", true}, {"rcvbuf", 65536}})["ok"].get<bool>());
     ASSERT_TRUE(WaitFor([&] { return s->PollWrite() && s->BeginSendData(); }));
     while (s->PollWrite()) ASSERT_TRUE(s->BeginSendData());
     ASSERT_GT(s->SendQueueSize(), 0u) << "the socket took everything at once; nothing was partial";
@@ -219,7 +230,7 @@ TEST_F(SocketTest, ReceivedFrameFillsThePackage) {
     auto s = NewSocket();
     int conn = Open(s);
     TakeAll();
-    // The Part's example bytes: serial 1, id 1000, body AA BB.
+    // Serial 1, id 1000, body AA BB.
     SendRaw(conn, "01000000e803000002000000aabb");
     ReceiveUntil(s, 1);
     auto entries = TakeAll();

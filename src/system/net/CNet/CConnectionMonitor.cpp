@@ -217,7 +217,7 @@ std::string CConnectionMonitor::GetDefaultIp() const {
 }
 
 void CConnectionMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body,
-                              const std::optional<std::string>& ip, int32_t port) {
+                                     const std::optional<std::string>& ip, int32_t port) {
     std::optional<std::string> targetIp = ip;
     int32_t targetPort = port;
     if ((ip && ip->empty()) || port == 0) {
@@ -385,7 +385,8 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
         }
     } catch (const std::exception& e) {
         CNetLog::Error(e.what());
-        CNetLog::Error(std::string("  at CConnectionMonitor pass (") + typeid(e).name() + ") on " + Where(current.get()));
+        CNetLog::Error(std::string("  at CConnectionMonitor pass (") + typeid(e).name() + ") on " +
+                       Where(current.get()));
         return;
     }
     if (failed) {

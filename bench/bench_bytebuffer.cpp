@@ -4,7 +4,7 @@
 // pool's lock aside); the 30K log line of large frames is silenced.
 
 #include "system/net/CByteBuffer.h"
-#include "system/net/CByteBufferLog.h"
+#include "system/net/CNet/CNetLog.h"
 #include "system/net/CDataPackage.h"
 #include "system/net/CFrameCutter.h"
 #include "system/net/CMsgFrame.h"
@@ -36,7 +36,7 @@ std::vector<uint8_t> Stream(size_t frames, size_t frameSize) {
 
 void Cut(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize) {
     const auto stream = Stream(frames, frameSize);
-    const auto quiet = CByteBufferLog::SetSink([](CByteBufferLog::Level, std::string_view) {});
+    const auto quiet = CNet::CNetLog::SetSink([](CNet::CNetLog::Level, std::string_view) {});
     CDataPackage pkg;
     for (auto _ : state) {
         CFrameCutter cutter;
@@ -53,7 +53,7 @@ void Cut(benchmark::State& state, size_t frames, size_t frameSize, size_t readSi
         benchmark::DoNotOptimize(sum);
         if (seen != frames) state.SkipWithError("lost frames");
     }
-    CByteBufferLog::SetSink(quiet);
+    CNet::CNetLog::SetSink(quiet);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }

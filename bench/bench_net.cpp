@@ -21,7 +21,7 @@
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
-#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CConnectionMonitor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,9 +111,9 @@ struct MonitorRig {
         CNet::CNetLog::SetSink([](CNet::CNetLog::Level, std::string_view) {});
         CByteBufferPool::getInstance()->initPool();
         host = engine::GameObject::Create("bench");
-        monitor = host->AddComponent<CNet::CNetMonitor>();
+        monitor = host->AddComponent<CNet::CConnectionMonitor>();
         monitor->onReceivePack = [this](int32_t key, const std::shared_ptr<CDataPackage>& p) {
-            if (key == 101) delivered.fetch_add(1, std::memory_order_relaxed);
+            if (key == CNet::MSG) delivered.fetch_add(1, std::memory_order_relaxed);
             deliveredAt = Clock::now();
             CByteBufferPool::getInstance()->pushDp(p);
         };
@@ -129,7 +129,7 @@ struct MonitorRig {
     }
     Listener listener;
     engine::Ref<engine::GameObject> host;
-    engine::Ref<CNet::CNetMonitor> monitor;
+    engine::Ref<CNet::CConnectionMonitor> monitor;
     int server = -1;
     std::atomic<size_t> delivered{0};
     Clock::time_point deliveredAt;

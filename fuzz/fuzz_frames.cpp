@@ -7,7 +7,7 @@
 //   build/fuzz/fuzz/fuzz_frames -max_total_time=30
 
 #include "system/net/CByteBuffer.h"
-#include "system/net/CByteBufferLog.h"
+#include "system/net/CNet/CNetLog.h"
 #include "system/net/CFrameCutter.h"
 
 #include <cstdint>
@@ -146,7 +146,7 @@ void FuzzReads(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        CByteBufferLog::SetSink([](CByteBufferLog::Level, std::string_view) {});
+        CNet::CNetLog::SetSink([](CNet::CNetLog::Level, std::string_view) {});
         return true;
     }();
     (void)quiet;

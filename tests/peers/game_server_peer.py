@@ -28,8 +28,11 @@ order they were accepted:
                                 -> sends the frames; chunks splits the bytes
                                    into writes of those sizes
   send_raw    conn, hex, chunks?, gap_ms?
-  hold        conn, on          -> stop (on=true) or resume reading, so the
-                                   client's sends back up
+  hold        conn, on, rcvbuf? -> stop (on=true) or resume reading, so the
+                                   client's sends back up; rcvbuf first fixes
+                                   the socket's receive buffer at that many
+                                   bytes (no automatic growth), so what backs
+                                   up does not depend on the kernel's tuning
   close       conn              -> orderly close (FIN), keeps reading
   reset       conn              -> abortive close (RST)
   wait_eof    conn, timeout     -> whether the client closed its side
@@ -211,6 +214,8 @@ class Peer:
             return {"ok": True, "bytes": len(data)}
         if op == "hold":
             c = self.conn(req)
+            if "rcvbuf" in req:
+                c.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, int(req["rcvbuf"]))
             with c.cond:
                 c.held = bool(req.get("on", True))
                 c.cond.notify_all()

@@ -1,6 +1,6 @@
 #include "system/net/CByteBuffer.h"
 
-#include "system/net/CByteBufferLog.h"
+#include "system/net/CNet/CNetLog.h"
 
 #include <algorithm>
 #include <bit>
@@ -416,7 +416,7 @@ void CByteBuffer::Flush() { CheckOpen(); }
 
 void CByteBuffer::BufferToString() const
 {
-    CByteBufferLog::Warning(ToHex(View()));
+    CNet::CNetLog::Warning(ToHex(View()));
 }
 
 size_t CByteBuffer::GetCapacity() const { return m_capacity; }

@@ -1,6 +1,6 @@
 #include "system/net/CByteBufferPool.h"
 
-#include "system/net/CByteBufferLog.h"
+#include "system/net/CNet/CNetLog.h"
 
 #include <utility>
 
@@ -111,7 +111,7 @@ bool CByteBufferPool::AdmitLocked(CByteBuffer& item, const char* what)
         throw CByteBuffer::Error(std::string("CByteBufferPool.") + what +
                                  ": a buffer made over fixed bytes cannot be reused");
     if (item.m_poolTag == m_tag) {
-        CByteBufferLog::Warning(std::string("CByteBufferPool.") + what + ": already returned, ignored");
+        CNet::CNetLog::Warning(std::string("CByteBufferPool.") + what + ": already returned, ignored");
         return false;
     }
     item.Clear();

@@ -43,7 +43,6 @@ public:
 
     size_t Buffered() const { return m_cache.size() + m_pending.size(); }
     bool Failed() const { return m_failed; }
-    uint32_t MaxBody() const { return m_maxBody; }
     void Reset();
 
 private:

@@ -1,6 +1,6 @@
 #include "system/net/CMsgFrame.h"
 
-#include "system/net/CByteBufferLog.h"
+#include "system/net/CNet/CNetLog.h"
 #include "system/net/CByteBufferPool.h"
 
 #include <string>
@@ -81,36 +81,33 @@ void CMsgFrame::FillPackage(CDataPackage& pkg, const RecvHeader& h, std::span<co
     pkg.WriteBytes(body);
 }
 
-void CMsgFrame::WriteStateBody(CByteBuffer& body, CONNECT_STATE state)
+void CMsgFrame::WriteStateBody(CByteBuffer& body, CONNECT_STATE state, std::optional<std::string_view> address,
+                               int32_t port)
 {
     body.WriteUShort(static_cast<uint16_t>(state));
-}
-
-void CMsgFrame::WriteLoseBody(CByteBuffer& body, std::string_view address, int32_t port)
-{
-    body.WriteUShort(static_cast<uint16_t>(CONNECT_STATE::LOSE_DIS));
-    body.WriteString(address);
+    if (!address) return;
+    body.WriteString(*address);
     body.WriteInt(port);
 }
 
 void CMsgFrame::LogLargeSend(uint32_t msgId, uint32_t length)
 {
-    CByteBufferLog::Error("发协议：" + std::to_string(msgId) + " 数据包大于30K:" + std::to_string(length));
+    CNet::CNetLog::Error("发协议：" + std::to_string(msgId) + " 数据包大于30K:" + std::to_string(length));
 }
 
 void CMsgFrame::LogLargeRecv(uint32_t msgId, uint32_t length)
 {
-    CByteBufferLog::Error("收协议：" + std::to_string(msgId) + " 数据包大于30K:" + std::to_string(length));
+    CNet::CNetLog::Error("收协议：" + std::to_string(msgId) + " 数据包大于30K:" + std::to_string(length));
 }
 
 void CMsgFrame::LogRefusedSend(uint32_t msgId, uint64_t length)
 {
-    CByteBufferLog::Error("发协议：" + std::to_string(msgId) + " 数据包超过65535字节，未发送:" + std::to_string(length));
+    CNet::CNetLog::Error("发协议：" + std::to_string(msgId) + " 数据包超过65535字节，未发送:" + std::to_string(length));
 }
 
 void CMsgFrame::LogRefusedRecv(uint32_t msgId, uint32_t length)
 {
-    CByteBufferLog::Error("收协议：" + std::to_string(msgId) + " 数据包超过16777216字节，断开连接:" +
+    CNet::CNetLog::Error("收协议：" + std::to_string(msgId) + " 数据包超过16777216字节，断开连接:" +
                           std::to_string(length));
 }
 

@@ -12,13 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace CNet {
 
-// Key of a received entry.
-enum class CONNECT_TYPE : int32_t {
+// Key of a received entry, the number the scripts' HandleSocketData gets.
+enum CONNECT_TYPE : int32_t {
     ING = 100,    // connect progress; body: u16 CONNECT_STATE
     MSG = 101,    // a received frame
     LOSE = 102,   // the system closed the connection; body: u16 LOSE_DIS, address text, i32 port
@@ -80,9 +81,10 @@ public:
     // package positioned at the body's end (delivery rewinds it).
     static void FillPackage(CDataPackage& pkg, const RecvHeader& h, std::span<const uint8_t> body);
 
-    // Connection-state entry bodies.
-    static void WriteStateBody(CByteBuffer& body, CONNECT_STATE state);
-    static void WriteLoseBody(CByteBuffer& body, std::string_view address, int32_t port);
+    // A connection-state entry's body: the state as u16, then, for a LOSE
+    // entry, the address text and the port as i32.
+    static void WriteStateBody(CByteBuffer& body, CONNECT_STATE state,
+                               std::optional<std::string_view> address = std::nullopt, int32_t port = 0);
 
     // The log lines of oversized bodies.
     static void LogLargeSend(uint32_t msgId, uint32_t length);

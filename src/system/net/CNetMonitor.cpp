@@ -33,7 +33,7 @@ engine::Ref<CNetMonitor> CNetMonitor::getInstance() {
 }
 
 void CNetMonitor::Release() {
-    CNet::CNetMonitor::Release();
+    CNet::CConnectionMonitor::Release();
     m_released = true;
     if (g_instance.raw() == this) g_instance.reset();
 }
@@ -43,7 +43,7 @@ void CNetMonitor::onUpdate() {
         if (g_instance && g_instance.get() != this) g_instance->onUpdate();
         return;
     }
-    CNet::CNetMonitor::onUpdate();
+    CNet::CConnectionMonitor::onUpdate();
 }
 
 void CNetMonitor::SendAttack(int32_t id, const std::shared_ptr<CByteBuffer>& body,

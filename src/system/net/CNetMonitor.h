@@ -12,14 +12,14 @@
 // keep reaching the scripts.
 
 #include "engine/Object.h"
-#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CConnectionMonitor.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-class CNetMonitor : public CNet::CNetMonitor {
+class CNetMonitor : public CNet::CConnectionMonitor {
 public:
     static constexpr int32_t HTML_TIMEOUT_SECONDS = 6;
     static constexpr float HTML_RETRY_SECONDS = 1.0f;

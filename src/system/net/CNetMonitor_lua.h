@@ -1,5 +1,5 @@
 #pragma once
-// Script exports of the game-side network monitor. CNet::CNetMonitor and
+// Script exports of the game-side network monitor. CNet::CConnectionMonitor and
 // CNet::CSocket are not exported.
 
 #include "script/Lua.h"

@@ -3,7 +3,7 @@
 #include "system/net/CByteBuffer_lua.h"
 #include "system/net/CDataPackage_lua.h"
 
-#include "ByteBufferLogCapture.h"
+#include "NetLogCapture.h"
 #include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST_F(ByteBufferLua, BadArgumentsRaiseLuaErrors)
 
 TEST_F(ByteBufferLua, PackagesAndThePoolFromScripts)
 {
-    ByteBufferLogCapture log;
+    nettest::NetLogCapture log;
     ASSERT_EQ(lua.Run(R"(
         local pool = CByteBufferPool.getInstance()
         pool:initPool()
@@ -119,7 +119,7 @@ TEST_F(ByteBufferLua, PackagesAndThePoolFromScripts)
     EXPECT_EQ(lua.Eval<int>("fields[3]"), 2);
     EXPECT_EQ(lua.Eval<int>("fields[4]"), 0);
     EXPECT_EQ(lua.Eval<std::string>("fields[5]"), "");
-    EXPECT_EQ(log.Count(CByteBufferLog::Level::Warning, "already returned"), 1u);
+    EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Warning, "already returned"), 1u);
     EXPECT_EQ(lua.Eval<int>("size_read"), 5);
     EXPECT_EQ(CByteBufferPool::POOL_SIZE.load(), 5);
     EXPECT_EQ(lua.Eval<bool>("instance_same"), true);

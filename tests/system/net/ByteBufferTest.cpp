@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 
-#include "ByteBufferLogCapture.h"
+#include "NetLogCapture.h"
 #include "ByteBufferOracle.h"
 
 #include <gtest/gtest.h>
@@ -460,13 +460,13 @@ TEST(ByteBufferCopy, CopiesTheFirstBytesFromTheStart)
 
 TEST(ByteBufferLog, BufferToStringLogsUpperCaseHexAsOneWarning)
 {
-    ByteBufferLogCapture log;
+    nettest::NetLogCapture log;
     CByteBuffer b = Over({0x01, 0xAB});
     b.ReadByte();
     b.BufferToString();
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].level, CByteBufferLog::Level::Warning);
+    EXPECT_EQ(lines[0].level, nettest::NetLogCapture::Level::Warning);
     EXPECT_EQ(lines[0].text, "01,AB,");
 }
 

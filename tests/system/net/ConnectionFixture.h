@@ -3,10 +3,10 @@
 // capture for the connection layer, and small waits that poll a condition
 // with a generous deadline (never a fixed sleep).
 
+#include "NetLogCapture.h"
+
 #include "support/PeerProcess.h"
-#include "system/net/CByteBufferLog.h"
 #include "system/net/CDataPackage.h"
-#include "system/net/CNet/CNetLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,46 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace nettest {
-
-// Collects every line of the connection layer and of the framing code.
-class NetLogCapture {
-public:
-    NetLogCapture() {
-        m_prevNet = CNet::CNetLog::SetSink([this](CNet::CNetLog::Level, std::string_view s) { Add(std::string(s)); });
-        m_prevBuf = CByteBufferLog::SetSink([this](CByteBufferLog::Level, std::string_view s) { Add(std::string(s)); });
-    }
-    ~NetLogCapture() {
-        CNet::CNetLog::SetSink(m_prevNet);
-        CByteBufferLog::SetSink(m_prevBuf);
-    }
-    std::vector<std::string> Lines() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    size_t Count(const std::string& prefix) const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        size_t n = 0;
-        for (auto& l : m_lines) n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
-    bool Has(const std::string& prefix) const { return Count(prefix) > 0; }
-
-private:
-    void Add(std::string s) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(std::move(s));
-    }
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    CNet::CNetLog::Sink m_prevNet;
-    CByteBufferLog::Sink m_prevBuf;
-};
 
 // Polls until pred holds or the deadline passes; returns the last result.
 inline bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {

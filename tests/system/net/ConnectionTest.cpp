@@ -10,7 +10,7 @@
 #include "support/HttpPeer.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
-#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CConnectionMonitor.h"
 #include "system/net/CNet/CNetUtil.h"
 #include "system/net/CNet/CSocketException.h"
 
@@ -30,10 +30,9 @@ struct Delivered {
 class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CNet::CRecvQueues::globalLock = true;
         peer = std::make_unique<support::PeerProcess>("game_server_peer.py");
         host = engine::GameObject::Create("Main Camera");
-        monitor = host->AddComponent<CNet::CNetMonitor>();
+        monitor = host->AddComponent<CNet::CConnectionMonitor>();
         monitor->onReceivePack = [this](int32_t key, const std::shared_ptr<CDataPackage>& p) {
             delivered.push_back({key, p, Bytes(*p)});
         };
@@ -44,6 +43,7 @@ protected:
         host.reset();
         engine::Engine::Reset();
         CNet::CNetUtil::UseRealClock();
+        CByteBufferPool::POOL_SIZE = 100;
         peer.reset();
     }
 
@@ -91,7 +91,7 @@ protected:
 
     std::unique_ptr<support::PeerProcess> peer;
     engine::Ref<engine::GameObject> host;
-    engine::Ref<CNet::CNetMonitor> monitor;
+    engine::Ref<CNet::CConnectionMonitor> monitor;
     std::vector<Delivered> delivered;
     int accepted = 0;
 };
@@ -101,14 +101,14 @@ TEST_F(ConnectionTest, SerialsCountAcrossConnectionsAndHeartbeats) {
     int a = Connect("127.0.0.1", GamePort());
     int b = Connect("localhost", GamePort());   // a second connection, same server
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 100}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING}));
     EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
 
     monitor->SendMessage(1000, Body({0xAA, 0xBB}), std::string("127.0.0.1"), GamePort());
     monitor->SendMessage(1001, Body({0x01}), std::string("localhost"), GamePort());
     monitor->SendMessage(1002, Body({}), std::string(), 0);   // default: the last connect
     monitor->EnableHeartBeatsTimer(true);
-    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL);
 
     auto fa = Frames(a, 1);
     auto fb = Frames(b, 3);
@@ -128,21 +128,21 @@ TEST_F(ConnectionTest, HeartbeatsEveryIntervalUntilSwitchedOff) {
     CNet::CNetUtil::UseTestClock(0);
     int c = Connect("127.0.0.1", GamePort());
     monitor->EnableHeartBeatsTimer(true);
-    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL - 1);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL - 1);
     monitor->SendMessage(1, Body({}), std::string(), 0);   // a marker: nothing came before it
     CNet::CNetUtil::AdvanceTestClock(1);
     auto f = Frames(c, 2);
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0]["id"], 1);
     EXPECT_EQ(f[1]["id"], 10099);
-    CNet::CNetUtil::AdvanceTestClock(CNet::CNetMonitor::HEART_INTERVAL);
+    CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL);
     f = Frames(c, 3);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[2]["id"], 10099);
 
     monitor->EnableHeartBeatsTimer(false);
     EXPECT_FALSE(monitor->HeartBeatsOn());
-    CNet::CNetUtil::AdvanceTestClock(3 * CNet::CNetMonitor::HEART_INTERVAL);
+    CNet::CNetUtil::AdvanceTestClock(3 * CNet::CConnectionMonitor::HEART_INTERVAL);
     monitor->SendMessage(2, Body({}), std::string(), 0);
     f = Frames(c, 4);
     ASSERT_EQ(f.size(), 4u);
@@ -167,7 +167,7 @@ TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
     }
     EXPECT_EQ(perFrame, (std::vector<size_t>{10, 10, 5}));
     for (uint32_t i = 0; i < delivered.size(); ++i) {
-        EXPECT_EQ(delivered[i].key, 101);
+        EXPECT_EQ(delivered[i].key, CNet::MSG);
         EXPECT_EQ(delivered[i].package->servantname, 5000 + i);
         EXPECT_EQ(delivered[i].package->serialno, i);
         EXPECT_EQ(delivered[i].body, std::vector<uint8_t>{uint8_t(i)});
@@ -182,7 +182,7 @@ TEST_F(ConnectionTest, SplitFrameIsDeliveredOnceWhole) {
     // Pieces far apart in time, so they arrive in separate passes.
     peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", f}, {"chunks", {5, 7, 100}}, {"gap_ms", 60}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(delivered[1].key, 101);
+    EXPECT_EQ(delivered[1].key, CNet::MSG);
     EXPECT_EQ(delivered[1].package->serialno, 7u);
     EXPECT_EQ(Hex(delivered[1].body), PatternHex(300, 3));
 }
@@ -192,7 +192,7 @@ TEST_F(ConnectionTest, PeerCloseRaisesLoseOnce) {
     int c = Connect("127.0.0.1", GamePort());
     peer->Call({{"op", "close"}, {"conn", c}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE}));
     EXPECT_EQ(delivered[1].body, LoseBody("127.0.0.1", GamePort()));
     EXPECT_EQ(monitor->SocketCount(), 0u);
     EXPECT_TRUE(peer->Call({{"op", "wait_eof"}, {"conn", c}})["ok"].get<bool>()) << "our side is closed too";
@@ -211,7 +211,7 @@ TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
     ASSERT_TRUE(DeliverUntil(1));
     peer->Call({{"op", "reset"}, {"conn", c}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE}));
     EXPECT_EQ(monitor->SocketCount(), 0u);
     EXPECT_TRUE(log.Has("CNetMonitor 异常 errcode: ConnectionReset : ") ||
                 log.Has("CNetMonitor not connected to the remote server"));
@@ -225,7 +225,7 @@ TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
         EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{1, 0}));
     } else {
         ASSERT_TRUE(DeliverUntil(2));
-        EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 102}));
+        EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE}));
     }
     ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
     const uint64_t passes = monitor->PassCount();
@@ -245,7 +245,7 @@ TEST_F(ConnectionTest, PendingConnectTimesOutThenCloses) {
     ASSERT_TRUE(DeliverUntil(1));
     CNet::CNetUtil::AdvanceTestClock(5001);
     ASSERT_TRUE(DeliverUntil(3));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{100, 100, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING, CNet::LOSE}));
     EXPECT_EQ(delivered[1].body, (std::vector<uint8_t>{2, 0}));
     EXPECT_EQ(delivered[2].body, LoseBody("127.0.0.1", peer->Port("blackhole")));
     EXPECT_EQ(monitor->SocketCount(), 0u);
@@ -282,7 +282,7 @@ TEST_F(ConnectionTest, ReleaseClosesEverythingAndStopsTheThread) {
     EXPECT_FALSE(monitor->HeartBeatsOn());
     EXPECT_EQ(monitor->SocketCount(), 0u);
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(Keys(), (std::vector<int32_t>{102, 102}));
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::LOSE, CNet::LOSE}));
     EXPECT_EQ(delivered[0].body, LoseBody("127.0.0.1", GamePort()));
     EXPECT_EQ(delivered[1].body, LoseBody("localhost", GamePort()));
 
@@ -303,7 +303,7 @@ TEST_F(ConnectionTest, LostReachabilityClosesConnectionsEveryFrame) {
     EXPECT_EQ(delivered.size(), 1u) << "nothing is delivered while unreachable";
     engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(delivered[1].key, 102);
+    EXPECT_EQ(delivered[1].key, CNet::LOSE);
 }
 
 TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
@@ -312,8 +312,27 @@ TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
     peer->Call({{"op", "send_raw"}, {"conn", c},
                 {"hex", FrameHex(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
     ASSERT_TRUE(DeliverUntil(2));
-    EXPECT_EQ(delivered[1].key, 102);
+    EXPECT_EQ(delivered[1].key, CNet::LOSE);
     EXPECT_EQ(monitor->SocketCount(), 0u);
+}
+
+// A receive that cannot queue its frame is logged by the pass; the
+// connection stays and its later frames arrive.
+TEST_F(ConnectionTest, FrameWithoutAPackageIsLoggedAndTheConnectionStays) {
+    NetLogCapture log;
+    int c = Connect("127.0.0.1", GamePort());
+    ASSERT_TRUE(DeliverUntil(1));
+    CByteBufferPool::ClearInstance();
+    CByteBufferPool::POOL_SIZE = 0;   // an empty pool whose refill adds nothing
+    peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", FrameHex(1, 1000, "aa")}});
+    ASSERT_TRUE(WaitFor([&] { return log.Has("  at CSocket::BeginReceiveBuffer on 127.0.0.1 "); }));
+    EXPECT_TRUE(log.Has("CByteBufferPool.popDp: "));
+    CByteBufferPool::POOL_SIZE = 100;
+    peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", FrameHex(2, 1001, "bb")}});
+    ASSERT_TRUE(DeliverUntil(2));
+    EXPECT_EQ(delivered[1].key, CNet::MSG);
+    EXPECT_EQ(delivered[1].package->serialno, 2u);
+    EXPECT_EQ(monitor->SocketCount(), 1u);
 }
 
 TEST_F(ConnectionTest, SameAddressTwiceIsRefused) {
@@ -331,11 +350,11 @@ TEST_F(ConnectionTest, IPv6OnlyHostConnectsByItsLiteral) {
     } catch (const std::exception&) {
         GTEST_SKIP() << "no IPv6 loopback here";
     }
-    auto prev = CNet::CNetMonitor::SetResolver([](const std::string&) {
-        return std::vector<CNet::CNetMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET6, "::2"}};
+    auto prev = CNet::CConnectionMonitor::SetResolver([](const std::string&) {
+        return std::vector<CNet::CConnectionMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET6, "::2"}};
     });
     const bool ok = monitor->AddSocketConnect(std::string("v6only.test"), port6);
-    CNet::CNetMonitor::SetResolver(prev);
+    CNet::CConnectionMonitor::SetResolver(prev);
     ASSERT_TRUE(ok);
     auto s = monitor->GetSocketByAddr(std::string("v6only.test"), port6);
     ASSERT_TRUE(s);
@@ -352,11 +371,11 @@ TEST_F(ConnectionTest, IPv6OnlyHostConnectsByItsLiteral) {
 }
 
 TEST_F(ConnectionTest, HostWithBothFamiliesUsesIPv4AndTheName) {
-    auto prev = CNet::CNetMonitor::SetResolver([](const std::string&) {
-        return std::vector<CNet::CNetMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET, "127.0.0.1"}};
+    auto prev = CNet::CConnectionMonitor::SetResolver([](const std::string&) {
+        return std::vector<CNet::CConnectionMonitor::ResolvedAddress>{{AF_INET6, "::1"}, {AF_INET, "127.0.0.1"}};
     });
     const bool ok = monitor->AddSocketConnect(std::string("localhost"), GamePort());
-    CNet::CNetMonitor::SetResolver(prev);
+    CNet::CConnectionMonitor::SetResolver(prev);
     ASSERT_TRUE(ok);
     auto s = monitor->GetSocketByAddr(std::string("localhost"), GamePort());
     ASSERT_TRUE(s);
@@ -368,7 +387,7 @@ TEST_F(ConnectionTest, HostWithBothFamiliesUsesIPv4AndTheName) {
 // Resolution answers, as the system resolver could give them, and the
 // resolution text that the connect then uses.
 TEST(NetMonitorResolution, PrefersIPv4ThenTheFirstIPv6Literal) {
-    using R = CNet::CNetMonitor::ResolvedAddress;
+    using R = CNet::CConnectionMonitor::ResolvedAddress;
     struct Case {
         const char* name;
         std::vector<R> answer;
@@ -385,13 +404,13 @@ TEST(NetMonitorResolution, PrefersIPv4ThenTheFirstIPv6Literal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NetLogCapture log;
-        auto prev = CNet::CNetMonitor::SetResolver([&c](const std::string& host) {
+        auto prev = CNet::CConnectionMonitor::SetResolver([&c](const std::string& host) {
             EXPECT_EQ(host, "game.test");
-            if (c.fails) throw CNet::CSocketException(11001, "HostNotFound", "no such host");
+            if (c.fails) throw CNet::CSocketException({11001, "HostNotFound", "no such host"});
             return c.answer;
         });
-        EXPECT_EQ(CNet::CNetMonitor::GetIPv6("game.test", "8001"), c.expected);
-        CNet::CNetMonitor::SetResolver(prev);
+        EXPECT_EQ(CNet::CConnectionMonitor::GetIPv6("game.test", "8001"), c.expected);
+        CNet::CConnectionMonitor::SetResolver(prev);
         EXPECT_EQ(log.Has("[ socket network ] error , GetIPAddress error: no such host"), c.fails);
     }
 }

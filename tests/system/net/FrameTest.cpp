@@ -2,7 +2,7 @@
 #include "system/net/CFrameCutter.h"
 #include "system/net/CMsgFrame.h"
 
-#include "ByteBufferLogCapture.h"
+#include "NetLogCapture.h"
 #include "ByteBufferOracle.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 
 using CNet::CFrameCutter;
 using CNet::CMsgFrame;
+using nettest::NetLogCapture;
+constexpr auto kError = NetLogCapture::Level::Error;
 
 namespace {
 
@@ -126,11 +128,11 @@ TEST_F(FrameTest, HeadersMatchPythonStruct)
     ASSERT_EQ(expected.size(), commands.size());
     for (size_t i = 0; i < headers.size(); ++i) {
         const auto& h = headers[i];
-        uint8_t send[10], recv[12];
+        uint8_t send[CMsgFrame::SEND_HEADER_SIZE], recv[CMsgFrame::PACKET_HEADER_SIZE];
         CMsgFrame::EncodeSendHeader(send, {h.serial, h.id, static_cast<uint16_t>(h.length)});
         CMsgFrame::EncodeRecvHeader(recv, {h.serial, h.id, h.length});
-        EXPECT_EQ(oracle::Hex(std::span<const uint8_t>(send, 10)), expected[2 * i]);
-        EXPECT_EQ(oracle::Hex(std::span<const uint8_t>(recv, 12)), expected[2 * i + 1]);
+        EXPECT_EQ(oracle::Hex(send), expected[2 * i]);
+        EXPECT_EQ(oracle::Hex(recv), expected[2 * i + 1]);
         const auto theirs = oracle::Unhex(expected[2 * i + 1]);
         const auto back = CMsgFrame::DecodeRecvHeader(theirs.data());
         EXPECT_EQ(back.serial, h.serial);
@@ -140,6 +142,9 @@ TEST_F(FrameTest, HeadersMatchPythonStruct)
         EXPECT_EQ(sendBack.length, h.length & 0xFFFF);
     }
     EXPECT_EQ(expected[0], "05000000732700000000");   // the sixth frame, a heartbeat
+    // The header sizes are what Python's struct packs for the two layouts.
+    EXPECT_EQ(expected[0].size(), 2u * CMsgFrame::SEND_HEADER_SIZE);
+    EXPECT_EQ(expected[1].size(), 2u * CMsgFrame::PACKET_HEADER_SIZE);
 }
 
 TEST_F(FrameTest, SendFrameCarriesTheWholeBodyAndTakesOneSerial)
@@ -182,20 +187,20 @@ TEST_F(FrameTest, SendBodySizeLimits)
     const Row rows[] = {{30719, true, false}, {30720, true, true}, {65535, true, true}, {65536, false, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.length);
-        ByteBufferLogCapture log;
+        NetLogCapture log;
         std::atomic<uint32_t> serial{0};
         CByteBuffer body;
         body.WriteBytes(std::string(static_cast<size_t>(r.length), 'b'));
         auto frame = CMsgFrame::BuildSendFrame(serial, 7, body);
         EXPECT_EQ(frame != nullptr, r.framed);
         EXPECT_EQ(serial.load(), r.framed ? 1u : 0u) << "a refused body takes no serial";
-        EXPECT_EQ(log.Count(CByteBufferLog::Level::Error, "发协议：7 数据包大于30K:" + std::to_string(r.length)),
+        EXPECT_EQ(log.CountContaining(kError, "发协议：7 数据包大于30K:" + std::to_string(r.length)),
                   r.logged30k ? 1u : 0u);
         if (frame) {
             EXPECT_EQ(frame->GetLength(), 10 + r.length);
             EXPECT_EQ(CMsgFrame::DecodeSendHeader(frame->View().data()).length, r.length);
         } else {
-            EXPECT_EQ(log.Count(CByteBufferLog::Level::Error, "发协议：7 数据包超过65535字节"), 1u);
+            EXPECT_EQ(log.CountContaining(kError, "发协议：7 数据包超过65535字节"), 1u);
             EXPECT_THROW(CMsgFrame::WriteSendFrame(body, 0, 7, body), CByteBuffer::Error);
         }
     }
@@ -268,7 +273,7 @@ TEST_F(FrameTest, CutterMatchesPythonFramesInAnyPieces)
 TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
 {
     {   // the real cap: exactly 16 MiB passes, one more byte is refused
-        ByteBufferLogCapture log;
+        NetLogCapture log;
         Collector c;
         const Bytes head = RecvHeaderOnly(1, 5, CMsgFrame::MAX_RECV_BODY);
         c.Feed(head);
@@ -277,10 +282,10 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
             c.Feed(chunk);
         ASSERT_EQ(c.frames.size(), 1u);
         EXPECT_EQ(c.frames[0].body.size(), CMsgFrame::MAX_RECV_BODY);
-        EXPECT_EQ(log.Count(CByteBufferLog::Level::Error, "收协议：5 数据包大于30K:16777216"), 1u);
+        EXPECT_EQ(log.CountContaining(kError, "收协议：5 数据包大于30K:16777216"), 1u);
 
         EXPECT_EQ(c.Feed(RecvHeaderOnly(2, 6, CMsgFrame::MAX_RECV_BODY + 1)), CFrameCutter::Status::TooLarge);
-        EXPECT_EQ(log.Count(CByteBufferLog::Level::Error, "收协议：6 数据包超过16777216字节，断开连接:16777217"), 1u);
+        EXPECT_EQ(log.CountContaining(kError, "收协议：6 数据包超过16777216字节，断开连接:16777217"), 1u);
         EXPECT_TRUE(c.cutter.Failed());
         EXPECT_EQ(c.cutter.Buffered(), 0u);
     }
@@ -296,7 +301,7 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
-        ByteBufferLogCapture log;
+        NetLogCapture log;
         Collector c(r.length == 101 ? 100 : CMsgFrame::MAX_RECV_BODY);
         const Bytes good = RecvFrame(1, 1, {1});
         const Bytes stream = Concat({good, RecvHeaderOnly(2, 2, r.length), Bytes(20, 0)});
@@ -307,7 +312,7 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
         EXPECT_EQ(c.frames.size(), 1u) << "frames before the bad header are still delivered";
         EXPECT_EQ(c.Feed(good), CFrameCutter::Status::TooLarge) << "the cutter stays failed";
         EXPECT_EQ(c.frames.size(), 1u);
-        EXPECT_EQ(log.Count(CByteBufferLog::Level::Error, "数据包超过"), 1u);
+        EXPECT_EQ(log.CountContaining(kError, "数据包超过"), 1u);
         c.cutter.Reset();
         EXPECT_EQ(c.Feed(good), CFrameCutter::Status::Ok);
         EXPECT_EQ(c.frames.size(), 2u);
@@ -320,11 +325,11 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
 TEST_F(FrameTest, IncomingLargeBodyIsLoggedAndDelivered)
 {
     for (uint32_t length : {30719u, 30720u}) {
-        ByteBufferLogCapture log;
+        NetLogCapture log;
         Collector c;
         c.Feed(RecvFrame(3, 42, Bytes(length, 1)));
         EXPECT_EQ(c.frames.size(), 1u);
-        EXPECT_EQ(log.Count(CByteBufferLog::Level::Error, "收协议：42 数据包大于30K:" + std::to_string(length)),
+        EXPECT_EQ(log.CountContaining(kError, "收协议：42 数据包大于30K:" + std::to_string(length)),
                   length >= 30720 ? 1u : 0u);
     }
 }
@@ -377,7 +382,7 @@ TEST_F(FrameTest, ConnectionStateBodies)
     CMsgFrame::WriteStateBody(ing, CNet::CONNECT_STATE::CON_TIMEOUT);
     EXPECT_EQ(oracle::Hex(ing.ToBytes()), "0200");
     CByteBuffer lose;
-    CMsgFrame::WriteLoseBody(lose, "127.0.0.1", 8001);
+    CMsgFrame::WriteStateBody(lose, CNet::CONNECT_STATE::LOSE_DIS, "127.0.0.1", 8001);
     EXPECT_EQ(oracle::Hex(lose.ToBytes()), "0100" "09" + oracle::Hex(std::string_view("127.0.0.1")) + "411f0000");
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::ING), 100);
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::MSG), 101);

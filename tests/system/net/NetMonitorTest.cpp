@@ -171,6 +171,38 @@ TEST_F(NetMonitorTest, AfterReleaseTheKeptDriverDeliversTheNewInstancesMessages)
               "100:0;102:1:127.0.0.1:" + std::to_string(port) + ";100:0;101:77:1:1:!;");
 }
 
+// The released monitor's delivery turns its own queues over while the new
+// instance is already receiving: the new instance's entries must still reach
+// the scripts in the order they arrived.
+TEST_F(NetMonitorTest, NewInstancesEntriesStayInOrderWhileTheReleasedOneDrains) {
+    support::PeerProcess peer("game_server_peer.py");
+    const int port = peer.Port("game");
+    auto old = CNetMonitor::getInstance();
+    ASSERT_TRUE(old->AddSocketConnect(std::string("127.0.0.1"), port));
+    ASSERT_TRUE(FramesUntil([&] { return TraceHas("100:0;"); }, old));
+
+    ASSERT_EQ(Run("CNetMonitor.getInstance():Release()\n"
+                  "m = CNetMonitor.getInstance()\n"
+                  "assert(m:AddSocketConnect('localhost', " + std::to_string(port) + "))\n"),
+              "");
+    auto fresh = CNetMonitor::getInstance();
+    ASSERT_TRUE(peer.Call({{"op", "wait_conns"}, {"n", 2}})["ok"].get<bool>());
+    ASSERT_EQ(fresh->PendingEntries(), 1u) << "the new connect's (100, 0)";
+
+    // One frame of the kept driver: the old monitor is still draining (its
+    // LOSE entry), so the new one is not read yet.
+    old->onUpdate();
+    Frame();
+    EXPECT_EQ(old->PendingEntries(), 1u);
+    // A data frame for the new instance arrives after that frame.
+    peer.Call({{"op", "send"}, {"conn", 1}, {"frames", {{{"serial", 1}, {"id", 77}, {"body", "21"}}}}});
+    ASSERT_TRUE(WaitFor([&] { return fresh->PendingEntries() == 2; }));
+
+    ASSERT_TRUE(FramesUntil([&] { return TraceHas("101:77"); }, old));
+    EXPECT_EQ(GlobalText("trace"),
+              "100:0;102:1:127.0.0.1:" + std::to_string(port) + ";100:0;101:77:1:1:!;");
+}
+
 TEST_F(NetMonitorTest, GetHtmlDeliversBodiesOfErrorStatusesAndGivesUpOnAClosedPort) {
     support::HttpPeer http;
     ASSERT_TRUE(http.Ok());

@@ -1,6 +1,6 @@
 #include "system/net/CByteBufferPool.h"
 
-#include "ByteBufferLogCapture.h"
+#include "NetLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST_F(PoolTest, PoolSizeZeroMakesAnEmptyPopFail)
 
 TEST_F(PoolTest, SomethingReturnedTwiceIsHandedOutOnce)
 {
-    ByteBufferLogCapture log;
+    nettest::NetLogCapture log;
     CByteBufferPool::POOL_SIZE = 0;
     auto pool = Pool();
     auto p = std::make_shared<CDataPackage>();
@@ -122,7 +122,7 @@ TEST_F(PoolTest, SomethingReturnedTwiceIsHandedOutOnce)
     pool->pushByteBuffer(p);   // a package is a buffer: still the same object
     EXPECT_EQ(pool->PackageCount(), 1u);
     EXPECT_EQ(pool->BufferCount(), 0u);
-    EXPECT_EQ(log.Count(CByteBufferLog::Level::Warning, "already returned"), 2u);
+    EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Warning, "already returned"), 2u);
     EXPECT_EQ(pool->popDp(), p);
     EXPECT_THROW(pool->popDp(), CByteBuffer::Error);
 

@@ -10,12 +10,14 @@
 #include "system/net/CNet/CNetUtil.h"
 #include "system/net/CNet/CRecvQueues.h"
 #include "system/net/CNet/CSocket.h"
-#include "system/net/CNet/CSocketException.h"
 
 #include <sys/socket.h>
 
+#include <fstream>
+
 using namespace nettest;
 using CNet::CSocket;
+using Kind = CNet::CSocket::ReceiveOutcome::Kind;
 using nlohmann::json;
 
 namespace {
@@ -25,11 +27,11 @@ protected:
     static void SetUpTestSuite() { s_peer = std::make_unique<support::PeerProcess>("game_server_peer.py"); }
     static void TearDownTestSuite() { s_peer.reset(); }
 
-    void SetUp() override {
-        CNet::CRecvQueues::globalLock = true;
-        queues = std::make_shared<CNet::CRecvQueues>();
+    void SetUp() override { queues = std::make_shared<CNet::CRecvQueues>(); }
+    void TearDown() override {
+        CNet::CNetUtil::UseRealClock();
+        CByteBufferPool::POOL_SIZE = 100;
     }
-    void TearDown() override { CNet::CNetUtil::UseRealClock(); }
 
     std::shared_ptr<CSocket> NewSocket(int family = AF_INET) {
         auto s = std::make_shared<CSocket>(family, queues);
@@ -83,7 +85,7 @@ TEST_F(SocketTest, ConnectRaisesSuccessAndOpens) {
     Open(s);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[0].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x00, 0x00}));
     EXPECT_EQ(s->GetState(), CNet::OPENED);
     EXPECT_TRUE(s->Connected());
@@ -100,7 +102,7 @@ TEST_F(SocketTest, UsedSocketAndEmptyAddressAreRefused) {
     EXPECT_FALSE(s->ConnectSocket("127.0.0.1", s->port, 5));
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[0].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
     EXPECT_EQ(s->GetErrMsg(), "the socket has used");
 }
@@ -112,7 +114,7 @@ TEST_F(SocketTest, UnknownHostFailsAtOnceWithOneFailEntry) {
     EXPECT_EQ(s->GetState(), CNet::CLOSED);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 100);
+    EXPECT_EQ(entries[0].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x01, 0x00}));
     EXPECT_TRUE(log.Has("CSocket SocketException ErrorCode : ")) << "the failure code is logged";
 }
@@ -139,12 +141,21 @@ TEST_F(SocketTest, FramesQueuedWhileConnectingReachThePeerByteForByte) {
     EXPECT_EQ(raw["hex"], "05000000732700000000" "06000000e80300000200aabb");
 }
 
+// The most a TCP send buffer grows to on this kernel (4 MiB when unknown).
+size_t MaxSendBuffer() {
+    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
+    size_t low = 0, start = 0, max = 0;
+    return f >> low >> start >> max ? max : size_t(4) << 20;
+}
+
 TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
     auto s = NewSocket();
     int conn = Open(s);
     std::atomic<uint32_t> serial{0};
-    constexpr int kFrames = 64;
-    uint32_t sums[kFrames];
+    // A megabyte more than any send buffer here holds, so that against the
+    // peer's small fixed receive buffer a send must stop part-way.
+    const int kFrames = int((MaxSendBuffer() + (size_t(1) << 20)) / 65535) + 1;
+    std::vector<uint32_t> sums(static_cast<size_t>(kFrames));
     std::vector<uint8_t> bytes;
     for (int i = 0; i < kFrames; ++i) {
         bytes.resize(65535 - i);
@@ -154,9 +165,9 @@ TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
         body.WriteBytes(std::span<const uint8_t>(bytes));
         s->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 2000 + i, body));
     }
-    // While the peer does not read, 4 MiB back up: a send stops on the
+    // While the peer does not read, the frames back up: a send stops on the
     // would-block condition, mid-frame, with frames still queued.
-    ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", true}})["ok"].get<bool>());
+    ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", true}, {"rcvbuf", 65536}})["ok"].get<bool>());
     ASSERT_TRUE(WaitFor([&] { return s->PollWrite() && s->BeginSendData(); }));
     while (s->PollWrite()) ASSERT_TRUE(s->BeginSendData());
     ASSERT_GT(s->SendQueueSize(), 0u) << "the socket took everything at once; nothing was partial";
@@ -211,7 +222,7 @@ TEST_F(SocketTest, FramesAreCutAcrossAndWithinReads) {
             s->BeginReceiveBuffer();
             EXPECT_EQ(queues->Count(), c.entriesAfter[i]) << "after piece " << i;
         }
-        for (auto& e : TakeAll()) EXPECT_EQ(e.key, 101);
+        for (auto& e : TakeAll()) EXPECT_EQ(e.key, CNet::MSG);
     }
 }
 
@@ -219,13 +230,13 @@ TEST_F(SocketTest, ReceivedFrameFillsThePackage) {
     auto s = NewSocket();
     int conn = Open(s);
     TakeAll();
-    // The Part's example bytes: serial 1, id 1000, body AA BB.
+    // Serial 1, id 1000, body AA BB.
     SendRaw(conn, "01000000e803000002000000aabb");
     ReceiveUntil(s, 1);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
     auto& p = *entries[0].package;
-    EXPECT_EQ(entries[0].key, 101);
+    EXPECT_EQ(entries[0].key, CNet::MSG);
     EXPECT_EQ(p.serialno, 1u);
     EXPECT_EQ(p.servantname, 1000u);
     EXPECT_EQ(p.size, 2u);
@@ -255,30 +266,29 @@ TEST_F(SocketTest, BodyLengthAboveTheCapClosesTheStream) {
     // A valid frame first, then a header announcing 16 MiB + 1.
     SendRaw(conn, FrameHex(1, 1000, "aa") + FrameHex(2, 1001, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1));
     ASSERT_TRUE(WaitFor([&] { return s->PollRead(); }));
-    EXPECT_EQ(s->BeginReceiveBuffer(), 0) << "the caller must close";
+    EXPECT_EQ(s->BeginReceiveBuffer().kind, Kind::Refused) << "the caller must close";
     EXPECT_FALSE(s->Connected());
     EXPECT_EQ(queues->Count(), 1u) << "the frame before it is kept";
-    EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u) << ::testing::PrintToString(log.Texts());
 }
 
-TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {
+TEST_F(SocketTest, PeerCloseAndResetAreReceiveOutcomes) {
     auto a = NewSocket();
     int ca = Open(a);
     s_peer->Call({{"op", "close"}, {"conn", ca}});
     ASSERT_TRUE(WaitFor([&] { return a->PollRead(); }));
-    EXPECT_EQ(a->BeginReceiveBuffer(), 0);
+    EXPECT_EQ(a->BeginReceiveBuffer().kind, Kind::Closed);
 
     auto b = NewSocket();
     int cb = Open(b);
     s_peer->Call({{"op", "reset"}, {"conn", cb}});
     ASSERT_TRUE(WaitFor([&] { return b->PollRead(); }));
-    try {
-        b->BeginReceiveBuffer();
-        ADD_FAILURE() << "a reset connection must throw";
-    } catch (const CNet::CSocketException& e) {
-        EXPECT_EQ(e.ErrorCode(), 10054);
-        EXPECT_EQ(e.ErrorName(), "ConnectionReset");
-    }
+    CSocket::ReceiveOutcome r;
+    ASSERT_NO_THROW(r = b->BeginReceiveBuffer());
+    EXPECT_EQ(r.kind, Kind::SocketError);
+    EXPECT_EQ(r.error.code, 10054);
+    EXPECT_EQ(r.error.name, "ConnectionReset");
+    EXPECT_FALSE(r.error.message.empty());
     EXPECT_FALSE(b->Connected());
     EXPECT_FALSE(b->Probe());
     // Writing to the reset connection fails quietly: no SIGPIPE ends the process.
@@ -288,6 +298,35 @@ TEST_F(SocketTest, PeerCloseReadsAsZeroAndResetThrows) {
     b->SaveSendBuffer(CNet::CMsgFrame::BuildSendFrame(serial, 1, body));
     EXPECT_FALSE(b->BeginSendData());
     EXPECT_EQ(b->SendQueueSize(), 1u) << "an unsent frame stays queued";
+}
+
+// Without a package to put a frame in, the receive says so instead of
+// throwing; that frame is lost and the frames after it still come out whole.
+TEST_F(SocketTest, NoPackageForAFrameIsAFaultAndTheStreamStaysInStep) {
+    auto s = NewSocket();
+    int conn = Open(s);
+    TakeAll();
+    CByteBufferPool::ClearInstance();
+    CByteBufferPool::POOL_SIZE = 0;   // an empty pool whose refill adds nothing
+    SendRaw(conn, FrameHex(1, 1000, "aa"));
+    CSocket::ReceiveOutcome r;
+    ASSERT_TRUE(WaitFor([&] {
+        if (s->PollRead()) {
+            EXPECT_NO_THROW(r = s->BeginReceiveBuffer());
+        }
+        return r.kind == Kind::Fault;
+    }));
+    EXPECT_NE(r.message.find("popDp"), std::string::npos) << r.message;
+    EXPECT_EQ(queues->Count(), 0u);
+    EXPECT_TRUE(s->Connected());
+
+    CByteBufferPool::POOL_SIZE = 100;
+    SendRaw(conn, FrameHex(2, 1001, "bbcc"));
+    ReceiveUntil(s, 1);
+    auto entries = TakeAll();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].package->serialno, 2u);
+    EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0xBB, 0xCC}));
 }
 
 TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {
@@ -306,7 +345,7 @@ TEST_F(SocketTest, PendingConnectTimesOutAfterMoreThanTheLimit) {
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(Bytes(*entries[0].package), (std::vector<uint8_t>{0x00, 0x00}));
-    EXPECT_EQ(entries[1].key, 100);
+    EXPECT_EQ(entries[1].key, CNet::ING);
     EXPECT_EQ(Bytes(*entries[1].package), (std::vector<uint8_t>{0x02, 0x00}));
 }
 
@@ -326,8 +365,8 @@ TEST_F(SocketTest, RefusedConnectRaisesOneLoseEntry) {
     s->CloseAll(true);   // the monitor closes the still-listed connection again
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].key, 100);
-    EXPECT_EQ(entries[1].key, 102);
+    EXPECT_EQ(entries[0].key, CNet::ING);
+    EXPECT_EQ(entries[1].key, CNet::LOSE);
     EXPECT_EQ(Bytes(*entries[1].package), LoseBody("127.0.0.1", port));
 }
 
@@ -337,7 +376,7 @@ TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
     Open(a);
     int cb = Open(b);
     SendRaw(cb, FrameHex(1, 1000, "aa"));
-    ReceiveUntil(b, 3);   // (100,0) of each, and b's frame
+    ReceiveUntil(b, 3);   // (ING, CON_SUCC) of each, and b's frame
     ASSERT_EQ(queues->Count(), 3u);
 
     std::atomic<uint32_t> serial{0};
@@ -360,7 +399,7 @@ TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
     ASSERT_EQ(entries.size(), 2u) << "b's entries stay; a raised nothing";
     EXPECT_EQ(entries[0].owner, b->Id());
     EXPECT_EQ(entries[1].owner, b->Id());
-    EXPECT_EQ(entries[1].key, 101);
+    EXPECT_EQ(entries[1].key, CNet::MSG);
 }
 
 TEST_F(SocketTest, CloseAllWithLoseRaisesItOnce) {
@@ -371,7 +410,7 @@ TEST_F(SocketTest, CloseAllWithLoseRaisesItOnce) {
     s->CloseAll(true);
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].key, 102);
+    EXPECT_EQ(entries[0].key, CNet::LOSE);
     EXPECT_EQ(Bytes(*entries[0].package), LoseBody("127.0.0.1", s->port));
     EXPECT_EQ(s->GetErrMsg(), "Connection Closed");
 }

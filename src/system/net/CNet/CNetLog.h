@@ -1,5 +1,6 @@
 #pragma once
-// Where the connection layer writes its log lines. The network thread and the
+// The one place where the net code (byte buffers, the pool, framing and the
+// connection layer) writes to the client log. The network thread and the
 // heartbeat timer thread log too, so this holds no state beyond an optional
 // sink that tests install to read the lines.
 

@@ -48,7 +48,6 @@ void CPeriodicTimer::Run(int64_t due) {
         } catch (const std::exception& e) {
             CNetLog::Error(std::string("CPeriodicTimer: ") + e.what());
         }
-        m_ticks.fetch_add(1);
         lock.lock();
     }
 }

@@ -4,7 +4,6 @@
 // so the function never runs after Stop() returns. Periods are measured on
 // CNetUtil's tick clock, which tests drive by hand.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,7 +21,6 @@ public:
 
     // Must not be called from the timer's own function.
     void Stop();
-    uint64_t TickCount() const { return m_ticks.load(); }
 
 private:
     void Run(int64_t firstDue);
@@ -32,7 +30,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_stop = false;
-    std::atomic<uint64_t> m_ticks{0};
     std::thread m_thread;
 };
 

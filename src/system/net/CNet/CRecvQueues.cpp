@@ -7,16 +7,14 @@
 
 namespace CNet {
 
-std::atomic<bool> CRecvQueues::globalLock{true};
-
 CRecvQueues::~CRecvQueues() = default;
 
 std::deque<CRecvQueues::Entry>& CRecvQueues::ReadQueueLocked() {
-    return globalLock.load() ? m_recvMsgs1 : m_recvMsgs2;
+    return globalLock ? m_recvMsgs1 : m_recvMsgs2;
 }
 
 std::deque<CRecvQueues::Entry>& CRecvQueues::WriteQueueLocked() {
-    return globalLock.load() ? m_recvMsgs2 : m_recvMsgs1;
+    return globalLock ? m_recvMsgs2 : m_recvMsgs1;
 }
 
 void CRecvQueues::Append(int32_t key, std::shared_ptr<CDataPackage> package, uint64_t owner) {
@@ -35,39 +33,31 @@ bool CRecvQueues::TakeOne(Entry& out) {
 
 void CRecvQueues::FlipWhenReadEmpty() {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (ReadQueueLocked().empty()) globalLock.store(!globalLock.load());
+    if (ReadQueueLocked().empty()) globalLock = !globalLock;
 }
 
-size_t CRecvQueues::DiscardFrom(uint64_t owner) {
+void CRecvQueues::DiscardFrom(uint64_t owner) {
+    std::lock_guard<std::mutex> lock(m_lock);
     std::vector<std::shared_ptr<CDataPackage>> removed;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
-            for (auto it = q->begin(); it != q->end();) {
-                if (it->owner == owner) {
-                    removed.push_back(std::move(it->package));
-                    it = q->erase(it);
-                } else {
-                    ++it;
-                }
+    for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
+        for (auto it = q->begin(); it != q->end();) {
+            if (it->owner == owner) {
+                removed.push_back(std::move(it->package));
+                it = q->erase(it);
+            } else {
+                ++it;
             }
         }
-        // Returned under the queue lock: queue lock before pool lock.
-        auto pool = CByteBufferPool::getInstance();
-        for (auto& p : removed)
-            if (p) pool->pushDp(std::move(p));
     }
-    return removed.size();
+    // Returned under the queue lock: queue lock before pool lock.
+    auto pool = CByteBufferPool::getInstance();
+    for (auto& p : removed)
+        if (p) pool->pushDp(std::move(p));
 }
 
 size_t CRecvQueues::Count() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_recvMsgs1.size() + m_recvMsgs2.size();
-}
-
-size_t CRecvQueues::ReadQueueCount() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return globalLock.load() ? m_recvMsgs1.size() : m_recvMsgs2.size();
 }
 
 }  // namespace CNet

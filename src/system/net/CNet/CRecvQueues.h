@@ -3,7 +3,9 @@
 // that guards them and the selector flag. Producers (the network thread, and
 // the main thread's connect and close calls) append to one queue while the
 // main thread reads the other; when the read queue runs empty the flag flips
-// and the queues swap roles.
+// and the queues swap roles. The flag belongs to these queues alone: a
+// released monitor that still drains must not turn a newer monitor's queues
+// over, or that monitor's entries would reach the scripts out of order.
 //
 // Each entry remembers which connection raised it, so that closing one
 // connection discards only its own undelivered entries: the messages of the
@@ -13,7 +15,6 @@
 
 #include "system/net/CDataPackage.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,11 +31,6 @@ public:
         uint64_t owner = 0;   // id of the connection that raised it
     };
 
-    // Selects the queues: true, the main thread reads m_recvMsgs1 while
-    // entries go to m_recvMsgs2; false, the reverse. Class-wide, like the
-    // monitor's flag it stands for, and only changed under a queue lock.
-    static std::atomic<bool> globalLock;
-
     CRecvQueues() = default;
     ~CRecvQueues();
     CRecvQueues(const CRecvQueues&) = delete;
@@ -47,17 +43,19 @@ public:
     // Main thread: when the read queue is empty, flips the flag.
     void FlipWhenReadEmpty();
     // Takes every entry raised by owner out of both queues and returns its
-    // package to the pool; the number removed.
-    size_t DiscardFrom(uint64_t owner);
+    // package to the pool.
+    void DiscardFrom(uint64_t owner);
 
     size_t Count() const;
-    size_t ReadQueueCount() const;
 
 private:
     std::deque<Entry>& ReadQueueLocked();
     std::deque<Entry>& WriteQueueLocked();
 
     mutable std::mutex m_lock;
+    // Selects the queues: true, the main thread reads m_recvMsgs1 while
+    // entries go to m_recvMsgs2; false, the reverse.
+    bool globalLock = true;
     std::deque<Entry> m_recvMsgs1;
     std::deque<Entry> m_recvMsgs2;
 };

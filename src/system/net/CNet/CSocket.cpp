@@ -4,7 +4,6 @@
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CNetUtil.h"
-#include "system/net/CNet/CSocketException.h"
 
 #include <cerrno>
 #include <cstring>
@@ -63,14 +62,14 @@ void CSocket::FailConnect(int32_t code, const std::string& message) {
     CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(code));
     SetState(CLOSED);
     m_errmsg = message;
-    SendState(100, 1);
+    SendState(ING, CONNECT_STATE::CON_FAIL);
 }
 
 bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, int32_t timeoutSeconds) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (GetState() != INVALID) {
         m_errmsg = "the socket has used";
-        SendState(100, 1);
+        SendState(ING, CONNECT_STATE::CON_FAIL);
         return false;
     }
     m_connectTimeout = int64_t(timeoutSeconds) * 1000;
@@ -78,8 +77,8 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
     if (!ip || ip->empty()) return false;
 
     if (m_fd < 0) {
-        auto e = CSocketException::FromErrno(m_socketErr);
-        FailConnect(e.ErrorCode(), e.what());
+        auto e = CSocketError::FromErrno(m_socketErr);
+        FailConnect(e.code, e.message);
         return false;
     }
     int flags = ::fcntl(m_fd, F_GETFL, 0);
@@ -96,8 +95,8 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
     const std::string service = std::to_string(port);
     int gai = ::getaddrinfo(ip->c_str(), service.c_str(), &hints, &found);
     if (gai != 0 || !found) {
-        auto e = CSocketException::FromResolver(gai, errno);
-        FailConnect(e.ErrorCode(), e.what());
+        auto e = CSocketError::FromResolver(gai, errno);
+        FailConnect(e.code, e.message);
         return false;
     }
     int r = ::connect(m_fd, found->ai_addr, found->ai_addrlen);
@@ -107,15 +106,15 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
         SetState(OPENED);
         m_connected.store(true);
     } else {
-        auto e = CSocketException::FromErrno(err);
-        if (e.ErrorCode() != CSocketException::WOULD_BLOCK && e.ErrorCode() != CSocketException::IN_PROGRESS) {
-            FailConnect(e.ErrorCode(), e.what());
+        auto e = CSocketError::FromErrno(err);
+        if (e.code != CSocketError::WOULD_BLOCK && e.code != CSocketError::IN_PROGRESS) {
+            FailConnect(e.code, e.message);
             return false;
         }
-        CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(e.ErrorCode()));
+        CNetLog::Info("CSocket SocketException ErrorCode : " + std::to_string(e.code));
         SetState(WAITING);
     }
-    SendState(100, 0);
+    SendState(ING, CONNECT_STATE::CON_SUCC);
     return true;
 }
 
@@ -124,7 +123,7 @@ bool CSocket::IsTimeOut() {
     if (GetState() != WAITING || !TimedOut()) return false;
     SetState(CLOSED);
     m_errmsg = "Connect TimeOut";
-    SendState(100, 2);
+    SendState(ING, CONNECT_STATE::CON_TIMEOUT);
     return true;
 }
 
@@ -148,9 +147,10 @@ SOCKET_STATE CSocket::IsConnected() {
     return GetState();
 }
 
-int32_t CSocket::BeginReceiveBuffer() {
+CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
+    using Kind = ReceiveOutcome::Kind;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_fd < 0) return 0;
+    if (m_fd < 0) return {Kind::Closed};
     ssize_t n;
     do {
         n = ::recv(m_fd, m_recvBuffer.get(), RECV_BUFF_SIZE, MSG_DONTWAIT);
@@ -158,23 +158,28 @@ int32_t CSocket::BeginReceiveBuffer() {
     if (n < 0) {
         int err = errno;
         recvlen = 0;
-        if (err == EAGAIN || err == EWOULDBLOCK) return -1;
+        if (err == EAGAIN || err == EWOULDBLOCK) return {Kind::Nothing};
         m_connected.store(false);
-        throw CSocketException::FromErrno(err);
+        return {Kind::SocketError, 0, CSocketError::FromErrno(err)};
     }
     recvlen = static_cast<int32_t>(n);
-    if (n == 0) return 0;
-    auto status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
-                                        [this](std::shared_ptr<CDataPackage> pkg) {
-                                            AddRecvMessage(101, std::move(pkg));
-                                        });
+    if (n == 0) return {Kind::Closed};
+    CFrameCutter::Status status;
+    try {
+        status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
+                                       [this](std::shared_ptr<CDataPackage> pkg) {
+                                           AddRecvMessage(MSG, std::move(pkg));
+                                       });
+    } catch (const std::exception& e) {
+        return {Kind::Fault, recvlen, {}, e.what()};
+    }
     if (status == CFrameCutter::Status::TooLarge) {
         // The cutter has logged the refused length; the stream cannot be
         // followed past it.
         m_connected.store(false);
-        return 0;
+        return {Kind::Refused, recvlen};
     }
-    return m_cutter.Buffered() >= size_t(PACKET_HEADER_SIZE) ? -1 : recvlen;
+    return {Kind::Received, recvlen};
 }
 
 bool CSocket::BeginSendData() {
@@ -225,29 +230,23 @@ void CSocket::CloseAll(bool sendLost) {
     SetState(CLOSED);
     if (sendLost) {
         m_errmsg = "Connection Closed";
-        SendState(102, 1, address, port);
+        SendState(LOSE, CONNECT_STATE::LOSE_DIS, address, port);
     }
 }
 
-void CSocket::SendState(int32_t key, uint16_t state, const std::optional<std::string>& ip, int32_t port) {
+void CSocket::SendState(CONNECT_TYPE key, CONNECT_STATE state, const std::optional<std::string>& ip, int32_t port) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         m_contype = key;
-        m_constate = state;
+        m_constate = static_cast<uint16_t>(state);
     }
     auto pkg = CByteBufferPool::getInstance()->popDp();
-    if (ip) {
-        pkg->WriteUShort(state);
-        pkg->WriteString(*ip);
-        pkg->WriteInt(port);
-    } else {
-        pkg->WriteUShort(state);
-    }
+    CMsgFrame::WriteStateBody(*pkg, state, ip, port);
     AddRecvMessage(key, std::move(pkg));
 }
 
-void CSocket::AddRecvMessage(int32_t key, std::shared_ptr<CDataPackage> package) {
-    if (key == 0) CNetLog::Warning("AddRecvMessage 0: connection " + address + ":" + std::to_string(port));
+// The key is typed, so the unused key 0 cannot be queued.
+void CSocket::AddRecvMessage(CONNECT_TYPE key, std::shared_ptr<CDataPackage> package) {
     m_queues->Append(key, std::move(package), m_id);
 }
 
@@ -288,16 +287,6 @@ size_t CSocket::SendQueueSize() const {
 std::string CSocket::GetErrMsg() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_errmsg;
-}
-
-int32_t CSocket::GetConType() const {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_contype;
-}
-
-uint16_t CSocket::GetConState() const {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_constate;
 }
 
 }  // namespace CNet

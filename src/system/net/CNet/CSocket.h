@@ -16,7 +16,9 @@
 #include "system/net/CByteBuffer.h"
 #include "system/net/CDataPackage.h"
 #include "system/net/CFrameCutter.h"
+#include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CRecvQueues.h"
+#include "system/net/CNet/CSocketError.h"
 
 #include <atomic>
 #include <cstddef>
@@ -38,7 +40,24 @@ enum SOCKET_STATE : int32_t {
 
 class CSocket {
 public:
-    static constexpr int32_t PACKET_HEADER_SIZE = 12;
+    // What one receive came to; the receive reports every failure here and
+    // throws nothing.
+    struct ReceiveOutcome {
+        enum Kind {
+            Received,      // bytes arrived; each complete frame is queued, a tail waits for more
+            Nothing,       // nothing to read just now
+            Closed,        // the peer closed its side: the connection is finished
+            Refused,       // a body length above the cap: the stream cannot be followed
+            SocketError,   // the receive failed (a reset, ...): see error
+            Fault,         // a frame could not be queued (no package from the pool): see message;
+                           // that frame is lost, the stream stays in step
+        };
+        Kind kind = Nothing;
+        int32_t bytes = 0;     // received by this call
+        CSocketError error;    // SocketError
+        std::string message;   // Fault
+    };
+
     static constexpr int32_t RECV_BUFF_SIZE = 16777216;
 
     // addressFamily: AF_INET or AF_INET6. The socket shares queues with its
@@ -48,33 +67,29 @@ public:
     CSocket(const CSocket&) = delete;
     CSocket& operator=(const CSocket&) = delete;
 
-    // Starts the connect; raises (100, 0) when it completes or is under way,
-    // (100, 1) when it fails at once or the socket was used before.
+    // Starts the connect; raises (ING, CON_SUCC) when it completes or is under
+    // way, (ING, CON_FAIL) when it fails at once or the socket was used before.
     bool ConnectSocket(const std::optional<std::string>& ip, int32_t port, int32_t timeoutSeconds);
-    // While WAITING: past the time-out, CLOSED with (100, 2).
+    // While WAITING: past the time-out, CLOSED with (ING, CON_TIMEOUT).
     bool IsTimeOut();
-    // While WAITING: completes, fails (closed with (102)) or times out.
+    // While WAITING: completes, fails (closed with LOSE) or times out.
     SOCKET_STATE IsConnected();
-    // One receive and the cutting of frames into (101) entries. Returns the
-    // bytes received, -1 while a frame waits for more bytes or nothing was
-    // there, 0 when the peer closed the connection or sent a frame above the
-    // length cap (the connection must close). A failing receive throws
-    // CSocketException.
-    int32_t BeginReceiveBuffer();
+    // One receive and the cutting of frames into MSG entries.
+    ReceiveOutcome BeginReceiveBuffer();
     // Writes queued frames; false after a send failure (the frames not yet
     // written stay queued).
     bool BeginSendData();
     void SaveSendBuffer(std::shared_ptr<CByteBuffer> frame);
     // Closes the connection and returns its queued frames and its own
-    // undelivered entries to the pool; with sendLost, raises (102). A second
-    // call does nothing, so one connection raises (102) at most once.
+    // undelivered entries to the pool; with sendLost, raises LOSE. A second
+    // call does nothing, so one connection raises LOSE at most once.
     void CloseAll(bool sendLost);
     // Closes the handle only, raising nothing (a connect that failed at once).
     void CloseHandle();
 
-    void SendState(int32_t key, uint16_t state, const std::optional<std::string>& ip = std::nullopt,
+    void SendState(CONNECT_TYPE key, CONNECT_STATE state, const std::optional<std::string>& ip = std::nullopt,
                    int32_t port = 0);
-    void AddRecvMessage(int32_t key, std::shared_ptr<CDataPackage> package);
+    void AddRecvMessage(CONNECT_TYPE key, std::shared_ptr<CDataPackage> package);
     void ClearSendBuffer();
     void ClearRecvMessage();
 
@@ -92,8 +107,6 @@ public:
     uint64_t Id() const { return m_id; }
     int AddressFamily() const { return m_family; }
     std::string GetErrMsg() const;
-    int32_t GetConType() const;
-    uint16_t GetConState() const;
 
     // Set before the connection is listed, read-only afterwards.
     std::string address;          // the host exactly as the connect call named it
@@ -126,6 +139,7 @@ private:
     int64_t m_connectTimeout = 5000;
     int64_t m_lastExecTime = 0;
     std::string m_errmsg;
+    // The last state entry raised; kept for a debugger, no code reads it.
     int32_t m_contype = 0;
     uint16_t m_constate = 0;
 };

@@ -4,7 +4,8 @@
 // the network thread that drives every connection once per 25 ms pass
 // (connect progress, receiving, sending, closing broken ones), hands what was
 // received to the main thread through the two receive queues, and drives the
-// heartbeat timer.
+// heartbeat timer. The game-side CNetMonitor, the one the scripts know,
+// derives from it; its log lines keep that name.
 //
 // Threads: the main thread (connect, send, close, release, per-frame
 // delivery), the network thread (the pass) and the heartbeat timer thread
@@ -33,12 +34,11 @@
 
 namespace CNet {
 
-class CNetMonitor : public engine::Behaviour {
+class CConnectionMonitor : public engine::Behaviour {
 public:
     using ReceiveHandler = std::function<void(int32_t key, const std::shared_ptr<CDataPackage>& package)>;
 
     static constexpr int64_t HEART_INTERVAL = 10000;
-    static constexpr int32_t HEART_MSG_ID = 10099;
     static constexpr int MAX_DELIVER_PER_FRAME = 10;
     static constexpr int PASS_SLEEP_MS = 25;
     static constexpr int32_t CONNECT_TIMEOUT_SECONDS = 5;
@@ -52,8 +52,8 @@ public:
     // resolved. Replaceable so tests can answer with any mix of families.
     using Resolver = std::function<std::vector<ResolvedAddress>(const std::string& host)>;
 
-    CNetMonitor();
-    ~CNetMonitor() override;
+    CConnectionMonitor();
+    ~CConnectionMonitor() override;
 
     // Starts the network thread (stopping a running one first).
     void onInit();
@@ -80,9 +80,6 @@ public:
     static Resolver SetResolver(Resolver resolver);   // empty: the system resolver
     static std::vector<ResolvedAddress> SystemResolve(const std::string& host);
 
-    // The queue flag shared by every monitor (see CRecvQueues).
-    static std::atomic<bool>& globalLock;
-
     ReceiveHandler onReceivePack;
 
     // Inspection, for the game-side monitor and tests.
@@ -92,7 +89,6 @@ public:
     bool HeartBeatsOn() const;
     uint32_t NextSerial() const { return m_pac_idx.load(); }
     std::string GetDefaultIp() const;
-    int32_t GetDefaultPort() const;
     uint64_t PassCount() const { return m_passes.load(); }
 
 protected:

@@ -1,8 +1,7 @@
-#include "system/net/CNet/CNetMonitor.h"
+#include "system/net/CNet/CConnectionMonitor.h"
 
 #include "engine/Application.h"
 #include "system/core/log/DB.h"
-#include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CSocketException.h"
@@ -23,26 +22,26 @@ std::mutex& ResolverMutex() {
     return m;
 }
 
-CNetMonitor::Resolver& CurrentResolver() {
-    static CNetMonitor::Resolver r;
+CConnectionMonitor::Resolver& CurrentResolver() {
+    static CConnectionMonitor::Resolver r;
     return r;
 }
 
 bool IsEmpty(const std::optional<std::string>& s) { return !s || s->empty(); }
 
+std::string Where(const CSocket* s) { return s ? s->addressConnect + " " + std::to_string(s->port) : std::string(); }
+
 }  // namespace
 
-std::atomic<bool>& CNetMonitor::globalLock = CRecvQueues::globalLock;
-
-CNetMonitor::CNetMonitor()
+CConnectionMonitor::CConnectionMonitor()
     : m_queues(std::make_shared<CRecvQueues>()), m_byteBufferHeart(std::make_shared<CByteBuffer>()) {}
 
-CNetMonitor::~CNetMonitor() {
+CConnectionMonitor::~CConnectionMonitor() {
     StopHeartbeat();
     StopThread();
 }
 
-void CNetMonitor::OnDestroy() {
+void CConnectionMonitor::OnDestroy() {
     // Nothing will read this monitor's queues any more: close quietly, and
     // make sure no thread outlives the component.
     StopHeartbeat();
@@ -55,12 +54,12 @@ void CNetMonitor::OnDestroy() {
     for (auto& s : sockets) s->CloseAll(false);
 }
 
-void CNetMonitor::onInit() {
+void CConnectionMonitor::onInit() {
     StopThread();
     onStart();
 }
 
-void CNetMonitor::onStart() {
+void CConnectionMonitor::onStart() {
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         m_lstSockets.clear();
@@ -69,7 +68,7 @@ void CNetMonitor::onStart() {
     m_thread = std::thread([this] { NetDataOperationLoop(); });
 }
 
-void CNetMonitor::StopThread() {
+void CConnectionMonitor::StopThread() {
     {
         std::lock_guard<std::mutex> lock(m_sleepLock);
         m_bRunFlag.store(false);
@@ -78,7 +77,7 @@ void CNetMonitor::StopThread() {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
-void CNetMonitor::StopHeartbeat() {
+void CConnectionMonitor::StopHeartbeat() {
     std::unique_ptr<CPeriodicTimer> timer;
     {
         std::lock_guard<std::mutex> lock(m_heartLock);
@@ -89,18 +88,18 @@ void CNetMonitor::StopHeartbeat() {
 
 // ---------------------------------------------------------------- resolving
 
-CNetMonitor::Resolver CNetMonitor::SetResolver(Resolver resolver) {
+CConnectionMonitor::Resolver CConnectionMonitor::SetResolver(Resolver resolver) {
     std::lock_guard<std::mutex> lock(ResolverMutex());
     return std::exchange(CurrentResolver(), std::move(resolver));
 }
 
-std::vector<CNetMonitor::ResolvedAddress> CNetMonitor::SystemResolve(const std::string& host) {
+std::vector<CConnectionMonitor::ResolvedAddress> CConnectionMonitor::SystemResolve(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     int gai = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (gai != 0) throw CSocketException::FromResolver(gai, errno);
+    if (gai != 0) throw CSocketException(CSocketError::FromResolver(gai, errno));
     std::vector<ResolvedAddress> out;
     for (addrinfo* a = found; a; a = a->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
@@ -117,7 +116,7 @@ std::vector<CNetMonitor::ResolvedAddress> CNetMonitor::SystemResolve(const std::
     return out;
 }
 
-std::string CNetMonitor::CheckNetWorkVersion(const std::string& host) {
+std::string CConnectionMonitor::CheckNetWorkVersion(const std::string& host) {
     const std::string fallback = host + "&&ipv4";
     std::string v6;
     try {
@@ -150,14 +149,14 @@ std::string CNetMonitor::CheckNetWorkVersion(const std::string& host) {
     return fallback;
 }
 
-std::string CNetMonitor::GetIPv6(const std::string& host, const std::string& port) {
+std::string CConnectionMonitor::GetIPv6(const std::string& host, const std::string& port) {
     (void)port;   // part of the call's form; resolution needs only the host
     return CheckNetWorkVersion(host);
 }
 
 // ---------------------------------------------------------------- connections
 
-bool CNetMonitor::AddSocketConnect(const std::optional<std::string>& host, int32_t port) {
+bool CConnectionMonitor::AddSocketConnect(const std::optional<std::string>& host, int32_t port) {
     if (IsEmpty(host) || GetSocketByAddr(host, port)) return false;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
@@ -199,7 +198,7 @@ bool CNetMonitor::AddSocketConnect(const std::optional<std::string>& host, int32
     return true;
 }
 
-std::shared_ptr<CSocket> CNetMonitor::GetSocketByAddr(const std::optional<std::string>& ip, int32_t port) const {
+std::shared_ptr<CSocket> CConnectionMonitor::GetSocketByAddr(const std::optional<std::string>& ip, int32_t port) const {
     if (!ip) return nullptr;
     std::lock_guard<std::mutex> lock(m_listLock);
     for (const auto& s : m_lstSockets)
@@ -207,23 +206,18 @@ std::shared_ptr<CSocket> CNetMonitor::GetSocketByAddr(const std::optional<std::s
     return nullptr;
 }
 
-size_t CNetMonitor::SocketCount() const {
+size_t CConnectionMonitor::SocketCount() const {
     std::lock_guard<std::mutex> lock(m_listLock);
     return m_lstSockets.size();
 }
 
-std::string CNetMonitor::GetDefaultIp() const {
+std::string CConnectionMonitor::GetDefaultIp() const {
     std::lock_guard<std::mutex> lock(m_listLock);
     return m_strIp;
 }
 
-int32_t CNetMonitor::GetDefaultPort() const {
-    std::lock_guard<std::mutex> lock(m_listLock);
-    return m_nPort;
-}
-
-void CNetMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body,
-                              const std::optional<std::string>& ip, int32_t port) {
+void CConnectionMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body,
+                                     const std::optional<std::string>& ip, int32_t port) {
     std::optional<std::string> targetIp = ip;
     int32_t targetPort = port;
     if ((ip && ip->empty()) || port == 0) {
@@ -238,7 +232,7 @@ void CNetMonitor::SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& bo
     if (frame) socket->SaveSendBuffer(std::move(frame));
 }
 
-bool CNetMonitor::CloseSocketByAddr(const std::optional<std::string>& ip, int32_t port) {
+bool CConnectionMonitor::CloseSocketByAddr(const std::optional<std::string>& ip, int32_t port) {
     if (!ip || port == 0) return false;
     auto socket = GetSocketByAddr(ip, port);
     if (!socket) return false;
@@ -246,7 +240,7 @@ bool CNetMonitor::CloseSocketByAddr(const std::optional<std::string>& ip, int32_
     return true;
 }
 
-void CNetMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost) {
+void CConnectionMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost) {
     if (!socket) return;
     std::lock_guard<std::mutex> lock(m_listLock);
     for (auto it = m_lstSockets.begin(); it != m_lstSockets.end(); ++it) {
@@ -257,7 +251,7 @@ void CNetMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendL
     }
 }
 
-void CNetMonitor::ClearSocketConnect() {
+void CConnectionMonitor::ClearSocketConnect() {
     std::lock_guard<std::mutex> lock(m_listLock);
     while (!m_lstSockets.empty()) {
         auto socket = m_lstSockets.front();
@@ -266,28 +260,28 @@ void CNetMonitor::ClearSocketConnect() {
     }
 }
 
-bool CNetMonitor::IsSocketConnected(CSocket& socket) { return socket.Probe(); }
+bool CConnectionMonitor::IsSocketConnected(CSocket& socket) { return socket.Probe(); }
 
 // ---------------------------------------------------------------- heartbeat
 
-void CNetMonitor::EnableHeartBeatsTimer(bool enable) {
+void CConnectionMonitor::EnableHeartBeatsTimer(bool enable) {
     StopHeartbeat();
     if (!enable) return;
     auto timer = std::make_unique<CPeriodicTimer>(HEART_INTERVAL, [this] {
-        SendMessage(HEART_MSG_ID, m_byteBufferHeart, std::string(), 0);
+        SendMessage(static_cast<int32_t>(CMsgFrame::HEARTBEAT_ID), m_byteBufferHeart, std::string(), 0);
     });
     std::lock_guard<std::mutex> lock(m_heartLock);
     m_timerHeart = std::move(timer);
 }
 
-bool CNetMonitor::HeartBeatsOn() const {
+bool CConnectionMonitor::HeartBeatsOn() const {
     std::lock_guard<std::mutex> lock(m_heartLock);
     return m_timerHeart != nullptr;
 }
 
 // ---------------------------------------------------------------- delivery
 
-void CNetMonitor::onUpdate() {
+void CConnectionMonitor::onUpdate() {
     if (engine::Application::GetInternetReachability() == engine::NetworkReachability::NotReachable) {
         CNetLog::Error("ClearSocketConnect");
         ClearSocketConnect();
@@ -312,7 +306,7 @@ void CNetMonitor::onUpdate() {
     m_queues->FlipWhenReadEmpty();
 }
 
-void CNetMonitor::Release() {
+void CConnectionMonitor::Release() {
     StopHeartbeat();
     ClearSocketConnect();
     StopThread();
@@ -320,7 +314,7 @@ void CNetMonitor::Release() {
 
 // ---------------------------------------------------------------- network thread
 
-void CNetMonitor::NetDataOperationLoop() {
+void CConnectionMonitor::NetDataOperationLoop() {
     std::vector<std::shared_ptr<CSocket>> closeList;
     for (;;) {
         {
@@ -334,13 +328,14 @@ void CNetMonitor::NetDataOperationLoop() {
     }
 }
 
-void CNetMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
+void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
     std::vector<std::shared_ptr<CSocket>> snapshot;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         snapshot = m_lstSockets;
     }
     std::shared_ptr<CSocket> current;
+    std::optional<CSocket::ReceiveOutcome> failed;   // a receive that ends the pass
     try {
         for (const auto& s : snapshot) {
             current = s;
@@ -365,13 +360,18 @@ void CNetMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
                     break;
                 }
                 if (s->PollRead()) {
-                    const int32_t n = s->BeginReceiveBuffer();
-                    // 0 is the peer's orderly close (or a refused frame): the
-                    // connection is finished even though a zero-byte send
-                    // would still succeed on it.
-                    if (n == 0) {
-                        CNetLog::Error("CNetMonitor close connection, can not recv tsize:" + std::to_string(n));
+                    auto r = s->BeginReceiveBuffer();
+                    using Kind = CSocket::ReceiveOutcome::Kind;
+                    // The peer's orderly close or a refused frame finishes the
+                    // connection even though a zero-byte send would still
+                    // succeed on it.
+                    if (r.kind == Kind::Closed || r.kind == Kind::Refused) {
+                        CNetLog::Error("CNetMonitor close connection, can not recv tsize:0");
                         closeList.push_back(s);
+                        break;
+                    }
+                    if (r.kind == Kind::SocketError || r.kind == Kind::Fault) {
+                        failed = std::move(r);
                         break;
                     }
                 }
@@ -381,15 +381,25 @@ void CNetMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeList) {
             case INVALID:
                 break;
             }
+            if (failed) break;
         }
-    } catch (const CSocketException& e) {
-        CNetLog::Error("CNetMonitor 异常 errcode: " + e.ErrorName() + " : " + e.what());
-        CloseSocket(current, true);
-        return;
     } catch (const std::exception& e) {
         CNetLog::Error(e.what());
-        CNetLog::Error(std::string("  at CNetMonitor pass (") + typeid(e).name() + ") on " +
-                       (current ? current->addressConnect + " " + std::to_string(current->port) : std::string()));
+        CNetLog::Error(std::string("  at CConnectionMonitor pass (") + typeid(e).name() + ") on " +
+                       Where(current.get()));
+        return;
+    }
+    if (failed) {
+        // Out here, with the connection's own lock released: a close takes
+        // the list lock, which comes first. The rest of the pass, the close
+        // list included, waits for the next one.
+        if (failed->kind == CSocket::ReceiveOutcome::SocketError) {
+            CNetLog::Error("CNetMonitor 异常 errcode: " + failed->error.name + " : " + failed->error.message);
+            CloseSocket(current, true);
+        } else {
+            CNetLog::Error(failed->message);
+            CNetLog::Error("  at CSocket::BeginReceiveBuffer on " + Where(current.get()));
+        }
         return;
     }
     for (const auto& s : closeList) CloseSocket(s, true);

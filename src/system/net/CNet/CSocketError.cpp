@@ -1,9 +1,8 @@
-#include "system/net/CNet/CSocketException.h"
+#include "system/net/CNet/CSocketError.h"
 
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
-#include <utility>
 
 namespace CNet {
 namespace {
@@ -21,8 +20,8 @@ constexpr Mapping kErrno[] = {
     {EFAULT, 10014, "Fault"},
     {EINVAL, 10022, "InvalidArgument"},
     {EMFILE, 10024, "TooManyOpenSockets"},
-    {EWOULDBLOCK, CSocketException::WOULD_BLOCK, "WouldBlock"},
-    {EINPROGRESS, CSocketException::IN_PROGRESS, "InProgress"},
+    {EWOULDBLOCK, CSocketError::WOULD_BLOCK, "WouldBlock"},
+    {EINPROGRESS, CSocketError::IN_PROGRESS, "InProgress"},
     {EALREADY, 10037, "AlreadyInProgress"},
     {ENOTSOCK, 10038, "NotSocket"},
     {EDESTADDRREQ, 10039, "DestinationAddressRequired"},
@@ -51,32 +50,29 @@ constexpr Mapping kErrno[] = {
 
 }  // namespace
 
-CSocketException::CSocketException(int32_t code, std::string name, std::string message)
-    : std::runtime_error(std::move(message)), m_code(code), m_name(std::move(name)) {}
-
-CSocketException CSocketException::FromErrno(int err) {
+CSocketError CSocketError::FromErrno(int err) {
     for (const auto& m : kErrno)
-        if (m.err == err) return CSocketException(m.code, m.name, std::strerror(err));
-    return CSocketException(-1, "SocketError", std::strerror(err));
+        if (m.err == err) return {m.code, m.name, std::strerror(err)};
+    return {-1, "SocketError", std::strerror(err)};
 }
 
-CSocketException CSocketException::FromResolver(int gaiCode, int err) {
+CSocketError CSocketError::FromResolver(int gaiCode, int err) {
     switch (gaiCode) {
     case EAI_NONAME:
 #ifdef EAI_NODATA
     case EAI_NODATA:
 #endif
-        return CSocketException(11001, "HostNotFound", gai_strerror(gaiCode));
+        return {11001, "HostNotFound", gai_strerror(gaiCode)};
     case EAI_AGAIN:
-        return CSocketException(11002, "TryAgain", gai_strerror(gaiCode));
+        return {11002, "TryAgain", gai_strerror(gaiCode)};
     case EAI_FAIL:
-        return CSocketException(11003, "NoRecovery", gai_strerror(gaiCode));
+        return {11003, "NoRecovery", gai_strerror(gaiCode)};
     case EAI_FAMILY:
-        return CSocketException(10047, "AddressFamilyNotSupported", gai_strerror(gaiCode));
+        return {10047, "AddressFamilyNotSupported", gai_strerror(gaiCode)};
     case EAI_SYSTEM:
         return FromErrno(err);
     default:
-        return CSocketException(-1, "SocketError", gai_strerror(gaiCode));
+        return {-1, "SocketError", gai_strerror(gaiCode)};
     }
 }
 

@@ -158,7 +158,7 @@ void BM_BareReceive(benchmark::State& state) {
     std::vector<uint8_t> buf(16 * 1024 * 1024);
     for (auto _ : state) {
         std::thread sender([&] { SendAll(server, bytes.data(), bytes.size()); });
-        size_t frames = 0, have = 0, at = 0;   // frame boundaries only
+        size_t frames = 0, have = 0, at = 0;  // frame boundaries only
         while (frames < n) {
             ssize_t r = ::recv(client, buf.data() + have, buf.size() - have, 0);
             if (r <= 0) break;
@@ -254,7 +254,7 @@ void BM_HandleSocketDataLatencyAt30Fps(benchmark::State& state) {
         while (rig.Frames() == before) {
             std::this_thread::sleep_until(nextFrame);
             nextFrame += framePeriod;
-            rig.monitor->onUpdate();   // first in the frame, as the per-frame driver does
+            rig.monitor->onUpdate();  // first in the frame, as the per-frame driver does
             deliveredAt = Clock::now();
             engine::Engine::Instance().Frame(1.0f / 30);
         }

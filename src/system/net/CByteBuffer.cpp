@@ -9,12 +9,11 @@
 
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";   // U+FFFD
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // Appends s as UTF-8, replacing each maximal invalid subpart by U+FFFD (the
 // usual best practice, which is also what common decoders produce).
-void AppendUtf8Sanitised(std::string& out, const uint8_t* s, size_t n)
-{
+void AppendUtf8Sanitised(std::string& out, const uint8_t* s, size_t n) {
     out.reserve(out.size() + n);
     size_t i = 0;
     while (i < n) {
@@ -27,17 +26,17 @@ void AppendUtf8Sanitised(std::string& out, const uint8_t* s, size_t n)
             continue;
         }
         size_t need = 0;
-        uint8_t lo = 0x80, hi = 0xBF;   // allowed range of the second byte
+        uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
         if (b >= 0xC2 && b <= 0xDF) {
             need = 1;
         } else if (b >= 0xE0 && b <= 0xEF) {
             need = 2;
             if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;   // no surrogates
+            if (b == 0xED) hi = 0x9F;  // no surrogates
         } else if (b >= 0xF0 && b <= 0xF4) {
             need = 3;
             if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;   // nothing above U+10FFFF
+            if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
         } else {
             out += kReplacement;
             ++i;
@@ -56,23 +55,19 @@ void AppendUtf8Sanitised(std::string& out, const uint8_t* s, size_t n)
         if (ok) {
             out.append(reinterpret_cast<const char*>(s + i), j - i);
         } else {
-            out += kReplacement;   // the valid prefix so far counts as one subpart
+            out += kReplacement;  // the valid prefix so far counts as one subpart
         }
         i = j;
     }
 }
 
-bool IsDotNetSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsDotNetSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 enum class Parsed { Ok, NotNumber, Overflow };
 
 // Parses an optionally signed decimal integer with surrounding white space
 // into a sign and a 64-bit magnitude.
-Parsed ParseDecimal(std::string_view text, bool& negative, uint64_t& magnitude)
-{
+Parsed ParseDecimal(std::string_view text, bool& negative, uint64_t& magnitude) {
     size_t b = 0, e = text.size();
     while (b < e && IsDotNetSpace(text[b])) ++b;
     while (e > b && IsDotNetSpace(text[e - 1])) --e;
@@ -86,16 +81,17 @@ Parsed ParseDecimal(std::string_view text, bool& negative, uint64_t& magnitude)
     bool overflow = false;
     for (size_t i = b; i < e; ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9') return Parsed::NotNumber;   // even after an overflow
+        if (c < '0' || c > '9') return Parsed::NotNumber;  // even after an overflow
         const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) overflow = true;
-        else magnitude = magnitude * 10 + digit;
+        if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
     }
     return overflow ? Parsed::Overflow : Parsed::Ok;
 }
 
-std::string Quote(std::string_view text)
-{
+std::string Quote(std::string_view text) {
     std::string s = "\"";
     s.append(text.substr(0, 64));
     if (text.size() > 64) s += "...";
@@ -106,16 +102,17 @@ std::string Quote(std::string_view text)
 constexpr bool kLittleHost = std::endian::native == std::endian::little;
 
 template <typename U>
-U ByteSwap(U u)
-{
-    if constexpr (sizeof(U) == 2) return static_cast<U>(__builtin_bswap16(u));
-    else if constexpr (sizeof(U) == 4) return static_cast<U>(__builtin_bswap32(u));
-    else return static_cast<U>(__builtin_bswap64(u));
+U ByteSwap(U u) {
+    if constexpr (sizeof(U) == 2)
+        return static_cast<U>(__builtin_bswap16(u));
+    else if constexpr (sizeof(U) == 4)
+        return static_cast<U>(__builtin_bswap32(u));
+    else
+        return static_cast<U>(__builtin_bswap64(u));
 }
 
 template <typename T>
-void StoreLE(uint8_t* p, T v)
-{
+void StoreLE(uint8_t* p, T v) {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(v);
     if constexpr (!kLittleHost) u = ByteSwap(u);
@@ -123,8 +120,7 @@ void StoreLE(uint8_t* p, T v)
 }
 
 template <typename U>
-U LoadLE(const uint8_t* p)
-{
+U LoadLE(const uint8_t* p) {
     U u;
     std::memcpy(&u, p, sizeof u);
     if constexpr (!kLittleHost) u = ByteSwap(u);
@@ -132,30 +128,26 @@ U LoadLE(const uint8_t* p)
 }
 
 template <typename U>
-void StoreBE(uint8_t* p, U u)
-{
+void StoreBE(uint8_t* p, U u) {
     if constexpr (kLittleHost) u = ByteSwap(u);
     std::memcpy(p, &u, sizeof u);
 }
 
 template <typename U>
-U LoadBE(const uint8_t* p)
-{
+U LoadBE(const uint8_t* p) {
     U u;
     std::memcpy(&u, p, sizeof u);
     if constexpr (kLittleHost) u = ByteSwap(u);
     return u;
 }
 
-} // namespace
+}  // namespace
 
 CByteBuffer::CByteBuffer() = default;
 
-CByteBuffer::CByteBuffer(const uint8_t* data, size_t size)
-{
-    if (!data) return;   // a missing array: empty and writable
-    if (size > static_cast<size_t>(MAX_LENGTH))
-        throw Error("CByteBuffer: content longer than 2147483647 bytes");
+CByteBuffer::CByteBuffer(const uint8_t* data, size_t size) {
+    if (!data) return;  // a missing array: empty and writable
+    if (size > static_cast<size_t>(MAX_LENGTH)) throw Error("CByteBuffer: content longer than 2147483647 bytes");
     Grow(size);
     if (size) std::memcpy(m_data.get(), data, size);
     m_length = size;
@@ -163,32 +155,23 @@ CByteBuffer::CByteBuffer(const uint8_t* data, size_t size)
 }
 
 CByteBuffer::CByteBuffer(std::span<const uint8_t> bytes)
-    : CByteBuffer(bytes.data() ? bytes.data() : reinterpret_cast<const uint8_t*>(""), bytes.size())
-{
-}
+    : CByteBuffer(bytes.data() ? bytes.data() : reinterpret_cast<const uint8_t*>(""), bytes.size()) {}
 
 CByteBuffer::CByteBuffer(std::string_view bytes)
-    : CByteBuffer(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
-{
-}
+    : CByteBuffer(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {}
 
 CByteBuffer::~CByteBuffer() = default;
 
 // --- state checks and raw access ---------------------------------------------
 
-void CByteBuffer::ThrowClosed()
-{
-    throw Error("CByteBuffer: the buffer is closed");
-}
+void CByteBuffer::ThrowClosed() { throw Error("CByteBuffer: the buffer is closed"); }
 
-void CByteBuffer::CheckWritable() const
-{
+void CByteBuffer::CheckWritable() const {
     CheckOpen();
     if (m_readOnly) throw Error("CByteBuffer: the buffer was made over fixed bytes and cannot be written");
 }
 
-void CByteBuffer::Grow(size_t needed)
-{
+void CByteBuffer::Grow(size_t needed) {
     if (needed <= m_capacity) return;
     size_t cap = std::max<size_t>({needed, m_capacity * 2, 64});
     cap = std::min<size_t>(cap, static_cast<size_t>(MAX_LENGTH));
@@ -198,8 +181,7 @@ void CByteBuffer::Grow(size_t needed)
     m_capacity = cap;
 }
 
-uint8_t* CByteBuffer::PrepareWriteSlow(size_t n)
-{
+uint8_t* CByteBuffer::PrepareWriteSlow(size_t n) {
     CheckWritable();
     const size_t end = m_position + n;
     if (n > static_cast<size_t>(MAX_LENGTH) || end > static_cast<size_t>(MAX_LENGTH))
@@ -212,22 +194,17 @@ uint8_t* CByteBuffer::PrepareWriteSlow(size_t n)
     return spot;
 }
 
-void CByteBuffer::Write(const void* src, size_t n)
-{
+void CByteBuffer::Write(const void* src, size_t n) {
     if (n == 0) {
-        CheckWritable();   // an empty write still fails on a fixed or closed buffer
+        CheckWritable();  // an empty write still fails on a fixed or closed buffer
         return;
     }
     std::memcpy(PrepareWrite(n), src, n);
 }
 
-size_t CByteBuffer::Remaining() const
-{
-    return m_position < m_length ? m_length - m_position : 0;
-}
+size_t CByteBuffer::Remaining() const { return m_position < m_length ? m_length - m_position : 0; }
 
-const uint8_t* CByteBuffer::TakeFixedSlow(size_t n)
-{
+const uint8_t* CByteBuffer::TakeFixedSlow(size_t n) {
     CheckOpen();
     const size_t left = Remaining();
     if (left < n) {
@@ -252,8 +229,7 @@ void CByteBuffer::WriteUInt(uint32_t v) { StoreLE(PrepareWrite(4), v); }
 void CByteBuffer::WriteLong2(int64_t v) { StoreLE(PrepareWrite(8), v); }
 void CByteBuffer::WriteULong2(uint64_t v) { StoreLE(PrepareWrite(8), v); }
 
-void CByteBuffer::WriteLong(std::optional<std::string_view> v)
-{
+void CByteBuffer::WriteLong(std::optional<std::string_view> v) {
     CheckWritable();
     bool negative = false;
     uint64_t magnitude = 0;
@@ -267,8 +243,7 @@ void CByteBuffer::WriteLong(std::optional<std::string_view> v)
     WriteULong2(negative ? ~magnitude + 1 : magnitude);
 }
 
-void CByteBuffer::WriteULong(std::optional<std::string_view> v)
-{
+void CByteBuffer::WriteULong(std::optional<std::string_view> v) {
     CheckWritable();
     bool negative = false;
     uint64_t magnitude = 0;
@@ -285,8 +260,7 @@ void CByteBuffer::WriteULong(std::optional<std::string_view> v)
 void CByteBuffer::WriteFloat(float v) { StoreBE(PrepareWrite(4), std::bit_cast<uint32_t>(v)); }
 void CByteBuffer::WriteDouble(double v) { StoreBE(PrepareWrite(8), std::bit_cast<uint64_t>(v)); }
 
-void CByteBuffer::WriteString(std::optional<std::string_view> v)
-{
+void CByteBuffer::WriteString(std::optional<std::string_view> v) {
     CheckWritable();
     if (!v) throw Error("CByteBuffer.WriteString: the text is absent");
     const size_t n = v->size();
@@ -308,8 +282,7 @@ void CByteBuffer::WriteBytes(std::span<const uint8_t> v) { Write(v.data(), v.siz
 
 void CByteBuffer::WriteBytes(std::string_view v) { Write(v.data(), v.size()); }
 
-int32_t CByteBuffer::WriteSize(int32_t n)
-{
+int32_t CByteBuffer::WriteSize(int32_t n) {
     CheckWritable();
     if (n < 0) throw Error("CByteBuffer.WriteSize: a size cannot be negative (" + std::to_string(n) + ")");
     if (n <= 254) {
@@ -343,8 +316,7 @@ std::string CByteBuffer::ReadULong() { return std::to_string(ReadULong2()); }
 float CByteBuffer::ReadFloat() { return std::bit_cast<float>(LoadBE<uint32_t>(TakeFixed(4))); }
 double CByteBuffer::ReadDouble() { return std::bit_cast<double>(LoadBE<uint64_t>(TakeFixed(8))); }
 
-std::string CByteBuffer::ReadString()
-{
+std::string CByteBuffer::ReadString() {
     size_t n = *TakeFixed(1);
     if (n == 0xFF) n = LoadLE<uint16_t>(TakeFixed(2));
     const size_t take = std::min(n, Remaining());
@@ -354,8 +326,7 @@ std::string CByteBuffer::ReadString()
     return out;
 }
 
-CByteBuffer::Bytes CByteBuffer::ReadBytes(int32_t n)
-{
+CByteBuffer::Bytes CByteBuffer::ReadBytes(int32_t n) {
     CheckOpen();
     if (n < 0) throw Error("CByteBuffer.ReadBytes: negative count " + std::to_string(n));
     const size_t take = std::min(static_cast<size_t>(n), Remaining());
@@ -364,8 +335,7 @@ CByteBuffer::Bytes CByteBuffer::ReadBytes(int32_t n)
     return out;
 }
 
-uint32_t CByteBuffer::ReadSize()
-{
+uint32_t CByteBuffer::ReadSize() {
     const uint32_t b = *TakeFixed(1);
     if (b != 0xFF) return b;
     const uint32_t u = LoadLE<uint16_t>(TakeFixed(2));
@@ -375,15 +345,13 @@ uint32_t CByteBuffer::ReadSize()
 
 // --- other operations ----------------------------------------------------------
 
-void CByteBuffer::Close()
-{
+void CByteBuffer::Close() {
     m_data.reset();
     m_capacity = m_length = m_position = 0;
     m_closed = true;
 }
 
-void CByteBuffer::CopyBytes(CByteBuffer& dst, int32_t n)
-{
+void CByteBuffer::CopyBytes(CByteBuffer& dst, int32_t n) {
     CheckOpen();
     if (n < 0) throw Error("CByteBuffer.CopyBytes: negative count " + std::to_string(n));
     const size_t take = std::min(static_cast<size_t>(n), m_length);
@@ -396,14 +364,12 @@ void CByteBuffer::CopyBytes(CByteBuffer& dst, int32_t n)
     dst.Write(m_data.get(), take);
 }
 
-CByteBuffer::Bytes CByteBuffer::ToBytes() const
-{
+CByteBuffer::Bytes CByteBuffer::ToBytes() const {
     CheckOpen();
     return Bytes(m_data.get(), m_data.get() + m_length);
 }
 
-void CByteBuffer::writeNumPos(int32_t offset, int16_t val)
-{
+void CByteBuffer::writeNumPos(int32_t offset, int16_t val) {
     CheckWritable();
     if (offset < 0) throw Error("CByteBuffer.writeNumPos: negative offset " + std::to_string(offset));
     if (static_cast<int64_t>(offset) + 2 > MAX_LENGTH)
@@ -414,29 +380,22 @@ void CByteBuffer::writeNumPos(int32_t offset, int16_t val)
 
 void CByteBuffer::Flush() { CheckOpen(); }
 
-void CByteBuffer::BufferToString() const
-{
-    CNet::CNetLog::Warning(ToHex(View()));
-}
+void CByteBuffer::BufferToString() const { CNet::CNetLog::Warning(ToHex(View())); }
 
 size_t CByteBuffer::GetCapacity() const { return m_capacity; }
 
-std::span<const uint8_t> CByteBuffer::View() const
-{
+std::span<const uint8_t> CByteBuffer::View() const {
     CheckOpen();
     return {m_data.get(), m_length};
 }
 
-void CByteBuffer::Reserve(size_t capacity)
-{
+void CByteBuffer::Reserve(size_t capacity) {
     CheckOpen();
-    if (capacity > static_cast<size_t>(MAX_LENGTH))
-        throw Error("CByteBuffer.Reserve: more than 2147483647 bytes");
+    if (capacity > static_cast<size_t>(MAX_LENGTH)) throw Error("CByteBuffer.Reserve: more than 2147483647 bytes");
     Grow(capacity);
 }
 
-std::string CByteBuffer::ToHex(std::span<const uint8_t> bytes)
-{
+std::string CByteBuffer::ToHex(std::span<const uint8_t> bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string s;
     s.resize(bytes.size() * 3);

@@ -36,8 +36,8 @@ public:
         using Error::Error;
     };
 
-    static constexpr int64_t MAX_LENGTH = 0x7FFFFFFF;   // 2^31 - 1
-    static constexpr size_t MAX_TEXT_BYTES = 0xFFFF;    // what the 16-bit length carries
+    static constexpr int64_t MAX_LENGTH = 0x7FFFFFFF;  // 2^31 - 1
+    static constexpr size_t MAX_TEXT_BYTES = 0xFFFF;   // what the 16-bit length carries
 
     // Empty, writable and readable.
     CByteBuffer();
@@ -95,21 +95,34 @@ public:
     Bytes ReadBytes(int32_t n);
     uint32_t ReadSize();
 
-    void Reset() { CheckOpen(); m_position = 0; }                   // content kept
-    void Clear() { CheckOpen(); m_position = 0; m_length = 0; }     // capacity kept
-    void Close();   // releases the content; every later call throws
+    void Reset() {
+        CheckOpen();
+        m_position = 0;
+    }  // content kept
+    void Clear() {
+        CheckOpen();
+        m_position = 0;
+        m_length = 0;
+    }              // capacity kept
+    void Close();  // releases the content; every later call throws
     // Reads this buffer's first n bytes (fewer when shorter) from position 0
     // and writes them to dst at dst's position.
     void CopyBytes(CByteBuffer& dst, int32_t n);
     Bytes ToBytes() const;
-    int32_t GetSize() const { CheckOpen(); return static_cast<int32_t>(m_position); }   // the position, not the length
+    int32_t GetSize() const {
+        CheckOpen();
+        return static_cast<int32_t>(m_position);
+    }  // the position, not the length
     void writeNumPos(int32_t offset, int16_t val);
     void Flush();
     // Logs the whole content as one warning: "01,AB," for the bytes 01 AB.
     void BufferToString() const;
 
     // For the connection layer and tests.
-    int32_t GetLength() const { CheckOpen(); return static_cast<int32_t>(m_length); }
+    int32_t GetLength() const {
+        CheckOpen();
+        return static_cast<int32_t>(m_length);
+    }
     size_t GetCapacity() const;
     std::span<const uint8_t> View() const;
     bool IsReadOnly() const { return m_readOnly; }
@@ -122,16 +135,15 @@ public:
 private:
     friend class CByteBufferPool;
 
-    void CheckOpen() const
-    {
-        if (m_closed) [[unlikely]] ThrowClosed();
+    void CheckOpen() const {
+        if (m_closed) [[unlikely]]
+            ThrowClosed();
     }
     [[noreturn]] static void ThrowClosed();
     void CheckWritable() const;
     // The write spot for n bytes at the position; grows, zero-fills a gap
     // left by writeNumPos, moves the position and the length.
-    uint8_t* PrepareWrite(size_t n)
-    {
+    uint8_t* PrepareWrite(size_t n) {
         const size_t end = m_position + n;
         if (m_readOnly || m_closed || end > m_capacity || m_position > m_length) [[unlikely]]
             return PrepareWriteSlow(n);
@@ -143,8 +155,7 @@ private:
     uint8_t* PrepareWriteSlow(size_t n);
     void Write(const void* src, size_t n);
     // n bytes at the position; throws EndOfData after consuming the rest.
-    const uint8_t* TakeFixed(size_t n)
-    {
+    const uint8_t* TakeFixed(size_t n) {
         if (m_closed || m_position + n > m_length) [[unlikely]]
             return TakeFixedSlow(n);
         const uint8_t* p = m_data.get() + m_position;

@@ -8,40 +8,35 @@ namespace {
 
 std::atomic<uint64_t> g_nextTag{1};
 
-std::mutex& InstanceMutex()
-{
+std::mutex& InstanceMutex() {
     static std::mutex m;
     return m;
 }
 
-std::shared_ptr<CByteBufferPool>& InstanceSlot()
-{
+std::shared_ptr<CByteBufferPool>& InstanceSlot() {
     static std::shared_ptr<CByteBufferPool> instance;
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 CByteBufferPool::CByteBufferPool() : m_tag(g_nextTag.fetch_add(1)) {}
 
 CByteBufferPool::~CByteBufferPool() = default;
 
-std::shared_ptr<CByteBufferPool> CByteBufferPool::getInstance()
-{
+std::shared_ptr<CByteBufferPool> CByteBufferPool::getInstance() {
     std::lock_guard<std::mutex> lock(InstanceMutex());
     auto& slot = InstanceSlot();
     if (!slot) slot = std::make_shared<CByteBufferPool>();
     return slot;
 }
 
-std::shared_ptr<CByteBufferPool> CByteBufferPool::PeekInstance()
-{
+std::shared_ptr<CByteBufferPool> CByteBufferPool::PeekInstance() {
     std::lock_guard<std::mutex> lock(InstanceMutex());
     return InstanceSlot();
 }
 
-void CByteBufferPool::SetInstance(std::shared_ptr<CByteBufferPool> pool)
-{
+void CByteBufferPool::SetInstance(std::shared_ptr<CByteBufferPool> pool) {
     std::shared_ptr<CByteBufferPool> old;
     {
         std::lock_guard<std::mutex> lock(InstanceMutex());
@@ -50,14 +45,12 @@ void CByteBufferPool::SetInstance(std::shared_ptr<CByteBufferPool> pool)
     // The old pool (and whatever it holds) is released outside the lock.
 }
 
-void CByteBufferPool::initPool()
-{
+void CByteBufferPool::initPool() {
     std::lock_guard<std::mutex> lock(m_lock);
     InitPoolLocked();
 }
 
-void CByteBufferPool::InitPoolLocked()
-{
+void CByteBufferPool::InitPoolLocked() {
     if (!m_Stack) m_Stack.emplace();
     if (!m_DpStack) m_DpStack.emplace();
     const int32_t n = POOL_SIZE.load();
@@ -75,8 +68,7 @@ void CByteBufferPool::InitPoolLocked()
     }
 }
 
-std::shared_ptr<CByteBuffer> CByteBufferPool::popByteBuffer()
-{
+std::shared_ptr<CByteBuffer> CByteBufferPool::popByteBuffer() {
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
     if (!pool->m_Stack || pool->m_Stack->empty()) pool->InitPoolLocked();
@@ -88,8 +80,7 @@ std::shared_ptr<CByteBuffer> CByteBufferPool::popByteBuffer()
     return b;
 }
 
-std::shared_ptr<CDataPackage> CByteBufferPool::popDp()
-{
+std::shared_ptr<CDataPackage> CByteBufferPool::popDp() {
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
     const bool refill = !pool->m_DpStack || pool->m_DpStack->empty();
@@ -103,10 +94,8 @@ std::shared_ptr<CDataPackage> CByteBufferPool::popDp()
     return p;
 }
 
-bool CByteBufferPool::AdmitLocked(CByteBuffer& item, const char* what)
-{
-    if (item.IsClosed())
-        throw CByteBuffer::Error(std::string("CByteBufferPool.") + what + ": the buffer is closed");
+bool CByteBufferPool::AdmitLocked(CByteBuffer& item, const char* what) {
+    if (item.IsClosed()) throw CByteBuffer::Error(std::string("CByteBufferPool.") + what + ": the buffer is closed");
     if (item.IsReadOnly())
         throw CByteBuffer::Error(std::string("CByteBufferPool.") + what +
                                  ": a buffer made over fixed bytes cannot be reused");
@@ -119,8 +108,7 @@ bool CByteBufferPool::AdmitLocked(CByteBuffer& item, const char* what)
     return true;
 }
 
-void CByteBufferPool::pushByteBuffer(std::shared_ptr<CByteBuffer> cbf)
-{
+void CByteBufferPool::pushByteBuffer(std::shared_ptr<CByteBuffer> cbf) {
     if (!cbf) throw CByteBuffer::Error("CByteBufferPool.pushByteBuffer: the buffer is absent");
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
@@ -129,8 +117,7 @@ void CByteBufferPool::pushByteBuffer(std::shared_ptr<CByteBuffer> cbf)
     pool->m_Stack->push_back(std::move(cbf));
 }
 
-void CByteBufferPool::pushDp(std::shared_ptr<CDataPackage> cdp)
-{
+void CByteBufferPool::pushDp(std::shared_ptr<CDataPackage> cdp) {
     if (!cdp) throw CByteBuffer::Error("CByteBufferPool.pushDp: the package is absent");
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
@@ -139,33 +126,28 @@ void CByteBufferPool::pushDp(std::shared_ptr<CDataPackage> cdp)
     pool->m_DpStack->push_back(std::move(cdp));
 }
 
-std::string CByteBufferPool::toString()
-{
+std::string CByteBufferPool::toString() {
     auto pool = getInstance();
     return "cbytebuff size:" + std::to_string(pool->BufferCount()) +
            ", cdatapackage size:" + std::to_string(pool->PackageCount());
 }
 
-size_t CByteBufferPool::BufferCount() const
-{
+size_t CByteBufferPool::BufferCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_Stack ? m_Stack->size() : 0;
 }
 
-size_t CByteBufferPool::PackageCount() const
-{
+size_t CByteBufferPool::PackageCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_DpStack ? m_DpStack->size() : 0;
 }
 
-bool CByteBufferPool::HasStacks() const
-{
+bool CByteBufferPool::HasStacks() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_Stack && m_DpStack;
 }
 
-std::shared_ptr<CDataPackage> CByteBufferPool::TmpPackage() const
-{
+std::shared_ptr<CDataPackage> CByteBufferPool::TmpPackage() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_tmpCdp;
 }

@@ -69,7 +69,7 @@ private:
     // Clears item and records it as held by this pool; false when it already is.
     bool AdmitLocked(CByteBuffer& item, const char* what);
 
-    const uint64_t m_tag;   // marks which pool's stack holds a buffer
+    const uint64_t m_tag;  // marks which pool's stack holds a buffer
     mutable std::mutex m_lock;
     std::optional<std::vector<std::shared_ptr<CByteBuffer>>> m_Stack;
     std::optional<std::vector<std::shared_ptr<CDataPackage>>> m_DpStack;

@@ -3,8 +3,7 @@
 #include "script/Class.h"
 #include "system/net/CByteBufferPool.h"
 
-void RegisterCByteBufferPool(lua_State* L)
-{
+void RegisterCByteBufferPool(lua_State* L) {
     using Pool = CByteBufferPool;
     script::Class<Pool>(L, "CByteBufferPool")
         .Constructor<>()

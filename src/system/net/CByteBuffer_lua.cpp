@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-void script::Stack<LuaBytes>::Push(lua_State* L, const LuaBytes& v)
-{
+void script::Stack<LuaBytes>::Push(lua_State* L, const LuaBytes& v) {
     if (v.absent) {
         lua_pushnil(L);
         return;
@@ -15,8 +14,7 @@ void script::Stack<LuaBytes>::Push(lua_State* L, const LuaBytes& v)
     lua_pushlstring(L, reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size());
 }
 
-LuaBytes script::Stack<LuaBytes>::Check(lua_State* L, int idx)
-{
+LuaBytes script::Stack<LuaBytes>::Check(lua_State* L, int idx) {
     LuaBytes out;
     if (lua_isnoneornil(L, idx)) {
         out.absent = true;
@@ -44,8 +42,7 @@ LuaBytes script::Stack<LuaBytes>::Check(lua_State* L, int idx)
     return out;
 }
 
-int script::Stack<LuaBytes>::Match(lua_State* L, int idx)
-{
+int script::Stack<LuaBytes>::Match(lua_State* L, int idx) {
     const int t = lua_type(L, idx);
     if (t == LUA_TSTRING) return 2;
     return (t == LUA_TTABLE || t == LUA_TNIL || t == LUA_TNONE) ? 1 : 0;
@@ -53,15 +50,13 @@ int script::Stack<LuaBytes>::Match(lua_State* L, int idx)
 
 namespace {
 
-std::string AsString(const CByteBuffer::Bytes& b)
-{
+std::string AsString(const CByteBuffer::Bytes& b) {
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
-} // namespace
+}  // namespace
 
-void RegisterCByteBuffer(lua_State* L)
-{
+void RegisterCByteBuffer(lua_State* L) {
     using B = CByteBuffer;
     script::Class<B>(L, "CByteBuffer")
         .Constructor<>()

@@ -11,7 +11,7 @@ struct lua_State;
 
 struct LuaBytes {
     std::vector<uint8_t> bytes;
-    bool absent = false;   // nil was passed
+    bool absent = false;  // nil was passed
 };
 
 template <>

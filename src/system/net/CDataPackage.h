@@ -15,9 +15,9 @@ public:
 
     uint32_t magic = MAGIC;
     uint8_t version = 0;
-    uint32_t serialno = 0;      // serial of the received frame
-    uint32_t servantname = 0;   // message id of the received frame
+    uint32_t serialno = 0;     // serial of the received frame
+    uint32_t servantname = 0;  // message id of the received frame
     uint32_t checksum = 0;
     uint16_t flag = 0;
-    uint32_t size = 0;          // body length of the received frame
+    uint32_t size = 0;  // body length of the received frame
 };

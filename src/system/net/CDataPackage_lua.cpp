@@ -3,8 +3,7 @@
 #include "script/Class.h"
 #include "system/net/CDataPackage.h"
 
-void RegisterCDataPackage(lua_State* L)
-{
+void RegisterCDataPackage(lua_State* L) {
     using P = CDataPackage;
     script::Class<P>(L, "CDataPackage")
         .Base<CByteBuffer>()

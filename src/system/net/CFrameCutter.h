@@ -24,8 +24,8 @@ namespace CNet {
 class CFrameCutter {
 public:
     enum class Status {
-        Ok,         // every complete frame handed out; an unfinished tail is kept
-        TooLarge,   // a body length above the cap: the connection must close
+        Ok,        // every complete frame handed out; an unfinished tail is kept
+        TooLarge,  // a body length above the cap: the connection must close
     };
 
     explicit CFrameCutter(uint32_t maxBody = CMsgFrame::MAX_RECV_BODY);
@@ -46,20 +46,19 @@ public:
     void Reset();
 
 private:
-    Status Refuse(const CMsgFrame::RecvHeader& h);   // logs and fails
-    void Keep(const uint8_t* p, size_t n);           // the unfinished tail
-    void KeepPending(const uint8_t* p, size_t n);    // what a throwing callback left unread
-    void AfterCachedFrame();                         // empties the cache, trims a huge one
+    Status Refuse(const CMsgFrame::RecvHeader& h);  // logs and fails
+    void Keep(const uint8_t* p, size_t n);          // the unfinished tail
+    void KeepPending(const uint8_t* p, size_t n);   // what a throwing callback left unread
+    void AfterCachedFrame();                        // empties the cache, trims a huge one
 
     uint32_t m_maxBody;
     bool m_failed = false;
-    std::vector<uint8_t> m_cache;     // one unfinished frame, header first
-    std::vector<uint8_t> m_pending;   // unread bytes after a callback threw; cache is empty then
+    std::vector<uint8_t> m_cache;    // one unfinished frame, header first
+    std::vector<uint8_t> m_pending;  // unread bytes after a callback threw; cache is empty then
 };
 
 template <typename OnFrame>
-CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&& onFrame)
-{
+CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&& onFrame) {
     if (m_failed) return Status::TooLarge;
     std::vector<uint8_t> backlog;
     if (!m_pending.empty()) {
@@ -119,4 +118,4 @@ CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&&
     return Status::Ok;
 }
 
-} // namespace CNet
+}  // namespace CNet

@@ -20,16 +20,16 @@ namespace CNet {
 
 // Key of a received entry, the number the scripts' HandleSocketData gets.
 enum CONNECT_TYPE : int32_t {
-    ING = 100,    // connect progress; body: u16 CONNECT_STATE
-    MSG = 101,    // a received frame
-    LOSE = 102,   // the system closed the connection; body: u16 LOSE_DIS, address text, i32 port
+    ING = 100,   // connect progress; body: u16 CONNECT_STATE
+    MSG = 101,   // a received frame
+    LOSE = 102,  // the system closed the connection; body: u16 LOSE_DIS, address text, i32 port
 };
 
 enum class CONNECT_STATE : uint16_t {
     CON_SUCC = 0,
     CON_FAIL = 1,
     CON_TIMEOUT = 2,
-    LOSE_EXC = 0,   // never sent
+    LOSE_EXC = 0,  // never sent
     LOSE_DIS = 1,
 };
 
@@ -37,9 +37,9 @@ class CMsgFrame {
 public:
     static constexpr int32_t SEND_HEADER_SIZE = 10;
     static constexpr int32_t PACKET_HEADER_SIZE = 12;
-    static constexpr uint32_t MAX_SEND_BODY = 0xFFFF;              // the 16-bit length field
-    static constexpr uint32_t MAX_RECV_BODY = 16u * 1024 * 1024;   // larger bodies are refused
-    static constexpr uint32_t LARGE_BODY = 30u * 1024;             // logged, still sent or delivered
+    static constexpr uint32_t MAX_SEND_BODY = 0xFFFF;             // the 16-bit length field
+    static constexpr uint32_t MAX_RECV_BODY = 16u * 1024 * 1024;  // larger bodies are refused
+    static constexpr uint32_t LARGE_BODY = 30u * 1024;            // logged, still sent or delivered
     static constexpr uint32_t HEARTBEAT_ID = 10099;
 
     struct SendHeader {
@@ -56,8 +56,7 @@ public:
     static void EncodeSendHeader(uint8_t* out, const SendHeader& h);
     static SendHeader DecodeSendHeader(const uint8_t* in);
     static void EncodeRecvHeader(uint8_t* out, const RecvHeader& h);
-    static RecvHeader DecodeRecvHeader(const uint8_t* in)
-    {
+    static RecvHeader DecodeRecvHeader(const uint8_t* in) {
         auto u32 = [](const uint8_t* p) {
             return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                    (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -93,4 +92,4 @@ public:
     static void LogRefusedRecv(uint32_t msgId, uint32_t length);
 };
 
-} // namespace CNet
+}  // namespace CNet

@@ -46,9 +46,9 @@ void CNetMonitor::onUpdate() {
     CNet::CConnectionMonitor::onUpdate();
 }
 
-void CNetMonitor::SendAttack(int32_t id, const std::shared_ptr<CByteBuffer>& body,
-                             const std::optional<std::string>& ip, int32_t port, uint8_t type, uint32_t target,
-                             uint32_t skill, uint16_t angle, uint16_t x, uint16_t y, uint16_t z, uint32_t actorId) {
+void CNetMonitor::SendAttack(int32_t id, const std::shared_ptr<CByteBuffer>& body, const std::optional<std::string>& ip,
+                             int32_t port, uint8_t type, uint32_t target, uint32_t skill, uint16_t angle, uint16_t x,
+                             uint16_t y, uint16_t z, uint32_t actorId) {
     if (!body) return;
     body->WriteByte(type);
     body->WriteUInt(target);
@@ -93,12 +93,14 @@ engine::Task CNetMonitor::HtmlTask(std::string eventId, std::string url, int32_t
         // An HTTP error status is an answer too; only a request that brought
         // back nothing usable is retried.
         if (request->IsSuccess() || request->IsHttpError()) {
-            if (CLuaManager* lua = CLuaManager::getInstance()) lua->callLuaFunc(eventId, script::Value(request->GetText()));
+            if (CLuaManager* lua = CLuaManager::getInstance())
+                lua->callLuaFunc(eventId, script::Value(request->GetText()));
             co_return;
         }
         CNet::CNetLog::Error("SendHttp Error:" + request->GetError());
         if (attempt >= tries) {
-            if (CLuaManager* lua = CLuaManager::getInstance()) lua->callLuaFunc(eventId, script::Value("NOT_FOUND_404"));
+            if (CLuaManager* lua = CLuaManager::getInstance())
+                lua->callLuaFunc(eventId, script::Value("NOT_FOUND_404"));
             co_return;
         }
         co_await engine::Seconds{HTML_RETRY_SECONDS};

@@ -35,8 +35,8 @@ public:
     void onHandlePack(int32_t key, const std::shared_ptr<CDataPackage>& package);
 
     void SendAttack(int32_t id, const std::shared_ptr<CByteBuffer>& body, const std::optional<std::string>& ip,
-                    int32_t port, uint8_t type, uint32_t target, uint32_t skill, uint16_t angle, uint16_t x,
-                    uint16_t y, uint16_t z, uint32_t actorId);
+                    int32_t port, uint8_t type, uint32_t target, uint32_t skill, uint16_t angle, uint16_t x, uint16_t y,
+                    uint16_t z, uint32_t actorId);
     void SendMove(int32_t id, const std::shared_ptr<CByteBuffer>& body, const std::optional<std::string>& ip,
                   int32_t port, uint8_t moveType, uint16_t x, uint16_t y, uint16_t z, uint32_t actorId);
 

@@ -11,8 +11,8 @@ bool CertHandler::ValidateCertificate(const std::vector<uint8_t>& certificateDat
     if (!cert) return false;
     // Trailing bytes mean this is not one certificate.
     bool whole = p == certificateData.data() + certificateData.size();
-    bool inTime = X509_cmp_current_time(X509_get0_notBefore(cert)) < 0 &&
-                  X509_cmp_current_time(X509_get0_notAfter(cert)) > 0;
+    bool inTime =
+        X509_cmp_current_time(X509_get0_notBefore(cert)) < 0 && X509_cmp_current_time(X509_get0_notAfter(cert)) > 0;
     X509_free(cert);
     return whole && inTime;
 }

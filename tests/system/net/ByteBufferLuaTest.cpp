@@ -12,26 +12,23 @@ namespace {
 
 class ByteBufferLua : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CByteBufferPool::ClearInstance();
         CByteBufferPool::POOL_SIZE = 100;
         RegisterCByteBuffer(lua.L());
         RegisterCDataPackage(lua.L());
         RegisterCByteBufferPool(lua.L());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CByteBufferPool::ClearInstance();
         CByteBufferPool::POOL_SIZE = 100;
     }
     support::LuaFixture lua;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(ByteBufferLua, ScriptsBuildAndReadBodies)
-{
+TEST_F(ByteBufferLua, ScriptsBuildAndReadBodies) {
     ASSERT_EQ(lua.Run(R"(
         local b = CByteBuffer()
         b:WriteInt(-7); b:WriteString("hello"); b:WriteFloat(1.5); b:WriteLong("-9223372036854775808")
@@ -46,7 +43,8 @@ TEST_F(ByteBufferLua, ScriptsBuildAndReadBodies)
         ok_write, err_write = pcall(function() b2:WriteInt(1) end)
         from_table = CByteBuffer({ 1, 0, 0, 0 }):ReadInt()
         nil_made = CByteBuffer(nil); nil_made:WriteByte(255)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(lua.Eval<int>("size_after_write"), 4 + 6 + 4 + 8 + 8 + 7 + 3);
     EXPECT_EQ(lua.Eval<int>("r[1]"), -7);
     EXPECT_EQ(lua.Eval<std::string>("r[2]"), "hello");
@@ -66,8 +64,7 @@ TEST_F(ByteBufferLua, ScriptsBuildAndReadBodies)
     EXPECT_EQ(lua.Eval<int>("nil_made:GetSize()"), 1);
 }
 
-TEST_F(ByteBufferLua, BadArgumentsRaiseLuaErrors)
-{
+TEST_F(ByteBufferLua, BadArgumentsRaiseLuaErrors) {
     const std::pair<const char*, const char*> cases[] = {
         {"CByteBuffer():WriteString(nil)", "the text is absent"},
         {"CByteBuffer():WriteString(string.rep('x', 65536))", "at most 65535"},
@@ -86,8 +83,7 @@ TEST_F(ByteBufferLua, BadArgumentsRaiseLuaErrors)
     }
 }
 
-TEST_F(ByteBufferLua, PackagesAndThePoolFromScripts)
-{
+TEST_F(ByteBufferLua, PackagesAndThePoolFromScripts) {
     nettest::NetLogCapture log;
     ASSERT_EQ(lua.Run(R"(
         local pool = CByteBufferPool.getInstance()
@@ -110,7 +106,8 @@ TEST_F(ByteBufferLua, PackagesAndThePoolFromScripts)
         cleared = CByteBufferPool.m_instance == nil
         fresh_text = CByteBufferPool.getInstance():toString()
         local made = CDataPackage(); made:WriteByte(9); made:Reset(); made_byte = made:ReadByte()
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(lua.Eval<std::string>("first_text"), "cbytebuff size:100, cdatapackage size:100");
     EXPECT_EQ(lua.Eval<double>("magic"), 3221701446.0);
     EXPECT_EQ(lua.Eval<bool>("same"), true);

@@ -15,8 +15,7 @@
 
 namespace oracle {
 
-inline std::string Hex(std::span<const uint8_t> bytes)
-{
+inline std::string Hex(std::span<const uint8_t> bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string s;
     for (uint8_t b : bytes) {
@@ -26,23 +25,22 @@ inline std::string Hex(std::span<const uint8_t> bytes)
     return s;
 }
 
-inline std::string Hex(std::string_view bytes)
-{
+inline std::string Hex(std::string_view bytes) {
     return Hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-inline std::vector<uint8_t> Unhex(std::string_view hex)
-{
+inline std::vector<uint8_t> Unhex(std::string_view hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
-inline std::vector<std::string> Run(const std::vector<std::string>& commands)
-{
+inline std::vector<std::string> Run(const std::vector<std::string>& commands) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path();
-    const std::string stem = "wire_oracle_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&commands));
+    const std::string stem =
+        "wire_oracle_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&commands));
     const fs::path in = dir / (stem + ".in"), out = dir / (stem + ".out");
     {
         std::ofstream f(in, std::ios::binary);
@@ -60,4 +58,4 @@ inline std::vector<std::string> Run(const std::vector<std::string>& commands)
     return lines;
 }
 
-} // namespace oracle
+}  // namespace oracle

@@ -22,8 +22,7 @@ CByteBuffer Over(const Bytes& b) { return CByteBuffer(std::span<const uint8_t>(b
 
 std::string HexOf(const CByteBuffer& b) { return oracle::Hex(b.ToBytes()); }
 
-std::string FloatText(double v)
-{
+std::string FloatText(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char s[64];
@@ -41,68 +40,62 @@ struct Case {
 };
 
 template <typename T, typename W, typename R>
-Case IntCase(const char* kind, T v, W w, R r)
-{
+Case IntCase(const char* kind, T v, W w, R r) {
     return {std::string(kind) + " " + std::to_string(v), [=](CByteBuffer& b) { (b.*w)(v); },
             [=](CByteBuffer& b) { return static_cast<T>((b.*r)()) == v; },
             std::string("enc ") + kind + " " + std::to_string(v)};
 }
 
-Case FloatCase(float v)
-{
+Case FloatCase(float v) {
     return {"f32 " + FloatText(v), [=](CByteBuffer& b) { b.WriteFloat(v); },
             [=](CByteBuffer& b) { return std::bit_cast<uint32_t>(b.ReadFloat()) == std::bit_cast<uint32_t>(v); },
             "enc f32 " + FloatText(v)};
 }
 
-Case DoubleCase(double v)
-{
+Case DoubleCase(double v) {
     return {"f64 " + FloatText(v), [=](CByteBuffer& b) { b.WriteDouble(v); },
             [=](CByteBuffer& b) { return std::bit_cast<uint64_t>(b.ReadDouble()) == std::bit_cast<uint64_t>(v); },
             "enc f64 " + FloatText(v)};
 }
 
-Case TextCase(const std::string& text)
-{
+Case TextCase(const std::string& text) {
     return {"str of " + std::to_string(text.size()) + " bytes", [=](CByteBuffer& b) { b.WriteString(text); },
             [=](CByteBuffer& b) { return b.ReadString() == text; }, "enc str " + oracle::Hex(text)};
 }
 
-Case SizeCase(int32_t n)
-{
-    return {"size " + std::to_string(n), [=](CByteBuffer& b) { EXPECT_EQ(b.WriteSize(n), n <= 254 ? 1 : n <= 65534 ? 3 : 7); },
+Case SizeCase(int32_t n) {
+    return {"size " + std::to_string(n),
+            [=](CByteBuffer& b) {
+                EXPECT_EQ(b.WriteSize(n), n <= 254 ? 1 : n <= 65534 ? 3 : 7);
+            },
             [=](CByteBuffer& b) { return b.ReadSize() == static_cast<uint32_t>(n); }, "enc size " + std::to_string(n)};
 }
 
-std::vector<Case> AllCases()
-{
+std::vector<Case> AllCases() {
     using B = CByteBuffer;
     std::vector<Case> cases;
-    for (uint32_t v : {0u, 1u, 127u, 128u, 255u})
-        cases.push_back(IntCase("u8", v, &B::WriteByte, &B::ReadByte));
-    for (int32_t v : {-128, -1, 0, 1, 127})
-        cases.push_back(IntCase("i8", v, &B::WriteSByte, &B::ReadSByte));
+    for (uint32_t v : {0u, 1u, 127u, 128u, 255u}) cases.push_back(IntCase("u8", v, &B::WriteByte, &B::ReadByte));
+    for (int32_t v : {-128, -1, 0, 1, 127}) cases.push_back(IntCase("i8", v, &B::WriteSByte, &B::ReadSByte));
     for (int16_t v : {int16_t(-32768), int16_t(-2), int16_t(0), int16_t(32767)})
         cases.push_back(IntCase("i16", v, &B::WriteShort, &B::ReadShort));
     for (uint16_t v : {uint16_t(0), uint16_t(1), uint16_t(65535)})
         cases.push_back(IntCase("u16", v, &B::WriteUShort, &B::ReadUShort));
     for (int32_t v : {std::numeric_limits<int32_t>::min(), -1, 0, 1, std::numeric_limits<int32_t>::max()})
         cases.push_back(IntCase("i32", v, &B::WriteInt, &B::ReadInt));
-    for (uint32_t v : {0u, 0xDEADBEEFu, 0xFFFFFFFFu})
-        cases.push_back(IntCase("u32", v, &B::WriteUInt, &B::ReadUInt));
-    for (int64_t v : {std::numeric_limits<int64_t>::min(), int64_t(-1), int64_t(0), std::numeric_limits<int64_t>::max()})
+    for (uint32_t v : {0u, 0xDEADBEEFu, 0xFFFFFFFFu}) cases.push_back(IntCase("u32", v, &B::WriteUInt, &B::ReadUInt));
+    for (int64_t v :
+         {std::numeric_limits<int64_t>::min(), int64_t(-1), int64_t(0), std::numeric_limits<int64_t>::max()})
         cases.push_back(IntCase("i64", v, &B::WriteLong2, &B::ReadLong2));
     for (uint64_t v : {uint64_t(0), uint64_t(0x0123456789ABCDEFull), std::numeric_limits<uint64_t>::max()})
         cases.push_back(IntCase("u64", v, &B::WriteULong2, &B::ReadULong2));
-    for (float v : {1.0f, -0.0f, 0.1f, -2.5f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
-                    std::numeric_limits<float>::infinity()})
+    for (float v : {1.0f, -0.0f, 0.1f, -2.5f, std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity()})
         cases.push_back(FloatCase(v));
     for (double v : {1.0, -0.0, 0.1, 3.141592653589793, std::numeric_limits<double>::max(),
                      std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::infinity()})
         cases.push_back(DoubleCase(v));
-    for (size_t n : {0, 1, 254, 255, 256, 65534, 65535})
-        cases.push_back(TextCase(std::string(n, 'a')));
-    cases.push_back(TextCase("\xE4\xBD\xA0\xE5\xA5\xBD, world"));   // non-ASCII UTF-8
+    for (size_t n : {0, 1, 254, 255, 256, 65534, 65535}) cases.push_back(TextCase(std::string(n, 'a')));
+    cases.push_back(TextCase("\xE4\xBD\xA0\xE5\xA5\xBD, world"));  // non-ASCII UTF-8
     for (int32_t n : {0, 1, 254, 255, 256, 65534, 65535, 65536, std::numeric_limits<int32_t>::max()})
         cases.push_back(SizeCase(n));
 
@@ -123,10 +116,9 @@ std::vector<Case> AllCases()
     return cases;
 }
 
-} // namespace
+}  // namespace
 
-TEST(ByteBufferEncoding, WritesAndReadsMatchPythonStruct)
-{
+TEST(ByteBufferEncoding, WritesAndReadsMatchPythonStruct) {
     const auto cases = AllCases();
     std::vector<std::string> commands;
     for (const auto& c : cases) commands.push_back(c.command);
@@ -146,8 +138,7 @@ TEST(ByteBufferEncoding, WritesAndReadsMatchPythonStruct)
     }
 }
 
-TEST(ByteBufferEncoding, DocumentedExamples)
-{
+TEST(ByteBufferEncoding, DocumentedExamples) {
     struct Example {
         const char* label;
         std::function<void(CByteBuffer&)> write;
@@ -164,7 +155,13 @@ TEST(ByteBufferEncoding, DocumentedExamples)
         {"double 1.0", [](CByteBuffer& b) { b.WriteDouble(1.0); }, "3ff0000000000000"},
         {"int 1", [](CByteBuffer& b) { b.WriteInt(1); }, "01000000"},
         {"short -2", [](CByteBuffer& b) { b.WriteShort(-2); }, "feff"},
-        {"byte keeps the low 8 bits", [](CByteBuffer& b) { b.WriteByte(0x1FF); b.WriteSByte(-1); b.WriteSByte(0x180); }, "ffff80"},
+        {"byte keeps the low 8 bits",
+         [](CByteBuffer& b) {
+             b.WriteByte(0x1FF);
+             b.WriteSByte(-1);
+             b.WriteSByte(0x180);
+         },
+         "ffff80"},
     };
     for (const auto& e : examples) {
         SCOPED_TRACE(e.label);
@@ -182,8 +179,7 @@ TEST(ByteBufferEncoding, DocumentedExamples)
     EXPECT_EQ(r.ReadSize(), 65536u);
 }
 
-TEST(ByteBufferReads, ShortFixedWidthReadFailsAndConsumesWhatItFound)
-{
+TEST(ByteBufferReads, ShortFixedWidthReadFailsAndConsumesWhatItFound) {
     struct Reader {
         const char* name;
         size_t width;
@@ -233,8 +229,7 @@ TEST(ByteBufferReads, ShortFixedWidthReadFailsAndConsumesWhatItFound)
     EXPECT_THROW(two.ReadInt(), CByteBuffer::EndOfData);
 }
 
-TEST(ByteBufferReads, ByteRunsReturnWhatIsLeft)
-{
+TEST(ByteBufferReads, ByteRunsReturnWhatIsLeft) {
     CByteBuffer hello = Over({0xFF, 0x05, 0x00, 0x68, 0x65, 0x6C, 0x6C, 0x6F});
     EXPECT_EQ(hello.ReadString(), "hello");
 
@@ -250,24 +245,23 @@ TEST(ByteBufferReads, ByteRunsReturnWhatIsLeft)
     EXPECT_EQ(bytes.GetSize(), 3);
 }
 
-TEST(ByteBufferReads, InvalidUtf8DecodesLikePython)
-{
+TEST(ByteBufferReads, InvalidUtf8DecodesLikePython) {
     const char* samples[] = {
-        "ff",               // never valid
-        "80",               // lone continuation
-        "c0af",             // overlong
-        "c2",               // truncated 2-byte
-        "e282",             // truncated 3-byte: one replacement
-        "e282e282ac",       // truncated, then a valid euro sign
-        "eda080",           // surrogate
-        "e0808f",           // overlong 3-byte
-        "f0808080",         // overlong 4-byte
-        "f4908080",         // above U+10FFFF
-        "f09f9880",         // valid emoji
-        "f09f98",           // truncated emoji
-        "61ff62fe63",       // mixed ASCII
-        "e4bda0e5a5bd",     // valid Chinese
-        "c3",               // truncated at the end of the run
+        "ff",            // never valid
+        "80",            // lone continuation
+        "c0af",          // overlong
+        "c2",            // truncated 2-byte
+        "e282",          // truncated 3-byte: one replacement
+        "e282e282ac",    // truncated, then a valid euro sign
+        "eda080",        // surrogate
+        "e0808f",        // overlong 3-byte
+        "f0808080",      // overlong 4-byte
+        "f4908080",      // above U+10FFFF
+        "f09f9880",      // valid emoji
+        "f09f98",        // truncated emoji
+        "61ff62fe63",    // mixed ASCII
+        "e4bda0e5a5bd",  // valid Chinese
+        "c3",            // truncated at the end of the run
     };
     std::vector<std::string> commands;
     for (const char* s : samples) commands.push_back(std::string("utf8 ") + s);
@@ -283,8 +277,7 @@ TEST(ByteBufferReads, InvalidUtf8DecodesLikePython)
     }
 }
 
-TEST(ByteBufferDecimalTexts, SignedAndUnsignedRangesAndRefusals)
-{
+TEST(ByteBufferDecimalTexts, SignedAndUnsignedRangesAndRefusals) {
     struct Row {
         bool isSigned;
         std::optional<std::string_view> text;
@@ -339,8 +332,7 @@ TEST(ByteBufferDecimalTexts, SignedAndUnsignedRangesAndRefusals)
     EXPECT_EQ(ff.ReadULong(), "18446744073709551615");
 }
 
-TEST(ByteBufferPosition, OnePositionForReadsAndWrites)
-{
+TEST(ByteBufferPosition, OnePositionForReadsAndWrites) {
     CByteBuffer b;
     b.WriteInt(7);
     EXPECT_THROW(b.ReadInt(), CByteBuffer::EndOfData);
@@ -367,8 +359,7 @@ TEST(ByteBufferPosition, OnePositionForReadsAndWrites)
     EXPECT_EQ(gap.GetLength(), 5);
 }
 
-TEST(ByteBufferLimits, TextsAndSizesOutsideTheirFieldsAreRefused)
-{
+TEST(ByteBufferLimits, TextsAndSizesOutsideTheirFieldsAreRefused) {
     CByteBuffer b;
     b.WriteByte(1);
     EXPECT_THROW(b.WriteString(std::string(65536, 'z')), CByteBuffer::Error);
@@ -378,8 +369,7 @@ TEST(ByteBufferLimits, TextsAndSizesOutsideTheirFieldsAreRefused)
     EXPECT_EQ(b.GetSize(), 1);
 }
 
-TEST(ByteBufferState, FixedContentClosedAndCleared)
-{
+TEST(ByteBufferState, FixedContentClosedAndCleared) {
     const std::vector<std::pair<const char*, std::function<void(CByteBuffer&)>>> writes = {
         {"WriteByte", [](CByteBuffer& b) { b.WriteByte(1); }},
         {"WriteInt", [](CByteBuffer& b) { b.WriteInt(1); }},
@@ -411,7 +401,11 @@ TEST(ByteBufferState, FixedContentClosedAndCleared)
         {"GetSize", [](CByteBuffer& b) { b.GetSize(); }},
         {"Flush", [](CByteBuffer& b) { b.Flush(); }},
         {"BufferToString", [](CByteBuffer& b) { b.BufferToString(); }},
-        {"CopyBytes", [](CByteBuffer& b) { CByteBuffer d; b.CopyBytes(d, 1); }},
+        {"CopyBytes",
+         [](CByteBuffer& b) {
+             CByteBuffer d;
+             b.CopyBytes(d, 1);
+         }},
     };
     for (const auto& [name, op] : ops) {
         SCOPED_TRACE(name);
@@ -433,15 +427,14 @@ TEST(ByteBufferState, FixedContentClosedAndCleared)
     EXPECT_EQ(reused.View().data(), storage) << "a cleared buffer reuses its storage";
 }
 
-TEST(ByteBufferCopy, CopiesTheFirstBytesFromTheStart)
-{
+TEST(ByteBufferCopy, CopiesTheFirstBytesFromTheStart) {
     CByteBuffer src;
     src.WriteBytes(std::string_view("abcdef"));
     src.Reset();
     src.ReadByte();
     CByteBuffer dst;
     dst.WriteBytes(std::string_view("XYZ"));
-    dst.writeNumPos(1, 0x4242);   // position 3, at the end
+    dst.writeNumPos(1, 0x4242);  // position 3, at the end
     src.CopyBytes(dst, 4);
     EXPECT_EQ(src.GetSize(), 4);
     EXPECT_EQ(oracle::Hex(dst.ToBytes()), oracle::Hex(std::string_view("XBBabcd")));
@@ -458,8 +451,7 @@ TEST(ByteBufferCopy, CopiesTheFirstBytesFromTheStart)
     EXPECT_EQ(oracle::Hex(self.ToBytes()), oracle::Hex(std::string_view("abab")));
 }
 
-TEST(ByteBufferLog, BufferToStringLogsUpperCaseHexAsOneWarning)
-{
+TEST(ByteBufferLog, BufferToStringLogsUpperCaseHexAsOneWarning) {
     nettest::NetLogCapture log;
     CByteBuffer b = Over({0x01, 0xAB});
     b.ReadByte();
@@ -470,12 +462,10 @@ TEST(ByteBufferLog, BufferToStringLogsUpperCaseHexAsOneWarning)
     EXPECT_EQ(lines[0].text, "01,AB,");
 }
 
-TEST(ByteBufferLog, WithoutASinkLinesReachTheClientLog)
-{
+TEST(ByteBufferLog, WithoutASinkLinesReachTheClientLog) {
     std::vector<std::pair<engine::LogType, std::string>> got;
-    engine::Log::SetLogHandler([&](engine::LogType type, const std::string& message, const std::string&) {
-        got.emplace_back(type, message);
-    });
+    engine::Log::SetLogHandler(
+        [&](engine::LogType type, const std::string& message, const std::string&) { got.emplace_back(type, message); });
     CByteBuffer b = Over({0x01, 0xAB});
     b.BufferToString();
     engine::Log::SetLogHandler(nullptr);
@@ -486,8 +476,7 @@ TEST(ByteBufferLog, WithoutASinkLinesReachTheClientLog)
 
 // The same reads the fuzz target drives, over seeded random content: only
 // buffer errors may escape, and the position never passes the content.
-TEST(ByteBufferRandom, SeededReadsOverArbitraryBytes)
-{
+TEST(ByteBufferRandom, SeededReadsOverArbitraryBytes) {
     std::mt19937 rng(7);
     for (int round = 0; round < 2000; ++round) {
         Bytes content(rng() % 40);
@@ -497,14 +486,30 @@ TEST(ByteBufferRandom, SeededReadsOverArbitraryBytes)
             const int before = b.GetSize();
             try {
                 switch (rng() % 8) {
-                case 0: b.ReadByte(); break;
-                case 1: b.ReadShort(); break;
-                case 2: b.ReadInt(); break;
-                case 3: b.ReadLong(); break;
-                case 4: b.ReadDouble(); break;
-                case 5: b.ReadString(); break;
-                case 6: b.ReadSize(); break;
-                case 7: b.ReadBytes(static_cast<int32_t>(rng() % 10)); break;
+                    case 0:
+                        b.ReadByte();
+                        break;
+                    case 1:
+                        b.ReadShort();
+                        break;
+                    case 2:
+                        b.ReadInt();
+                        break;
+                    case 3:
+                        b.ReadLong();
+                        break;
+                    case 4:
+                        b.ReadDouble();
+                        break;
+                    case 5:
+                        b.ReadString();
+                        break;
+                    case 6:
+                        b.ReadSize();
+                        break;
+                    case 7:
+                        b.ReadBytes(static_cast<int32_t>(rng() % 10));
+                        break;
                 }
             } catch (const CByteBuffer::Error&) {
                 EXPECT_EQ(b.GetSize(), static_cast<int32_t>(content.size()));

@@ -47,7 +47,8 @@ inline std::string Hex(const std::vector<uint8_t>& v) {
 
 inline std::vector<uint8_t> Unhex(const std::string& s) {
     std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) v.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        v.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
     return v;
 }
 

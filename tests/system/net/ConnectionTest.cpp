@@ -51,10 +51,12 @@ protected:
 
     // Runs per-frame delivery until n entries have been delivered in all.
     bool DeliverUntil(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        return WaitFor([&] {
-            monitor->onUpdate();
-            return delivered.size() >= n;
-        }, limit);
+        return WaitFor(
+            [&] {
+                monitor->onUpdate();
+                return delivered.size() >= n;
+            },
+            limit);
     }
 
     // Connects and waits until the peer has accepted and the network thread
@@ -99,14 +101,14 @@ protected:
 TEST_F(ConnectionTest, SerialsCountAcrossConnectionsAndHeartbeats) {
     CNet::CNetUtil::UseTestClock(0);
     int a = Connect("127.0.0.1", GamePort());
-    int b = Connect("localhost", GamePort());   // a second connection, same server
+    int b = Connect("localhost", GamePort());  // a second connection, same server
     ASSERT_TRUE(DeliverUntil(2));
     EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING}));
     EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
 
     monitor->SendMessage(1000, Body({0xAA, 0xBB}), std::string("127.0.0.1"), GamePort());
     monitor->SendMessage(1001, Body({0x01}), std::string("localhost"), GamePort());
-    monitor->SendMessage(1002, Body({}), std::string(), 0);   // default: the last connect
+    monitor->SendMessage(1002, Body({}), std::string(), 0);  // default: the last connect
     monitor->EnableHeartBeatsTimer(true);
     CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL);
 
@@ -129,7 +131,7 @@ TEST_F(ConnectionTest, HeartbeatsEveryIntervalUntilSwitchedOff) {
     int c = Connect("127.0.0.1", GamePort());
     monitor->EnableHeartBeatsTimer(true);
     CNet::CNetUtil::AdvanceTestClock(CNet::CConnectionMonitor::HEART_INTERVAL - 1);
-    monitor->SendMessage(1, Body({}), std::string(), 0);   // a marker: nothing came before it
+    monitor->SendMessage(1, Body({}), std::string(), 0);  // a marker: nothing came before it
     CNet::CNetUtil::AdvanceTestClock(1);
     auto f = Frames(c, 2);
     ASSERT_EQ(f.size(), 2u);
@@ -309,8 +311,8 @@ TEST_F(ConnectionTest, LostReachabilityClosesConnectionsEveryFrame) {
 TEST_F(ConnectionTest, BodyLengthAboveTheCapClosesTheConnection) {
     int c = Connect("127.0.0.1", GamePort());
     ASSERT_TRUE(DeliverUntil(1));
-    peer->Call({{"op", "send_raw"}, {"conn", c},
-                {"hex", FrameHex(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
+    peer->Call(
+        {{"op", "send_raw"}, {"conn", c}, {"hex", FrameHex(1, 1000, "", int64_t(CNet::CMsgFrame::MAX_RECV_BODY) + 1)}});
     ASSERT_TRUE(DeliverUntil(2));
     EXPECT_EQ(delivered[1].key, CNet::LOSE);
     EXPECT_EQ(monitor->SocketCount(), 0u);
@@ -323,7 +325,7 @@ TEST_F(ConnectionTest, FrameWithoutAPackageIsLoggedAndTheConnectionStays) {
     int c = Connect("127.0.0.1", GamePort());
     ASSERT_TRUE(DeliverUntil(1));
     CByteBufferPool::ClearInstance();
-    CByteBufferPool::POOL_SIZE = 0;   // an empty pool whose refill adds nothing
+    CByteBufferPool::POOL_SIZE = 0;  // an empty pool whose refill adds nothing
     peer->Call({{"op", "send_raw"}, {"conn", c}, {"hex", FrameHex(1, 1000, "aa")}});
     ASSERT_TRUE(WaitFor([&] { return log.Has("  at CSocket::BeginReceiveBuffer on 127.0.0.1 "); }));
     EXPECT_TRUE(log.Has("CByteBufferPool.popDp: "));

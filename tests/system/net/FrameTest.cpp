@@ -26,23 +26,20 @@ struct Frame {
     bool operator==(const Frame&) const = default;
 };
 
-Bytes RecvFrame(uint32_t serial, uint32_t msgId, const Bytes& body)
-{
+Bytes RecvFrame(uint32_t serial, uint32_t msgId, const Bytes& body) {
     Bytes out(CMsgFrame::PACKET_HEADER_SIZE);
     CMsgFrame::EncodeRecvHeader(out.data(), {serial, msgId, static_cast<uint32_t>(body.size())});
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
-Bytes RecvHeaderOnly(uint32_t serial, uint32_t msgId, uint32_t length)
-{
+Bytes RecvHeaderOnly(uint32_t serial, uint32_t msgId, uint32_t length) {
     Bytes out(CMsgFrame::PACKET_HEADER_SIZE);
     CMsgFrame::EncodeRecvHeader(out.data(), {serial, msgId, length});
     return out;
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
+Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -53,8 +50,7 @@ struct Collector {
     CFrameCutter cutter;
     std::vector<Frame> frames;
     explicit Collector(uint32_t cap = CMsgFrame::MAX_RECV_BODY) : cutter(cap) {}
-    CFrameCutter::Status Feed(std::span<const uint8_t> piece)
-    {
+    CFrameCutter::Status Feed(std::span<const uint8_t> piece) {
         return cutter.Feed(piece, [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
             EXPECT_EQ(h.length, body.size());
             frames.push_back({h.serial, h.msgId, Bytes(body.begin(), body.end())});
@@ -69,8 +65,7 @@ struct ReferenceCutter {
     Bytes cache;
     bool failed = false;
     std::vector<Frame> frames;
-    void Feed(std::span<const uint8_t> piece)
-    {
+    void Feed(std::span<const uint8_t> piece) {
         if (failed) return;
         cache.insert(cache.end(), piece.begin(), piece.end());
         while (cache.size() >= 12) {
@@ -91,13 +86,12 @@ struct ReferenceCutter {
     }
 };
 
-std::vector<std::span<const uint8_t>> RandomPieces(const Bytes& stream, std::mt19937& rng, size_t maxPiece)
-{
+std::vector<std::span<const uint8_t>> RandomPieces(const Bytes& stream, std::mt19937& rng, size_t maxPiece) {
     std::vector<std::span<const uint8_t>> pieces;
     size_t at = 0;
     while (at < stream.size()) {
         const size_t n = std::min(stream.size() - at, static_cast<size_t>(rng() % (maxPiece + 1)));
-        pieces.emplace_back(stream.data() + at, n);   // empty pieces included on purpose
+        pieces.emplace_back(stream.data() + at, n);  // empty pieces included on purpose
         at += n;
     }
     return pieces;
@@ -109,20 +103,22 @@ protected:
     void TearDown() override { CByteBufferPool::ClearInstance(); }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(FrameTest, HeadersMatchPythonStruct)
-{
+TEST_F(FrameTest, HeadersMatchPythonStruct) {
     struct H {
         uint32_t serial, id, length;
     };
     std::vector<H> headers = {{5, 10099, 0}, {0, 0, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF}, {1, 1000, 2}};
     std::mt19937 rng(3);
-    for (int i = 0; i < 30; ++i) headers.push_back({static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())});
+    for (int i = 0; i < 30; ++i)
+        headers.push_back({static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())});
     std::vector<std::string> commands;
     for (const auto& h : headers) {
-        commands.push_back("enc send " + std::to_string(h.serial) + " " + std::to_string(h.id) + " " + std::to_string(h.length & 0xFFFF));
-        commands.push_back("enc recv " + std::to_string(h.serial) + " " + std::to_string(h.id) + " " + std::to_string(h.length));
+        commands.push_back("enc send " + std::to_string(h.serial) + " " + std::to_string(h.id) + " " +
+                           std::to_string(h.length & 0xFFFF));
+        commands.push_back("enc recv " + std::to_string(h.serial) + " " + std::to_string(h.id) + " " +
+                           std::to_string(h.length));
     }
     const auto expected = oracle::Run(commands);
     ASSERT_EQ(expected.size(), commands.size());
@@ -141,14 +137,13 @@ TEST_F(FrameTest, HeadersMatchPythonStruct)
         const auto sendBack = CMsgFrame::DecodeSendHeader(oracle::Unhex(expected[2 * i]).data());
         EXPECT_EQ(sendBack.length, h.length & 0xFFFF);
     }
-    EXPECT_EQ(expected[0], "05000000732700000000");   // the sixth frame, a heartbeat
+    EXPECT_EQ(expected[0], "05000000732700000000");  // the sixth frame, a heartbeat
     // The header sizes are what Python's struct packs for the two layouts.
     EXPECT_EQ(expected[0].size(), 2u * CMsgFrame::SEND_HEADER_SIZE);
     EXPECT_EQ(expected[1].size(), 2u * CMsgFrame::PACKET_HEADER_SIZE);
 }
 
-TEST_F(FrameTest, SendFrameCarriesTheWholeBodyAndTakesOneSerial)
-{
+TEST_F(FrameTest, SendFrameCarriesTheWholeBodyAndTakesOneSerial) {
     std::atomic<uint32_t> serial{5};
     CByteBuffer heartbeat;
     auto hb = CMsgFrame::BuildSendFrame(serial, CMsgFrame::HEARTBEAT_ID, heartbeat);
@@ -167,7 +162,11 @@ TEST_F(FrameTest, SendFrameCarriesTheWholeBodyAndTakesOneSerial)
     ASSERT_EQ(body.GetSize(), 2);
     auto frame = CMsgFrame::BuildSendFrame(serial, 1000, body);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(oracle::Hex(frame->ToBytes()), "06000000e80300000a00" "0a00" "04030201" "03616263");
+    EXPECT_EQ(oracle::Hex(frame->ToBytes()),
+              "06000000e80300000a00"
+              "0a00"
+              "04030201"
+              "03616263");
     EXPECT_EQ(body.GetSize(), 10) << "the body's position ends after its last byte";
 
     // A serial counter wraps.
@@ -177,8 +176,7 @@ TEST_F(FrameTest, SendFrameCarriesTheWholeBodyAndTakesOneSerial)
     EXPECT_EQ(last.load(), 0u);
 }
 
-TEST_F(FrameTest, SendBodySizeLimits)
-{
+TEST_F(FrameTest, SendBodySizeLimits) {
     struct Row {
         int length;
         bool framed;
@@ -206,12 +204,11 @@ TEST_F(FrameTest, SendBodySizeLimits)
     }
 }
 
-TEST_F(FrameTest, CutterHandlesSplitsSeveralFramesAndEmptyBodies)
-{
+TEST_F(FrameTest, CutterHandlesSplitsSeveralFramesAndEmptyBodies) {
     const Bytes a = RecvFrame(1, 1000, {0xAA, 0xBB});
     EXPECT_EQ(oracle::Hex(a), "01000000e803000002000000aabb");
 
-    {   // header in one read, body in a later one
+    {  // header in one read, body in a later one
         Collector c;
         c.Feed(std::span(a).first(12));
         EXPECT_TRUE(c.frames.empty());
@@ -220,7 +217,7 @@ TEST_F(FrameTest, CutterHandlesSplitsSeveralFramesAndEmptyBodies)
         EXPECT_EQ(c.frames[0], (Frame{1, 1000, {0xAA, 0xBB}}));
         EXPECT_EQ(c.cutter.Buffered(), 0u);
     }
-    {   // two and a half frames, then the rest
+    {  // two and a half frames, then the rest
         const Bytes b = RecvFrame(2, 1001, Bytes(40, 0x22));
         const Bytes third = RecvFrame(3, 1002, {7, 8, 9});
         const Bytes stream = Concat({a, b, third});
@@ -233,7 +230,7 @@ TEST_F(FrameTest, CutterHandlesSplitsSeveralFramesAndEmptyBodies)
         ASSERT_EQ(c.frames.size(), 3u);
         EXPECT_EQ(c.frames[2], (Frame{3, 1002, {7, 8, 9}}));
     }
-    {   // an empty body is complete with its header, nothing after it
+    {  // an empty body is complete with its header, nothing after it
         Collector c;
         const Bytes empty = RecvFrame(4, 10099, {});
         c.Feed(empty);
@@ -246,8 +243,7 @@ TEST_F(FrameTest, CutterHandlesSplitsSeveralFramesAndEmptyBodies)
     }
 }
 
-TEST_F(FrameTest, CutterMatchesPythonFramesInAnyPieces)
-{
+TEST_F(FrameTest, CutterMatchesPythonFramesInAnyPieces) {
     const auto lines = oracle::Run({"frames 11 300 700"});
     ASSERT_EQ(lines.size(), 301u);
     const Bytes stream = oracle::Unhex(lines[0]);
@@ -270,9 +266,8 @@ TEST_F(FrameTest, CutterMatchesPythonFramesInAnyPieces)
     }
 }
 
-TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
-{
-    {   // the real cap: exactly 16 MiB passes, one more byte is refused
+TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused) {
+    {  // the real cap: exactly 16 MiB passes, one more byte is refused
         NetLogCapture log;
         Collector c;
         const Bytes head = RecvHeaderOnly(1, 5, CMsgFrame::MAX_RECV_BODY);
@@ -292,7 +287,7 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
     struct Row {
         const char* label;
         uint32_t length;
-        size_t split;   // where the piece boundary falls
+        size_t split;  // where the piece boundary falls
     };
     const Row rows[] = {
         {"largest length, one piece", 0xFFFFFFFF, 0},
@@ -322,8 +317,7 @@ TEST_F(FrameTest, BodyLengthAboveTheCapIsRefused)
     EXPECT_EQ(small.frames.size(), 1u) << "a body of exactly the cap passes";
 }
 
-TEST_F(FrameTest, IncomingLargeBodyIsLoggedAndDelivered)
-{
+TEST_F(FrameTest, IncomingLargeBodyIsLoggedAndDelivered) {
     for (uint32_t length : {30719u, 30720u}) {
         NetLogCapture log;
         Collector c;
@@ -334,10 +328,10 @@ TEST_F(FrameTest, IncomingLargeBodyIsLoggedAndDelivered)
     }
 }
 
-TEST_F(FrameTest, ThrowingReceiverLosesOnlyItsOwnFrame)
-{
-    const Bytes stream = Concat({RecvFrame(1, 1, {1}), RecvFrame(2, 2, {2}), RecvFrame(3, 3, {3}), RecvFrame(4, 4, {4})});
-    for (size_t split : {size_t(0), size_t(20)}) {   // whole, and frame 2 straddling two pieces
+TEST_F(FrameTest, ThrowingReceiverLosesOnlyItsOwnFrame) {
+    const Bytes stream =
+        Concat({RecvFrame(1, 1, {1}), RecvFrame(2, 2, {2}), RecvFrame(3, 3, {3}), RecvFrame(4, 4, {4})});
+    for (size_t split : {size_t(0), size_t(20)}) {  // whole, and frame 2 straddling two pieces
         SCOPED_TRACE(split);
         CFrameCutter cutter;
         std::vector<uint32_t> got;
@@ -359,8 +353,7 @@ TEST_F(FrameTest, ThrowingReceiverLosesOnlyItsOwnFrame)
     }
 }
 
-TEST_F(FrameTest, PackagesCarryTheHeaderFields)
-{
+TEST_F(FrameTest, PackagesCarryTheHeaderFields) {
     CFrameCutter cutter;
     std::vector<std::shared_ptr<CDataPackage>> got;
     const Bytes stream = Concat({RecvFrame(7, 2001, {0x10, 0x20}), RecvFrame(8, 2002, {})});
@@ -376,14 +369,16 @@ TEST_F(FrameTest, PackagesCarryTheHeaderFields)
     EXPECT_EQ(CByteBufferPool::getInstance()->PackageCount(), 98u);
 }
 
-TEST_F(FrameTest, ConnectionStateBodies)
-{
+TEST_F(FrameTest, ConnectionStateBodies) {
     CByteBuffer ing;
     CMsgFrame::WriteStateBody(ing, CNet::CONNECT_STATE::CON_TIMEOUT);
     EXPECT_EQ(oracle::Hex(ing.ToBytes()), "0200");
     CByteBuffer lose;
     CMsgFrame::WriteStateBody(lose, CNet::CONNECT_STATE::LOSE_DIS, "127.0.0.1", 8001);
-    EXPECT_EQ(oracle::Hex(lose.ToBytes()), "0100" "09" + oracle::Hex(std::string_view("127.0.0.1")) + "411f0000");
+    EXPECT_EQ(oracle::Hex(lose.ToBytes()),
+              "0100"
+              "09" +
+                  oracle::Hex(std::string_view("127.0.0.1")) + "411f0000");
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::ING), 100);
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::MSG), 101);
     EXPECT_EQ(static_cast<int>(CNet::CONNECT_TYPE::LOSE), 102);
@@ -392,8 +387,7 @@ TEST_F(FrameTest, ConnectionStateBodies)
 // What the fuzz target does, seeded, in the regular suite: random streams of
 // good frames, garbage and oversized headers in random pieces, against the
 // reference cutter.
-TEST_F(FrameTest, SeededRandomStreamsAgreeWithTheReference)
-{
+TEST_F(FrameTest, SeededRandomStreamsAgreeWithTheReference) {
     std::mt19937 rng(1234);
     for (int round = 0; round < 400; ++round) {
         const uint32_t cap = 1 + rng() % 300;

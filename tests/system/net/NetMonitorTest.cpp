@@ -106,8 +106,12 @@ TEST_F(NetMonitorTest, ScriptsConnectSendAndReceiveThroughHandleSocketData) {
     support::PeerProcess peer("game_server_peer.py");
     const int port = peer.Port("game");
     ASSERT_EQ(Run("m = CNetMonitor.getInstance()\n"
-                  "assert(m:AddSocketConnect('127.0.0.1', " + std::to_string(port) + "))\n"
-                  "assert(m:GetSocketByAddr('127.0.0.1', " + std::to_string(port) + "))\n"
+                  "assert(m:AddSocketConnect('127.0.0.1', " +
+                  std::to_string(port) +
+                  "))\n"
+                  "assert(m:GetSocketByAddr('127.0.0.1', " +
+                  std::to_string(port) +
+                  "))\n"
                   "assert(m:GetSocketByAddr('127.0.0.1', 1) == nil)\n"
                   "local b = CByteBuffer()\n"
                   "b:WriteInt(7)\n"
@@ -132,31 +136,49 @@ TEST_F(NetMonitorTest, AttackAndMoveBodiesOnTheWire) {
     support::PeerProcess peer("game_server_peer.py");
     const int port = peer.Port("game");
     ASSERT_EQ(Run("m = CNetMonitor.getInstance()\n"
-                  "assert(m:AddSocketConnect('127.0.0.1', " + std::to_string(port) + "))\n"
+                  "assert(m:AddSocketConnect('127.0.0.1', " +
+                  std::to_string(port) +
+                  "))\n"
                   "m:SendAttack(3000, CByteBuffer(), '', 0, 2, 7, 1001, 90, 1200, 0, 3400, 5)\n"
                   "local b = CByteBuffer()\n"
                   "b:WriteByte(1) b:WriteByte(2) b:WriteByte(3)\n"
-                  "m:SendMove(3001, b, '127.0.0.1', " + std::to_string(port) + ", 4, 1, 2, 3, 65536)\n"),
+                  "m:SendMove(3001, b, '127.0.0.1', " +
+                  std::to_string(port) + ", 4, 1, 2, 3, 65536)\n"),
               "");
     auto r = peer.Call({{"op", "frames"}, {"conn", 0}, {"n", 2}});
     ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
     EXPECT_EQ(r["frames"][0]["len"], 21);
-    EXPECT_EQ(r["frames"][0]["body"], "02" "07000000" "e9030000" "5a00" "b004" "0000" "480d" "05000000");
+    EXPECT_EQ(r["frames"][0]["body"],
+              "02"
+              "07000000"
+              "e9030000"
+              "5a00"
+              "b004"
+              "0000"
+              "480d"
+              "05000000");
     EXPECT_EQ(r["frames"][1]["len"], 14);
-    EXPECT_EQ(r["frames"][1]["body"], "010203" "04" "0100" "0200" "0300" "00000100");
+    EXPECT_EQ(r["frames"][1]["body"],
+              "010203"
+              "04"
+              "0100"
+              "0200"
+              "0300"
+              "00000100");
 }
 
 TEST_F(NetMonitorTest, AfterReleaseTheKeptDriverDeliversTheNewInstancesMessages) {
     support::PeerProcess peer("game_server_peer.py");
     const int port = peer.Port("game");
-    auto old = CNetMonitor::getInstance();   // what the per-frame driver keeps
+    auto old = CNetMonitor::getInstance();  // what the per-frame driver keeps
     ASSERT_TRUE(old->AddSocketConnect(std::string("127.0.0.1"), port));
     ASSERT_TRUE(FramesUntil([&] { return TraceHas("100:0;"); }, old));
 
     ASSERT_EQ(Run("CNetMonitor.getInstance():Release()\n"
                   "assert(CNetMonitor.g_instance == nil)\n"
                   "m = CNetMonitor.getInstance()\n"
-                  "assert(m:AddSocketConnect('localhost', " + std::to_string(port) + "))\n"),
+                  "assert(m:AddSocketConnect('localhost', " +
+                  std::to_string(port) + "))\n"),
               "");
     auto fresh = CNetMonitor::getInstance();
     EXPECT_NE(fresh.get(), old.get());
@@ -167,8 +189,7 @@ TEST_F(NetMonitorTest, AfterReleaseTheKeptDriverDeliversTheNewInstancesMessages)
 
     // Only the old instance is ticked, as by a driver that kept it.
     ASSERT_TRUE(FramesUntil([&] { return TraceHas("101:77"); }, old));
-    EXPECT_EQ(GlobalText("trace"),
-              "100:0;102:1:127.0.0.1:" + std::to_string(port) + ";100:0;101:77:1:1:!;");
+    EXPECT_EQ(GlobalText("trace"), "100:0;102:1:127.0.0.1:" + std::to_string(port) + ";100:0;101:77:1:1:!;");
 }
 
 // The released monitor's delivery turns its own queues over while the new
@@ -183,7 +204,8 @@ TEST_F(NetMonitorTest, NewInstancesEntriesStayInOrderWhileTheReleasedOneDrains) 
 
     ASSERT_EQ(Run("CNetMonitor.getInstance():Release()\n"
                   "m = CNetMonitor.getInstance()\n"
-                  "assert(m:AddSocketConnect('localhost', " + std::to_string(port) + "))\n"),
+                  "assert(m:AddSocketConnect('localhost', " +
+                  std::to_string(port) + "))\n"),
               "");
     auto fresh = CNetMonitor::getInstance();
     ASSERT_TRUE(peer.Call({{"op", "wait_conns"}, {"n", 2}})["ok"].get<bool>());
@@ -199,8 +221,7 @@ TEST_F(NetMonitorTest, NewInstancesEntriesStayInOrderWhileTheReleasedOneDrains) 
     ASSERT_TRUE(WaitFor([&] { return fresh->PendingEntries() == 2; }));
 
     ASSERT_TRUE(FramesUntil([&] { return TraceHas("101:77"); }, old));
-    EXPECT_EQ(GlobalText("trace"),
-              "100:0;102:1:127.0.0.1:" + std::to_string(port) + ";100:0;101:77:1:1:!;");
+    EXPECT_EQ(GlobalText("trace"), "100:0;102:1:127.0.0.1:" + std::to_string(port) + ";100:0;101:77:1:1:!;");
 }
 
 TEST_F(NetMonitorTest, GetHtmlDeliversBodiesOfErrorStatusesAndGivesUpOnAClosedPort) {

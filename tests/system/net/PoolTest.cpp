@@ -11,23 +11,20 @@ namespace {
 
 class PoolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CByteBufferPool::ClearInstance();
         CByteBufferPool::POOL_SIZE = 100;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CByteBufferPool::ClearInstance();
         CByteBufferPool::POOL_SIZE = 100;
     }
     static std::shared_ptr<CByteBufferPool> Pool() { return CByteBufferPool::getInstance(); }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(PoolTest, InitPoolRefillsUnlessBothStacksHoldMoreThanHalf)
-{
+TEST_F(PoolTest, InitPoolRefillsUnlessBothStacksHoldMoreThanHalf) {
     auto pool = Pool();
     EXPECT_FALSE(pool->HasStacks());
     EXPECT_EQ(pool->toString(), "cbytebuff size:0, cdatapackage size:0");
@@ -40,19 +37,18 @@ TEST_F(PoolTest, InitPoolRefillsUnlessBothStacksHoldMoreThanHalf)
         held.push_back(pool->popByteBuffer());
         heldDp.push_back(pool->popDp());
     }
-    pool->initPool();   // 51 and 51
+    pool->initPool();  // 51 and 51
     EXPECT_EQ(pool->BufferCount(), 51u);
     EXPECT_EQ(pool->PackageCount(), 51u);
 
-    held.push_back(pool->popByteBuffer());   // 50 buffers
-    for (int i = 0; i < 149; ++i) pool->pushDp(std::make_shared<CDataPackage>());   // 200 packages
+    held.push_back(pool->popByteBuffer());                                         // 50 buffers
+    for (int i = 0; i < 149; ++i) pool->pushDp(std::make_shared<CDataPackage>());  // 200 packages
     pool->initPool();
     EXPECT_EQ(pool->BufferCount(), 150u);
     EXPECT_EQ(pool->PackageCount(), 300u);
 }
 
-TEST_F(PoolTest, PopFromEmptyStackRefillsBothKinds)
-{
+TEST_F(PoolTest, PopFromEmptyStackRefillsBothKinds) {
     auto pool = Pool();
     pool->initPool();
     std::vector<std::shared_ptr<CByteBuffer>> held;
@@ -71,8 +67,7 @@ TEST_F(PoolTest, PopFromEmptyStackRefillsBothKinds)
     EXPECT_EQ(CByteBufferPool::getInstance()->PackageCount(), 99u);
 }
 
-TEST_F(PoolTest, ReturnedPackageComesBackEmptyWithItsHeaderFields)
-{
+TEST_F(PoolTest, ReturnedPackageComesBackEmptyWithItsHeaderFields) {
     auto pool = Pool();
     pool->initPool();
     auto p = pool->popDp();
@@ -95,8 +90,7 @@ TEST_F(PoolTest, ReturnedPackageComesBackEmptyWithItsHeaderFields)
     EXPECT_EQ(again->flag, 0);
 }
 
-TEST_F(PoolTest, PoolSizeZeroMakesAnEmptyPopFail)
-{
+TEST_F(PoolTest, PoolSizeZeroMakesAnEmptyPopFail) {
     CByteBufferPool::POOL_SIZE = 0;
     auto pool = Pool();
     EXPECT_THROW(pool->popByteBuffer(), CByteBuffer::Error);
@@ -111,15 +105,14 @@ TEST_F(PoolTest, PoolSizeZeroMakesAnEmptyPopFail)
     EXPECT_EQ(pool->BufferCount(), 0u);
 }
 
-TEST_F(PoolTest, SomethingReturnedTwiceIsHandedOutOnce)
-{
+TEST_F(PoolTest, SomethingReturnedTwiceIsHandedOutOnce) {
     nettest::NetLogCapture log;
     CByteBufferPool::POOL_SIZE = 0;
     auto pool = Pool();
     auto p = std::make_shared<CDataPackage>();
     pool->pushDp(p);
     pool->pushDp(p);
-    pool->pushByteBuffer(p);   // a package is a buffer: still the same object
+    pool->pushByteBuffer(p);  // a package is a buffer: still the same object
     EXPECT_EQ(pool->PackageCount(), 1u);
     EXPECT_EQ(pool->BufferCount(), 0u);
     EXPECT_EQ(log.CountContaining(nettest::NetLogCapture::Level::Warning, "already returned"), 2u);
@@ -131,8 +124,7 @@ TEST_F(PoolTest, SomethingReturnedTwiceIsHandedOutOnce)
     EXPECT_EQ(pool->PackageCount(), 1u);
 }
 
-TEST_F(PoolTest, RefusesWhatWouldPoisonThePool)
-{
+TEST_F(PoolTest, RefusesWhatWouldPoisonThePool) {
     auto pool = Pool();
     auto closed = std::make_shared<CByteBuffer>();
     closed->Close();
@@ -145,13 +137,12 @@ TEST_F(PoolTest, RefusesWhatWouldPoisonThePool)
     EXPECT_EQ(pool->BufferCount(), 0u);
 }
 
-TEST_F(PoolTest, OtherPoolObjectsWorkOnTheSingletonExceptInitPool)
-{
+TEST_F(PoolTest, OtherPoolObjectsWorkOnTheSingletonExceptInitPool) {
     CByteBufferPool other;
     other.initPool();
     EXPECT_EQ(other.BufferCount(), 100u);
     EXPECT_FALSE(Pool()->HasStacks());
-    auto b = other.popByteBuffer();   // from the singleton, which refills
+    auto b = other.popByteBuffer();  // from the singleton, which refills
     EXPECT_EQ(Pool()->BufferCount(), 99u);
     EXPECT_EQ(other.BufferCount(), 100u);
     other.pushByteBuffer(b);
@@ -159,24 +150,22 @@ TEST_F(PoolTest, OtherPoolObjectsWorkOnTheSingletonExceptInitPool)
     EXPECT_EQ(other.toString(), "cbytebuff size:100, cdatapackage size:100");
 }
 
-TEST_F(PoolTest, RestartDropsThePoolAndOldPackagesJoinTheNewOne)
-{
+TEST_F(PoolTest, RestartDropsThePoolAndOldPackagesJoinTheNewOne) {
     auto old = Pool();
     old->initPool();
     auto p = old->popDp();
-    old->pushDp(p);   // now held by the old pool's stack
+    old->pushDp(p);  // now held by the old pool's stack
     CByteBufferPool::ClearInstance();
     EXPECT_EQ(CByteBufferPool::PeekInstance(), nullptr);
     auto fresh = Pool();
     EXPECT_NE(fresh, old);
-    fresh->pushDp(p);   // a different pool: accepted
+    fresh->pushDp(p);  // a different pool: accepted
     EXPECT_EQ(fresh->PackageCount(), 1u);
 }
 
 // Three threads take and return as the main, network and heartbeat threads
 // do; a tiny POOL_SIZE makes refills race with pops.
-TEST_F(PoolTest, ConcurrentTakersNeverShareAnObject)
-{
+TEST_F(PoolTest, ConcurrentTakersNeverShareAnObject) {
     CByteBufferPool::POOL_SIZE = 2;
     std::mutex inUseLock;
     std::set<const void*> inUse;

@@ -138,7 +138,9 @@ TEST_F(SocketTest, FramesQueuedWhileConnectingReachThePeerByteForByte) {
     ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
     auto raw = s_peer->Call({{"op", "raw"}, {"conn", conn}});
     // serial 5, id 10099, empty body; serial 6, id 1000, body AA BB
-    EXPECT_EQ(raw["hex"], "05000000732700000000" "06000000e80300000200aabb");
+    EXPECT_EQ(raw["hex"],
+              "05000000732700000000"
+              "06000000e80300000200aabb");
 }
 
 // The most a TCP send buffer grows to on this kernel (4 MiB when unknown).
@@ -173,12 +175,14 @@ TEST_F(SocketTest, ManyLargeFramesGoOutWholeAndInOrderThroughPartialWrites) {
     ASSERT_GT(s->SendQueueSize(), 0u) << "the socket took everything at once; nothing was partial";
     const size_t backedUp = s->SendQueueSize();
     ASSERT_TRUE(s_peer->Call({{"op", "hold"}, {"conn", conn}, {"on", false}})["ok"].get<bool>());
-    ASSERT_TRUE(WaitFor([&] {
-        if (s->PollWrite()) {
-            EXPECT_TRUE(s->BeginSendData());
-        }
-        return s->SendQueueSize() == 0;
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (s->PollWrite()) {
+                EXPECT_TRUE(s->BeginSendData());
+            }
+            return s->SendQueueSize() == 0;
+        },
+        std::chrono::seconds(20)));
     auto r = s_peer->Call({{"op", "frames"}, {"conn", conn}, {"n", kFrames}, {"bodies", false}, {"timeout", 20}});
     ASSERT_TRUE(r["ok"].get<bool>()) << "frames: " << r["frames"].size() << ", backed up: " << backedUp;
     ASSERT_EQ(r["frames"].size(), size_t(kFrames));
@@ -269,7 +273,8 @@ TEST_F(SocketTest, BodyLengthAboveTheCapClosesTheStream) {
     EXPECT_EQ(s->BeginReceiveBuffer().kind, Kind::Refused) << "the caller must close";
     EXPECT_FALSE(s->Connected());
     EXPECT_EQ(queues->Count(), 1u) << "the frame before it is kept";
-    EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u) << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Count("收协议：1001 数据包超过16777216字节，断开连接:16777217"), 1u)
+        << ::testing::PrintToString(log.Texts());
 }
 
 TEST_F(SocketTest, PeerCloseAndResetAreReceiveOutcomes) {
@@ -307,7 +312,7 @@ TEST_F(SocketTest, NoPackageForAFrameIsAFaultAndTheStreamStaysInStep) {
     int conn = Open(s);
     TakeAll();
     CByteBufferPool::ClearInstance();
-    CByteBufferPool::POOL_SIZE = 0;   // an empty pool whose refill adds nothing
+    CByteBufferPool::POOL_SIZE = 0;  // an empty pool whose refill adds nothing
     SendRaw(conn, FrameHex(1, 1000, "aa"));
     CSocket::ReceiveOutcome r;
     ASSERT_TRUE(WaitFor([&] {
@@ -362,7 +367,7 @@ TEST_F(SocketTest, RefusedConnectRaisesOneLoseEntry) {
     }
     ASSERT_TRUE(WaitFor([&] { return s->IsConnected() == CNet::CLOSED; }));
     EXPECT_EQ(s->GetErrMsg(), "Connect Failed");
-    s->CloseAll(true);   // the monitor closes the still-listed connection again
+    s->CloseAll(true);  // the monitor closes the still-listed connection again
     auto entries = TakeAll();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].key, CNet::ING);
@@ -376,7 +381,7 @@ TEST_F(SocketTest, QuietCloseReturnsFramesAndOnlyItsOwnEntries) {
     Open(a);
     int cb = Open(b);
     SendRaw(cb, FrameHex(1, 1000, "aa"));
-    ReceiveUntil(b, 3);   // (ING, CON_SUCC) of each, and b's frame
+    ReceiveUntil(b, 3);  // (ING, CON_SUCC) of each, and b's frame
     ASSERT_EQ(queues->Count(), 3u);
 
     std::atomic<uint32_t> serial{0};

@@ -150,7 +150,7 @@ std::string CConnectionMonitor::CheckNetWorkVersion(const std::string& host) {
 }
 
 std::string CConnectionMonitor::GetIPv6(const std::string& host, const std::string& port) {
-    (void)port;   // part of the call's form; resolution needs only the host
+    (void)port;  // part of the call's form; resolution needs only the host
     return CheckNetWorkVersion(host);
 }
 
@@ -335,51 +335,52 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
         snapshot = m_lstSockets;
     }
     std::shared_ptr<CSocket> current;
-    std::optional<CSocket::ReceiveOutcome> failed;   // a receive that ends the pass
+    std::optional<CSocket::ReceiveOutcome> failed;  // a receive that ends the pass
     try {
         for (const auto& s : snapshot) {
             current = s;
             std::lock_guard<std::recursive_mutex> lock(s->Lock());
             switch (s->GetState()) {
-            case CLOSED:
-                closeList.push_back(s);
-                break;
-            case WAITING:
-                if (s->IsTimeOut() && !IsSocketConnected(*s)) {
-                    CNetLog::Error("CNetMonitor IsTimeOut del " + s->addressConnect + " " + std::to_string(s->port));
+                case CLOSED:
                     closeList.push_back(s);
                     break;
-                }
-                if (s->IsConnected() != OPENED && !IsSocketConnected(*s))
-                    CNetLog::Error("CNetworkMonitor isConnected != OPENED");
-                break;
-            case OPENED: {
-                if (!s->Connected() && !IsSocketConnected(*s)) {
-                    CNetLog::Error("CNetMonitor not connected to the remote server");
-                    closeList.push_back(s);
-                    break;
-                }
-                if (s->PollRead()) {
-                    auto r = s->BeginReceiveBuffer();
-                    using Kind = CSocket::ReceiveOutcome::Kind;
-                    // The peer's orderly close or a refused frame finishes the
-                    // connection even though a zero-byte send would still
-                    // succeed on it.
-                    if (r.kind == Kind::Closed || r.kind == Kind::Refused) {
-                        CNetLog::Error("CNetMonitor close connection, can not recv tsize:0");
+                case WAITING:
+                    if (s->IsTimeOut() && !IsSocketConnected(*s)) {
+                        CNetLog::Error("CNetMonitor IsTimeOut del " + s->addressConnect + " " +
+                                       std::to_string(s->port));
                         closeList.push_back(s);
                         break;
                     }
-                    if (r.kind == Kind::SocketError || r.kind == Kind::Fault) {
-                        failed = std::move(r);
+                    if (s->IsConnected() != OPENED && !IsSocketConnected(*s))
+                        CNetLog::Error("CNetworkMonitor isConnected != OPENED");
+                    break;
+                case OPENED: {
+                    if (!s->Connected() && !IsSocketConnected(*s)) {
+                        CNetLog::Error("CNetMonitor not connected to the remote server");
+                        closeList.push_back(s);
                         break;
                     }
+                    if (s->PollRead()) {
+                        auto r = s->BeginReceiveBuffer();
+                        using Kind = CSocket::ReceiveOutcome::Kind;
+                        // The peer's orderly close or a refused frame finishes the
+                        // connection even though a zero-byte send would still
+                        // succeed on it.
+                        if (r.kind == Kind::Closed || r.kind == Kind::Refused) {
+                            CNetLog::Error("CNetMonitor close connection, can not recv tsize:0");
+                            closeList.push_back(s);
+                            break;
+                        }
+                        if (r.kind == Kind::SocketError || r.kind == Kind::Fault) {
+                            failed = std::move(r);
+                            break;
+                        }
+                    }
+                    if (s->PollWrite() && s->SendQueueSize() > 0) s->BeginSendData();
+                    break;
                 }
-                if (s->PollWrite() && s->SendQueueSize() > 0) s->BeginSendData();
-                break;
-            }
-            case INVALID:
-                break;
+                case INVALID:
+                    break;
             }
             if (failed) break;
         }

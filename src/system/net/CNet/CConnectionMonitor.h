@@ -45,8 +45,8 @@ public:
 
     // One address the resolver found.
     struct ResolvedAddress {
-        int family;            // AF_INET or AF_INET6
-        std::string literal;   // numeric form
+        int family;           // AF_INET or AF_INET6
+        std::string literal;  // numeric form
     };
     // Name resolution; throws CSocketException when the name cannot be
     // resolved. Replaceable so tests can answer with any mix of families.
@@ -77,7 +77,7 @@ public:
 
     static std::string CheckNetWorkVersion(const std::string& host);
     static std::string GetIPv6(const std::string& host, const std::string& port);
-    static Resolver SetResolver(Resolver resolver);   // empty: the system resolver
+    static Resolver SetResolver(Resolver resolver);  // empty: the system resolver
     static std::vector<ResolvedAddress> SystemResolve(const std::string& host);
 
     ReceiveHandler onReceivePack;
@@ -101,7 +101,7 @@ private:
     void StopThread();
     void StopHeartbeat();
 
-    mutable std::mutex m_listLock;   // m_lstSockets, m_strIp, m_nPort
+    mutable std::mutex m_listLock;  // m_lstSockets, m_strIp, m_nPort
     std::vector<std::shared_ptr<CSocket>> m_lstSockets;
     std::string m_strIp;
     int32_t m_nPort = 0;

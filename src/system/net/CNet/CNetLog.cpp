@@ -21,9 +21,15 @@ CNetLog::Sink& CurrentSink() {
 
 void ToDB(CNetLog::Level level, const std::string& message) {
     switch (level) {
-    case CNetLog::Level::Info: DB::Log(message); break;
-    case CNetLog::Level::Warning: DB::LogWarning(message); break;
-    case CNetLog::Level::Error: DB::LogError(message); break;
+        case CNetLog::Level::Info:
+            DB::Log(message);
+            break;
+        case CNetLog::Level::Warning:
+            DB::LogWarning(message);
+            break;
+        case CNetLog::Level::Error:
+            DB::LogError(message);
+            break;
     }
 }
 

@@ -9,13 +9,9 @@ namespace CNet {
 
 CRecvQueues::~CRecvQueues() = default;
 
-std::deque<CRecvQueues::Entry>& CRecvQueues::ReadQueueLocked() {
-    return globalLock ? m_recvMsgs1 : m_recvMsgs2;
-}
+std::deque<CRecvQueues::Entry>& CRecvQueues::ReadQueueLocked() { return globalLock ? m_recvMsgs1 : m_recvMsgs2; }
 
-std::deque<CRecvQueues::Entry>& CRecvQueues::WriteQueueLocked() {
-    return globalLock ? m_recvMsgs2 : m_recvMsgs1;
-}
+std::deque<CRecvQueues::Entry>& CRecvQueues::WriteQueueLocked() { return globalLock ? m_recvMsgs2 : m_recvMsgs1; }
 
 void CRecvQueues::Append(int32_t key, std::shared_ptr<CDataPackage> package, uint64_t owner) {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -28,7 +28,7 @@ public:
     struct Entry {
         int32_t key = 0;
         std::shared_ptr<CDataPackage> package;
-        uint64_t owner = 0;   // id of the connection that raised it
+        uint64_t owner = 0;  // id of the connection that raised it
     };
 
     CRecvQueues() = default;

@@ -166,10 +166,9 @@ CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
     if (n == 0) return {Kind::Closed};
     CFrameCutter::Status status;
     try {
-        status = m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
-                                       [this](std::shared_ptr<CDataPackage> pkg) {
-                                           AddRecvMessage(MSG, std::move(pkg));
-                                       });
+        status =
+            m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
+                                  [this](std::shared_ptr<CDataPackage> pkg) { AddRecvMessage(MSG, std::move(pkg)); });
     } catch (const std::exception& e) {
         return {Kind::Fault, recvlen, {}, e.what()};
     }
@@ -193,7 +192,7 @@ bool CSocket::BeginSendData() {
             if (n < 0) {
                 int err = errno;
                 if (err == EINTR) continue;
-                if (err == EAGAIN || err == EWOULDBLOCK) return true;   // the rest goes on the next pass
+                if (err == EAGAIN || err == EWOULDBLOCK) return true;  // the rest goes on the next pass
                 m_connected.store(false);
                 CNetLog::Error(std::string("CSocket error : ") + std::strerror(err));
                 return false;

@@ -32,10 +32,10 @@
 namespace CNet {
 
 enum SOCKET_STATE : int32_t {
-    INVALID = 0,    // created, no connect yet
-    WAITING = 1,    // connect under way
-    OPENED = 2,     // connected
-    CLOSED = -1,    // closed or failed
+    INVALID = 0,  // created, no connect yet
+    WAITING = 1,  // connect under way
+    OPENED = 2,   // connected
+    CLOSED = -1,  // closed or failed
 };
 
 class CSocket {
@@ -44,18 +44,18 @@ public:
     // throws nothing.
     struct ReceiveOutcome {
         enum Kind {
-            Received,      // bytes arrived; each complete frame is queued, a tail waits for more
-            Nothing,       // nothing to read just now
-            Closed,        // the peer closed its side: the connection is finished
-            Refused,       // a body length above the cap: the stream cannot be followed
-            SocketError,   // the receive failed (a reset, ...): see error
-            Fault,         // a frame could not be queued (no package from the pool): see message;
-                           // that frame is lost, the stream stays in step
+            Received,     // bytes arrived; each complete frame is queued, a tail waits for more
+            Nothing,      // nothing to read just now
+            Closed,       // the peer closed its side: the connection is finished
+            Refused,      // a body length above the cap: the stream cannot be followed
+            SocketError,  // the receive failed (a reset, ...): see error
+            Fault,        // a frame could not be queued (no package from the pool): see message;
+                          // that frame is lost, the stream stays in step
         };
         Kind kind = Nothing;
-        int32_t bytes = 0;     // received by this call
-        CSocketError error;    // SocketError
-        std::string message;   // Fault
+        int32_t bytes = 0;    // received by this call
+        CSocketError error;   // SocketError
+        std::string message;  // Fault
     };
 
     static constexpr int32_t RECV_BUFF_SIZE = 16777216;
@@ -94,7 +94,7 @@ public:
     void ClearRecvMessage();
 
     // Socket checks of the network thread's pass; none of them waits.
-    bool PollRead();    // data, or the peer hung up or the socket is in error
+    bool PollRead();  // data, or the peer hung up or the socket is in error
     bool PollWrite();
     // Zero-byte send: true when it succeeds or would block.
     bool Probe();
@@ -109,8 +109,8 @@ public:
     std::string GetErrMsg() const;
 
     // Set before the connection is listed, read-only afterwards.
-    std::string address;          // the host exactly as the connect call named it
-    std::string addressConnect;   // what was connected to: the host, or an IPv6 literal
+    std::string address;         // the host exactly as the connect call named it
+    std::string addressConnect;  // what was connected to: the host, or an IPv6 literal
     int32_t port = 0;
 
 private:
@@ -121,7 +121,7 @@ private:
     const uint64_t m_id;
     const int m_family;
     int m_fd = -1;
-    int m_socketErr = 0;   // errno of a failed socket() call
+    int m_socketErr = 0;  // errno of a failed socket() call
     std::shared_ptr<CRecvQueues> m_queues;
 
     mutable std::recursive_mutex m_lock;
@@ -134,7 +134,7 @@ private:
     int32_t recvlen = 0;
 
     std::deque<std::shared_ptr<CByteBuffer>> m_writeBuffers;
-    size_t m_headSent = 0;   // bytes of the head frame already written
+    size_t m_headSent = 0;  // bytes of the head frame already written
 
     int64_t m_connectTimeout = 5000;
     int64_t m_lastExecTime = 0;

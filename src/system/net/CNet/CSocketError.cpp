@@ -58,21 +58,21 @@ CSocketError CSocketError::FromErrno(int err) {
 
 CSocketError CSocketError::FromResolver(int gaiCode, int err) {
     switch (gaiCode) {
-    case EAI_NONAME:
+        case EAI_NONAME:
 #ifdef EAI_NODATA
-    case EAI_NODATA:
+        case EAI_NODATA:
 #endif
-        return {11001, "HostNotFound", gai_strerror(gaiCode)};
-    case EAI_AGAIN:
-        return {11002, "TryAgain", gai_strerror(gaiCode)};
-    case EAI_FAIL:
-        return {11003, "NoRecovery", gai_strerror(gaiCode)};
-    case EAI_FAMILY:
-        return {10047, "AddressFamilyNotSupported", gai_strerror(gaiCode)};
-    case EAI_SYSTEM:
-        return FromErrno(err);
-    default:
-        return {-1, "SocketError", gai_strerror(gaiCode)};
+            return {11001, "HostNotFound", gai_strerror(gaiCode)};
+        case EAI_AGAIN:
+            return {11002, "TryAgain", gai_strerror(gaiCode)};
+        case EAI_FAIL:
+            return {11003, "NoRecovery", gai_strerror(gaiCode)};
+        case EAI_FAMILY:
+            return {10047, "AddressFamilyNotSupported", gai_strerror(gaiCode)};
+        case EAI_SYSTEM:
+            return FromErrno(err);
+        default:
+            return {-1, "SocketError", gai_strerror(gaiCode)};
     }
 }
 

@@ -329,7 +329,10 @@ size_t AssetBundle::UnloadUnusedAssets() {
                 o.reset();
                 continue;
             }
-            if (o.raw()->RefCount() == 1) {
+            // The kept list holds one reference; the shader table one more.
+            auto* shader = dynamic_cast<Shader*>(o.raw());
+            const uint32_t unused = (shader && Shader::IsFindable(shader)) ? 2 : 1;
+            if (o.raw()->RefCount() == unused) {
                 GameObject::DestroyImmediate(o.get(), true);
                 o.reset();
                 ++released;

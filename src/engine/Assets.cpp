@@ -390,6 +390,13 @@ void Shader::Add(const Ref<Shader>& shader) {
     if (listen) Engine::Instance().AddResetListener([] { Shader::ClearFindable(); });
 }
 
+bool Shader::IsFindable(const Shader* shader) {
+    auto& t = Shaders();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return std::any_of(t.shaders.begin(), t.shaders.end(),
+                       [shader](const Ref<Shader>& s) { return s.raw() == shader; });
+}
+
 void Shader::ClearFindable() {
     auto& t = Shaders();
     std::lock_guard<std::mutex> lock(t.mutex);

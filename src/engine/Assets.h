@@ -81,6 +81,8 @@ public:
     // Makes a shader findable by name (bundles add theirs when they load).
     static void Add(const Ref<Shader>& shader);
     static void ClearFindable();
+    // True while Find can return this shader (the table holds it).
+    static bool IsFindable(const Shader* shader);
 
 private:
     int m_renderQueue;

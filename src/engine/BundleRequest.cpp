@@ -30,6 +30,8 @@ struct Workers {
     std::atomic<uint64_t> generation{0};
     bool listening = false;
 
+    // Joins what still runs at exit, so no thread outlives the process's statics.
+    ~Workers() { JoinFinished(true); }
     static Workers& Get() {
         static Workers w;
         return w;

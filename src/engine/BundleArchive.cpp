@@ -36,7 +36,8 @@ private:
         return false;
     }
     bool IndexEntries();
-    bool Read(const std::string& name, std::string& out, uint64_t cap = BundleLimits::kMaxEntryBytes);
+    template <typename Buffer>
+    bool Read(const std::string& name, Buffer& out, uint64_t cap = BundleLimits::kMaxEntryBytes);
     bool ReadJson(const std::string& name, json& out);
     bool ParseManifest(BundleData& d);
     bool ParseObject(const json& o, BundleData& d);
@@ -77,7 +78,8 @@ bool Reader::IndexEntries() {
     return true;
 }
 
-bool Reader::Read(const std::string& name, std::string& out, uint64_t cap) {
+template <typename Buffer>
+bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
     auto it = m_entries.find(name);
     if (it == m_entries.end()) return Fail("missing entry '" + name + "'");
     const EntryRef& e = it->second;
@@ -197,11 +199,10 @@ bool Reader::ParsePayload(BundleObjectData& o) {
             if (it != m_entries.end() && it->second.size != want)
                 return Fail(who + ": the pixel entry holds " + std::to_string(it->second.size) + " bytes, not " +
                             std::to_string(want));
-            std::string bytes;
-            if (!Read(entry, bytes)) return false;
+            // Straight into the pixel buffer: no second copy of large textures.
+            if (!Read(entry, o.pixels)) return false;
             o.width = int(w);
             o.height = int(h);
-            o.pixels.assign(bytes.begin(), bytes.end());
             return true;
         }
         case AssetKind::Font: {

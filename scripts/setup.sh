@@ -9,7 +9,7 @@ PRESET="${1:-default}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libluajit-5.1-dev libzip-dev liblzma-dev nlohmann-json3-dev
-  libssl-dev libcurl4-openssl-dev
+  libssl-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 zip unzip xz-utils openssl clang-format
 )

@@ -183,8 +183,13 @@ void GameObject::Destroy(Object* obj, float delay) {
     Engine::Instance().QueueDestroy(obj, delay);
 }
 
-void GameObject::DestroyImmediate(Object* obj) {
+void GameObject::DestroyImmediate(Object* obj, bool allowDestroyingAssets) {
     if (!obj || obj->IsDestroyed()) return;
+    if (obj->IsAsset() && !allowDestroyingAssets) {
+        Log::Error("Destroying assets is not permitted to avoid data loss ('" + obj->GetName() +
+                   "'); pass allowDestroyingAssets to destroy it");
+        return;
+    }
     Engine::Instance().DestroyNow(obj);
 }
 

@@ -67,7 +67,8 @@ public:
     static std::vector<Ref<GameObject>> FindGameObjectsWithTag(std::string_view tag);
     // Deferred to the end of the frame (after `delay` seconds of scaled time).
     static void Destroy(Object* obj, float delay = 0.0f);
-    static void DestroyImmediate(Object* obj);
+    // An asset is refused (error log) unless allowDestroyingAssets.
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets = false);
     // The object's root survives single-mode scene loads.
     static void DontDestroyOnLoad(Object* obj);
     // Deep copy through the component registry; the copy is named
@@ -79,8 +80,8 @@ public:
         Destroy(static_cast<Object*>(obj.get()), delay);
     }
     template <typename T>
-    static void DestroyImmediate(const Ref<T>& obj) {
-        DestroyImmediate(static_cast<Object*>(obj.get()));
+    static void DestroyImmediate(const Ref<T>& obj, bool allowDestroyingAssets = false) {
+        DestroyImmediate(static_cast<Object*>(obj.get()), allowDestroyingAssets);
     }
     template <typename T>
     static void DontDestroyOnLoad(const Ref<T>& obj) {

@@ -25,6 +25,9 @@ public:
     virtual void SetName(std::string name) { m_name = std::move(name); }
     int32_t GetInstanceID() const { return m_instanceId; }
     bool IsDestroyed() const { return m_destroyed; }
+    // Assets (bundle contents, shipped resources) refuse DestroyImmediate
+    // unless the caller allows destroying assets.
+    bool IsAsset() const { return m_asset; }
 
     // Reference counting; used by Ref<T>. Counts are touched on the main
     // thread only, but kept atomic so a handle copied into a worker's message
@@ -34,16 +37,19 @@ public:
     uint32_t RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
 
 protected:
-    friend class Engine;  // destroys any object (GameObject::Destroy)
+    friend class Engine;       // destroys any object (GameObject::Destroy)
+    friend class AssetBundle;  // marks what it loads as assets
     // Marks the object destroyed; subclasses release what they hold in
     // OnObjectDestroyed. Called once.
     void MarkDestroyed();
     virtual void OnObjectDestroyed() {}
+    void MarkAsAsset() { m_asset = true; }
 
 private:
     std::string m_name;
     int32_t m_instanceId;
     bool m_destroyed = false;
+    bool m_asset = false;
     mutable std::atomic<uint32_t> m_refs{0};
 };
 

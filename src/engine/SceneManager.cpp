@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/AssetBundle.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -20,6 +21,7 @@ namespace {
 struct PendingLoad {
     std::string name;
     nlohmann::json doc;
+    std::shared_ptr<SceneLoadOperation> op;
 };
 
 struct SceneState {
@@ -51,6 +53,7 @@ bool FindDocument(std::string_view name, nlohmann::json& doc) {
         doc = it->second;
         return true;
     }
+    if (AssetBundle::FindSceneDocument(name, doc)) return true;
     if (!Resources::IsSafeRelativePath(name)) {
         Log::Error("Scene name '" + std::string(name) + "' is not a valid scene name");
         return false;
@@ -108,8 +111,8 @@ int SceneManager::GetBuildIndex(std::string_view name) {
     return -1;
 }
 
-bool SceneManager::LoadScene(std::string_view name) {
-    nlohmann::json doc;
+namespace {
+bool FindLoadable(std::string_view name, nlohmann::json& doc) {
     if (name.empty()) {
         Log::Error("LoadScene: empty scene name");
         return false;
@@ -119,6 +122,23 @@ bool SceneManager::LoadScene(std::string_view name) {
         Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: 'objects' is not an array");
         return false;
     }
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    nlohmann::json doc;
+    if (!FindLoadable(name, doc)) return nullptr;
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->m_name = std::string(name);
+    op->m_progress = 0.9f;
+    S().pending.push_back({std::string(name), std::move(doc), op});
+    return op;
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    nlohmann::json doc;
+    if (!FindLoadable(name, doc)) return false;
     if (Engine::Instance().IsInFrame()) {
         S().pending.push_back({std::string(name), std::move(doc)});
     } else {
@@ -143,7 +163,13 @@ void SceneManager::ProcessPendingLoads() {
     // Loads requested while loading wait for the next frame's end.
     std::vector<PendingLoad> batch;
     batch.swap(S().pending);
-    for (auto& p : batch) DoLoad(p.name, p.doc);
+    for (auto& p : batch) {
+        DoLoad(p.name, p.doc);
+        if (p.op) {
+            p.op->m_progress = 1.0f;
+            p.op->m_done = true;
+        }
+    }
 }
 
 void SceneManager::Reset() { S() = SceneState{}; }

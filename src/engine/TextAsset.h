@@ -2,14 +2,17 @@
 
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/Asset.h"
 
 namespace engine {
 
-// A shipped text or binary resource.
-class TextAsset : public Object {
+// A shipped text or binary resource, or a text asset from a bundle.
+class TextAsset : public Asset {
 public:
-    TextAsset(std::string name, std::string bytes) : Object(std::move(name)), m_bytes(std::move(bytes)) {}
+    TextAsset(std::string name, std::string bytes) : Asset(std::move(name)), m_bytes(std::move(bytes)) {}
+
+    AssetKind GetKind() const override { return AssetKind::Text; }
+    Ref<Asset> Clone() const override { return MakeRef<TextAsset>(GetName(), m_bytes); }
 
     // The content as UTF-8 text, without a leading byte-order mark.
     std::string GetText() const {

@@ -1,0 +1,222 @@
+#pragma once
+// The asset kinds that bundles and shipped resources hold. Each is a plain
+// engine object with its data; none draws anything (the engine is headless),
+// but every value a loader, the UI toolkit or a test reads is real: decoded
+// pixels, mesh arrays, font bytes, audio header values.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Asset.h"
+#include "engine/Bounds.h"
+#include "engine/Color.h"
+#include "engine/Color32.h"
+#include "engine/TextAsset.h"
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+#include "engine/Vector4.h"
+
+namespace engine {
+
+enum class TextureFormat { Alpha8 = 1, RGB24 = 3, RGBA32 = 4 };
+
+const char* TextureFormatName(TextureFormat f);
+bool TextureFormatFromName(std::string_view name, TextureFormat& out);
+inline int BytesPerPixel(TextureFormat f) { return static_cast<int>(f); }
+
+// Largest side a texture may have; larger images are refused.
+inline constexpr int kMaxTextureSide = 16384;
+
+class Texture2D : public Asset {
+public:
+    Texture2D(std::string name, int width, int height, TextureFormat format = TextureFormat::RGBA32);
+    AssetKind GetKind() const override { return AssetKind::Texture; }
+    Ref<Asset> Clone() const override;
+
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    TextureFormat GetFormat() const { return m_format; }
+    // Rows top to bottom, BytesPerPixel(format) bytes per pixel.
+    const std::vector<uint8_t>& GetPixelData() const { return m_pixels; }
+    // Replaces size, format and pixels; false when the sizes do not agree.
+    bool SetPixelData(int width, int height, TextureFormat format, std::vector<uint8_t> pixels);
+    Color32 GetPixel32(int x, int y) const;
+
+    // Fills the texture from PNG or JPEG bytes (size and format follow the
+    // image: RGBA32 for images with alpha, else RGB24; grey becomes RGB24).
+    // False with an error text for anything else; the texture is unchanged.
+    bool LoadImage(const void* data, size_t size, std::string* error = nullptr);
+    bool LoadImage(std::string_view bytes, std::string* error = nullptr) {
+        return LoadImage(bytes.data(), bytes.size(), error);
+    }
+
+private:
+    int m_width;
+    int m_height;
+    TextureFormat m_format;
+    std::vector<uint8_t> m_pixels;
+};
+
+// Decodes PNG or JPEG bytes; thread-safe (no engine state). True with
+// width, height, format and pixels set.
+bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format,
+                 std::vector<uint8_t>& pixels, std::string& error);
+
+class Shader : public Asset {
+public:
+    Shader(std::string name, int renderQueue = 2000) : Asset(std::move(name)), m_renderQueue(renderQueue) {}
+    AssetKind GetKind() const override { return AssetKind::Shader; }
+    Ref<Asset> Clone() const override;
+    int GetRenderQueue() const { return m_renderQueue; }
+    // Property names the shader declares (informational).
+    std::vector<std::string> properties;
+
+    // The most recently added live shader of that name, or none.
+    static Ref<Shader> Find(std::string_view name);
+    // Makes a shader findable by name (bundles add theirs when they load).
+    static void Add(const Ref<Shader>& shader);
+    static void ClearFindable();
+    // True while Find can return this shader (the table holds it).
+    static bool IsFindable(const Shader* shader);
+
+private:
+    int m_renderQueue;
+};
+
+// A property bag over a shader.
+class Material : public Asset {
+public:
+    explicit Material(std::string name, Ref<Shader> shader = nullptr);
+    AssetKind GetKind() const override { return AssetKind::Material; }
+    Ref<Asset> Clone() const override;
+
+    const Ref<Shader>& GetShader() const { return m_shader; }
+    void SetShader(Ref<Shader> s) { m_shader = std::move(s); }
+    // Its own value when set, else the shader's queue (2000 without a shader).
+    int GetRenderQueue() const;
+    void SetRenderQueue(int q) { m_renderQueue = q; }
+
+    Ref<Texture2D> GetTexture(std::string_view name) const;
+    void SetTexture(const std::string& name, Ref<Texture2D> t) { m_textures[name] = std::move(t); }
+    Ref<Texture2D> GetMainTexture() const { return GetTexture("_MainTex"); }
+    float GetFloat(std::string_view name) const;
+    void SetFloat(const std::string& name, float v) { m_floats[name] = v; }
+    Color GetColor(std::string_view name) const;
+    void SetColor(const std::string& name, Color c) { m_colors[name] = c; }
+    bool HasProperty(std::string_view name) const;
+    const std::map<std::string, Ref<Texture2D>, std::less<>>& GetTextures() const { return m_textures; }
+    const std::map<std::string, float, std::less<>>& GetFloats() const { return m_floats; }
+    const std::map<std::string, Color, std::less<>>& GetColors() const { return m_colors; }
+
+private:
+    Ref<Shader> m_shader;
+    int m_renderQueue = -1;
+    std::map<std::string, Ref<Texture2D>, std::less<>> m_textures;
+    std::map<std::string, float, std::less<>> m_floats;
+    std::map<std::string, Color, std::less<>> m_colors;
+};
+
+// Font-file bytes (TrueType / OpenType). The engine checks the table
+// directory; the UI toolkit measures text with the bytes.
+class Font : public Asset {
+public:
+    Font(std::string name, std::string bytes) : Asset(std::move(name)), m_bytes(std::move(bytes)) {}
+    AssetKind GetKind() const override { return AssetKind::Font; }
+    Ref<Asset> Clone() const override;
+    const std::string& GetBytes() const { return m_bytes; }
+    int GetTableCount() const;
+
+    // True for bytes that start with a TrueType / OpenType / collection
+    // header whose table directory lies inside the bytes.
+    static bool IsFontData(std::string_view bytes, std::string* error = nullptr);
+
+private:
+    std::string m_bytes;
+};
+
+struct AudioInfo {
+    int channels = 0;
+    int frequency = 0;
+    uint64_t samples = 0;  // per channel
+    std::string format;    // "wav" or "ogg"
+};
+
+// Reads channels, frequency and length from a RIFF/WAVE or Ogg Vorbis file.
+bool ReadAudioHeader(std::string_view bytes, AudioInfo& out, std::string& error);
+
+class AudioClip : public Asset {
+public:
+    AudioClip(std::string name, std::string bytes, AudioInfo info)
+        : Asset(std::move(name)), m_bytes(std::move(bytes)), m_info(std::move(info)) {}
+    AssetKind GetKind() const override { return AssetKind::AudioClip; }
+    Ref<Asset> Clone() const override;
+    float GetLength() const { return m_info.frequency > 0 ? float(double(m_info.samples) / m_info.frequency) : 0.0f; }
+    int GetChannels() const { return m_info.channels; }
+    int GetFrequency() const { return m_info.frequency; }
+    uint64_t GetSamples() const { return m_info.samples; }
+    const std::string& GetFormat() const { return m_info.format; }
+    const std::string& GetBytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+    AudioInfo m_info;
+};
+
+struct AnimationEvent {
+    float time = 0;
+    std::string functionName;
+    std::string stringParameter;
+    float floatParameter = 0;
+    int intParameter = 0;
+};
+
+class AnimationClip : public Asset {
+public:
+    explicit AnimationClip(std::string name) : Asset(std::move(name)) {}
+    AssetKind GetKind() const override { return AssetKind::AnimationClip; }
+    Ref<Asset> Clone() const override;
+    float length = 0;
+    float frameRate = 30;
+    bool loop = false;
+    std::vector<AnimationEvent> events;  // by time
+};
+
+class Mesh : public Asset {
+public:
+    explicit Mesh(std::string name) : Asset(std::move(name)) {}
+    AssetKind GetKind() const override { return AssetKind::Mesh; }
+    Ref<Asset> Clone() const override;
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;  // empty or one per vertex
+    std::vector<Vector2> uv;       // empty or one per vertex
+    std::vector<Color> colors;     // empty or one per vertex
+    std::vector<int32_t> triangles;
+    Bounds GetBounds() const;
+    // Every array sized by the vertex count (or empty) and every index inside it.
+    bool IsValid(std::string* error = nullptr) const;
+};
+
+// A typed bag of fields (character part tables, item data, ...), read by
+// the subsystem that knows the type.
+class DataAsset : public Asset {
+public:
+    DataAsset(std::string name, std::string type, nlohmann::json fields)
+        : Asset(std::move(name)), m_type(std::move(type)), m_fields(std::move(fields)) {}
+    AssetKind GetKind() const override { return AssetKind::Data; }
+    Ref<Asset> Clone() const override;
+    const std::string& GetType() const { return m_type; }
+    const nlohmann::json& GetFields() const { return m_fields; }
+    // The field's value, or null JSON when missing.
+    const nlohmann::json& GetField(std::string_view name) const;
+
+private:
+    std::string m_type;
+    nlohmann::json m_fields;
+};
+
+}  // namespace engine

@@ -1,0 +1,725 @@
+#include "engine/BundleArchive.h"
+
+#include <zip.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr time_t kFixedMtime = 315532800;  // 1980-01-01: packs of the same input are identical
+
+struct EntryRef {
+    zip_uint64_t index;
+    uint64_t size;
+};
+
+class Reader {
+public:
+    explicit Reader(zip_t* za) : m_za(za) {}
+    ~Reader() {
+        if (m_za) zip_discard(m_za);
+    }
+
+    std::unique_ptr<BundleData> Run(std::string& error);
+
+private:
+    bool Fail(std::string why) {
+        if (m_error.empty()) m_error = std::move(why);
+        return false;
+    }
+    bool IndexEntries();
+    template <typename Buffer>
+    bool Read(const std::string& name, Buffer& out, uint64_t cap = BundleLimits::kMaxEntryBytes);
+    bool ReadJson(const std::string& name, json& out);
+    bool ParseManifest(BundleData& d);
+    bool ParseObject(const json& o, BundleData& d);
+    bool ParsePayload(BundleObjectData& obj);
+    bool CheckRefs(const BundleData& d);
+    bool CheckRef(const BundleData& d, const json& ref, AssetKind kind, const std::string& what);
+    bool EntryField(const json& doc, const char* key, std::string& name);
+
+    zip_t* m_za;
+    std::map<std::string, EntryRef, std::less<>> m_entries;
+    std::string m_error;
+    std::string m_mainKindName;
+    uint64_t m_readTotal = 0;
+};
+
+bool Reader::IndexEntries() {
+    zip_int64_t n = zip_get_num_entries(m_za, 0);
+    if (n < 0) return Fail("cannot count the entries");
+    if (uint64_t(n) > BundleLimits::kMaxEntries)
+        return Fail(std::to_string(n) + " entries, more than " + std::to_string(BundleLimits::kMaxEntries));
+    uint64_t total = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE))
+            return Fail("unreadable entry #" + std::to_string(i));
+        std::string name = st.name;
+        std::string why;
+        if (!IsSafeEntryName(name, &why)) return Fail("entry name '" + name + "' refused: " + why);
+        if (st.size > BundleLimits::kMaxEntryBytes)
+            return Fail("entry '" + name + "' declares " + std::to_string(st.size) + " bytes, more than allowed");
+        total += st.size;
+        if (total > BundleLimits::kMaxTotalBytes) return Fail("the entries declare more bytes than allowed");
+        if (!m_entries.emplace(name, EntryRef{zip_uint64_t(i), st.size}).second)
+            return Fail("duplicate entry name '" + name + "'");
+    }
+    return true;
+}
+
+template <typename Buffer>
+bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
+    auto it = m_entries.find(name);
+    if (it == m_entries.end()) return Fail("missing entry '" + name + "'");
+    const EntryRef& e = it->second;
+    if (e.size > cap) return Fail("entry '" + name + "' is larger than allowed");
+    m_readTotal += e.size;
+    if (m_readTotal > BundleLimits::kMaxTotalBytes) return Fail("the bundle reads more bytes than allowed");
+    zip_file_t* f = zip_fopen_index(m_za, e.index, 0);
+    if (!f) return Fail("cannot open entry '" + name + "': " + zip_strerror(m_za));
+    out.resize(e.size);
+    uint64_t got = 0;
+    while (got < e.size) {
+        zip_int64_t r = zip_fread(f, out.data() + got, e.size - got);
+        if (r <= 0) break;
+        got += uint64_t(r);
+    }
+    // One more read reaches the end, where the checksum is compared.
+    char extra;
+    zip_int64_t tail = got == e.size ? zip_fread(f, &extra, 1) : -1;
+    std::string detail = zip_file_strerror(f);
+    zip_fclose(f);
+    if (got != e.size || tail != 0) return Fail("entry '" + name + "' is truncated or damaged (" + detail + ")");
+    return true;
+}
+
+bool Reader::ReadJson(const std::string& name, json& out) {
+    std::string text;
+    if (!Read(name, text, BundleLimits::kMaxDocumentBytes)) return false;
+    out = json::parse(text, nullptr, false);
+    if (out.is_discarded() || !out.is_object()) return Fail("entry '" + name + "' is not a JSON object");
+    return true;
+}
+
+bool ReadName(const json& v, std::string& out) {
+    if (!v.is_string()) return false;
+    out = v.get<std::string>();
+    return !out.empty() && out.size() <= BundleLimits::kMaxNameLength && out.find('\0') == std::string::npos;
+}
+
+bool Reader::ParseManifest(BundleData& d) {
+    json m;
+    if (!ReadJson("manifest.json", m)) return false;
+    if (m.value("format", json()) != kBundleFormatId) return Fail("manifest: not a bundle manifest");
+    if (!m.contains("version") || !m["version"].is_number_integer()) return Fail("manifest: no format version");
+    if (m["version"].get<int64_t>() != kBundleFormatVersion)
+        return Fail("manifest: format version " + m["version"].dump() + " is not supported");
+    if (!m.contains("name") || !ReadName(m["name"], d.name)) return Fail("manifest: bad bundle name");
+    std::string kind = m.value("kind", std::string());
+    if (kind == "asset")
+        d.kind = BundleKind::Asset;
+    else if (kind == "scene")
+        d.kind = BundleKind::Scene;
+    else
+        return Fail("manifest: kind must be \"asset\" or \"scene\"");
+    if (auto it = m.find("scenes"); it != m.end()) {
+        if (!it->is_array() || it->size() > BundleLimits::kMaxScenes) return Fail("manifest: bad scene list");
+        for (const auto& s : *it) {
+            std::string n;
+            if (!ReadName(s, n)) return Fail("manifest: bad scene name");
+            if (std::find(d.sceneNames.begin(), d.sceneNames.end(), n) != d.sceneNames.end())
+                return Fail("manifest: scene '" + n + "' listed twice");
+            d.sceneNames.push_back(n);
+        }
+    }
+    if ((d.kind == BundleKind::Scene) == d.sceneNames.empty())
+        return Fail(d.kind == BundleKind::Scene ? "manifest: a scene bundle without scenes"
+                                                : "manifest: an asset bundle cannot hold scenes");
+    if (auto it = m.find("main"); it != m.end() && !it->is_null()) {
+        if (!it->is_object() || !(*it)["id"].is_number_integer() || !(*it)["kind"].is_string())
+            return Fail("manifest: 'main' needs an id and a kind");
+        int64_t id = (*it)["id"].get<int64_t>();
+        if (id <= 0 || id > INT32_MAX) return Fail("manifest: bad main asset id");
+        d.mainId = int(id);
+        m_mainKindName = (*it)["kind"].get<std::string>();
+    }
+    return true;
+}
+
+bool Reader::EntryField(const json& doc, const char* key, std::string& name) {
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_string()) return false;
+    name = it->get<std::string>();
+    return true;
+}
+
+bool IsRef(const json& v) {
+    return v.is_object() && v.size() == 1 && v.contains("ref") && v["ref"].is_number_integer();
+}
+
+bool Reader::ParsePayload(BundleObjectData& o) {
+    const json& doc = o.doc;
+    const std::string who = std::string(AssetKindName(o.kind)) + " '" + o.name + "' (id " + std::to_string(o.id) + ")";
+    std::string entry;
+    switch (o.kind) {
+        case AssetKind::Template:
+            if (!doc.contains("object") || !doc["object"].is_object()) return Fail(who + ": no object document");
+            return true;
+        case AssetKind::Texture: {
+            if (EntryField(doc, "image", entry)) {
+                std::string bytes, err;
+                if (!Read(entry, bytes)) return false;
+                if (!DecodeImage(bytes.data(), bytes.size(), o.width, o.height, o.format, o.pixels, err))
+                    return Fail(who + ": " + err);
+                return true;
+            }
+            if (!EntryField(doc, "pixels", entry)) return Fail(who + ": neither 'pixels' nor 'image'");
+            if (!doc.value("width", json()).is_number_integer() || !doc.value("height", json()).is_number_integer() ||
+                !doc.value("format", json()).is_string() ||
+                !TextureFormatFromName(doc["format"].get<std::string>(), o.format))
+                return Fail(who + ": needs an integer width and height and a known format");
+            int64_t w = doc["width"].get<int64_t>(), h = doc["height"].get<int64_t>();
+            if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide ||
+                w * h > int64_t(kMaxTextureSide) * kMaxTextureSide / 4)
+                return Fail(who + ": size " + std::to_string(w) + "x" + std::to_string(h) +
+                            " outside the allowed range");
+            uint64_t want = uint64_t(w) * uint64_t(h) * uint64_t(BytesPerPixel(o.format));
+            auto it = m_entries.find(entry);
+            if (it != m_entries.end() && it->second.size != want)
+                return Fail(who + ": the pixel entry holds " + std::to_string(it->second.size) + " bytes, not " +
+                            std::to_string(want));
+            // Straight into the pixel buffer: no second copy of large textures.
+            if (!Read(entry, o.pixels)) return false;
+            o.width = int(w);
+            o.height = int(h);
+            return true;
+        }
+        case AssetKind::Font: {
+            std::string err;
+            if (!EntryField(doc, "data", entry)) return Fail(who + ": no 'data' entry");
+            if (!Read(entry, o.bytes)) return false;
+            if (!Font::IsFontData(o.bytes, &err)) return Fail(who + ": " + err);
+            return true;
+        }
+        case AssetKind::AudioClip: {
+            std::string err;
+            if (!EntryField(doc, "data", entry)) return Fail(who + ": no 'data' entry");
+            if (!Read(entry, o.bytes)) return false;
+            if (!ReadAudioHeader(o.bytes, o.audio, err)) return Fail(who + ": " + err);
+            return true;
+        }
+        case AssetKind::Text:
+            if (EntryField(doc, "data", entry)) return Read(entry, o.bytes);
+            if (!EntryField(doc, "text", o.bytes)) return Fail(who + ": neither 'data' nor 'text'");
+            return true;
+        case AssetKind::Mesh: {
+            std::string bytes, err;
+            if (!EntryField(doc, "data", entry)) return Fail(who + ": no 'data' entry");
+            if (!Read(entry, bytes)) return false;
+            o.mesh = std::make_unique<Mesh>(o.name);
+            if (!DecodeMeshArrays(bytes, *o.mesh, err) || !o.mesh->IsValid(&err)) return Fail(who + ": " + err);
+            return true;
+        }
+        case AssetKind::Shader:
+            if (doc.contains("renderQueue") && !doc["renderQueue"].is_number_integer())
+                return Fail(who + ": 'renderQueue' is not an integer");
+            if (doc.contains("properties") && !doc["properties"].is_array())
+                return Fail(who + ": 'properties' is not an array");
+            return true;
+        case AssetKind::Material:
+            if (doc.contains("renderQueue") && !doc["renderQueue"].is_number_integer())
+                return Fail(who + ": 'renderQueue' is not an integer");
+            for (const char* k : {"textures", "floats", "colors"}) {
+                if (doc.contains(k) && !doc[k].is_object()) return Fail(who + ": '" + k + "' is not an object");
+            }
+            if (doc.contains("floats")) {
+                for (auto& [k, v] : doc["floats"].items()) {
+                    if (!v.is_number()) return Fail(who + ": float '" + k + "' is not a number");
+                }
+            }
+            if (doc.contains("colors")) {
+                for (auto& [k, v] : doc["colors"].items()) {
+                    if (!v.is_array() || v.size() < 3 || v.size() > 4)
+                        return Fail(who + ": colour '" + k + "' is not [r,g,b(,a)]");
+                    for (auto& c : v) {
+                        if (!c.is_number()) return Fail(who + ": colour '" + k + "' is not [r,g,b(,a)]");
+                    }
+                }
+            }
+            return true;
+        case AssetKind::AnimationClip:
+            for (const char* k : {"length", "frameRate"}) {
+                if (doc.contains(k) && !doc[k].is_number()) return Fail(who + ": '" + k + "' is not a number");
+            }
+            if (doc.contains("events")) {
+                if (!doc["events"].is_array()) return Fail(who + ": 'events' is not an array");
+                for (auto& e : doc["events"]) {
+                    if (!e.is_object() || !e.value("time", json()).is_number() ||
+                        !e.value("function", json()).is_string())
+                        return Fail(who + ": an event needs a time and a function name");
+                }
+            }
+            return true;
+        case AssetKind::Data:
+            if (doc.contains("type") && !doc["type"].is_string()) return Fail(who + ": 'type' is not a text");
+            if (doc.contains("fields") && !doc["fields"].is_object()) return Fail(who + ": 'fields' is not an object");
+            return true;
+    }
+    return Fail(who + ": unknown kind");
+}
+
+bool Reader::ParseObject(const json& j, BundleData& d) {
+    if (!j.is_object()) return Fail("objects: an entry is not a JSON object");
+    BundleObjectData o;
+    if (!j.value("id", json()).is_number_integer()) return Fail("objects: an object without an integer id");
+    int64_t id = j["id"].get<int64_t>();
+    if (id <= 0 || id > INT32_MAX) return Fail("objects: id " + std::to_string(id) + " outside 1..2^31-1");
+    o.id = int(id);
+    std::string kind = j.value("kind", std::string());
+    if (!AssetKindFromName(kind, o.kind))
+        return Fail("objects: object " + std::to_string(id) + " has unknown kind '" + kind + "'");
+    if (!j.contains("name") || !ReadName(j["name"], o.name))
+        return Fail("objects: object " + std::to_string(id) + " has a bad name");
+    if (d.indexById.count(o.id)) return Fail("objects: duplicate id " + std::to_string(id));
+    o.doc = j;
+    if (!ParsePayload(o)) return false;
+    d.indexById[o.id] = d.objects.size();
+    d.objects.push_back(std::move(o));
+    return true;
+}
+
+bool Reader::CheckRef(const BundleData& d, const json& ref, AssetKind kind, const std::string& what) {
+    if (!IsRef(ref)) return Fail(what + " is not a {\"ref\": id}");
+    int64_t id = ref["ref"].get<int64_t>();
+    auto it = id > 0 && id <= INT32_MAX ? d.indexById.find(int(id)) : d.indexById.end();
+    if (it == d.indexById.end())
+        return Fail(what + " refers to id " + std::to_string(id) + ", which the bundle does not hold");
+    const BundleObjectData& target = d.objects[it->second];
+    if (target.kind != kind)
+        return Fail(what + " refers to " + AssetKindName(target.kind) + " '" + target.name + "', not a " +
+                    AssetKindName(kind));
+    return true;
+}
+
+bool Reader::CheckRefs(const BundleData& d) {
+    for (const BundleObjectData& o : d.objects) {
+        if (o.kind != AssetKind::Material) continue;
+        const std::string who = "Material '" + o.name + "'";
+        if (auto it = o.doc.find("shader"); it != o.doc.end() && !it->is_string()) {
+            if (!CheckRef(d, *it, AssetKind::Shader, who + " shader")) return false;
+        }
+        if (auto it = o.doc.find("textures"); it != o.doc.end()) {
+            for (auto& [k, v] : it->items()) {
+                if (!CheckRef(d, v, AssetKind::Texture, who + " texture '" + k + "'")) return false;
+            }
+        }
+    }
+    if (d.mainId) {
+        auto it = d.indexById.find(d.mainId);
+        if (it == d.indexById.end())
+            return Fail("manifest: main asset id " + std::to_string(d.mainId) + " is not in the bundle");
+        AssetKind k;
+        if (!AssetKindFromName(m_mainKindName, k))
+            return Fail("manifest: unknown main asset kind '" + m_mainKindName + "'");
+        const BundleObjectData& main = d.objects[it->second];
+        if (main.kind != k)
+            return Fail("manifest: the main asset is declared a " + m_mainKindName + " but id " +
+                        std::to_string(d.mainId) + " is a " + AssetKindName(main.kind));
+    }
+    return true;
+}
+
+std::unique_ptr<BundleData> Reader::Run(std::string& error) {
+    auto d = std::make_unique<BundleData>();
+    bool ok = IndexEntries() && ParseManifest(*d);
+    if (ok) {
+        json objs;
+        if (m_entries.count("objects.json")) {
+            ok = ReadJson("objects.json", objs);
+            if (ok) {
+                auto it = objs.find("objects");
+                if (it == objs.end() || !it->is_array()) {
+                    ok = Fail("objects.json: 'objects' is not an array");
+                } else if (it->size() > BundleLimits::kMaxObjects) {
+                    ok = Fail("objects.json: more than " + std::to_string(BundleLimits::kMaxObjects) + " objects");
+                } else {
+                    d->objects.reserve(it->size());
+                    for (const auto& o : *it) {
+                        if (!(ok = ParseObject(o, *d))) break;
+                    }
+                }
+            }
+        } else if (d->kind == BundleKind::Asset) {
+            ok = Fail("missing entry 'objects.json'");
+        }
+    }
+    if (ok) ok = CheckRefs(*d);
+    for (size_t i = 0; ok && i < d->sceneNames.size(); ++i) {
+        json doc;
+        const std::string& n = d->sceneNames[i];
+        if (!(ok = ReadJson("scenes/" + n + ".json", doc))) break;
+        if (!doc.contains("objects") || !doc["objects"].is_array()) {
+            ok = Fail("scene '" + n + "': 'objects' is not an array");
+            break;
+        }
+        d->scenes.emplace(n, std::move(doc));
+    }
+    if (!ok) {
+        error = m_error;
+        return nullptr;
+    }
+    return d;
+}
+
+std::string OpenError(zip_error_t& err) {
+    std::string s = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    return "not a readable bundle container (" + s + ")";
+}
+
+std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std::string& error) {
+    if (!src) {
+        error = OpenError(err);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) {
+        zip_source_free(src);
+        error = OpenError(err);
+        return nullptr;
+    }
+    zip_error_fini(&err);
+    Reader r(za);
+    return r.Run(error);
+}
+
+void PutU32(std::string& s, uint32_t v) {
+    char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    s.append(b, 4);
+}
+void PutFloats(std::string& s, const float* f, size_t n) {
+    static_assert(sizeof(float) == 4);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t u;
+        std::memcpy(&u, &f[i], 4);
+        PutU32(s, u);
+    }
+}
+
+struct Cursor {
+    const char* p;
+    size_t left;
+    bool U32(uint32_t& v) {
+        if (left < 4) return false;
+        const auto* b = reinterpret_cast<const uint8_t*>(p);
+        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        p += 4;
+        left -= 4;
+        return true;
+    }
+    bool F(float& f) {
+        uint32_t u;
+        if (!U32(u)) return false;
+        std::memcpy(&f, &u, 4);
+        return std::isfinite(f);
+    }
+};
+
+}  // namespace
+
+bool IsSafeEntryName(std::string_view name, std::string* why) {
+    auto fail = [&](const char* w) {
+        if (why) *why = w;
+        return false;
+    };
+    if (name.empty()) return fail("empty");
+    if (name.size() > BundleLimits::kMaxEntryNameLength) return fail("too long");
+    if (name.find('\0') != std::string_view::npos) return fail("holds a NUL");
+    if (name.find('\\') != std::string_view::npos) return fail("holds a backslash");
+    if (name.find(':') != std::string_view::npos) return fail("holds a drive or stream separator");
+    if (name[0] == '/') return fail("absolute");
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") return fail("holds \"..\"");
+        if (part == ".") return fail("holds \".\"");
+        if (part.empty() && end != name.size()) return fail("holds an empty path part");
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string EncodeMeshArrays(const Mesh& m) {
+    std::string s = "GMSH";
+    PutU32(s, 1);
+    PutU32(s, uint32_t(m.vertices.size()));
+    uint32_t flags = (m.normals.empty() ? 0 : 1) | (m.uv.empty() ? 0 : 2) | (m.colors.empty() ? 0 : 4);
+    PutU32(s, flags);
+    PutU32(s, uint32_t(m.triangles.size()));
+    for (const Vector3& v : m.vertices) PutFloats(s, &v.x, 1), PutFloats(s, &v.y, 1), PutFloats(s, &v.z, 1);
+    for (const Vector3& v : m.normals) PutFloats(s, &v.x, 1), PutFloats(s, &v.y, 1), PutFloats(s, &v.z, 1);
+    for (const Vector2& v : m.uv) PutFloats(s, &v.x, 1), PutFloats(s, &v.y, 1);
+    for (const Color& c : m.colors)
+        PutFloats(s, &c.r, 1), PutFloats(s, &c.g, 1), PutFloats(s, &c.b, 1), PutFloats(s, &c.a, 1);
+    for (int32_t i : m.triangles) PutU32(s, uint32_t(i));
+    return s;
+}
+
+bool DecodeMeshArrays(std::string_view bytes, Mesh& m, std::string& error) {
+    if (bytes.size() < 20 || bytes.substr(0, 4) != "GMSH") {
+        error = "mesh: not a mesh array entry";
+        return false;
+    }
+    Cursor c{bytes.data() + 4, bytes.size() - 4};
+    uint32_t version, nv, flags, ni;
+    c.U32(version), c.U32(nv), c.U32(flags), c.U32(ni);
+    if (version != 1 || (flags & ~7u)) {
+        error = "mesh: unknown layout version or flags";
+        return false;
+    }
+    uint64_t per = 3 + ((flags & 1) ? 3 : 0) + ((flags & 2) ? 2 : 0) + ((flags & 4) ? 4 : 0);
+    if (uint64_t(nv) * per * 4 + uint64_t(ni) * 4 != c.left) {
+        error = "mesh: the counts do not match the entry size";
+        return false;
+    }
+    bool ok = true;
+    m.vertices.resize(nv);
+    for (auto& v : m.vertices) ok = ok && c.F(v.x) && c.F(v.y) && c.F(v.z);
+    m.normals.resize((flags & 1) ? nv : 0);
+    for (auto& v : m.normals) ok = ok && c.F(v.x) && c.F(v.y) && c.F(v.z);
+    m.uv.resize((flags & 2) ? nv : 0);
+    for (auto& v : m.uv) ok = ok && c.F(v.x) && c.F(v.y);
+    m.colors.resize((flags & 4) ? nv : 0);
+    for (auto& v : m.colors) ok = ok && c.F(v.r) && c.F(v.g) && c.F(v.b) && c.F(v.a);
+    m.triangles.resize(ni);
+    for (auto& i : m.triangles) {
+        uint32_t u = 0;
+        ok = ok && c.U32(u);
+        i = int32_t(u);
+    }
+    if (!ok) error = "mesh: a value is not a finite number";
+    return ok;
+}
+
+std::unique_ptr<BundleData> BundleReader::ParseFile(const std::string& path, std::string& error) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, &err);
+    if (!src) {
+        std::string why = zip_error_strerror(&err);
+        zip_error_fini(&err);
+        error = "cannot open '" + path + "' (" + why + ")";
+        return nullptr;
+    }
+    return ParseSource(src, err, error);
+}
+
+std::unique_ptr<BundleData> BundleReader::ParseMemory(const void* data, size_t size, std::string& error) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(size ? data : "", size, 0, &err);
+    return ParseSource(src, err, error);
+}
+
+bool BundleReader::ListFile(const std::string& path, std::vector<EntryInfo>& out, std::string& error) {
+    int code = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        error = OpenError(err);
+        return false;
+    }
+    zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n && uint64_t(i) < BundleLimits::kMaxEntries; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0) continue;
+        out.push_back({st.name ? st.name : "", st.size, st.comp_size, st.comp_method == ZIP_CM_STORE});
+    }
+    zip_discard(za);
+    return true;
+}
+
+BundleWriter::BundleWriter(std::string name, BundleKind kind) : m_name(std::move(name)), m_kind(kind) {}
+
+int BundleWriter::NextId() { return m_nextId++; }
+
+void BundleWriter::SetMainAsset(int id, AssetKind kind) {
+    m_mainId = id;
+    m_mainKind = kind;
+}
+
+void BundleWriter::AddObject(json doc) {
+    if (doc.contains("id") && doc["id"].is_number_integer()) m_nextId = std::max(m_nextId, doc["id"].get<int>() + 1);
+    m_objects.push_back(std::move(doc));
+}
+
+void BundleWriter::AddEntry(std::string name, std::string bytes, bool compress) {
+    m_entries.push_back({std::move(name), std::move(bytes), compress});
+}
+
+void BundleWriter::AddScene(std::string name, json document) {
+    m_sceneNames.push_back(name);
+    m_scenes.emplace_back(std::move(name), document.dump());
+}
+
+int BundleWriter::AddTemplate(const std::string& name, json objectDocument) {
+    int id = NextId();
+    AddObject({{"id", id}, {"kind", "Template"}, {"name", name}, {"object", std::move(objectDocument)}});
+    return id;
+}
+
+int BundleWriter::AddTexture(const Texture2D& t) {
+    int id = NextId();
+    std::string entry = "data/" + std::to_string(id) + ".pixels";
+    AddObject({{"id", id},
+               {"kind", "Texture"},
+               {"name", t.GetName()},
+               {"width", t.GetWidth()},
+               {"height", t.GetHeight()},
+               {"format", TextureFormatName(t.GetFormat())},
+               {"pixels", entry}});
+    const auto& px = t.GetPixelData();
+    // Stored, not deflated: opening then costs a copy and a checksum.
+    AddEntry(entry, std::string(px.begin(), px.end()), false);
+    return id;
+}
+
+int BundleWriter::AddMesh(const Mesh& mesh) {
+    int id = NextId();
+    std::string entry = "data/" + std::to_string(id) + ".mesh";
+    AddObject({{"id", id}, {"kind", "Mesh"}, {"name", mesh.GetName()}, {"data", entry}});
+    AddEntry(entry, EncodeMeshArrays(mesh), true);
+    return id;
+}
+
+int BundleWriter::AddBytesAsset(AssetKind kind, const std::string& name, std::string bytes, std::string_view ext) {
+    int id = NextId();
+    std::string entry = "data/" + std::to_string(id) + std::string(ext);
+    AddObject({{"id", id}, {"kind", AssetKindName(kind)}, {"name", name}, {"data", entry}});
+    AddEntry(entry, std::move(bytes), true);
+    return id;
+}
+
+json BundleWriter::Manifest() const {
+    json m = {{"format", kBundleFormatId},
+              {"version", kBundleFormatVersion},
+              {"name", m_name},
+              {"kind", m_kind == BundleKind::Scene ? "scene" : "asset"},
+              {"scenes", m_sceneNames}};
+    if (m_mainId) m["main"] = {{"id", m_mainId}, {"kind", AssetKindName(m_mainKind)}};
+    return m;
+}
+
+bool BundleWriter::Build(void* archive, std::string& error) const {
+    auto* za = static_cast<zip_t*>(archive);
+    // The texts live until zip_close reads them.
+    auto manifest = std::make_shared<std::string>(Manifest().dump(2));
+    auto objects = std::make_shared<std::string>(json{{"objects", m_objects}}.dump(1));
+    std::vector<std::pair<std::string, const std::string*>> all;
+    all.emplace_back("manifest.json", manifest.get());
+    if (m_kind == BundleKind::Asset || !m_objects.empty()) all.emplace_back("objects.json", objects.get());
+    for (const auto& [n, doc] : m_scenes) all.emplace_back("scenes/" + n + ".json", &doc);
+    std::set<std::string> seen;
+    auto add = [&](const std::string& name, const std::string& bytes, bool compress) {
+        if (!seen.insert(name).second) {
+            error = "entry '" + name + "' added twice";
+            return false;
+        }
+        zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+        zip_int64_t idx = src ? zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
+            if (src) zip_source_free(src);
+            error = "cannot add '" + name + "': " + zip_strerror(za);
+            return false;
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        zip_file_set_mtime(za, zip_uint64_t(idx), kFixedMtime, 0);
+        return true;
+    };
+    for (const auto& [n, p] : all) {
+        if (!add(n, *p, true)) return false;
+    }
+    for (const Entry& e : m_entries) {
+        if (!add(e.name, e.bytes, e.compress)) return false;
+    }
+    if (zip_close(za) != 0) {
+        error = std::string("cannot write the container: ") + zip_strerror(za);
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+bool BundleWriter::WriteFile(const std::string& path, std::string& error) const {
+    std::string tmp = path + ".writing";
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    int code = 0;
+    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        error = "cannot create '" + tmp + "'";
+        return false;
+    }
+    if (!Build(za, error)) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot move the bundle into place: " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool BundleWriter::WriteMemory(std::string& out, std::string& error) const {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!src) {
+        error = OpenError(err);
+        return false;
+    }
+    zip_source_keep(src);
+    zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
+    if (!za) {
+        zip_source_free(src);
+        error = OpenError(err);
+        return false;
+    }
+    zip_error_fini(&err);
+    if (!Build(za, error)) {
+        zip_source_free(src);
+        return false;
+    }
+    bool ok = zip_source_open(src) == 0;
+    if (ok) {
+        zip_source_seek(src, 0, SEEK_END);
+        zip_int64_t size = zip_source_tell(src);
+        zip_source_seek(src, 0, SEEK_SET);
+        out.resize(size > 0 ? size_t(size) : 0);
+        ok = size >= 0 && zip_source_read(src, out.data(), out.size()) == size;
+        zip_source_close(src);
+    }
+    zip_source_free(src);
+    if (!ok) error = "cannot read the written container back";
+    return ok;
+}
+
+}  // namespace engine

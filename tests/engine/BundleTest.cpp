@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AssetBundle.h"
+#include "engine/Assets.h"
+#include "engine/BundleRequest.h"
+#include "engine/Camera.h"
+#include "engine/Light.h"
+#include "engine/SceneManager.h"
+#include "support/EngineHarness.h"
+#include "support/HttpPeer.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+const std::string kFixtures = std::string(GAME_SOURCE_DIR) + "/tests/engine/bundle_fixtures.py";
+
+int RunCommand(const std::string& cmd, std::string* out = nullptr) {
+    std::string full = cmd + " 2>&1";
+    FILE* p = popen(full.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    int rc = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += {d[c >> 4], d[c & 15]};
+    return out;
+}
+
+class BundleTest : public support::EngineHarness {
+protected:
+    // Parsing runs on a worker: frames go on (with a short real pause) until
+    // pred holds, within the common 10 s real-time cap.
+    template <typename Pred>
+    bool StepUntilReal(Pred pred) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
+    }
+    // Packs the every-kind source folder with gamebundle; returns the bundle path.
+    std::string PackEveryKind() {
+        std::string src = work.File("src"), out = work.File("every_kind.ab"), log;
+        EXPECT_EQ(RunCommand("python3 " + kFixtures + " source " + src, &log), 0) << log;
+        EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + src + " " + out, &log), 0) << log;
+        expected = json::parse(Slurp(src + "/expected.json"));
+        return out;
+    }
+    // A scene bundle written by the engine's writer.
+    std::string WriteSceneBundle(const std::string& name = "sce_town") {
+        BundleWriter w(name, BundleKind::Scene);
+        w.AddScene("Town", json{{"objects",
+                                 {{{"name", "Square"},
+                                   {"components", {{{"type", "Light"}}}},
+                                   {"children", {{{"name", "Fountain"}}}}}}}});
+        std::string path = work.File(name + ".ab"), error;
+        EXPECT_TRUE(w.WriteFile(path, error)) << error;
+        return path;
+    }
+    std::string SmallAssetBundle(const std::string& name) {
+        BundleWriter w(name, BundleKind::Asset);
+        int id = w.AddTemplate(name, json{{"name", name}, {"children", {{{"name", "Child"}}}}});
+        w.SetMainAsset(id, AssetKind::Template);
+        std::string bytes, error;
+        EXPECT_TRUE(w.WriteMemory(bytes, error)) << error;
+        return bytes;
+    }
+
+    support::TempDir work{"bundletest"};
+    json expected;
+};
+
+TEST_F(BundleTest, EveryKindRoundTripsThroughThePackerAndTheLoader) {
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(PackEveryKind());
+    ASSERT_TRUE(b) << log.Dump();
+    EXPECT_EQ(b->GetName(), "every_kind");
+    EXPECT_FALSE(b->IsSceneBundle());
+    EXPECT_EQ(b->GetAllAssetNames().size(), 12u);
+
+    // Template with components through the registry, fields set.
+    Ref<GameObject> hero = b->GetMainAsset().As<GameObject>();
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->GetName(), "Hero");
+    EXPECT_TRUE(hero->IsTemplate());
+    EXPECT_EQ(hero->GetLayer(), 5);
+    EXPECT_EQ(hero->GetTag(), "Player");
+    ASSERT_TRUE(hero->GetComponent<Light>());
+    EXPECT_FLOAT_EQ(hero->GetComponent<Light>()->GetIntensity(), 2.5f);
+    Ref<Camera> cam = hero->GetComponentInChildren<Camera>(true);
+    ASSERT_TRUE(cam);
+    EXPECT_FLOAT_EQ(cam->GetDepth(), 3.0f);
+    EXPECT_EQ(GameObject::Find("Hero"), nullptr);  // a template stays out of the scene
+
+    // Pixels against what Python's zlib wrote.
+    for (const char* name : {"rgba", "rgb"}) {
+        Ref<Texture2D> t = b->LoadAsset<Texture2D>(name);
+        ASSERT_TRUE(t) << name;
+        const json& px = expected[name];
+        const bool alpha = std::string(name) == "rgba";
+        EXPECT_EQ(t->GetFormat(), alpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+        EXPECT_EQ(size_t(t->GetWidth() * t->GetHeight()), px.size());
+        for (size_t i = 0; i < px.size(); ++i) {
+            Color32 c = t->GetPixel32(int(i) % t->GetWidth(), int(i) / t->GetWidth());
+            EXPECT_EQ(c.r, px[i][0].get<int>());
+            EXPECT_EQ(c.g, px[i][1].get<int>());
+            EXPECT_EQ(c.b, px[i][2].get<int>());
+            EXPECT_EQ(c.a, alpha ? px[i][3].get<int>() : 255);
+        }
+    }
+    EXPECT_EQ(b->LoadAsset<Texture2D>("rgba")->GetWidth(), 5);
+
+    Ref<Material> mat = b->LoadAsset<Material>("hero_mat");
+    ASSERT_TRUE(mat);
+    EXPECT_EQ(mat->GetShader(), b->LoadAsset<Shader>("Test/Lit"));
+    EXPECT_EQ(Shader::Find("Test/Lit"), mat->GetShader());
+    EXPECT_EQ(mat->GetRenderQueue(), 2450);
+    EXPECT_EQ(mat->GetMainTexture(), b->LoadAsset<Texture2D>("rgba"));
+    EXPECT_FLOAT_EQ(mat->GetFloat("_Gloss"), 0.25f);
+    EXPECT_FLOAT_EQ(mat->GetColor("_Color").g, 0.5f);
+
+    Ref<Font> font = b->LoadAsset<Font>("ui_font");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(Hex(font->GetBytes()), expected["font"].get<std::string>());
+    EXPECT_EQ(font->GetTableCount(), 2);
+
+    Ref<AudioClip> beep = b->LoadAsset<AudioClip>("beep");
+    ASSERT_TRUE(beep);
+    EXPECT_EQ(beep->GetChannels(), 2);
+    EXPECT_EQ(beep->GetFrequency(), 8000);
+    EXPECT_FLOAT_EQ(beep->GetLength(), 1.5f);
+    Ref<AudioClip> music = b->LoadAsset<AudioClip>("music");
+    ASSERT_TRUE(music);
+    EXPECT_EQ(music->GetChannels(), 1);
+    EXPECT_EQ(music->GetFrequency(), 44100);
+    EXPECT_FLOAT_EQ(music->GetLength(), 3.0f);
+
+    Ref<AnimationClip> clip = b->LoadAsset<AnimationClip>("attack");
+    ASSERT_TRUE(clip);
+    EXPECT_FLOAT_EQ(clip->length, 1.25f);
+    EXPECT_FLOAT_EQ(clip->frameRate, 24.0f);
+    EXPECT_TRUE(clip->loop);
+    ASSERT_EQ(clip->events.size(), 2u);
+    EXPECT_EQ(clip->events[0].functionName, "OnStart");  // ordered by time
+    EXPECT_EQ(clip->events[0].stringParameter, "go");
+    EXPECT_EQ(clip->events[1].intParameter, 2);
+
+    Ref<TextAsset> story = b->LoadAsset<TextAsset>("story");
+    ASSERT_TRUE(story);
+    EXPECT_EQ(Hex(story->GetBytes()), expected["story"].get<std::string>());
+    EXPECT_EQ(story->GetText().substr(0, 4), "Once");
+
+    Ref<Mesh> quad = b->LoadAsset<Mesh>("quad");
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(quad->vertices.size(), 4u);
+    EXPECT_EQ(quad->uv.size(), 4u);
+    EXPECT_EQ(quad->triangles, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_FLOAT_EQ(quad->GetBounds().size().x, 1.0f);
+
+    Ref<DataAsset> parts = b->LoadAsset<DataAsset>("hero_parts");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->GetType(), "AvatarPart");
+    EXPECT_EQ(parts->GetField("slot"), "head");
+    EXPECT_EQ(parts->GetField("ids"), json::array({3, 4}));
+
+    // Every kind copies; the copy is its own object with the same content.
+    for (const Ref<Object>& o : b->LoadAllAssets()) {
+        Ref<Object> copy = CopyAsset(o.get());
+        ASSERT_TRUE(copy) << o->GetName();
+        EXPECT_NE(copy.get(), o.get());
+        EXPECT_EQ(typeid(*copy.get()), typeid(*o.get()));
+    }
+    EXPECT_EQ(CopyAsset(b->LoadAsset<Texture2D>("rgb").get()).As<Texture2D>()->GetPixelData(),
+              b->LoadAsset<Texture2D>("rgb")->GetPixelData());
+    Ref<GameObject> clone = CopyAsset(hero.get()).As<GameObject>();
+    EXPECT_EQ(clone->GetName(), "Hero(Clone)");
+    EXPECT_TRUE(GameObject::Find("Hero(Clone)/Weapon"));
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Dump();
+}
+
+TEST_F(BundleTest, PythonZipfileReadsTheContainer) {
+    std::string path = PackEveryKind(), out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " read " + path, &out), 0) << out;
+    json z = json::parse(out);
+    EXPECT_TRUE(z["bad"].is_null());  // every CRC checks out
+    EXPECT_EQ(z["manifest"]["format"], "gamebundle");
+    EXPECT_EQ(z["manifest"]["name"], "every_kind");
+    EXPECT_EQ(z["manifest"]["main"], (json{{"id", 1}, {"kind", "Template"}}));
+    EXPECT_EQ(z["objects"]["objects"].size(), 12u);
+    std::vector<std::string> names = z["names"];
+    EXPECT_NE(std::find(names.begin(), names.end(), "data/2.pixels"), names.end());
+}
+
+TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
+    std::string dir = work.File("hostile"), out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " hostile " + dir, &out), 0) << out;
+    ComponentRegistry::Register<Light>("Light");
+    struct Case {
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"truncated.ab", "not a readable bundle container"},
+        {"not_a_zip.ab", "not a readable bundle container"},
+        {"huge_size.ab", "more than allowed"},
+        {"huge_texture.ab", "outside the allowed range"},
+        {"short_pixels.ab", "pixel entry holds 100 bytes"},
+        {"dotdot.ab", "holds \"..\""},
+        {"absolute.ab", "absolute"},
+        {"backslash.ab", "backslash"},
+        {"duplicate_id.ab", "duplicate id 1"},
+        {"unknown_type.ab", "unknown component type 'NoSuchType'"},
+        {"unknown_kind.ab", "unknown kind 'Spell'"},
+        {"wrong_main_kind.ab", "declared a Texture but id 1 is a Template"},
+        {"dangling_main.ab", "main asset id 9 is not in the bundle"},
+        {"dangling_ref.ab", "refers to id 40"},
+        {"wrong_ref_kind.ab", "not a Texture"},
+        {"bad_version.ab", "version 99"},
+        {"not_an_image.ab", "neither PNG nor JPEG"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        std::string path = dir + "/" + c.file;
+        EXPECT_FALSE(AssetBundle::LoadFromFile(path)) << c.file;
+        EXPECT_EQ(log.Count(LogType::Error), 1) << c.file << "\n" << log.Dump();
+        EXPECT_TRUE(log.Contains(c.why)) << c.file << "\n" << log.Dump();
+        std::string bytes = Slurp(path);
+        EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes)) << c.file;
+    }
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+    // The packer's check refuses the path names too (component types are the game's, checked at load).
+    for (const char* f : {"dotdot.ab", "absolute.ab", "truncated.ab", "huge_size.ab", "duplicate_id.ab"}) {
+        EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/" + f, &out), 1) << f << out;
+        EXPECT_NE(out.find("refused"), std::string::npos) << out;
+    }
+    EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/good.ab", &out), 0) << out;
+    // A refused bundle leaves nothing behind: the good one still loads.
+    EXPECT_TRUE(AssetBundle::LoadFromFile(dir + "/good.ab"));
+}
+
+TEST_F(BundleTest, ABundleWhoseNameIsLoadedIsRefusedUntilUnloaded) {
+    std::string bytes = SmallAssetBundle("ui_bag");
+    Ref<AssetBundle> first = AssetBundle::LoadFromMemory(bytes);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes));
+    EXPECT_TRUE(log.Contains(LogType::Error, "another bundle with the same name is already loaded"));
+    EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 1u);
+    first->Unload(false);
+    EXPECT_FALSE(first);  // an unloaded bundle reads as none
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_TRUE(AssetBundle::LoadFromMemory(bytes));
+}
+
+TEST_F(BundleTest, UnloadKeepsOrDestroysTheObjectsTaken) {
+    std::string path = PackEveryKind();
+    for (bool destroy : {false, true}) {
+        Ref<AssetBundle> b = AssetBundle::LoadFromFile(path);
+        ASSERT_TRUE(b) << log.Dump();
+        Ref<GameObject> hero = b->GetMainAsset().As<GameObject>();
+        Ref<Texture2D> tex = b->LoadAsset<Texture2D>("rgba");
+        ASSERT_TRUE(hero && tex);
+        b->Unload(destroy);
+        EXPECT_EQ(static_cast<bool>(hero), !destroy);
+        EXPECT_EQ(static_cast<bool>(tex), !destroy);
+        if (!destroy) {
+            EXPECT_EQ(tex->GetWidth(), 5);
+        }
+    }
+    // Kept assets go once nothing holds them; destroying one needs consent.
+    EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), 12u);  // the first round's
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(path);
+    Ref<Material> mat = b->LoadAsset<Material>("hero_mat");
+    Ref<Texture2D> tex = mat->GetMainTexture();
+    GameObject::DestroyImmediate(tex);
+    EXPECT_TRUE(tex);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Destroying assets is not permitted"));
+    b->Unload(false);
+    // Twelve kept; we hold the material, which holds the texture and the shader.
+    EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), 9u);
+    EXPECT_TRUE(Shader::Find("Test/Lit"));
+    EXPECT_TRUE(mat);
+    EXPECT_TRUE(tex);
+    mat.reset();
+    EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), 2u);  // the material, then its shader
+    EXPECT_FALSE(Shader::Find("Test/Lit"));
+    EXPECT_TRUE(tex);  // we still hold it
+    EXPECT_EQ(tex->GetWidth(), 5);
+    tex.reset();
+    EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), 1u);
+    EXPECT_EQ(AssetBundle::UnloadUnusedAssets(), 0u);
+}
+
+TEST_F(BundleTest, AsyncRequestOverFileUrlPlainPathAndHttp) {
+    std::string bytes = SmallAssetBundle("async_bag");
+    std::string path = work.Write("async_bag.ab", bytes);
+    support::HttpPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string enc;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint8_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
+                     (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
+        enc += b64[v >> 18 & 63];
+        enc += b64[v >> 12 & 63];
+        enc += i + 1 < bytes.size() ? b64[v >> 6 & 63] : '=';
+        enc += i + 2 < bytes.size() ? b64[v & 63] : '=';
+    }
+    peer.Route("/b/async_bag.ab", json{{"body_b64", enc}});
+    peer.Route("/b/garbage.ab", json{{"body", "not a bundle"}});
+
+    for (const std::string& url : {"file://" + path, path, peer.Url("/b/async_bag.ab")}) {
+        Ref<BundleRequest> r = BundleRequest::Get(url);
+        r->Send();
+        EXPECT_FALSE(r->IsDone());
+        ASSERT_TRUE(StepUntilReal([&] { return r->IsDone(); })) << url;
+        EXPECT_EQ(r->GetError(), "") << url;
+        ASSERT_TRUE(r->GetAssetBundle()) << url << log.Dump();
+        EXPECT_EQ(r->GetAssetBundle()->GetName(), "async_bag");
+        EXPECT_EQ(std::string(r->GetData().begin(), r->GetData().end()), bytes);
+        EXPECT_FLOAT_EQ(r->GetProgress(), 1.0f);
+        r->GetAssetBundle()->Unload(true);
+    }
+
+    // Completion inside a task, and the failures: missing file, HTTP error, bad bytes.
+    struct Outcome {
+        std::string error;
+        bool bundle = true;
+    };
+    std::vector<Outcome> outcomes;
+    auto task = [&](std::string url) -> Task {
+        Ref<BundleRequest> r = BundleRequest::Get(url);
+        r->Send();
+        co_await r;
+        outcomes.push_back({r->GetError(), static_cast<bool>(r->GetAssetBundle())});
+    };
+    GetEngine().StartTask(task(work.File("missing.ab")));
+    GetEngine().StartTask(task(peer.Url("/b/nothing.ab")));
+    GetEngine().StartTask(task(peer.Url("/b/garbage.ab")));
+    ASSERT_TRUE(StepUntilReal([&] { return outcomes.size() == 3; }));
+    for (const Outcome& o : outcomes) {
+        EXPECT_FALSE(o.bundle);
+        EXPECT_FALSE(o.error.empty());
+    }
+    EXPECT_TRUE(log.Contains(LogType::Error, "is refused: not a readable bundle container"));
+}
+
+TEST_F(BundleTest, SceneLoadsByNameWhileItsBundleIsLoaded) {
+    std::string path = WriteSceneBundle();
+    EXPECT_FALSE(SceneManager::LoadScene("Town"));
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(path);
+    ASSERT_TRUE(b) << log.Dump();
+    EXPECT_TRUE(b->IsSceneBundle());
+    EXPECT_EQ(b->GetAllScenePaths(), std::vector<std::string>{"Town"});
+    ASSERT_TRUE(SceneManager::LoadScene("Town"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Town");
+    EXPECT_TRUE(GameObject::Find("Square/Fountain"));
+
+    // Asynchronously, with progress.
+    std::shared_ptr<SceneLoadOperation> op = SceneManager::LoadSceneAsync("Town");
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->GetProgress(), 0.9f);
+    int loadsBefore = SceneManager::GetLoadCount();
+    Step();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->GetProgress(), 1.0f);
+    EXPECT_EQ(SceneManager::GetLoadCount(), loadsBefore + 1);
+    EXPECT_TRUE(GameObject::Find("Square/Fountain"));
+
+    b->Unload(false);
+    log.Clear();
+    EXPECT_FALSE(SceneManager::LoadScene("Town"));
+    EXPECT_FALSE(SceneManager::LoadSceneAsync("Town"));
+}
+
+TEST_F(BundleTest, DemoBundlesArePackedByTheBuild) {
+    for (const char* name : {"ui_login", "sce_town"}) {
+        std::string path = std::string(GAMEBUNDLE_EXE);
+        path = path.substr(0, path.rfind("/app/")) + "/bundles/" + name + ".ab";
+        Ref<AssetBundle> b = AssetBundle::LoadFromFile(path);
+        ASSERT_TRUE(b) << path << log.Dump();
+        EXPECT_EQ(b->GetName(), name);
+    }
+    ASSERT_TRUE(SceneManager::LoadScene("Town"));
+    EXPECT_TRUE(GameObject::Find("Square/Fountain"));
+    Ref<AssetBundle> ui = AssetBundle::FindLoaded("ui_login");
+    EXPECT_EQ(ui->LoadAsset<Material>("button_mat")->GetMainTexture()->GetWidth(), 16);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Writes bundle sources and hostile bundle containers for the bundle tests,
+with the standard library only (zlib, wave, struct, zipfile), so the files
+the engine reads come from code other than its own writer.
+
+  bundle_fixtures.py source DIR    a source folder holding every asset kind,
+                                   plus DIR/expected.json with the values
+  bundle_fixtures.py hostile DIR   one container per refusal case
+  bundle_fixtures.py read FILE     prints {names, manifest, objects} of a
+                                   container as JSON (zipfile's view)
+"""
+
+import json
+import os
+import struct
+import sys
+import wave
+import zipfile
+import zlib
+
+
+def png(path, w, h, color_type, pixel):
+    channels = {0: 1, 2: 3, 6: 4}[color_type]
+    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)[:channels]) for x in range(w)) for y in range(h))
+
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+
+    ihdr = struct.pack(">IIBBBBB", w, h, 8, color_type, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def ogg_page(serial, seq, granule, packet, header_type=0):
+    segs = []
+    n = len(packet)
+    while n >= 255:
+        segs.append(255)
+        n -= 255
+    segs.append(n)
+    head = b"OggS" + struct.pack("<BBqIII", 0, header_type, granule, serial, seq, 0) + bytes([len(segs)]) + bytes(segs)
+    return head + packet
+
+
+def font_bytes():
+    # sfnt header with two tables whose records lie inside the file.
+    tables = [(b"head", b"\x00" * 54), (b"name", b"\x00" * 6)]
+    header = struct.pack(">IHHHH", 0x00010000, len(tables), 32, 1, 0)
+    offset = 12 + 16 * len(tables)
+    recs, body = b"", b""
+    for tag, data in tables:
+        recs += tag + struct.pack(">III", 0, offset + len(body), len(data))
+        body += data
+    return header + recs + body
+
+
+def source(d):
+    os.makedirs(d, exist_ok=True)
+    png(os.path.join(d, "rgba.png"), 5, 3, 6, lambda x, y: (x * 50, y * 100, 7, 200))
+    png(os.path.join(d, "rgb.png"), 4, 2, 2, lambda x, y: (10 + x, 20 + y, 30))
+    with wave.open(os.path.join(d, "beep.wav"), "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"\x01\x00\x02\x00" * 12000)  # 1.5 s
+    ident = b"\x01vorbis" + struct.pack("<IBIiiiBB", 0, 1, 44100, 0, 128000, 0, 0xB8, 1)
+    with open(os.path.join(d, "music.ogg"), "wb") as f:
+        f.write(ogg_page(77, 0, 0, ident, 2) + ogg_page(77, 1, 44100 * 3, b"\x05" * 300, 4))
+    with open(os.path.join(d, "font.ttf"), "wb") as f:
+        f.write(font_bytes())
+    with open(os.path.join(d, "story.txt"), "wb") as f:
+        f.write("\ufeffOnce upon a time — ünïcode".encode("utf-8"))
+    with open(os.path.join(d, "hero.json"), "w") as f:
+        json.dump({"name": "Hero", "layer": 5, "tag": "Player", "position": [1, 2, 3],
+                   "components": [{"type": "Light", "fields": {"intensity": 2.5}}],
+                   "children": [{"name": "Weapon", "position": [0, 1, 0],
+                                 "components": [{"type": "Camera", "fields": {"depth": 3}}]}]}, f)
+    objects = [
+        {"id": 1, "kind": "Template", "name": "Hero", "file": "hero.json"},
+        {"id": 2, "kind": "Texture", "name": "rgba", "file": "rgba.png"},
+        {"id": 3, "kind": "Texture", "name": "rgb", "file": "rgb.png"},
+        {"id": 4, "kind": "Shader", "name": "Test/Lit", "renderQueue": 2450, "properties": ["_MainTex"]},
+        {"id": 5, "kind": "Material", "name": "hero_mat", "shader": {"ref": 4}, "textures": {"_MainTex": {"ref": 2}},
+         "floats": {"_Gloss": 0.25}, "colors": {"_Color": [1, 0.5, 0, 1]}},
+        {"id": 6, "kind": "Font", "name": "ui_font", "file": "font.ttf"},
+        {"id": 7, "kind": "AudioClip", "name": "beep", "file": "beep.wav"},
+        {"id": 8, "kind": "AudioClip", "name": "music", "file": "music.ogg"},
+        {"id": 9, "kind": "AnimationClip", "name": "attack", "length": 1.25, "frameRate": 24, "loop": True,
+         "events": [{"time": 0.9, "function": "OnHit", "int": 2}, {"time": 0.1, "function": "OnStart", "string": "go"}]},
+        {"id": 10, "kind": "TextAsset", "name": "story", "file": "story.txt"},
+        {"id": 11, "kind": "Mesh", "name": "quad", "vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+         "uv": [[0, 0], [1, 0], [1, 1], [0, 1]], "triangles": [0, 1, 2, 0, 2, 3]},
+        {"id": 12, "kind": "DataAsset", "name": "hero_parts", "type": "AvatarPart",
+         "fields": {"slot": "head", "ids": [3, 4]}},
+    ]
+    with open(os.path.join(d, "objects.json"), "w") as f:
+        json.dump({"objects": objects}, f)
+    with open(os.path.join(d, "manifest.json"), "w") as f:
+        json.dump({"name": "every_kind", "kind": "asset", "main": 1}, f)
+    expected = {
+        "rgba": [[x * 50, y * 100, 7, 200] for y in range(3) for x in range(5)],
+        "rgb": [[10 + x, 20 + y, 30] for y in range(2) for x in range(4)],
+        "font": font_bytes().hex(),
+        "story": open(os.path.join(d, "story.txt"), "rb").read().hex(),
+    }
+    with open(os.path.join(d, "expected.json"), "w") as f:
+        json.dump(expected, f)
+
+
+def manifest(**over):
+    m = {"format": "gamebundle", "version": 1, "name": "hostile", "kind": "asset", "scenes": []}
+    m.update(over)
+    return json.dumps(m)
+
+
+def objects(*objs):
+    return json.dumps({"objects": list(objs)})
+
+
+TEMPLATE = {"id": 1, "kind": "Template", "name": "T", "object": {"name": "T"}}
+
+
+def write(path, entries):
+    with zipfile.ZipFile(path, "w") as z:
+        for name, data in entries:
+            z.writestr(name, data)
+
+
+def hostile(d):
+    os.makedirs(d, exist_ok=True)
+    good = [("manifest.json", manifest(main={"id": 1, "kind": "Template"})), ("objects.json", objects(TEMPLATE))]
+    write(os.path.join(d, "good.ab"), good)
+    data = open(os.path.join(d, "good.ab"), "rb").read()
+    with open(os.path.join(d, "truncated.ab"), "wb") as f:
+        f.write(data[: len(data) - 30])
+    write(os.path.join(d, "dotdot.ab"), good + [("../evil.txt", "x")])
+    write(os.path.join(d, "absolute.ab"), good + [("/tmp/evil.txt", "x")])
+    write(os.path.join(d, "backslash.ab"), good + [("data\\..\\evil.txt", "x")])
+    write(os.path.join(d, "duplicate_id.ab"), [good[0], ("objects.json", objects(TEMPLATE, dict(TEMPLATE, name="U")))])
+    write(os.path.join(d, "unknown_type.ab"), [good[0], ("objects.json", objects(
+        {"id": 1, "kind": "Template", "name": "T", "object": {"name": "T", "components": [{"type": "NoSuchType"}]}}))])
+    write(os.path.join(d, "unknown_kind.ab"), [good[0], ("objects.json", objects(dict(TEMPLATE, kind="Spell")))])
+    write(os.path.join(d, "wrong_main_kind.ab"), [("manifest.json", manifest(main={"id": 1, "kind": "Texture"})), good[1]])
+    write(os.path.join(d, "dangling_main.ab"), [("manifest.json", manifest(main={"id": 9, "kind": "Template"})), good[1]])
+    write(os.path.join(d, "dangling_ref.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Material", "name": "M", "shader": {"ref": 40}}))])
+    write(os.path.join(d, "wrong_ref_kind.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Material", "name": "M", "textures": {"_MainTex": {"ref": 1}}}))])
+    write(os.path.join(d, "short_pixels.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "X", "width": 64, "height": 64, "format": "RGBA32",
+                   "pixels": "data/2.pixels"})), ("data/2.pixels", b"\x00" * 100)])
+    write(os.path.join(d, "huge_texture.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "X", "width": 1000000, "height": 1000000, "format": "RGBA32",
+                   "pixels": "data/2.pixels"})), ("data/2.pixels", b"\x00" * 4)])
+    write(os.path.join(d, "bad_version.ab"), [("manifest.json", manifest(version=99)), good[1]])
+    write(os.path.join(d, "not_an_image.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "X", "image": "data/2.png"})), ("data/2.png", b"GIF89a....")])
+    # A declared size far past the caps: patch the central directory's
+    # uncompressed size of the stored entry.
+    write(os.path.join(d, "huge_size.ab"), good + [("data/big.bin", b"\x00" * 16)])
+    raw = bytearray(open(os.path.join(d, "huge_size.ab"), "rb").read())
+    cd = raw.rfind(b"PK\x01\x02")
+    struct.pack_into("<I", raw, cd + 24, 0xFFFFFF00)
+    struct.pack_into("<I", raw, raw.rfind(b"PK\x03\x04") + 22, 0xFFFFFF00)
+    open(os.path.join(d, "huge_size.ab"), "wb").write(bytes(raw))
+    with open(os.path.join(d, "not_a_zip.ab"), "wb") as f:
+        f.write(b"this is not a container at all")
+
+
+def read(path):
+    with zipfile.ZipFile(path) as z:
+        bad = z.testzip()
+        print(json.dumps({"names": z.namelist(), "bad": bad, "manifest": json.loads(z.read("manifest.json")),
+                          "objects": json.loads(z.read("objects.json")) if "objects.json" in z.namelist() else None}))
+
+
+if __name__ == "__main__":
+    {"source": source, "hostile": hostile, "read": read}[sys.argv[1]](sys.argv[2])

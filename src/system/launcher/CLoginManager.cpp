@@ -38,3 +38,36 @@ void CLoginManager::ClickAlert() {
     m_alertCallback.Clear();
     if (cb) cb();
 }
+
+void CLoginManager::ShowAlertUI(const std::string& content, const std::string& button, const EVENT_VOID& ok,
+                                const EVENT_VOID& cancel) {
+    if (m_alertUI) return;
+    m_alertUI = UnderMask("ui_sure_alertWin_com");
+    m_alertUIContent = content;
+    m_alertUIButton = button;
+    m_alertUIHasCancel = static_cast<bool>(cancel);
+    m_alertUIOk = ok;
+    m_alertUICancel = cancel;
+    ++alertUICount;
+    DB::LogWarning("CLoginManager alert: " + content);
+}
+
+void CLoginManager::ClickAlertUIOk() {
+    if (!m_alertUI) return;
+    engine::GameObject::Destroy(m_alertUI);
+    m_alertUI.reset();
+    EVENT_VOID cb = std::move(m_alertUIOk);
+    m_alertUIOk.Clear();
+    m_alertUICancel.Clear();
+    if (cb) cb();
+}
+
+void CLoginManager::ClickAlertUICancel() {
+    if (!m_alertUI || !m_alertUIHasCancel) return;
+    engine::GameObject::Destroy(m_alertUI);
+    m_alertUI.reset();
+    EVENT_VOID cb = std::move(m_alertUICancel);
+    m_alertUIOk.Clear();
+    m_alertUICancel.Clear();
+    if (cb) cb();
+}

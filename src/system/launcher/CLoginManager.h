@@ -17,6 +17,13 @@ public:
     void ShowAlertUIError(const std::string& content, const std::string& button, const EVENT_VOID& callback);
     // The alert's button was clicked.
     void ClickAlert();
+    // Shows "ui_sure_alertWin_com" with an OK button and, when a Cancel
+    // callback is given, a Cancel button. A request while it is open is
+    // dropped (neither callback runs). A button closes it, then calls back.
+    void ShowAlertUI(const std::string& content, const std::string& button, const EVENT_VOID& ok,
+                     const EVENT_VOID& cancel);
+    void ClickAlertUIOk();
+    void ClickAlertUICancel();
 
     engine::Ref<engine::GameObject> m_trans;
     engine::Ref<engine::GameObject> m_alert;
@@ -25,6 +32,13 @@ public:
     std::string m_alertButton;
     EVENT_VOID m_alertCallback;
     int alertCount = 0;
+    engine::Ref<engine::GameObject> m_alertUI;
+    std::string m_alertUIContent;
+    std::string m_alertUIButton;
+    bool m_alertUIHasCancel = false;
+    EVENT_VOID m_alertUIOk;
+    EVENT_VOID m_alertUICancel;
+    int alertUICount = 0;
 
 private:
     CLoginManager() = default;

@@ -1,6 +1,8 @@
 #include "system/startup/SystemServices.h"
 
+#include "engine/Application.h"
 #include "system/all/BindCustom.h"
+#include "system/core/log/DB.h"
 #include "system/core/report/ErrorUpload.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/launcher/CHotfixManagerNew.h"
@@ -9,6 +11,7 @@
 #include "system/net/CertHandler.h"
 #include "system/platform/AndroidUtil.h"
 #include "system/platform/PhoneInfo.h"
+#include "system/platform/SDKPlatform.h"
 #include "system/platform/ZebSDKInterface.h"
 #include "system/startup/StartupComponents.h"
 #include "system/world/CSceneManager.h"
@@ -38,11 +41,30 @@ void SystemServices::ShowAlertUIError(const std::string& text, const std::string
     CLoginManager::getInstance()->ShowAlertUIError(text, button, nullptr);
 }
 
+int32_t SystemServices::GetChannelNumber() { return static_cast<int32_t>(SDKPlatform::CUR_PLATFORM); }
+
+// Until the device information reports it: "WIFI" on a local-area network,
+// "4G" on a carrier network, else empty.
+std::string SystemServices::GetNetworkType() {
+    switch (engine::Application::GetInternetReachability()) {
+        case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "WIFI";
+        case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "4G";
+        default:
+            return "";
+    }
+}
+
+// The headless client has no browser: the address is logged for the player.
+void SystemServices::OpenURL(const std::string& address) { DB::Log("OpenURL: " + address); }
+
 void InstallSystemServices() {
     static SystemServices services;
     DeviceServices::Install(&services);
     UtilServices::Install(&services);
     CLuaManagerServices::Install(&services);
+    HotfixServices::Install(&services);
     RegisterStartupComponents();
     ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
         CLuaManager* lua = CLuaManager::getInstance();

@@ -8,9 +8,13 @@
 
 #include "system/core/settings/DeviceServices.h"
 #include "system/core/util/UtilServices.h"
+#include "system/launcher/HotfixServices.h"
 #include "system/lua/CLuaManagerServices.h"
 
-class SystemServices final : public DeviceServices, public UtilServices, public CLuaManagerServices {
+class SystemServices final : public DeviceServices,
+                             public UtilServices,
+                             public CLuaManagerServices,
+                             public HotfixServices {
 public:
     // DeviceServices
     std::string GetChannelID() override;
@@ -28,6 +32,10 @@ public:
     bool IsCanHotfix() override;
     void SetTransTxt(const std::string& text) override;
     void ShowAlertUIError(const std::string& text, const std::string& button) override;
+    // HotfixServices
+    int32_t GetChannelNumber() override;
+    std::string GetNetworkType() override;
+    void OpenURL(const std::string& address) override;
 };
 
 void InstallSystemServices();

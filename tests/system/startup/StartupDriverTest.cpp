@@ -232,35 +232,36 @@ TEST_F(StartupDriverTest, BranchesByEditorPackageTypeAndExternalTest) {
 }
 
 TEST_F(StartupDriverTest, HotUpdateReportsDriveTheLoadingBarThenInitGame) {
-    // The hot update reports a fraction, then done and total, then the end.
-    CHotfixManagerNew::plannedReports = {{false, 0.3f, 0, 0, 0}, {false, 0.2f, 2048, 50, 200}, {false, 1, 0, 1, 1}};
-    Ship({{"packgeType", 4}, {"external_test", "1"}, {"hotfix_flag", true}});
+    // One file listed at 200 bytes (it holds 50), answered after a pause so
+    // the bar shows the first report: (0, 0, 0, 200), then the end.
+    json settings = HotfixPeer("1|1KB|5|1||1", "a.lua|200|" + std::string(32, '0') + "\n", {{"a.lua", "x"}});
+    content.Write("data/ztvernew/a/5/lua/_FileList.txt", "a.lua|200\n");
+    peer->Call({{"op", "fault"},
+                {"path", "/data/ztvernew/a/5/lua/a.lua"},
+                {"rules", {{{"kind", "delay"}, {"seconds", 0.5}}}}});
+    Ship(settings);
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
-    ASSERT_TRUE(StepUntil([] { return CLoadSlider::Instance()->Exists(); }, 30));
+    ASSERT_TRUE(RunReal([] { return CLoadSlider::Instance()->Exists(); })) << log.Dump();
     CLoadSlider* bar = CLoadSlider::Instance();
     EXPECT_FALSE(log.Contains("CMainwork.InitGame"));
-    EXPECT_EQ(bar->m_tips, "资源热更中");
+    EXPECT_EQ(bar->m_tips, "资源热更中 (0/200)");
     ASSERT_TRUE(bar->m_uiLoadProgress);
-    EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.3f);
+    EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.0f);
     EXPECT_NE(bar->m_timerId, 0);  // the background textures cycle
-    ASSERT_TRUE(StepUntil([&] { return bar->m_tips == "资源热更中 (50/200)"; }, 5));
-    EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.225f);
-    EXPECT_TRUE(log.Contains("HotfixProgress progress: 0.225, speed: 2048, hasCount: 50, totalCount: 200"));
+    EXPECT_TRUE(log.Contains("HotfixProgress progress: 0, speed: 0, hasCount: 0, totalCount: 200"));
     EXPECT_EQ(bar->createCount, 1);
-    ASSERT_TRUE(RunUntilMain()) << log.Dump();
+    ASSERT_TRUE(RunReal([&] { return Mains() >= 1; })) << log.Dump();
+    EXPECT_EQ(Mains(), 1);
     EXPECT_FALSE(bar->Exists());
-    EXPECT_TRUE(log.InOrder({"HotfixProgress progress: 0.225", "CMainwork.InitGame"}));
+    EXPECT_EQ(writable.Read("lua/a.lua"), "x");
+    EXPECT_TRUE(log.InOrder({"HotfixProgress progress: 0,", "CMainwork.InitGame"}));
 }
 
 TEST_F(StartupDriverTest, HotUpdateErrorIsLoggedAndStartUpGoesOn) {
-    CHotfixManagerNew::Report error;
-    error.isError = true;
-    error.error = HotfixError::HotfixDataError;
-    CHotfixManagerNew::plannedReports = {{false, 0.5f, 0, 1, 2}, error};
-    Ship({{"packgeType", 4}, {"external_test", "1"}, {"hotfix_flag", true}});
+    // A version answer without mini versions.
+    Ship(HotfixPeer("1|3MB||1||1", "", {}));
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
-    ASSERT_TRUE(StepUntil([] { return CLoadSlider::Instance()->Exists(); }, 30));
-    StartUp();
+    ASSERT_TRUE(RunReal([&] { return Mains() >= 1; })) << log.Dump();
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "热更错误：HotfixDataError"));
     EXPECT_TRUE(log.InOrder({"热更错误：HotfixDataError", "CMainwork.InitGame"}));
     EXPECT_FALSE(CLoadSlider::Instance()->Exists());

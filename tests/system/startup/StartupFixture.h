@@ -4,6 +4,10 @@
 // script and an SDK configuration line.
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +17,10 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
+#include "engine/WebRequest.h"
 #include "support/EngineHarness.h"
+#include "support/PeerProcess.h"
+#include "support/TempDir.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/CSendPoint.h"
 #include "system/core/settings/GameData.h"
@@ -70,12 +77,14 @@ protected:
         readonly.Write("txt/sdkConfig.txt", "false quila chan 77\n");
     }
     void TearDown() override {
+        engine::WebRequest::DropAll();
+        peer.reset();
         if (CNetMonitor::g_instance) CNetMonitor::g_instance->Release();
         support::EngineHarness::TearDown();
     }
 
     void Ship(json settings) {
-        settings["test_host"] = "127.0.0.1:1";
+        if (!settings.contains("test_host")) settings["test_host"] = "127.0.0.1:1";
         settings["server_host"] = "127.0.0.1:1";
         settings["content_host"] = "127.0.0.1:1";
         settings["debug_log_local"] = true;
@@ -83,10 +92,39 @@ protected:
         if (!settings.contains("bigVersion")) settings["bigVersion"] = 1;
         resources.Write("txt/data_game.json", settings.dump());
     }
+    // The content-server peer as update and content server of an
+    // external-test build, answering with one mini version (5) whose lua
+    // list names the given files; returns the settings to ship.
+    json HotfixPeer(const std::string& version, const std::string& luaList,
+                    const std::vector<std::pair<std::string, std::string>>& files) {
+        peer = std::make_unique<support::PeerProcess>("content_server_peer.py",
+                                                      std::vector<std::string>{"--root", content.Path()});
+        peer->Call({{"op", "permission"}, {"res", 0}});
+        peer->Call({{"op", "version"}, {"line", version}});
+        for (const auto& [name, bytes] : files) content.Write("data/ztvernew/a/5/lua/" + name, bytes);
+        content.Write("data/ztvernew/a/5/lua/_FileList.txt", luaList);
+        content.Write("data/ztvernew/a/5/assets/_FileList.txt", "");
+        return {{"packgeType", 4},
+                {"external_test", "1"},
+                {"hotfix_flag", true},
+                {"test_host", "127.0.0.1:" + std::to_string(peer->Port("http"))}};
+    }
+    // Frames until pred or a real-time cap (the hot update waits for the peer).
+    bool RunReal(const std::function<bool()>& pred, int maxMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            Step(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return pred();
+    }
     int Mains() const { return log.Count("[test] main"); }
     bool RunUntilMain(int n = 1) {
         return StepUntil([&] { return Mains() >= n; }, 120);
     }
+    support::TempDir content{"gametest-content"};
+    std::unique_ptr<support::PeerProcess> peer;
+
     // The statistics points in the order their marks were saved.
     std::vector<int> Points() const {
         std::vector<int> out;

@@ -23,7 +23,7 @@ TEST_F(StartupTraceTest, ReleaseBuildWithoutWaits) {
     EXPECT_EQ(ZebSDKInterface::Instance()->GetChannelID(), "77");
     EXPECT_EQ(CCopyStreamingToLocal::m_instance->startCount, 1);
     EXPECT_EQ(GameData::getInstance()->GetLocalValue("copyStreamingToLocal"), "1");
-    EXPECT_EQ(CHotfixManagerNew::beginCount, 0);
+    EXPECT_EQ(log.Count("开始热更请求"), 0);
     EXPECT_TRUE(GlobalPath::isInitedGame);
     // The managers live on the main camera; the per-frame driver ticks them.
     engine::GameObject* cam = engine::GameObject::Find("Main Camera").get();
@@ -49,21 +49,21 @@ TEST_F(StartupTraceTest, HotUpdateOnWithTheFirstRunArchive) {
                         .c_str()),
         0);
     resources.Write("txt/list_asset_first.txt", "first|.zip\nother|.ab\n");
-    CHotfixManagerNew::plannedReports = {{false, 0.2f, 1024, 50, 200}, {false, 1, 0, 1, 1}};
-    Ship({{"packgeType", 4}, {"external_test", "1"}, {"hotfix_flag", true}});
+    Ship(HotfixPeer("1|1KB|5|1||1", "b.lua|3\n", {{"b.lua", "new"}}));
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
-    ASSERT_TRUE(RunUntilMain()) << log.Dump();
+    ASSERT_TRUE(RunReal([&] { return Mains() >= 1; })) << log.Dump();
     EXPECT_TRUE(
         log.InOrder({"CMainwork.LoadFileFinish", "CMainwork.CheckHotfix", "首包资源解压完毕!", "CMainwork.CopyFinish",
-                     "开始热更请求", "HotfixProgress progress: 0.225, speed: 1024, hasCount: 50, totalCount: 200",
+                     "开始热更请求", "HotfixProgress progress: 0, speed: 0, hasCount: 0, totalCount: 3",
                      "CMainwork.InitGame", "[test] main"}))
         << log.Dump();
     EXPECT_FALSE(log.Contains("CMainwork.InitSDK"));  // external test: no SDK
-    EXPECT_EQ(CHotfixManagerNew::beginCount, 1);
+    EXPECT_EQ(log.Count("开始热更请求"), 1);
+    EXPECT_EQ(writable.Read("lua/b.lua"), "new");
     EXPECT_EQ(writable.Read("assets/ui/a.txt"), "hi\n");
     EXPECT_FALSE(CLoadSlider::Instance()->Exists());  // closed by the final report
     EXPECT_EQ(CLoadSlider::Instance()->m_timerId, 0);
-    EXPECT_EQ(Points(), (std::vector<int>{10, 40}));
+    EXPECT_EQ(Points(), (std::vector<int>{10, 30, 31, 35, 40}));
 }
 
 TEST_F(StartupTraceTest, EditorGoesFromTheSettingsStraightToInitGame) {

@@ -1,0 +1,3 @@
+#pragma once
+struct lua_State;
+void RegisterCHotfixManagerNew(lua_State* L);

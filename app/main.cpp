@@ -2,7 +2,7 @@
 // loads the first scene "Main" from the resources folder (its start-up driver
 // then runs the start-up chain up to the scripts' main) and runs frames until
 // the scripts quit or --frames. Exit codes: 0 done, 1 no usable first scene,
-// 2 bad options.
+// 2 bad options, 3 done but the scripts reported errors.
 
 #include <charconv>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "system/startup/SystemServices.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/scene/CCamera.h"
+#include "system/lua/CLuaManager.h"
 
 using namespace engine;
 
@@ -172,5 +173,9 @@ int main(int argc, char** argv) {
     // thread stops), then every object goes, closing the Lua state.
     if (!Application::IsQuitting()) Application::Quit();
     Engine::Reset();
+    if (int errors = CLuaManager::ScriptErrorCount()) {
+        std::fprintf(stderr, "gameclient: the scripts reported %d error(s); see the log\n", errors);
+        return 3;
+    }
     return 0;
 }

@@ -2,9 +2,12 @@
 // the subsystems they call: each branch, the hot-update reports, the version
 // checks, the application hooks and the Android design resolution.
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Camera.h"
 #include "engine/Screen.h"
 #include "engine/SystemInfo.h"
+#include "system/core/log/ErrorDisplay.h"
+#include "system/core/log/ShowDebugInPhone.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/effects/CBattleManager.h"
 #include "system/launcher/CUnzipStreamingAssets.h"
@@ -96,6 +99,30 @@ TEST_F(StartupDriverTest, HolderNamesTheCamerasTheSceneLacks) {
     EXPECT_EQ(holder->MissingCameras(), (std::vector<std::string>{"Head Camera", "Camera"}));
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "\"Head Camera\""));
     EXPECT_FALSE(holder->uiGame);  // optional names stay empty
+}
+
+// Every component a scene or view places on its objects is known by name.
+TEST_F(StartupDriverTest, SceneComponentsAreRegisteredByName) {
+    const char* names[] = {"CCamera",          "CDontDestroy", "CMainwork",      "CUpdatework", "CLogin",
+                           "ShowDebugInPhone", "ErrorDisplay", "UILoadProgress", "TimeManager"};
+    json comps = json::array();
+    for (const char* n : names) {
+        EXPECT_NE(engine::ComponentRegistry::Find(n), nullptr) << n;
+        const std::string name = n;
+        if (name == "CMainwork" || name == "CLogin") continue;  // they drive start-up and restarts
+        comps.push_back({{"type", name}});
+        if (name == "ErrorDisplay") comps.back()["fields"] = {{"Log", true}};
+    }
+    engine::SceneManager::RegisterScene(
+        "Debug", json{{"name", "Debug"}, {"objects", {{{"name", "Debug"}, {"components", comps}}}}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Debug"));
+    Step();
+    EXPECT_FALSE(log.Contains("Unknown component type"));
+    engine::GameObject* go = engine::GameObject::Find("Debug").get();
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(go->GetComponent<ShowDebugInPhone>());
+    ASSERT_TRUE(go->GetComponent<ErrorDisplay>());
+    EXPECT_TRUE(go->GetComponent<ErrorDisplay>()->Log);
 }
 
 TEST_F(StartupDriverTest, CullingMaskSavesOnlyANonZeroMask) {

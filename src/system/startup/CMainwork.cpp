@@ -154,6 +154,10 @@ void CMainwork::LoadFileFinish() {
     GameData* data = GameData::getInstance();
     DB::IsActive = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
     DB::IsActiveHttp = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
+    if (!DB::IsActive)
+        engine::Log::Warning(
+            "script and system log lines (DB.Log, DB.LogWarning, DB.LogError) are off: the setting "
+            "\"debug_log_local\" is not true; errors and script errors are still logged");
 
     if (engine::Application::IsEditor() || !ReleaseBuildType(GlobalPath::package_type())) {
         InitGame();

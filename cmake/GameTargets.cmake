@@ -1,4 +1,5 @@
 # Shared compile settings and helpers for the layer and subsystem targets.
+include(GNUInstallDirs)
 add_library(game_options INTERFACE)
 target_compile_options(game_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(GAME_WERROR)
@@ -13,6 +14,9 @@ elseif(GAME_SANITIZE STREQUAL "thread")
   target_compile_options(game_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   target_link_options(game_options INTERFACE -fsanitize=thread)
 endif()
+# Exported only as a link dependency (its sanitizer link flags); its compile
+# flags never reach a program that links the installed libraries.
+install(TARGETS game_options EXPORT gameclientTargets)
 
 # game_library(<target> DEPS <targets...>)
 # One static library per layer / subsystem; sources are every .cpp below the
@@ -31,7 +35,11 @@ function(game_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   game_publish_headers(${name} PUBLIC)
-  target_link_libraries(${name} PUBLIC game_options ${A_DEPS})
+  # The warning flags are the project's own: a program that links an
+  # installed library compiles with its own.
+  target_link_libraries(${name} PRIVATE game_options)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  game_install_target(${name})
 endfunction()
 
 # game_headers(<target> DEPS <targets...>)
@@ -42,6 +50,18 @@ function(game_headers name)
   add_library(${name} INTERFACE)
   game_publish_headers(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE ${A_DEPS})
+  game_install_target(${name})
+endfunction()
+
+# Installed with `cmake --install`: the library into lib/, its headers below
+# include/gameclient/ at their path below src/ (so "engine/Log.h" and
+# "system/lua/CLuaManager.h" read the same), and the target into the CMake
+# package (find_package(gameclient) gives gameclient::<target>).
+function(game_install_target name)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  install(TARGETS ${name} EXPORT gameclientTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gameclient/${rel}
+          FILES_MATCHING PATTERN "*.h" PATTERN "CMakeFiles" EXCLUDE)
 endfunction()
 
 function(game_publish_headers name scope)
@@ -52,7 +72,8 @@ function(game_publish_headers name scope)
   if(NOT IS_SYMLINK ${root}/${rel})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
   endif()
-  target_include_directories(${name} ${scope} ${root})
+  target_include_directories(${name} ${scope} $<BUILD_INTERFACE:${root}>
+                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/gameclient>)
 endfunction()
 
 # game_test(<target> DIR <folder> DEPS <targets...>)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages the build and the tests need, then
-# configures and builds one CMake preset.
-#   scripts/setup.sh [preset]        (default: "default")
+# configures and builds one CMake preset (all of it, or only the targets given).
+#   scripts/setup.sh [preset [target...]]   (default: "default", every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PRESET="${1:-default}"
+shift || true
+TARGETS=("$@")
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libluajit-5.1-dev libzip-dev liblzma-dev nlohmann-json3-dev
@@ -44,4 +46,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset "$PRESET" >/dev/null
-cmake --build --preset "$PRESET" -j "$(nproc)"
+if ((${#TARGETS[@]})); then
+  cmake --build --preset "$PRESET" -j "$(nproc)" --target "${TARGETS[@]}"
+else
+  cmake --build --preset "$PRESET" -j "$(nproc)"
+fi

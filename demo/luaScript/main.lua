@@ -8,7 +8,7 @@ local RUN_SECONDS = 3
 
 local PLATFORMS = { [0] = "Android", [1] = "iOS", [2] = "Windows", [3] = "editor" }
 
--- Script errors reach only the error upload; show them in the log too.
+-- A failing part is reported and the rest of the demo goes on.
 local function safe(what, fn)
     local ok, err = pcall(fn)
     if not ok then DB.LogError("[demo] " .. what .. " failed: " .. tostring(err)) end
@@ -40,7 +40,7 @@ function main()
 
     TimeManager.RunAfterTime(RUN_SECONDS, function()
         DB.Log(string.format("[demo] %d timer ticks, %d events; quitting", ticks, events.Count()))
-        CLuaManager.QuitGame()
+        CLuaManager.getInstance():QuitGame()
     end, nil)
 end
 

@@ -40,6 +40,11 @@ struct LogState {
     std::atomic<int> filter{static_cast<int>(LogType::Log)};
     std::atomic<bool> enabled{true};
     std::atomic<bool> echoStdout{false};
+    // The console form of the default writer (see SetConsoleStyle).
+    std::atomic<bool> compact{false};
+    std::atomic<bool> colour{false};
+    std::atomic<int> consoleLeast{0};
+    std::atomic<int> frame{0};
     std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
     std::mutex queueMutex;
     std::vector<Queued> queued;
@@ -50,19 +55,51 @@ LogState& S() {
     return s;
 }
 
+// Lowest 0 (Log) to highest 4 (Exception).
+int Severity(LogType type) {
+    switch (type) {
+        case LogType::Log:
+            return 0;
+        case LogType::Warning:
+            return 1;
+        case LogType::Assert:
+            return 2;
+        case LogType::Error:
+            return 3;
+        case LogType::Exception:
+            return 4;
+    }
+    return 0;
+}
+
+// "YYYY/MM/DD HH:MM:SS -> Word: " as the system's own log lines begin: the
+// length of the date and of the whole prefix, or 0.
+size_t DatedPrefix(const std::string& m, size_t& dateLen) {
+    constexpr size_t kDate = 19;
+    if (m.size() < kDate + 4 || m.compare(kDate, 4, " -> ") != 0) return 0;
+    for (size_t i = 0; i < kDate; ++i) {
+        const char c = m[i];
+        const bool digit = c >= '0' && c <= '9';
+        if ((i == 4 || i == 7) ? c != '/' : i == 10 ? c != ' ' : (i == 13 || i == 16) ? c != ':' : !digit) return 0;
+    }
+    const size_t colon = m.find(": ", kDate + 4);
+    if (colon == std::string::npos || colon > kDate + 4 + 9) return 0;
+    dateLen = kDate;
+    return colon + 2;
+}
+
 void DefaultWrite(LogType type, const std::string& message, const std::string& stack) {
+    LogState& s = S();
+    if (Severity(type) < s.consoleLeast.load()) return;
+    const std::string text = s.compact.load() ? Log::ConsoleLine(type, message, stack)
+                                              : "[" + std::string(LogTypeName(type)) + "] " + message + "\n" +
+                                                    (stack.empty() ? std::string() : stack + "\n");
     static std::mutex m;
     std::lock_guard<std::mutex> lock(m);
-    const char* tag = LogTypeName(type);
     // One stream only, so a console that joins both shows each line once.
-    if (S().echoStdout) {
-        std::fprintf(stdout, "[%s] %s\n", tag, message.c_str());
-        if (!stack.empty()) std::fprintf(stdout, "%s\n", stack.c_str());
-        std::fflush(stdout);
-    } else {
-        std::fprintf(stderr, "[%s] %s\n", tag, message.c_str());
-        if (!stack.empty()) std::fprintf(stderr, "%s\n", stack.c_str());
-    }
+    std::FILE* out = s.echoStdout ? stdout : stderr;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
 }
 
 void CallSlot(LogType type, const std::string& message, const std::string& stack) {
@@ -178,6 +215,41 @@ void Log::SetLogEnabled(bool enabled) { S().enabled = enabled; }
 bool Log::GetLogEnabled() { return S().enabled; }
 void Log::SetEchoToStdout(bool echo) { S().echoStdout = echo; }
 
+void Log::SetConsoleStyle(bool compact, bool colour) {
+    S().compact = compact;
+    S().colour = colour;
+}
+void Log::SetConsoleLevel(LogType least) { S().consoleLeast = Severity(least); }
+void Log::SetFrameNumber(int frame) { S().frame = frame; }
+
+std::string Log::ConsoleLine(LogType type, const std::string& message, const std::string& stack) {
+    LogState& s = S();
+    const bool colour = s.colour.load();
+    const char* on = "";
+    if (colour) {
+        if (type == LogType::Error || type == LogType::Exception)
+            on = "\x1b[31m";
+        else if (type == LogType::Warning)
+            on = "\x1b[33m";
+        else if (type == LogType::Assert)
+            on = "\x1b[35m";
+    }
+    std::string body = message;
+    // The level is said once: the system's own "-> Word:" after its date goes.
+    size_t dateLen = 0;
+    if (const size_t prefix = DatedPrefix(body, dateLen)) body = body.substr(0, dateLen) + " " + body.substr(prefix);
+    auto trim = [](std::string& t) {
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    };
+    trim(body);
+    if (!stack.empty()) body += "\n" + stack;
+    trim(body);
+    char head[48];
+    std::snprintf(head, sizeof head, "%-9s f%-6d ", LogTypeName(type), s.frame.load());
+    std::string line = std::string(on) + head + body + (*on ? "\x1b[0m" : "") + "\n";
+    return line;
+}
+
 void Log::FlushThreaded() {
     if (!IsMainThread()) return;
     std::vector<Queued> batch;
@@ -207,6 +279,10 @@ void Log::ResetForTests() {
     s.filter = static_cast<int>(LogType::Log);
     s.enabled = true;
     s.echoStdout = false;
+    s.compact = false;
+    s.colour = false;
+    s.consoleLeast = 0;
+    s.frame = 0;
     {
         std::lock_guard<std::mutex> lock(s.queueMutex);
         s.queued.clear();

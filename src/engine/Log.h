@@ -64,6 +64,18 @@ public:
 
     // The default writer goes to stdout instead of stderr (the client executable uses it).
     static void SetEchoToStdout(bool echo);
+    // The default writer's form. Compact: one line per entry (no blank line
+    // after it; a stack trace follows on its own lines), the level once, the
+    // frame number; colour marks errors, warnings and asserts (for a
+    // terminal). Otherwise "[Level] message" as given.
+    static void SetConsoleStyle(bool compact, bool colour);
+    // The default writer drops entries less severe than `least` (Log <
+    // Warning < Assert < Error < Exception); handlers still see them.
+    static void SetConsoleLevel(LogType least);
+    // The frame number the compact form shows (the engine sets it each frame).
+    static void SetFrameNumber(int frame);
+    // The compact form of one entry, as the default writer prints it.
+    static std::string ConsoleLine(LogType type, const std::string& message, const std::string& stack = {});
 
     // Delivers messages queued by other threads; main thread only.
     static void FlushThreaded();

@@ -1,5 +1,7 @@
 #include "engine/Time.h"
 
+#include "engine/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,7 @@ void Time::BeginFrame(float unscaledDt) {
     g.time += g.delta;
     g.fixedStepsLeft = std::max(1, static_cast<int>(std::ceil(g.maxDelta / g.fixedDelta - 1e-9)));
     ++g.frameCount;
+    Log::SetFrameNumber(g.frameCount);
 }
 
 bool Time::NextFixedStep() {

@@ -1,11 +1,20 @@
 #include "system/all/BindCustom.h"
 
+#include <string_view>
+
 // Declares Register<X> (defined in X_lua.cpp) and appends it.
 #define GAME_EXPORT(X)                      \
     do {                                    \
         void Register##X(lua_State*);       \
         list.push_back({#X, &Register##X}); \
     } while (0)
+
+namespace {
+script::BindList& AddedExports() {
+    static script::BindList added;
+    return added;
+}
+}  // namespace
 
 script::BindList BindCustom::GetBindList() {
     script::BindList list;
@@ -54,7 +63,21 @@ script::BindList BindCustom::GetBindList() {
     // Engine and system types beyond the binding layer's own lists
     GAME_EXPORT(DateTime);
 
+    // The embedding program's own classes
+    for (const script::BindEntry& e : AddedExports()) list.push_back(e);
     return list;
 }
+
+void BindCustom::AddExport(const char* name, script::BindFunction fn) {
+    for (script::BindEntry& e : AddedExports()) {
+        if (std::string_view(e.name) == name) {
+            e.fn = fn;
+            return;
+        }
+    }
+    AddedExports().push_back({name, fn});
+}
+
+void BindCustom::ClearAddedExports() { AddedExports().clear(); }
 
 #undef GAME_EXPORT

@@ -12,8 +12,17 @@
 
 #include "script/BindList.h"
 
+//
+// A program that embeds the client adds its own classes without editing this
+// list: before the Lua state is built (before gameclient::RunClient), call
+//     BindCustom::AddExport("CMyThing", &RegisterCMyThing);
+// Added entries follow the program's own, in the order added; adding the
+// same name again replaces the earlier entry.
 class BindCustom {
 public:
     // Built anew on each call.
     static script::BindList GetBindList();
+    static void AddExport(const char* name, script::BindFunction fn);
+    // Forgets the added entries (tests).
+    static void ClearAddedExports();
 };

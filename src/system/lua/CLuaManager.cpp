@@ -100,20 +100,30 @@ void CLuaManager::InitComplete() {
     script::PushTracebackHandler(m_LuaState);
     m_tracebackRef = luaL_ref(m_LuaState, LUA_REGISTRYINDEX);
     m_tracebackState = m_LuaState;
-    m_luaSvr->DoFile(m_strLua);
+    if (!m_luaSvr->DoFile(m_strLua)) {
+        // Its error is logged above; calling main now would only add a
+        // misleading "Can not find the lua function :main".
+        if (IsRunning())
+            DB::LogScriptError("the main script \"" + m_strLua + "\" did not load or run; its function " +
+                               LuaFunctions::main + " is not called");
+        return;
+    }
     if (IsRunning()) callFunction(LuaFunctions::main);
 }
 
 void CLuaManager::CloseState() {
     if (!m_bBuild) return;
-    if (engine::Application::IsEditor() && m_LuaState) return;
-    // A build still registering is dropped too, so it can never complete
-    // into a state nobody asked for.
+    const bool leaveOpen = engine::Application::IsEditor() && m_LuaState;
+    // No calls reach the state from here on, on every platform: a rebuild
+    // replaces the server (closing the old state) before the new one runs.
     m_LuaState = nullptr;
     m_tracebackRef = LUA_NOREF;
     m_tracebackState = nullptr;
     m_nameKeys.Forget();
     m_luaFun.Reset();
+    if (leaveOpen) return;
+    // A build still registering is dropped too, so it can never complete
+    // into a state nobody asked for.
     if (m_luaSvr) m_luaSvr->Close();
     m_luaSvr.reset();
 }
@@ -158,7 +168,13 @@ std::optional<std::string> CLuaManager::LuaLoader(const std::string& fn, std::st
     return std::nullopt;
 }
 
+int CLuaManager::s_scriptErrors = 0;
+
 void CLuaManager::LuaError(const std::string& errorStr) {
+    ++s_scriptErrors;
+    // Always on the console and in the log file; the listener leaves this
+    // line alone, so the one upload below is the only one.
+    DB::LogScriptError("lua error: " + errorStr);
     if (errorStr.find("public.netimpl.aoievent") != std::string::npos) return;
     std::string text = errorStr;
     if (GlobalPath::package_type() == GlobalPath::INT_N) {

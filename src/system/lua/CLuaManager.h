@@ -43,6 +43,9 @@ public:
     void GCAll();
     int32_t GetMemory() const;
     static void QuitGame();
+    // Script errors the hook has seen in this process (every build).
+    static int ScriptErrorCount() { return s_scriptErrors; }
+    static void ResetScriptErrorCount() { s_scriptErrors = 0; }
     // Calls fun without arguments after two ends of frame.
     void doTaskNextFrame(script::LuaFunction fun);
 
@@ -72,6 +75,7 @@ public:
     void OnDestroy() override;
 
 private:
+    static int s_scriptErrors;
     void InitProgress(int p);
     void InitComplete();
     engine::Task ReInitTask();

@@ -8,5 +8,5 @@ void RegisterCLuaManager(lua_State* L) {
         .StaticMethod("getInstance", [] { return engine::Ref<CLuaManager>(CLuaManager::getInstance()); })
         .Method("reInitLua", &CLuaManager::reInitLua)
         .Method("doTaskNextFrame", &CLuaManager::doTaskNextFrame)
-        .StaticMethod("QuitGame", &CLuaManager::QuitGame);
+        .Method("QuitGame", [](CLuaManager&) { CLuaManager::QuitGame(); });
 }

@@ -12,7 +12,9 @@
 #include "system/core/log/DB.h"
 #include "system/core/report/CSendPoint.h"
 #include "system/core/settings/GameData.h"
+#include "system/platform/SDKPlatform.h"
 #include "system/core/settings/GlobalPath.h"
+#include "system/core/settings/WritableFolder.h"
 #include "system/core/util/UtilObject.h"
 #include "system/core/scene/CCamera.h"
 #include "system/startup/CLogin.h"
@@ -127,6 +129,8 @@ void CMainwork::Awake() {
 void CMainwork::Start() {
     if (m_hostOnly) return;
     DB::Log("CMainwork.Start");
+    // Before anything writes there: a new or empty folder becomes the client's.
+    WritableFolder::Claim(GlobalPath::PATH_PERSISIONTENTDATA());
     DB::getInstance();
     if (CCamera* holder = CCamera::getInstance()) {
         KeepAcrossLoads(ObjectOf(holder->mainCamera));
@@ -150,6 +154,10 @@ void CMainwork::LoadFileFinish() {
     GameData* data = GameData::getInstance();
     DB::IsActive = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
     DB::IsActiveHttp = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
+    if (!DB::IsActive)
+        engine::Log::Warning(
+            "script and system log lines (DB.Log, DB.LogWarning, DB.LogError) are off: the setting "
+            "\"debug_log_local\" is not true; errors and script errors are still logged");
 
     if (engine::Application::IsEditor() || !ReleaseBuildType(GlobalPath::package_type())) {
         InitGame();
@@ -177,23 +185,51 @@ void CMainwork::InitSDK() {
         DB::Log("CMainwork.InitSDK: the SDK was initialised earlier in this process");
         CheckHotfix();
     } else {
+        const int before = m_checkHotfixCalls;
         sdk->Init();  // on its first call the success report runs the chain inside
+        if (m_checkHotfixCalls == before) NameTheSdkWait();
     }
     CSendPoint::SendPointData(CSendPoint::INIT_SDK);
 }
 
 // ---- 5. version check and first-run unpacking ----
 
+// Start-up stops here until the SDK reports; say once what it waits for,
+// as an error when what it needs is missing.
+void CMainwork::NameTheSdkWait() {
+    if (SDKPlatform::isInit && SDKPlatform::sdkConfig.empty()) {
+        engine::Log::Error(
+            "start-up waits in CMainwork.InitSDK for the SDK's success report, which never comes: "
+            "the SDK configuration is missing (" +
+            engine::Application::GetStreamingAssetsPath() +
+            "/txt/sdkConfig.txt, or the resource txt/sdkConfig); add it, or use a package type "
+            "other than 4-7 to start without the SDK");
+    } else {
+        DB::Log("start-up waits in CMainwork.InitSDK for the SDK's success report (ZebSDKCallback.OnInitSuc)");
+    }
+}
+
 void CMainwork::CheckHotfix() {
+    ++m_checkHotfixCalls;
     DB::Log("CMainwork.CheckHotfix");
     GameData* data = GameData::getInstance();
     const std::string localCode = data->GetLocalValue(GameData::key_bundleVersionCode).value_or("");
     const std::string shippedCode = data->GetSourceValue(GameData::key_bundleVersionCode).value_or("");
     DB::Log("local bundleVersionCode : " + localCode + ", streaming bundleVersionCode : " + shippedCode);
+    // Only a folder the client made is emptied; the settings follow the new
+    // build either way.
+    const std::string root = GlobalPath::PATH_PERSISIONTENTDATA();
+    const bool ours = WritableFolder::IsOurs(root);
+    bool refused = false;
     if (localCode != shippedCode) {
-        const std::string root = GlobalPath::PATH_PERSISIONTENTDATA();
-        DeleteFolder(root, false);
-        DB::Log("Delete " + root);
+        if (ours) {
+            DeleteFolder(root, false);
+            WritableFolder::Mark(root);
+            DB::Log("Delete " + root);
+        } else {
+            WritableFolder::Refuse(root, "the new bundleVersionCode " + shippedCode);
+            refused = true;
+        }
         data->ReplaceSourceToLocal();
     }
 
@@ -202,8 +238,12 @@ void CMainwork::CheckHotfix() {
     const int32_t localBig = UtilObject::ToInt32(data->GetLocalValue(GameData::key_bigVersion));
     const int32_t shippedBig = UtilObject::ToInt32(data->GetSourceValue(GameData::key_bigVersion));
     if (localBig != shippedBig) {
-        if (fs::exists(GlobalPath::targetLuaPath())) DeleteFolder(GlobalPath::targetLuaPath(), true);
-        if (fs::exists(GlobalPath::targetAssetPath())) DeleteFolder(GlobalPath::targetAssetPath(), true);
+        if (ours) {
+            if (fs::exists(GlobalPath::targetLuaPath())) DeleteFolder(GlobalPath::targetLuaPath(), true);
+            if (fs::exists(GlobalPath::targetAssetPath())) DeleteFolder(GlobalPath::targetAssetPath(), true);
+        } else if (!refused) {
+            WritableFolder::Refuse(root, "the new bigVersion " + std::to_string(shippedBig));
+        }
         data->ReplaceSourceToLocal();
     }
     DB::Log("local big version: " + std::to_string(localBig) +

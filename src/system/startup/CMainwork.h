@@ -53,4 +53,8 @@ private:
     static engine::Ref<CMainwork> m_instance;
     static bool s_creatingHost;
     bool m_hostOnly = false;
+    // Counts the version-check steps reached, so InitSDK can tell whether
+    // the SDK's report continued start-up inside Init.
+    int m_checkHotfixCalls = 0;
+    void NameTheSdkWait();
 };

@@ -9,6 +9,11 @@
 #include "system/startup/CMainwork.h"
 #include "system/startup/CUpdatework.h"
 #include "system/core/scheduler/TimeManager.h"
+#include "system/core/log/ErrorDisplay.h"
+#include "system/core/log/ShowDebugInPhone.h"
+#include "system/launcher/UILoadProgress.h"
+
+#include <nlohmann/json.hpp>
 
 void RegisterStartupComponents() {
     using engine::ComponentRegistry;
@@ -18,6 +23,16 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<CUpdatework>("CUpdatework");
     ComponentRegistry::Register<CLogin>("CLogin");
     ComponentRegistry::Register<TimeManager>("TimeManager");
+    // The debugging panels and the loading bar's progress live on scene and
+    // view objects that a build chooses.
+    ComponentRegistry::Register<ShowDebugInPhone>("ShowDebugInPhone");
+    ComponentRegistry::Register<ErrorDisplay>("ErrorDisplay",
+                                              [](ErrorDisplay& c, const std::string& field, const nlohmann::json& v) {
+                                                  if (field != "Log" || !v.is_boolean()) return false;
+                                                  c.Log = v.get<bool>();
+                                                  return true;
+                                              });
+    ComponentRegistry::Register<UILoadProgress>("UILoadProgress");
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
     DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });

@@ -140,6 +140,8 @@ TEST_F(LuaManagerTest, ScriptsReachOnlyTheExportedMembers) {
         m = CLuaManager.getInstance()
         same = rawequal(m, CLuaManager.getInstance())
         noCall = m.callFunction == nil and m.callLuaFunc == nil and m.initLua == nil
+        staticQuit = rawget(CLuaManager, "QuitGame")
+        function Quit() CLuaManager.getInstance():QuitGame() end
     )");
     ASSERT_TRUE(Build());
     lua_State* L = mgr->m_LuaState;
@@ -147,8 +149,11 @@ TEST_F(LuaManagerTest, ScriptsReachOnlyTheExportedMembers) {
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_getglobal(L, "noCall");
     EXPECT_TRUE(lua_toboolean(L, -1));
-    lua_pop(L, 2);
-    mgr->callFunction("CLuaManager.QuitGame");
+    lua_getglobal(L, "staticQuit");
+    EXPECT_TRUE(lua_isnil(L, -1));  // an instance member, as the scripts call it
+    lua_pop(L, 3);
+    mgr->callFunction("Quit");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
     EXPECT_TRUE(engine::Application::IsQuitting());
 }
 

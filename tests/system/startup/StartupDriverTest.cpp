@@ -2,9 +2,12 @@
 // the subsystems they call: each branch, the hot-update reports, the version
 // checks, the application hooks and the Android design resolution.
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Camera.h"
 #include "engine/Screen.h"
 #include "engine/SystemInfo.h"
+#include "system/core/log/ErrorDisplay.h"
+#include "system/core/log/ShowDebugInPhone.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/effects/CBattleManager.h"
 #include "system/launcher/CUnzipStreamingAssets.h"
@@ -96,6 +99,30 @@ TEST_F(StartupDriverTest, HolderNamesTheCamerasTheSceneLacks) {
     EXPECT_EQ(holder->MissingCameras(), (std::vector<std::string>{"Head Camera", "Camera"}));
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "\"Head Camera\""));
     EXPECT_FALSE(holder->uiGame);  // optional names stay empty
+}
+
+// Every component a scene or view places on its objects is known by name.
+TEST_F(StartupDriverTest, SceneComponentsAreRegisteredByName) {
+    const char* names[] = {"CCamera",          "CDontDestroy", "CMainwork",      "CUpdatework", "CLogin",
+                           "ShowDebugInPhone", "ErrorDisplay", "UILoadProgress", "TimeManager"};
+    json comps = json::array();
+    for (const char* n : names) {
+        EXPECT_NE(engine::ComponentRegistry::Find(n), nullptr) << n;
+        const std::string name = n;
+        if (name == "CMainwork" || name == "CLogin") continue;  // they drive start-up and restarts
+        comps.push_back({{"type", name}});
+        if (name == "ErrorDisplay") comps.back()["fields"] = {{"Log", true}};
+    }
+    engine::SceneManager::RegisterScene(
+        "Debug", json{{"name", "Debug"}, {"objects", {{{"name", "Debug"}, {"components", comps}}}}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Debug"));
+    Step();
+    EXPECT_FALSE(log.Contains("Unknown component type"));
+    engine::GameObject* go = engine::GameObject::Find("Debug").get();
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(go->GetComponent<ShowDebugInPhone>());
+    ASSERT_TRUE(go->GetComponent<ErrorDisplay>());
+    EXPECT_TRUE(go->GetComponent<ErrorDisplay>()->Log);
 }
 
 TEST_F(StartupDriverTest, CullingMaskSavesOnlyANonZeroMask) {
@@ -290,6 +317,7 @@ TEST_F(StartupDriverTest, VersionChangesDeleteWhatTheyShould) {
         local["debug_log_local"] = true;
         local["only_local"] = "kept unless replaced";
         WriteLocal(local);
+        writable.Write(".gameclient-writable", "");  // made by the client on an earlier run
         writable.Write("lua/ui/login.lua", "x");
         writable.Write("assets/a.ab", "x");
         writable.Write("other/keep.txt", "x");
@@ -303,6 +331,47 @@ TEST_F(StartupDriverTest, VersionChangesDeleteWhatTheyShould) {
         EXPECT_EQ(GameData::getInstance()->GetLocalValue("only_local").has_value(), !replaced);
         EXPECT_EQ(log.Contains("Log: Delete " + GlobalPath::PATH_PERSISIONTENTDATA() + "\n"), c.wipesAll);
     }
+}
+
+// Only a folder the client made is emptied on a version change: one it
+// found empty is marked at start; one that already held files is not.
+TEST_F(StartupDriverTest, VersionChangeEmptiesOnlyAFolderTheClientMade) {
+    const json shipped = {{"packgeType", 4}, {"external_test", "1"}, {"bundleVersionCode", "2"}, {"bigVersion", 3}};
+    for (bool madeByClient : {true, false}) {
+        SCOPED_TRACE(madeByClient ? "made by the client" : "chosen by the user");
+        Fresh();
+        Ship({{"packgeType", 4}, {"external_test", "1"}, {"bundleVersionCode", "1"}, {"bigVersion", 2}});
+        if (!madeByClient) writable.Write("photos/cat.jpg", "mine");
+        StartUp();
+        EXPECT_EQ(writable.Exists(".gameclient-writable"), madeByClient);
+        writable.Write("photos/dog.jpg", "mine");
+        writable.Write("lua/ui/login.lua", "x");
+
+        // The next start ships a new build.
+        TearDown();
+        SetUp();
+        log.Clear();
+        Ship(shipped);
+        StartUp();
+        EXPECT_EQ(writable.Exists("photos/dog.jpg"), !madeByClient);
+        EXPECT_EQ(writable.Exists("lua/ui/login.lua"), !madeByClient);
+        EXPECT_EQ(writable.Exists(".gameclient-writable"), madeByClient);
+        EXPECT_EQ(GameData::getInstance()->GetLocalValue("bundleVersionCode"), "2");  // settings follow either way
+        const int refusals = log.Count(engine::LogType::Error, "not deleting anything in the writable folder");
+        EXPECT_EQ(refusals, madeByClient ? 0 : 1);
+    }
+}
+
+// Without its configuration the SDK never reports: start-up says once, as
+// an error, which step waits and for what.
+TEST_F(StartupDriverTest, MissingSdkConfigurationIsNamedOnceAsTheWait) {
+    fs::remove(readonly.Path() + "/txt/sdkConfig.txt");
+    Ship({{"packgeType", 4}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    Step(30);
+    EXPECT_EQ(Mains(), 0);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "start-up waits in CMainwork.InitSDK"), 1) << log.Dump();
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "txt/sdkConfig.txt"));
 }
 
 TEST_F(StartupDriverTest, DriverReachedAfterItsObjectDiedDoesNotStartOver) {

@@ -94,6 +94,24 @@ void DB::LogError(const std::string& pMessage, int32_t) {
     Emit(LogType::Error, " -> Error: 打印信息，不是报错： ", pMessage);
 }
 
+void DB::LogScriptError(const std::string& text) {
+    std::string line = NowText() + " -> Error: " + text + "\n";
+    auto write = [](const std::string& l) {
+        DB* log = mInstance.get();
+        const bool token = IsActiveHttp && log && log->m_listener && engine::Log::IsLogTypeAllowed(LogType::Error);
+        const size_t before = token ? log->mLocalLogError.size() : 0;
+        if (token) log->mLocalLogError.push_back(1);
+        engine::Log::Write(LogType::Error, l);
+        // The listener may have destroyed the component meanwhile.
+        if (token && mInstance.get() == log && log->mLocalLogError.size() > before) log->mLocalLogError.pop_back();
+    };
+    if (engine::Log::IsMainThread()) {
+        write(line);
+        return;
+    }
+    engine::Engine::Instance().PostToMainThread([write, line = std::move(line)] { write(line); });
+}
+
 DB* DB::getInstance() {
     if (mInstance) return mInstance.get();
     engine::GameObject* host = MainCameraObject();

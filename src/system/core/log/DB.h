@@ -32,6 +32,13 @@ public:
     static void Log(const std::string& pMessage, int32_t pChannel = 0);
     static void LogWarning(const std::string& pMessage, int32_t pChannel = 0);
     static void LogError(const std::string& pMessage, int32_t pChannel = 0);
+    // A script error with its traceback: an error line written whether or
+    // not IsActive is on (an error must never pass unseen). Like LogError's
+    // lines it is not uploaded by the listener itself; the caller uploads it
+    // once under its own condition. A line the listener could not take (an
+    // earlier gate stopped it) leaves no skip token behind to drop a later,
+    // unrelated error.
+    static void LogScriptError(const std::string& text);
     static DB* getInstance();
     static void AddIgnoreItem(const std::string& ignoreItem);
     // From then on the engine's log lets only exceptions through.

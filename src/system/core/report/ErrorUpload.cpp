@@ -60,7 +60,8 @@ void ErrorUpload::Upload(DB& log, const std::string& condition, const std::strin
     const std::string logUrl = GlobalPath::LogUrl();
     m_buildingUrl = false;
     if (logUrl.empty()) return;
-    if (log.mHttpLogCache.size() > size_t(DB::HTTP_COUNT_MAX < 0 ? 0 : DB::HTTP_COUNT_MAX)) return;
+    // "At most HTTP_COUNT_MAX entries": a negative limit lets nothing through.
+    if (DB::HTTP_COUNT_MAX < 0 || log.mHttpLogCache.size() > size_t(DB::HTTP_COUNT_MAX)) return;
     if (log.mLastSendTimeHttp > 0 && Util::getS() - log.mLastSendTimeHttp < DB::HTTP_INTERVAL) return;
     if (!log.mLocalLogError.empty()) {
         log.mLocalLogError.pop_front();

@@ -265,13 +265,40 @@ TEST_F(DBUpload, IntervalBlocksWithoutRemembering) {
 }
 
 TEST_F(DBUpload, CountCapStopsAfterTheLimit) {
-    DB::HTTP_COUNT_MAX = 1;
+    // The cache may hold at most the limit before a step: limit + 1 uploads,
+    // and none at all for a negative limit.
+    const struct {
+        int32_t limit;
+        size_t uploads;
+    } cases[] = {{1, 2}, {0, 1}, {-1, 0}, {-1000, 0}};
+    for (const auto& c : cases) {
+        DB::HTTP_COUNT_MAX = c.limit;
+        db().mHttpLogCache.clear();
+        uint64_t before = Started();
+        for (int i = 0; i < 3; ++i) engine::Log::Error("e" + std::to_string(c.limit) + "." + std::to_string(i));
+        EXPECT_EQ(Started() - before, c.uploads) << c.limit;
+        EXPECT_EQ(db().mHttpLogCache.size(), c.uploads) << c.limit;
+    }
+}
+
+TEST_F(DBUpload, ScriptErrorLinesAreWrittenOnceAndLeaveNoToken) {
+    DB::IsActive = false;  // script errors are written even then
     uint64_t before = Started();
-    engine::Log::Error("e1");
-    engine::Log::Error("e2");
-    engine::Log::Error("e3");
-    EXPECT_EQ(Started() - before, 2u);
-    EXPECT_EQ(db().mHttpLogCache.size(), 2u);
+    DB::LogScriptError("lua error: main:1: boom\nstack traceback:\n\tmain:1: in main chunk");
+    EXPECT_EQ(Started(), before);  // the line itself is not uploaded
+    EXPECT_TRUE(db().mLocalLogError.empty());
+    EXPECT_TRUE(Logged(LogType::Error, "lua error: main:1: boom"));
+    EXPECT_NE(ReadFile(LogFile()).find("stack traceback:"), std::string::npos);
+
+    // Stopped by the interval, it leaves no token to drop the next error.
+    engine::Log::Error("stamp an attempt");
+    DB::HTTP_INTERVAL = 1000;
+    DB::LogScriptError("lua error: blocked");
+    EXPECT_TRUE(db().mLocalLogError.empty());
+    DB::HTTP_INTERVAL = 0;
+    before = Started();
+    engine::Log::Error("still uploaded");
+    EXPECT_EQ(Started() - before, 1u);
 }
 
 TEST_F(DBUpload, NothingBeforeTheScriptsRun) {

@@ -1,0 +1,266 @@
+#include "client/GameClient.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "engine/Application.h"
+#include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "system/core/scene/CCamera.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/lua/CLuaManager.h"
+#include "system/startup/SystemServices.h"
+
+#ifndef GAME_VERSION
+#define GAME_VERSION "0.0.0"
+#endif
+#ifndef GAME_DEMO_DIR
+#define GAME_DEMO_DIR "demo"
+#endif
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace gameclient {
+
+namespace {
+
+const char* const kUsage =
+    "usage: gameclient [options] [GAME_DIR]\n"
+    "  GAME_DIR          the game folder: scenes/Main.json, txt/data_game.json, luaScript/main.lua\n"
+    "                    (same as --resources; default: the bundled demo)\n"
+    "  --platform android|ios|windows|editor   reported platform (default android)\n"
+    "  --writable DIR    writable data folder (default: gamedata/<game>-<id>, one per game folder)\n"
+    "  --readonly DIR    read-only shipped data folder (default: the game folder)\n"
+    "  --resources DIR   the game folder\n"
+    "  --frames N        stop after N frames (default: run until the scripts quit)\n"
+    "  --fps N           target frame rate (default 30)\n"
+    "  --log-level log|warning|error   least severe console entry shown (default log)\n"
+    "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
+    "  --version         print the version\n"
+    "  --help            this text\n"
+    "exit status: 0 clean run, 1 no usable scene \"Main\", 2 bad options, 3 the scripts reported errors\n";
+
+// Logs "frame N" every 30 frames so a running client shows it is alive.
+class FrameLogger : public Behaviour {
+public:
+    void Update() override {
+        int n = Time::GetFrameCount();
+        if (n % 30 == 0) Log::Info("frame " + std::to_string(n));
+    }
+};
+
+struct Options {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    std::string writable;
+    std::string readonly;
+    std::string resources = GAME_DEMO_DIR;
+    int frames = 0;
+    int fps = 30;
+    LogType consoleLevel = LogType::Log;
+    int colour = -1;  // -1 auto
+};
+
+bool ParseInt(std::string_view s, int& out, int min) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < min) return false;
+    out = v;
+    return true;
+}
+
+bool ParsePlatform(std::string_view s, RuntimePlatform& out) {
+    if (s == "android")
+        out = RuntimePlatform::Android;
+    else if (s == "ios")
+        out = RuntimePlatform::IPhonePlayer;
+    else if (s == "windows")
+        out = RuntimePlatform::WindowsPlayer;
+    else if (s == "editor")
+        out = RuntimePlatform::WindowsEditor;
+    else
+        return false;
+    return true;
+}
+
+bool ParseLevel(std::string_view s, LogType& out) {
+    if (s == "log")
+        out = LogType::Log;
+    else if (s == "warning")
+        out = LogType::Warning;
+    else if (s == "error")
+        out = LogType::Error;
+    else
+        return false;
+    return true;
+}
+
+bool ParseColour(std::string_view s, int& out) {
+    if (s == "auto")
+        out = -1;
+    else if (s == "always")
+        out = 1;
+    else if (s == "never")
+        out = 0;
+    else
+        return false;
+    return true;
+}
+
+// 0: go on; 1: done (help, version); 2: bad option.
+int Parse(int argc, char** argv, Options& o) {
+    bool haveGame = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 1;
+        }
+        if (a == "--version") {
+            std::printf("gameclient %s\n", Version());
+            return 1;
+        }
+        if (!a.empty() && a[0] != '-') {
+            if (haveGame) {
+                std::fprintf(stderr, "gameclient: one game folder only ('%s')\n%s", argv[i], kUsage);
+                return 2;
+            }
+            haveGame = true;
+            o.resources = a;
+            continue;
+        }
+        bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
+                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color";
+        if (!takesValue) {
+            std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "gameclient: option '%s' needs a value\n", argv[i]);
+            return 2;
+        }
+        std::string_view v = argv[++i];
+        bool ok = true;
+        if (a == "--platform")
+            ok = ParsePlatform(v, o.platform);
+        else if (a == "--writable")
+            ok = !v.empty(), o.writable = v;
+        else if (a == "--readonly")
+            ok = !v.empty(), o.readonly = v;
+        else if (a == "--resources")
+            ok = !v.empty(), o.resources = v, haveGame = true;
+        else if (a == "--frames")
+            ok = ParseInt(v, o.frames, 1);
+        else if (a == "--fps")
+            ok = ParseInt(v, o.fps, 1);
+        else if (a == "--log-level")
+            ok = ParseLevel(v, o.consoleLevel);
+        else if (a == "--color")
+            ok = ParseColour(v, o.colour);
+        if (!ok) {
+            std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
+            return 2;
+        }
+    }
+    if (o.readonly.empty()) o.readonly = o.resources;
+    if (o.writable.empty()) o.writable = DefaultWritableFolder(o.resources);
+    return 0;
+}
+
+std::string DataFolderBeside(const std::string& writable) {
+    fs::path w = fs::path(writable).lexically_normal();
+    if (!w.has_filename()) w = w.parent_path();  // "dir/" names "dir"
+    return (w.parent_path() / "gameclient_Data").string();
+}
+
+}  // namespace
+
+const char* Version() { return GAME_VERSION; }
+
+std::string DefaultWritableFolder(const std::string& gameFolder) {
+    std::error_code ec;
+    fs::path abs = fs::weakly_canonical(fs::absolute(gameFolder, ec), ec);
+    if (ec) abs = fs::path(gameFolder).lexically_normal();
+    std::string key = abs.string();
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    // FNV-1a: stable across builds, so a game keeps its folder.
+    uint32_t h = 2166136261u;
+    for (unsigned char c : key) h = (h ^ c) * 16777619u;
+    std::string name = fs::path(key).filename().string();
+    if (name.empty()) name = "game";
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", h);
+    return (fs::path("gamedata") / (name + "-" + id)).string();
+}
+
+int RunClient(int argc, char** argv) {
+    Options o;
+    if (int r = Parse(argc, argv, o)) return r == 1 ? kExitOk : kExitBadOptions;
+
+    Engine::Instance();
+    Log::SetEchoToStdout(true);
+    const bool colour = o.colour >= 0 ? o.colour == 1 : (::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR"));
+    Log::SetConsoleStyle(true, colour);
+    Log::SetConsoleLevel(o.consoleLevel);
+    RegisterEngineComponents();
+    Application::SetPlatform(o.platform);
+    Application::SetPersistentDataPath(o.writable);
+    Application::SetStreamingAssetsPath(o.readonly);
+    // The application's own data folder sits beside the writable one, so that
+    // what a Windows player writes next to it stays under the client's folders.
+    Application::SetDataPath(DataFolderBeside(o.writable));
+    Application::SetTargetFrameRate(o.fps);
+    Resources::SetRoot(o.resources);
+    // The start-up driver sets the frame rate from here when it wakes.
+    GlobalPath::frameLimit = o.fps;
+    InstallSystemServices();
+    Log::Info("gameclient " + std::string(Version()) + ": game folder " + o.resources + ", writable folder " +
+              o.writable);
+
+    if (!SceneManager::LoadScene("Main")) {
+        std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",
+                     SceneManager::GetScenesRoot().c_str());
+        return kExitNoScene;
+    }
+    // Every manager hangs off these; without them nothing can start.
+    CCamera* holder = CCamera::getInstance();
+    if (!holder) {
+        std::fprintf(stderr, "gameclient: the scene \"Main\" has no CCamera holder\n");
+        return kExitNoScene;
+    }
+    if (auto missing = holder->MissingCameras(); !missing.empty()) {
+        std::string names;
+        for (const auto& n : missing) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        std::fprintf(stderr, "gameclient: the scene \"Main\" lacks the camera object(s) %s\n", names.c_str());
+        return kExitNoScene;
+    }
+    Ref<GameObject> driver = GameObject::Create("gameclient");
+    GameObject::DontDestroyOnLoad(driver);
+    driver->AddComponent<FrameLogger>();
+
+    CLuaManager::ResetScriptErrorCount();
+    int ran = Engine::Instance().Run(o.frames);
+    Log::Info("gameclient: stopped after " + std::to_string(ran) + " frames");
+    // Stopped by the frame count: the quit hooks still run (the network
+    // thread stops), then every object goes, closing the Lua state.
+    if (!Application::IsQuitting()) Application::Quit();
+    Engine::Reset();
+    if (int errors = CLuaManager::ScriptErrorCount()) {
+        std::fprintf(stderr, "gameclient: the scripts reported %d error(s); see the log\n", errors);
+        return kExitScriptErrors;
+    }
+    return kExitOk;
+}
+
+}  // namespace gameclient

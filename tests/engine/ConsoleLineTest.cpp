@@ -1,0 +1,68 @@
+// The console form of the default log writer: one line per entry, the level
+// once, the frame number, colour only when asked, and a console level that
+// hides less severe entries from the console alone.
+
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using engine::Log;
+using engine::LogType;
+
+class ConsoleLineTest : public ::testing::Test {
+protected:
+    void TearDown() override { Log::ResetForTests(); }
+};
+
+TEST_F(ConsoleLineTest, OneLineLevelOnceAndFrameNumber) {
+    Log::SetConsoleStyle(true, false);
+    Log::SetFrameNumber(42);
+    const struct {
+        LogType type;
+        const char* message;
+        const char* stack;
+        const char* line;
+    } cases[] = {
+        {LogType::Log, "2026/12/26 14:00:00 -> Log: hello\n", "", "Log       f42     2026/12/26 14:00:00 hello\n"},
+        {LogType::Error, "2026/12/26 14:00:00 -> Error: bad\n", "", "Error     f42     2026/12/26 14:00:00 bad\n"},
+        {LogType::Warning, "plain engine line", "", "Warning   f42     plain engine line\n"},
+        {LogType::Error, "boom\n", "at a.lua:1\nat b.lua:2\n", "Error     f42     boom\nat a.lua:1\nat b.lua:2\n"},
+        // Not the system's dated form: kept as it is.
+        {LogType::Log, "2026/12/26 -> Log: x", "", "Log       f42     2026/12/26 -> Log: x\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Log::ConsoleLine(c.type, c.message, c.stack), c.line) << c.message;
+}
+
+TEST_F(ConsoleLineTest, ColourMarksOnlyWhatNeedsAttention) {
+    Log::SetConsoleStyle(true, true);
+    EXPECT_EQ(Log::ConsoleLine(LogType::Error, "e").rfind("\x1b[31m", 0), 0u);
+    EXPECT_EQ(Log::ConsoleLine(LogType::Exception, "e").rfind("\x1b[31m", 0), 0u);
+    EXPECT_EQ(Log::ConsoleLine(LogType::Warning, "w").rfind("\x1b[33m", 0), 0u);
+    EXPECT_NE(Log::ConsoleLine(LogType::Error, "e").find("\x1b[0m\n"), std::string::npos);
+    EXPECT_EQ(Log::ConsoleLine(LogType::Log, "l").find('\x1b'), std::string::npos);
+}
+
+// The console level filters what the default writer prints, not what the
+// log's listeners (the file, the upload) receive.
+TEST_F(ConsoleLineTest, ConsoleLevelHidesOnlyFromTheConsole) {
+    Log::SetConsoleStyle(true, false);
+    Log::SetConsoleLevel(LogType::Warning);
+    int seen = 0;
+    Log::AddLogMessageReceived([&](const std::string&, const std::string&, LogType) { ++seen; });
+    ::testing::internal::CaptureStderr();
+    Log::Info("quiet line");
+    Log::Warning("loud line");
+    Log::Error("louder line");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(out.find("quiet line"), std::string::npos);
+    EXPECT_NE(out.find("loud line"), std::string::npos);
+    EXPECT_NE(out.find("louder line"), std::string::npos);
+}
+
+}  // namespace

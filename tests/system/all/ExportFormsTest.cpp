@@ -1,0 +1,257 @@
+// Every exported class offers each listed member in the form the scripts
+// call it by: a constructor, a static member (Class.Member), an instance
+// member (obj:Member), a property read and written or only read or only
+// written, or a named value; and the members meant to stay hidden are
+// absent. A class added to the export list without a row here fails.
+
+#include "script/LuaServer.h"
+#include "support/EngineHarness.h"
+#include "system/all/BindCustom.h"
+#include "system/all/ExportReference.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = ExportMember::Kind;
+
+// Forms: "new" constructor, "static" static method, "method" instance method,
+// "srw"/"sr" static property read-write/read-only, "rw"/"r"/"w" instance
+// property, "value" named value, "none" not reachable.
+struct Row {
+    const char* cls;
+    std::vector<std::pair<const char*, const char*>> members;
+};
+
+// "a b c" -> each with one form.
+std::vector<std::pair<const char*, const char*>> All(const char* form, std::initializer_list<const char*> names) {
+    std::vector<std::pair<const char*, const char*>> out;
+    for (const char* n : names) out.emplace_back(n, form);
+    return out;
+}
+
+Row Make(const char* cls, std::initializer_list<std::vector<std::pair<const char*, const char*>>> groups) {
+    Row r{cls, {}};
+    for (const auto& g : groups) r.members.insert(r.members.end(), g.begin(), g.end());
+    return r;
+}
+
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+        Make("CSendPoint", {All("new", {"New"}), All("static", {"SendPointData"})}),
+        Make("CCamera", {All("static", {"getInstance"}), All("method", {"SetCullingMaskNothing", "ResetCullingMask"}),
+                         All("rw", {"uiRoot", "mainCamera", "headCamera", "uiCamera", "mLight", "uiGame", "uiMain",
+                                    "uiAlert", "uiFloat", "uiMask"}),
+                         All("none", {"_originalCullingMask"})}),
+        Make("GameData",
+             {All("new", {"New"}), All("static", {"getInstance"}),
+              All("method", {"Init", "Save", "Delete", "GetLocalValue", "GetSourceValue"}),
+              All("srw", {"key_bigVersion", "key_miniVersion", "key_auditVersion", "key_bundleVersionCode",
+                          "key_hotfix_flag", "key_packgeType", "key_platformMacro", "key_subpackageIndex",
+                          "key_subpackageTotal", "key_debug_log_local", "key_debug_log_https", "key_external_test",
+                          "key_external_channel_id", "key_internal_channel_id", "key_hotfix_version"})}),
+        Make("GlobalPath", {All("new", {"New"}), All("static", {"NoticeListLink", "GetStatisticsLink", "GetPointLink"}),
+                            All("srw", {"frameLimit", "is_lua_encry", "lua_encry_key", "pv_version", "isReLogin",
+                                        "isReSelect", "isRelease", "isBackground", "isOpenPush", "isSyncAtlas",
+                                        "isSyncTU", "isInitedGame", "platform", "ServerListCache"}),
+                            All("sr", {"package_type", "platform_macro", "hotfix_flag", "external_test", "platType",
+                                       "mark", "LogUrl", "HotfixUrl", "AssetsUrl"}),
+                            All("none", {"ApplyHotfixUrl", "PATH_LUA", "protocol", "domain", "cdnDomain"})}),
+        Make("DB", {All("method", {"AddListener", "RemoveListener", "SendLogByHttp"}),
+                    All("static", {"AddIgnoreItem", "Log", "LogWarning", "LogError", "getInstance", "FilterLogType",
+                                   "EnableDebug"}),
+                    All("srw", {"HTTP_COUNT_MAX", "HTTP_INTERVAL", "IsActive", "IsActiveHttp"}),
+                    All("none", {"LOG_FILE_SIZE", "LogCallbackHandler", "LogScriptError"})}),
+        Make("TimeManager",
+             {All("static", {"ScheduleFrame", "ScheduleTime", "RemoveSchedule", "RunAfterTime", "RunAfterFrame",
+                             "RunTimeEvery", "RunFrameEvery", "RunAtServerTime", "RunAtNewDay"})}),
+        Make("CEventDelegate", {All("new", {"New"}), All("w", {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v8_1",
+                                                               "v9", "v10", "v11", "v12", "v13"})}),
+        Make("Util", {All("new", {"New"}),
+                      All("static", {"getMs",
+                                     "getS",
+                                     "GetRemianTimeStr",
+                                     "GetDaysSpan",
+                                     "GetMD5HashCode",
+                                     "ComputeMD5",
+                                     "EscapeCharacter",
+                                     "GetStrJsonValue",
+                                     "HexToColor",
+                                     "Ckeditor",
+                                     "UnicodeToUtf8",
+                                     "AndOperation",
+                                     "Band",
+                                     "RShift",
+                                     "LShift",
+                                     "High64",
+                                     "GetbitValue",
+                                     "IsHasEnoughAvailMemory",
+                                     "DeleteDirectory",
+                                     "ensureDir",
+                                     "GetZipFilenum",
+                                     "UnpackFiles",
+                                     "PackFiles",
+                                     "getTransChildren",
+                                     "ChangeLayer",
+                                     "GetTarnsformByName"}),
+                      All("none", {"ConvertStringToDateTime"})}),
+        Make("StringMD5", {All("static", {"strToMD5"})}),
+        Make("UtilAnimation", {All("static", {"GetState"})}),
+        Make("UtilAnimator", {All("static", {"ForceCrossFade"})}),
+        Make("UtilCamera", {All("static", {"AddStack", "RemoveStack", "ClearStack"})}),
+        Make("UtilGameObject",
+             {All("static", {"GetChild", "FindChild", "RemoveComponent", "DestroySelf", "DestroyImmediateSelf",
+                             "ChangeLayerRecursively", "GetFullPath", "CopySelf"})}),
+        Make("UtilInt64", {All("static", {"CompareLong", "CompareULong", "OperateLong", "OperateULong"})}),
+        Make("UtilTime", {All("static", {"GetBaseTime", "DeltaSeconds", "GetDateTime", "GetTimeStamp"}),
+                          All("sr", {"ONE_DAY_SECONDS", "ONE_HOUR_SECONDS", "ONE_MINUTE_SECONDS"})}),
+        Make("CMathX", {All("new", {"New"}), All("static", {"Angle",
+                                                            "CompareGrid",
+                                                            "Direction",
+                                                            "DirectionGrid",
+                                                            "Distance",
+                                                            "DistanceOfHorizontal",
+                                                            "DistanceOfVertical",
+                                                            "DistanceSquare",
+                                                            "EularAngle",
+                                                            "EularOfHorizontal",
+                                                            "GapValueBetweenEuler",
+                                                            "GetEualrAngleFormDirection",
+                                                            "GetIfInRectArea",
+                                                            "GetScreemDistance",
+                                                            "PositionNextGrid",
+                                                            "PositionNextGridByDir",
+                                                            "RandomEularY",
+                                                            "VectorFormTo",
+                                                            "VectorTranslator",
+                                                            "bit_and",
+                                                            "bit_left",
+                                                            "bit_not",
+                                                            "bit_or",
+                                                            "bit_right"})}),
+        Make("Bezier",
+             {All("new", {"New"}), All("method", {"GetPointAtTime"}), All("rw", {"p0", "p1", "p2", "p3", "ti"})}),
+        Make("BigNumber", {All("new", {"New"}), All("static", {"BigNumAdd", "BigNumSub", "BigNumMul", "BigNumDiv",
+                                                               "BigNumCompare", "gcd", "IsEachPrime"})}),
+        Make("CLuaManager",
+             {All("static", {"getInstance"}), All("method", {"reInitLua", "doTaskNextFrame", "QuitGame"}),
+              All("none", {"callFunction", "callFunctionByName", "callLuaFunc", "initLua", "onUpdate", "CloseState",
+                           "LuaError"})}),
+        Make("CNetMonitor", {All("method", {"SendMessage", "AddSocketConnect", "GetSocketByAddr", "CloseSocketByAddr",
+                                            "ClearSocketConnect", "Release", "EnableHeartBeatsTimer", "GetHtml",
+                                            "SendAttack", "SendMove"}),
+                             All("static", {"getInstance", "GetIPv6"}), All("srw", {"g_instance"})}),
+        Make("CByteBuffer",
+             {All("new", {"New"}),
+              All("method",
+                  {"ReadByte",   "ReadInt",   "ReadString", "ReadLong",    "ReadULong", "ReadFloat",  "ReadDouble",
+                   "ReadBytes",  "WriteByte", "WriteInt",   "WriteString", "WriteLong", "WriteFloat", "WriteDouble",
+                   "WriteBytes", "WriteSize", "ReadSize",   "writeNumPos", "Reset",     "Clear",      "ToBytes"})}),
+        Make("CDataPackage", {All("new", {"New"}),
+                              All("rw", {"magic", "version", "serialno", "servantname", "checksum", "flag", "size"}),
+                              All("method", {"ReadInt", "WriteInt", "ReadString", "Reset"})}),
+        Make("CByteBufferPool",
+             {All("new", {"New"}),
+              All("method", {"toString", "initPool", "popDp", "pushDp", "popByteBuffer", "pushByteBuffer"}),
+              All("static", {"getInstance"}), All("srw", {"POOL_SIZE", "m_instance"}), All("none", {"m_Stack"})}),
+        Make("UtilityZip", {All("static", {"Zip", "UnzipFile", "ZipByte", "UnzipByte"})}),
+        Make("UtilityLZMA", {All("new", {"New"}), All("static", {"Compress", "Decompress"})}),
+        Make("CHeadAnchor", {All("value", {"BottomLeft", "Left", "TopLeft", "Top", "TopRight", "Right", "BottomRight",
+                                           "Bottom", "Center"})}),
+        Make("DateTime", {All("r", {"Year", "Month", "Day", "Hour", "Minute", "Second", "Millisecond", "Ticks"}),
+                          All("method", {"AddSeconds"})}),
+    };
+    return rows;
+}
+
+std::string FormOf(const ExportMember* m) {
+    if (!m) return "none";
+    switch (m->kind) {
+        case Kind::Constructor:
+            return "new";
+        case Kind::Method:
+            return m->isStatic ? "static" : "method";
+        case Kind::Value:
+            return "value";
+        case Kind::Property: {
+            std::string f = m->isStatic ? "s" : "";
+            if (m->readable) f += "r";
+            if (m->writable) f += "w";
+            return f;
+        }
+    }
+    return "?";
+}
+
+class ExportFormsTest : public support::EngineHarness {
+protected:
+    void SetUp() override {
+        EngineHarness::SetUp();
+        log.SetQuiet(true);
+        server = std::make_unique<script::LuaServer>(false);
+        server->Init(BindCustom::GetBindList(), nullptr, nullptr);
+        while (server->IsRegistering()) server->Tick(0);
+    }
+    void TearDown() override {
+        server.reset();
+        EngineHarness::TearDown();
+    }
+    std::unique_ptr<script::LuaServer> server;
+};
+
+TEST_F(ExportFormsTest, EveryExportedClassOffersItsMembersInTheirForm) {
+    const script::BindList list = BindCustom::GetBindList();
+    const std::vector<ExportClass> classes = ExportReference::Describe(server->State(), list);
+    std::map<std::string, const ExportClass*> byName;
+    for (const ExportClass& c : classes) byName[c.name] = &c;
+    std::map<std::string, const Row*> rows;
+    for (const Row& r : Rows()) rows[r.cls] = &r;
+
+    for (const script::BindEntry& e : list) {
+        ASSERT_TRUE(rows.count(e.name)) << "no row for the exported class " << e.name;
+        ASSERT_TRUE(byName.count(e.name)) << e.name << " is not reachable";
+        const ExportClass& c = *byName[e.name];
+        for (const auto& [member, form] : rows[e.name]->members) {
+            EXPECT_EQ(FormOf(c.Find(member)), form) << e.name << "." << member;
+        }
+    }
+    EXPECT_EQ(rows.size(), list.size()) << "a row names a class the list does not export";
+}
+
+// What the table checks is what a script sees: the forms drive real calls.
+TEST_F(ExportFormsTest, FormsMatchWhatScriptsCanCall) {
+    lua_State* L = server->State();
+    const char* code = R"(
+        local ok = {}
+        ok[1] = type(rawget(DB, "Log")) == "function"                -- static: on the class table
+        ok[2] = rawget(CLuaManager, "QuitGame") == nil               -- instance only
+        local b = CByteBuffer()
+        b:WriteInt(7) b:Reset()
+        ok[3] = b:ReadInt() == 7                                     -- instance, colon form
+        ok[4] = DB.LOG_FILE_SIZE == nil                              -- not exported
+        ok[5] = CHeadAnchor.Center == 8
+        return ok[1] and ok[2] and ok[3] and ok[4] and ok[5]
+    )";
+    ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+}
+
+// The generated reference lists each class and member once, in a stable form.
+TEST_F(ExportFormsTest, ReferenceNamesEveryClassAndMember) {
+    const std::string md = ExportReference::Generate(BindCustom::GetBindList());
+    for (const Row& r : Rows()) {
+        EXPECT_NE(md.find("\n## " + std::string(r.cls)), std::string::npos) << r.cls;
+    }
+    EXPECT_NE(md.find("- method `QuitGame(0)`"), std::string::npos);
+    EXPECT_NE(md.find("- static property `HTTP_COUNT_MAX` (read, write)"), std::string::npos);
+    EXPECT_NE(md.find("- constructor `CByteBuffer(0) | (1)`"), std::string::npos);
+    EXPECT_EQ(md, ExportReference::Generate(BindCustom::GetBindList()));
+}
+
+}  // namespace

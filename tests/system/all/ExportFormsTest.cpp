@@ -159,6 +159,8 @@ const std::vector<Row>& Rows() {
              {All("new", {"New"}),
               All("method", {"toString", "initPool", "popDp", "pushDp", "popByteBuffer", "pushByteBuffer"}),
               All("static", {"getInstance"}), All("srw", {"POOL_SIZE", "m_instance"}), All("none", {"m_Stack"})}),
+        Make("CHotfixManagerNew", {All("static", {"getInstance"}), All("method", {"BeginHotfix", "Pause", "QuitGame"}),
+                                   All("srw", {"m_instance", "isCanHotfix"})}),
         Make("UtilityZip", {All("static", {"Zip", "UnzipFile", "ZipByte", "UnzipByte"})}),
         Make("UtilityLZMA", {All("new", {"New"}), All("static", {"Compress", "Decompress"})}),
         Make("CHeadAnchor", {All("value", {"BottomLeft", "Left", "TopLeft", "Top", "TopRight", "Right", "BottomRight",

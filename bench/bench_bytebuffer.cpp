@@ -1,5 +1,6 @@
 // Frame cutting and message encoding, each beside its floor: a bare memcpy of
-// the same bytes in the same reads, and hand-written stores into a raw array.
+// the same bytes in the same reads (timed inside each cutting benchmark too,
+// reported as vs_memcpy), and hand-written stores into a raw array.
 // Cutting includes copying each body into a package, as the socket does (the
 // pool's lock aside); the 30K log line of large frames is silenced.
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -34,40 +36,67 @@ std::vector<uint8_t> Stream(size_t frames, size_t frameSize) {
     return s;
 }
 
+// One pass of the cutter over the stream in reads of readSize; returns the
+// frames seen.
+uint64_t CutPass(const std::vector<uint8_t>& stream, size_t readSize, CDataPackage& pkg, uint64_t& sum) {
+    CFrameCutter cutter;
+    uint64_t seen = 0;
+    for (size_t at = 0; at < stream.size(); at += readSize) {
+        const size_t n = std::min(readSize, stream.size() - at);
+        cutter.Feed(std::span<const uint8_t>(stream.data() + at, n),
+                    [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
+                        CMsgFrame::FillPackage(pkg, h, body);
+                        ++seen;
+                        sum += pkg.serialno + static_cast<uint64_t>(pkg.GetSize());
+                    });
+    }
+    return seen;
+}
+
+// The yardstick: a bare memcpy of the same bytes in the same reads.
+void MemcpyPass(const std::vector<uint8_t>& stream, size_t readSize, std::vector<uint8_t>& dst) {
+    for (size_t at = 0; at < stream.size(); at += readSize) {
+        const size_t n = std::min(readSize, stream.size() - at);
+        std::memcpy(dst.data(), stream.data() + at, n);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Each iteration times a cutting pass and a memcpy pass of the same stream,
+// one after the other, so both see the same machine; the reported time is
+// the cutting pass, and vs_memcpy is its throughput over memcpy's (1 = as
+// fast as copying the bytes).
 void Cut(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize) {
+    using Clock = std::chrono::steady_clock;
     const auto stream = Stream(frames, frameSize);
     const auto quiet = CNet::CNetLog::SetSink([](CNet::CNetLog::Level, std::string_view) {});
     CDataPackage pkg;
+    std::vector<uint8_t> dst(readSize);
+    double cutSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
-        CFrameCutter cutter;
-        uint64_t seen = 0, sum = 0;
-        for (size_t at = 0; at < stream.size(); at += readSize) {
-            const size_t n = std::min(readSize, stream.size() - at);
-            cutter.Feed(std::span<const uint8_t>(stream.data() + at, n),
-                        [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
-                            CMsgFrame::FillPackage(pkg, h, body);
-                            ++seen;
-                            sum += pkg.serialno + static_cast<uint64_t>(pkg.GetSize());
-                        });
-        }
+        uint64_t sum = 0;
+        const auto t0 = Clock::now();
+        const uint64_t seen = CutPass(stream, readSize, pkg, sum);
+        const auto t1 = Clock::now();
+        MemcpyPass(stream, readSize, dst);
+        const auto t2 = Clock::now();
         benchmark::DoNotOptimize(sum);
         if (seen != frames) state.SkipWithError("lost frames");
+        const double cut = std::chrono::duration<double>(t1 - t0).count();
+        cutSeconds += cut;
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(cut);
     }
     CNet::CNetLog::SetSink(quiet);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+    state.counters["vs_memcpy"] = cutSeconds > 0 ? copySeconds / cutSeconds : 0;
 }
 
 void Memcpy(benchmark::State& state, size_t frames, size_t frameSize, size_t readSize) {
     const auto stream = Stream(frames, frameSize);
     std::vector<uint8_t> dst(readSize);
-    for (auto _ : state) {
-        for (size_t at = 0; at < stream.size(); at += readSize) {
-            const size_t n = std::min(readSize, stream.size() - at);
-            std::memcpy(dst.data(), stream.data() + at, n);
-            benchmark::ClobberMemory();
-        }
-    }
+    for (auto _ : state) MemcpyPass(stream, readSize, dst);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
@@ -152,11 +181,11 @@ void BM_WriteTypicalRaw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CutSmallFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutSmallFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySmallFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CutLargeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutLargeFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyLargeFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CutOneRead)->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutOneRead)->UseManualTime()->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyOneRead)->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteTypicalMessage);
 BENCHMARK(BM_ReadTypicalMessage);

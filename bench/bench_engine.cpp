@@ -1,13 +1,17 @@
 // The engine's frame loop against the best alternative: a bare loop over a
-// std::vector calling one virtual per element. Heap allocations are counted
+// std::vector calling one virtual per element (also timed inside the frame
+// benchmarks, reported as x_virtual_loop; plain new and delete inside the
+// churn benchmark, x_new_delete). Heap allocations are counted
 // through a replaced global operator new and reported per frame.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <time.h>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -72,21 +76,58 @@ void FillScene(int components, int perObject) {
     Engine::Instance().Frame(1.0f / 30);  // unused hooks dropped
 }
 
+// CPU time of this thread: the ratios below compare CPU time, so that the
+// time another process holds this core counts for neither side.
+double ThreadCpu() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The yardstick loop: n plain objects, one virtual call each.
+struct PlainLoop {
+    explicit PlainLoop(int n) {
+        for (int i = 0; i < n; ++i) items.push_back(MakePlain());
+    }
+    void Run() {
+        for (auto& p : items) p->Update();
+        benchmark::ClobberMemory();
+    }
+    std::vector<std::unique_ptr<PlainBase>> items;
+};
+
+// Each iteration times one engine frame and one pass of the yardstick loop
+// over as many plain objects, one after the other; the reported time is the
+// frame's, x_virtual_loop the frame's CPU time over the loop's.
 template <typename C>
 void BM_EngineFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     FillScene<C>(n, 10);
+    PlainLoop plain(n);
     Engine& e = Engine::Instance();
     uint64_t allocs = 0;
+    double frameSeconds = 0, loopSeconds = 0;
+    constexpr int kLoopRuns = 4;  // the loop is short: several runs keep the clock reads small beside it
     for (auto _ : state) {
         uint64_t before = g_allocs.load(std::memory_order_relaxed);
+        const auto wall = Clock::now();
+        const double c0 = ThreadCpu();
         e.Frame(1.0f / 30);
+        const double c1 = ThreadCpu();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall).count());
         allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        const double c2 = ThreadCpu();
+        for (int r = 0; r < kLoopRuns; ++r) plain.Run();
+        const double c3 = ThreadCpu();
+        frameSeconds += c1 - c0;
+        loopSeconds += (c3 - c2) / kLoopRuns;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
     state.counters["s_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["x_virtual_loop"] = loopSeconds > 0 ? frameSeconds / loopSeconds : 0;
     Engine::Reset();
 }
 
@@ -111,24 +152,51 @@ void BM_VirtualLoop(benchmark::State& state) {
 }
 
 // Per iteration: 100 objects created with a component, destroyed at the end
-// of the frame, and the frame that does it.
+// of the frame, and the frame that does it; then, timed apart, the yardstick:
+// 100 plain objects made, called once and deleted. The reported time is the
+// engine's, x_new_delete the engine's CPU time over the yardstick's.
 void BM_AddDestroyChurn(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     Engine::Reset();
     Engine& e = Engine::Instance();
     const int perFrame = 100;
+    std::vector<std::unique_ptr<PlainBase>> live;
+    live.reserve(perFrame);
+    uint64_t allocs = 0;
+    double engineSeconds = 0, plainSeconds = 0;
+    constexpr int kPlainRuns = 8;  // the yardstick is short: several runs keep the clock reads small beside it
     for (auto _ : state) {
+        const uint64_t before = g_allocs.load(std::memory_order_relaxed);
+        const auto wall = Clock::now();
+        const double c0 = ThreadCpu();
         for (int i = 0; i < perFrame; ++i) {
             Ref<GameObject> go = GameObject::Create("churn");
             go->AddComponent<Ticker>();
             GameObject::Destroy(go);
         }
         e.Frame(1.0f / 30);
+        const double c1 = ThreadCpu();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall).count());
+        allocs += g_allocs.load(std::memory_order_relaxed) - before;
+        const double c2 = ThreadCpu();
+        for (int r = 0; r < kPlainRuns; ++r) {
+            for (int i = 0; i < perFrame; ++i) live.push_back(MakePlain());
+            for (auto& p : live) p->Update();
+            live.clear();
+            benchmark::ClobberMemory();
+        }
+        const double c3 = ThreadCpu();
+        engineSeconds += c1 - c0;
+        plainSeconds += (c3 - c2) / kPlainRuns;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * perFrame);
+    state.counters["allocs_per_object"] =
+        static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * perFrame);
+    state.counters["x_new_delete"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
     Engine::Reset();
 }
 
-// The alternative for churn: allocate and free the same plain objects.
+// The alternative for churn on its own: allocate and free the same plain objects.
 void BM_PlainNewDeleteChurn(benchmark::State& state) {
     const int perFrame = 100;
     std::vector<std::unique_ptr<PlainBase>> live;
@@ -144,10 +212,10 @@ void BM_PlainNewDeleteChurn(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EngineFrame_UpdatingComponents)->Arg(10000);
-BENCHMARK(BM_EngineFrame_IdleComponents)->Arg(10000);
+BENCHMARK(BM_EngineFrame_UpdatingComponents)->Arg(10000)->UseManualTime();
+BENCHMARK(BM_EngineFrame_IdleComponents)->Arg(10000)->UseManualTime();
 BENCHMARK(BM_VirtualLoop)->Arg(10000);
-BENCHMARK(BM_AddDestroyChurn);
+BENCHMARK(BM_AddDestroyChurn)->UseManualTime();
 BENCHMARK(BM_PlainNewDeleteChurn);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
 //    network thread's 25 ms passes, the frame cutter and the receive queues,
 //    to the per-frame delivery callback (which returns each package to the
 //    pool, as the scripts do), against a bare blocking recv loop on the same
-//    kind of loopback socket that only finds the frame boundaries;
+//    kind of loopback socket that only finds the frame boundaries; besides
+//    the time, the network thread's CPU time per frame is set beside the
+//    bare loop's in the same run (x_bare);
 //  - latency: one frame sent at a random moment until the scripts'
 //    HandleSocketData has run, with the main loop paced at 30 frames per
 //    second (the game-side monitor, a real Lua state), against the same
@@ -29,17 +31,21 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,30 +141,27 @@ struct MonitorRig {
     Clock::time_point deliveredAt;
 };
 
-void BM_MonitorReceive(benchmark::State& state) {
-    const size_t n = size_t(state.range(0));
-    const auto bytes = Frames(n);
-    MonitorRig rig;
-    for (auto _ : state) {
-        rig.delivered = 0;
-        std::thread sender([&] { SendAll(rig.server, bytes.data(), bytes.size()); });
-        while (rig.delivered.load(std::memory_order_relaxed) < n) rig.monitor->onUpdate();
-        sender.join();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+double CpuSeconds(clockid_t clock) {
+    timespec ts{};
+    ::clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+double ThreadCpu() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
-void BM_BareReceive(benchmark::State& state) {
-    const size_t n = size_t(state.range(0));
-    const auto bytes = Frames(n);
-    Listener listener;
-    int client = ConnectClient(listener.Port());
-    int server = listener.Accept();
-    std::vector<uint8_t> buf(16 * 1024 * 1024);
-    for (auto _ : state) {
-        std::thread sender([&] { SendAll(server, bytes.data(), bytes.size()); });
-        size_t frames = 0, have = 0, at = 0;  // frame boundaries only
+// The yardstick: a blocking recv loop on a loopback connection of its own
+// that only finds the frame boundaries.
+struct BareRig {
+    BareRig() : buf(16 * 1024 * 1024) {
+        client = ConnectClient(listener.Port());
+        server = listener.Accept();
+    }
+    ~BareRig() {
+        ::close(client);
+        ::close(server);
+    }
+    size_t Receive(size_t n) {
+        size_t frames = 0, have = 0, at = 0;
         while (frames < n) {
             ssize_t r = ::recv(client, buf.data() + have, buf.size() - have, 0);
             if (r <= 0) break;
@@ -174,11 +177,117 @@ void BM_BareReceive(benchmark::State& state) {
             have -= at;
             at = 0;
         }
+        return frames;
+    }
+    Listener listener;
+    int client = -1;
+    int server = -1;
+    std::vector<uint8_t> buf;
+};
+
+// A sender thread that lives through the benchmark, so that starting and
+// ending a thread is not counted as the network thread's CPU time; it
+// measures its own CPU time per send.
+class Sender {
+public:
+    Sender() : m_thread([this] { Loop(); }) {}
+    ~Sender() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_quit = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    void Start(int fd, const std::vector<uint8_t>& bytes) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_fd = fd;
+        m_bytes = &bytes;
+        m_done = false;
+        m_cv.notify_all();
+    }
+    // Waits for the send; its CPU seconds.
+    double Wait() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_cv.wait(lock, [this] { return m_done; });
+        return m_cpu;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_quit || m_bytes; });
+            if (m_quit) return;
+            const auto* bytes = std::exchange(m_bytes, nullptr);
+            lock.unlock();
+            const double t0 = ThreadCpu();
+            SendAll(m_fd, bytes->data(), bytes->size());
+            const double cpu = ThreadCpu() - t0;
+            lock.lock();
+            m_cpu = cpu;
+            m_done = true;
+            m_cv.notify_all();
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    int m_fd = -1;
+    const std::vector<uint8_t>* m_bytes = nullptr;
+    bool m_done = false;
+    bool m_quit = false;
+    double m_cpu = 0;
+    std::thread m_thread;
+};
+
+// Each iteration sends n frames through the monitor (network thread, cutter,
+// receive queues, delivery on this thread) and then n frames through the
+// bare loop. The time is the monitor's; the counters are CPU time per frame:
+// net_thread_ns (the process's CPU time less this thread's and the sender's:
+// the network thread's passes), bare_ns (the receiving thread of the bare
+// loop) and x_bare, their ratio.
+void BM_MonitorReceive(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const auto bytes = Frames(n);
+    MonitorRig rig;
+    BareRig bare;
+    Sender sender;
+    double netCpu = 0, bareCpu = 0;
+    for (auto _ : state) {
+        rig.delivered = 0;
+        const auto wall0 = Clock::now();
+        const double process0 = ProcessCpu(), main0 = ThreadCpu();
+        sender.Start(rig.server, bytes);
+        while (rig.delivered.load(std::memory_order_relaxed) < n) rig.monitor->onUpdate();
+        const double main1 = ThreadCpu();
+        const double senderCpu = sender.Wait();
+        netCpu += (ProcessCpu() - process0) - (main1 - main0) - senderCpu;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall0).count());
+
+        sender.Start(bare.server, bytes);
+        const double b0 = ThreadCpu();
+        if (bare.Receive(n) != n) state.SkipWithError("the bare loop lost frames");
+        bareCpu += ThreadCpu() - b0;
+        sender.Wait();
+    }
+    const double frames = double(state.iterations()) * double(n);
+    state.SetItemsProcessed(int64_t(frames));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["net_thread_ns"] = netCpu / frames * 1e9;
+    state.counters["bare_ns"] = bareCpu / frames * 1e9;
+    state.counters["x_bare"] = bareCpu > 0 ? netCpu / bareCpu : 0;
+}
+
+void BM_BareReceive(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const auto bytes = Frames(n);
+    BareRig bare;
+    for (auto _ : state) {
+        std::thread sender([&] { SendAll(bare.server, bytes.data(), bytes.size()); });
+        const size_t frames = bare.Receive(n);
         benchmark::DoNotOptimize(frames);
         sender.join();
     }
-    ::close(client);
-    ::close(server);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
@@ -295,7 +404,7 @@ void BM_BareLatency(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MonitorReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonitorReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BareReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HandleSocketDataLatencyAt30Fps)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLatency)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

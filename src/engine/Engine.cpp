@@ -11,6 +11,7 @@
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/RefSnapshot.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
@@ -32,6 +33,13 @@ const char* HookName(int hook) {
         default:
             return "OnGUI";
     }
+}
+
+// The vtable pointer at the start and the engine's flags further in.
+inline void PrefetchComponent(const Component* c) {
+    if (!c) return;
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
 }
 
 int OrderOf(const Component& c) {
@@ -97,10 +105,9 @@ void Engine::QueueStart(Component* c) {
 
 void Engine::AddToHookLists(Component* c) {
     int order = OrderOf(*c);
-    uint64_t seq = ++m_seq;
     for (auto& list : m_hooks) {
         if (!list.entries.empty() && list.entries.back().order > order) list.unsorted = true;
-        list.entries.push_back({Ref<Component>(c), order, seq});
+        list.entries.push_back({Ref<Component>(c), order});
     }
 }
 
@@ -158,16 +165,25 @@ void Engine::RunHookPass() {
     // Nothing is appended to a hook list outside RunStarts, so the entries
     // stay where they are during the pass.
     const size_t n = list.entries.size();
+    HookEntry* entries = list.entries.data();
+    // Components lie apart on the heap: ask for the ones a few entries ahead
+    // while this one runs, so the pass is not one cache miss after another.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n && i < kAhead; ++i) PrefetchComponent(entries[i].component.raw());
     for (size_t i = 0; i < n; ++i) {
-        HookEntry& e = list.entries[i];
+        if (i + kAhead < n) PrefetchComponent(entries[i + kAhead].component.raw());
+        HookEntry& e = entries[i];
         Component* c = e.component.raw();
         if (!c) continue;
-        if (c->IsDestroyed()) {
-            e.component.reset();
-            list.dirty = true;
+        // A destroyed component is never live, so one flag covers the
+        // common case.
+        if (!c->m_live) [[unlikely]] {
+            if (c->IsDestroyed()) {
+                e.component.reset();
+                list.dirty = true;
+            }
             continue;
         }
-        if (!c->m_live) continue;
         if constexpr (Hook == kUpdate)
             CallHook(*c, name, [c] { c->Update(); });
         else if constexpr (Hook == kLateUpdate)
@@ -176,7 +192,7 @@ void Engine::RunHookPass() {
             CallHook(*c, name, [c] { c->FixedUpdate(); });
         else
             CallHook(*c, name, [c] { c->OnGUI(); });
-        if (c->m_unusedHooks & bit) {
+        if (c->m_unusedHooks & bit) [[unlikely]] {
             list.entries[i].component.reset();
             list.dirty = true;
         }
@@ -356,11 +372,13 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     Ref<GameObject> keep(go);
     go->m_destroying = true;
     go->UpdateActiveInHierarchy();  // OnDisable down the tree
-    std::vector<Ref<GameObject>> kids = go->m_transform->m_children;
-    for (auto& k : kids) {
-        if (k.raw()) DestroyGameObjectNow(k.raw());
+    if (!go->m_transform->m_children.empty()) {
+        RefSnapshot<GameObject> kids(go->m_transform->m_children);
+        for (auto& k : kids) {
+            if (k.raw()) DestroyGameObjectNow(k.raw());
+        }
     }
-    std::vector<Ref<Component>> comps = go->m_components;
+    RefSnapshot<Component> comps(go->m_components);
     for (auto& c : comps) {
         if (c.raw() && c.raw() != go->m_transform) DestroyComponentNow(c.raw(), true);
     }

@@ -80,8 +80,7 @@ private:
     enum Hook { kUpdate, kLateUpdate, kFixedUpdate, kOnGUI, kHookCount };
     struct HookEntry {
         Ref<Component> component;
-        int order;
-        uint64_t seq;
+        int order;  // taken when the component started
     };
     struct HookList {
         std::vector<HookEntry> entries;
@@ -137,7 +136,6 @@ private:
     std::mutex m_postMutex;
     std::vector<std::function<void()>> m_posted;
     std::vector<std::function<void()>> m_postedBatch;
-    uint64_t m_seq = 0;
     std::vector<std::function<void()>> m_resetListeners;
     TaskScheduler m_tasks;
 };

@@ -2,11 +2,13 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/RefSnapshot.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 GameObject::GameObject(std::string name, bool isTemplate) : Object(std::move(name)), m_template(isTemplate) {
+    m_components.reserve(4);  // the Transform and the first few components without regrowing
     Ref<Transform> t(new Transform());
     AttachComponent(t.get(), &ComponentRegistry::TypeOf<Transform>());
     m_transform = t.get();
@@ -69,13 +71,14 @@ void GameObject::UpdateActiveInHierarchy() {
     m_activeInHierarchy = now;
     Ref<GameObject> keep(this);
     // Snapshots: hooks may add or remove components and children.
-    std::vector<Ref<Component>> comps = m_components;
+    RefSnapshot<Component> comps(m_components);
     for (auto& c : comps) {
         if (m_activeInHierarchy != now) return;  // a hook flipped us; that call finished the work
         if (c.get() && c->m_gameObject == this) c->RefreshState();
     }
     if (m_activeInHierarchy != now || !m_transform) return;
-    std::vector<Ref<GameObject>> kids = m_transform->m_children;
+    if (m_transform->m_children.empty()) return;
+    RefSnapshot<GameObject> kids(m_transform->m_children);
     for (auto& k : kids) {
         if (m_activeInHierarchy != now) return;
         if (k.get() && k->GetParentObject() == this) k->UpdateActiveInHierarchy();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -103,7 +104,24 @@ public:
         CheckOpen();
         m_position = 0;
         m_length = 0;
-    }              // capacity kept
+    }  // capacity kept
+    // Clear, then WriteBytes(v): the content becomes v, the position its end;
+    // throws, changing nothing, on a fixed or closed buffer.
+    // Inline for the receive path, which fills one package per frame.
+    void Assign(std::span<const uint8_t> v) {
+        const size_t n = v.size();
+        if (m_readOnly || m_closed || n == 0 || n > m_capacity) [[unlikely]] {
+            CheckWritable();  // a refused assign leaves the content as it was
+            Clear();
+            WriteBytes(v);
+            return;
+        }
+        // The two fields are stored apart (the copy lies between), not as one
+        // wide store: a read of either right after would wait on the wide one.
+        m_position = n;
+        CopyBytesTo(m_data.get(), v.data(), n);
+        m_length = n;
+    }
     void Close();  // releases the content; every later call throws
     // Reads this buffer's first n bytes (fewer when shorter) from position 0
     // and writes them to dst at dst's position.
@@ -153,6 +171,24 @@ private:
         return spot;
     }
     uint8_t* PrepareWriteSlow(size_t n);
+    // memcpy, with the small sizes of most message bodies done in place by
+    // two overlapping fixed-size copies instead of a library call.
+    static void CopyBytesTo(uint8_t* dst, const uint8_t* src, size_t n) {
+        if (n > 32) {
+            std::memcpy(dst, src, n);
+        } else if (n >= 16) {
+            std::memcpy(dst, src, 16);
+            std::memcpy(dst + n - 16, src + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(dst, src, 8);
+            std::memcpy(dst + n - 8, src + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(dst, src, 4);
+            std::memcpy(dst + n - 4, src + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+        }
+    }
     void Write(const void* src, size_t n);
     // n bytes at the position; throws EndOfData after consuming the rest.
     const uint8_t* TakeFixed(size_t n) {

@@ -2,6 +2,7 @@
 
 #include "system/net/CNet/CNetLog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -92,6 +93,36 @@ std::shared_ptr<CDataPackage> CByteBufferPool::popDp() {
     p->m_poolTag = 0;
     if (!refill) pool->m_tmpCdp = p;
     return p;
+}
+
+size_t CByteBufferPool::popDps(size_t n, std::vector<std::shared_ptr<CDataPackage>>& out) {
+    auto pool = getInstance();
+    std::lock_guard<std::mutex> lock(pool->m_lock);
+    const bool refill = !pool->m_DpStack || pool->m_DpStack->empty();
+    if (refill) pool->InitPoolLocked();
+    auto& stack = *pool->m_DpStack;
+    if (stack.empty()) throw CByteBuffer::Error("CByteBufferPool.popDp: no free package and POOL_SIZE adds none");
+    const size_t take = std::min(n, stack.size());
+    for (size_t i = 0; i < take; ++i) {
+        out.push_back(std::move(stack.back()));
+        stack.pop_back();
+        out.back()->m_poolTag = 0;
+    }
+    if (!refill && take > 0) pool->m_tmpCdp = out.back();
+    return take;
+}
+
+void CByteBufferPool::returnUnusedDps(std::vector<std::shared_ptr<CDataPackage>>& unused, size_t from) {
+    if (from >= unused.size()) return;
+    auto pool = getInstance();
+    std::lock_guard<std::mutex> lock(pool->m_lock);
+    if (!pool->m_DpStack) pool->m_DpStack.emplace();
+    for (size_t i = unused.size(); i > from; --i) {
+        auto& p = unused[i - 1];
+        if (!p || p->m_poolTag == pool->m_tag) continue;
+        p->m_poolTag = pool->m_tag;
+        pool->m_DpStack->push_back(std::move(p));
+    }
 }
 
 bool CByteBufferPool::AdmitLocked(CByteBuffer& item, const char* what) {

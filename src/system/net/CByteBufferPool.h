@@ -49,6 +49,14 @@ public:
     // when it is still empty (POOL_SIZE 0).
     std::shared_ptr<CByteBuffer> popByteBuffer();
     std::shared_ptr<CDataPackage> popDp();
+    // Up to n packages appended to out under one lock, for a receive that
+    // cuts many frames: takes what the stack holds, and refills (as popDp
+    // does) only when it is empty before the first one; throws as popDp when
+    // even then there is none. Returns how many were taken.
+    size_t popDps(size_t n, std::vector<std::shared_ptr<CDataPackage>>& out);
+    // Puts back packages taken by popDps and never handed out (still clean),
+    // in reverse, so the stack is as it was before they were taken.
+    void returnUnusedDps(std::vector<std::shared_ptr<CDataPackage>>& unused, size_t from);
     // Clear and push. A missing, closed or fixed-content buffer throws and is
     // not pushed; one already in the pool is ignored.
     void pushByteBuffer(std::shared_ptr<CByteBuffer> cbf);

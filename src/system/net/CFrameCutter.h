@@ -50,6 +50,11 @@ private:
     void Keep(const uint8_t* p, size_t n);          // the unfinished tail
     void KeepPending(const uint8_t* p, size_t n);   // what a throwing callback left unread
     void AfterCachedFrame();                        // empties the cache, trims a huge one
+    // Completes the frame begun in an earlier piece from the front of p;
+    // Ok with an empty cache when it was handed out, Ok with a non-empty
+    // cache when the piece ran out first.
+    template <typename OnFrame>
+    Status FinishCached(const uint8_t* p, size_t n, size_t& used, OnFrame& onFrame);
 
     uint32_t m_maxBody;
     bool m_failed = false;
@@ -57,8 +62,10 @@ private:
     std::vector<uint8_t> m_pending;  // unread bytes after a callback threw; cache is empty then
 };
 
+// Flattened: the per-frame callback and what it calls are inlined into the
+// frame loop, which is the hot path of every receive.
 template <typename OnFrame>
-CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&& onFrame) {
+[[gnu::flatten]] CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&& onFrame) {
     if (m_failed) return Status::TooLarge;
     std::vector<uint8_t> backlog;
     if (!m_pending.empty()) {
@@ -71,32 +78,11 @@ CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&&
     constexpr size_t H = CMsgFrame::PACKET_HEADER_SIZE;
 
     if (!m_cache.empty()) {
-        // Complete the frame begun in an earlier piece: header, then body.
-        if (m_cache.size() < H) {
-            const size_t take = std::min(H - m_cache.size(), n);
-            m_cache.insert(m_cache.end(), p, p + take);
-            p += take;
-            n -= take;
-            if (m_cache.size() < H) return Status::Ok;
-        }
-        const CMsgFrame::RecvHeader h = CMsgFrame::DecodeRecvHeader(m_cache.data());
-        if (h.length > m_maxBody) return Refuse(h);
-        const size_t total = H + static_cast<size_t>(h.length);
-        if (m_cache.capacity() < total) m_cache.reserve(total);
-        const size_t take = std::min(total - m_cache.size(), n);
-        m_cache.insert(m_cache.end(), p, p + take);
-        p += take;
-        n -= take;
-        if (m_cache.size() < total) return Status::Ok;
-        if (h.length >= CMsgFrame::LARGE_BODY) CMsgFrame::LogLargeRecv(h.msgId, h.length);
-        try {
-            onFrame(h, std::span<const uint8_t>(m_cache.data() + H, h.length));
-        } catch (...) {
-            AfterCachedFrame();
-            KeepPending(p, n);
-            throw;
-        }
-        AfterCachedFrame();
+        size_t used = 0;
+        const Status st = FinishCached(p, n, used, onFrame);
+        if (st != Status::Ok || !m_cache.empty()) return st;
+        p += used;
+        n -= used;
     }
 
     while (n >= H) {
@@ -115,6 +101,43 @@ CFrameCutter::Status CFrameCutter::Feed(std::span<const uint8_t> data, OnFrame&&
         n -= total;
     }
     Keep(p, n);
+    return Status::Ok;
+}
+
+// Kept out of line: it runs at most once per piece, and the frame loop of
+// Feed then has a single call of onFrame, which the compiler inlines.
+template <typename OnFrame>
+[[gnu::noinline]] CFrameCutter::Status CFrameCutter::FinishCached(const uint8_t* p, size_t n, size_t& used,
+                                                                  OnFrame& onFrame) {
+    constexpr size_t H = CMsgFrame::PACKET_HEADER_SIZE;
+    const size_t given = n;
+    // Complete the frame begun in an earlier piece: header, then body.
+    if (m_cache.size() < H) {
+        const size_t take = std::min(H - m_cache.size(), n);
+        m_cache.insert(m_cache.end(), p, p + take);
+        p += take;
+        n -= take;
+        if (m_cache.size() < H) return Status::Ok;  // still unfinished: the piece is used up
+    }
+    const CMsgFrame::RecvHeader h = CMsgFrame::DecodeRecvHeader(m_cache.data());
+    if (h.length > m_maxBody) return Refuse(h);
+    const size_t total = H + static_cast<size_t>(h.length);
+    if (m_cache.capacity() < total) m_cache.reserve(total);
+    const size_t take = std::min(total - m_cache.size(), n);
+    m_cache.insert(m_cache.end(), p, p + take);
+    p += take;
+    n -= take;
+    if (m_cache.size() < total) return Status::Ok;
+    if (h.length >= CMsgFrame::LARGE_BODY) CMsgFrame::LogLargeRecv(h.msgId, h.length);
+    try {
+        onFrame(h, std::span<const uint8_t>(m_cache.data() + H, h.length));
+    } catch (...) {
+        AfterCachedFrame();
+        KeepPending(p, n);
+        throw;
+    }
+    AfterCachedFrame();
+    used = given - n;
     return Status::Ok;
 }
 

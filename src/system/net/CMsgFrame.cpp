@@ -66,14 +66,6 @@ std::shared_ptr<CByteBuffer> CMsgFrame::BuildSendFrame(std::atomic<uint32_t>& se
     return frame;
 }
 
-void CMsgFrame::FillPackage(CDataPackage& pkg, const RecvHeader& h, std::span<const uint8_t> body) {
-    pkg.serialno = h.serial;
-    pkg.servantname = h.msgId;
-    pkg.size = h.length;
-    pkg.Clear();
-    pkg.WriteBytes(body);
-}
-
 void CMsgFrame::WriteStateBody(CByteBuffer& body, CONNECT_STATE state, std::optional<std::string_view> address,
                                int32_t port) {
     body.WriteUShort(static_cast<uint16_t>(state));

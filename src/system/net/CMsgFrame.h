@@ -78,7 +78,14 @@ public:
 
     // A received frame into a package: header fields set, body written, the
     // package positioned at the body's end (delivery rewinds it).
-    static void FillPackage(CDataPackage& pkg, const RecvHeader& h, std::span<const uint8_t> body);
+    // Inline: it runs once per received frame, and an out-of-line call costs
+    // more than the copy of a small body.
+    static void FillPackage(CDataPackage& pkg, const RecvHeader& h, std::span<const uint8_t> body) {
+        pkg.serialno = h.serial;
+        pkg.servantname = h.msgId;
+        pkg.size = h.length;
+        pkg.Assign(body);
+    }
 
     // A connection-state entry's body: the state as u16, then, for a LOSE
     // entry, the address text and the port as i32.

@@ -379,6 +379,10 @@ TEST(ByteBufferState, FixedContentClosedAndCleared) {
         {"WriteBytes", [](CByteBuffer& b) { b.WriteBytes(std::string_view("x")); }},
         {"WriteSize", [](CByteBuffer& b) { b.WriteSize(1); }},
         {"writeNumPos", [](CByteBuffer& b) { b.writeNumPos(0, 1); }},
+        {"Assign",
+         [](CByteBuffer& b) {
+             b.Assign(std::span<const uint8_t>(Bytes{7, 8}.data(), 2));
+         }},
     };
     for (const auto& [name, write] : writes) {
         SCOPED_TRACE(name);
@@ -425,6 +429,30 @@ TEST(ByteBufferState, FixedContentClosedAndCleared) {
     reused.WriteBytes(std::string(1000, 'r'));
     EXPECT_EQ(reused.GetCapacity(), capacity);
     EXPECT_EQ(reused.View().data(), storage) << "a cleared buffer reuses its storage";
+}
+
+// Assign copies small bodies in place by overlapping pieces: every length
+// around the piece sizes, over older and longer content, gives exactly the
+// new bytes, with position and length at their end.
+TEST(ByteBufferCopy, AssignReplacesTheContentAtEveryLength) {
+    Bytes source(80);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(0xA0 + i);
+    CByteBuffer reused;
+    for (size_t n = 0; n <= source.size(); ++n) {
+        SCOPED_TRACE(n);
+        reused.Clear();
+        reused.WriteBytes(std::string(100, '\xEE'));
+        reused.Assign(std::span<const uint8_t>(source.data(), n));
+        EXPECT_EQ(reused.ToBytes(), Bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n)));
+        EXPECT_EQ(reused.GetSize(), static_cast<int32_t>(n));
+        EXPECT_EQ(reused.GetLength(), static_cast<int32_t>(n));
+        CByteBuffer fresh;  // no storage yet: the growing path
+        fresh.Assign(std::span<const uint8_t>(source.data(), n));
+        EXPECT_EQ(fresh.ToBytes(), reused.ToBytes());
+    }
+    CByteBuffer closed;
+    closed.Close();
+    EXPECT_THROW(closed.Assign(std::span<const uint8_t>(source.data(), 4)), CByteBuffer::Error);
 }
 
 TEST(ByteBufferCopy, CopiesTheFirstBytesFromTheStart) {

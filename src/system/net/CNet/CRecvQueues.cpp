@@ -18,6 +18,16 @@ void CRecvQueues::Append(int32_t key, std::shared_ptr<CDataPackage> package, uin
     WriteQueueLocked().push_back(Entry{key, std::move(package), owner});
 }
 
+void CRecvQueues::AppendAll(std::vector<Entry>& entries) {
+    if (entries.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto& q = WriteQueueLocked();
+        for (auto& e : entries) q.push_back(std::move(e));
+    }
+    entries.clear();
+}
+
 bool CRecvQueues::TakeOne(Entry& out) {
     std::lock_guard<std::mutex> lock(m_lock);
     auto& q = ReadQueueLocked();

@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace CNet {
 
@@ -38,6 +39,8 @@ public:
 
     // Appends to the queue that producers use.
     void Append(int32_t key, std::shared_ptr<CDataPackage> package, uint64_t owner);
+    // Appends every entry, in order, under one lock, and empties entries.
+    void AppendAll(std::vector<Entry>& entries);
     // Main thread: takes the oldest entry of the read queue; false when empty.
     bool TakeOne(Entry& out);
     // Main thread: when the read queue is empty, flips the flag.

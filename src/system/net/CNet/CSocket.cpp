@@ -166,9 +166,7 @@ CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
     if (n == 0) return {Kind::Closed};
     CFrameCutter::Status status;
     try {
-        status =
-            m_cutter.FeedPackages(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)),
-                                  [this](std::shared_ptr<CDataPackage> pkg) { AddRecvMessage(MSG, std::move(pkg)); });
+        status = CutFrames(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)));
     } catch (const std::exception& e) {
         return {Kind::Fault, recvlen, {}, e.what()};
     }
@@ -179,6 +177,38 @@ CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
         return {Kind::Refused, recvlen};
     }
     return {Kind::Received, recvlen};
+}
+
+// Packages come from the pool a chunk at a time and entries go to the
+// queues a batch at a time, so a read of many small frames takes each lock
+// once per chunk, not once per frame. Entries keep their order; whatever
+// happens, the frames cut so far are queued and the packages not used go
+// back to the pool before this returns.
+CFrameCutter::Status CSocket::CutFrames(std::span<const uint8_t> bytes) {
+    constexpr size_t kPackageChunk = 256;
+    constexpr size_t kEntryBatch = 1024;
+    auto pool = CByteBufferPool::getInstance();
+    struct Settle {
+        CSocket& s;
+        CByteBufferPool& pool;
+        ~Settle() {
+            s.m_queues->AppendAll(s.m_batch);
+            pool.returnUnusedDps(s.m_stock, s.m_stockNext);
+            s.m_stock.clear();
+            s.m_stockNext = 0;
+        }
+    } settle{*this, *pool};
+    return m_cutter.Feed(bytes, [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
+        if (m_stockNext == m_stock.size()) {
+            m_stock.clear();
+            m_stockNext = 0;
+            pool->popDps(kPackageChunk, m_stock);
+        }
+        std::shared_ptr<CDataPackage> pkg = std::move(m_stock[m_stockNext++]);
+        CMsgFrame::FillPackage(*pkg, h, body);
+        m_batch.push_back({MSG, std::move(pkg), m_id});
+        if (m_batch.size() >= kEntryBatch) m_queues->AppendAll(m_batch);
+    });
 }
 
 bool CSocket::BeginSendData() {

@@ -27,7 +27,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace CNet {
 
@@ -117,6 +119,8 @@ private:
     void SetState(SOCKET_STATE s) { m_state.store(s); }
     bool TimedOut() const;
     void FailConnect(int32_t code, const std::string& message);
+    // Cuts a received piece into MSG entries (network thread, under the lock).
+    CFrameCutter::Status CutFrames(std::span<const uint8_t> bytes);
 
     const uint64_t m_id;
     const int m_family;
@@ -131,6 +135,11 @@ private:
 
     std::unique_ptr<uint8_t[]> m_recvBuffer;
     CFrameCutter m_cutter;
+    // Scratch of CutFrames, empty between receives: packages taken from the
+    // pool and not yet used, entries not yet queued.
+    std::vector<std::shared_ptr<CDataPackage>> m_stock;
+    size_t m_stockNext = 0;
+    std::vector<CRecvQueues::Entry> m_batch;
     int32_t recvlen = 0;
 
     std::deque<std::shared_ptr<CByteBuffer>> m_writeBuffers;

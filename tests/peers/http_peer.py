@@ -16,7 +16,14 @@ A rule is an object with any of:
   times (how often the rule applies before the next one; the last rule stays),
   keep_alive (true: leave the connection open for the next request; by
   default every answer closes it, so each request a test counts is one
-  attempt of the client and never a transparent retry on a stale connection).
+  attempt of the client and never a transparent retry on a stale connection),
+  hops (answer with a chain of that many 302 redirects to the same path,
+  "?hop=1", "?hop=2", ..., before the rule's own answer),
+  no_length (true: no Content-Length; the body ends when the connection closes),
+  truncate (send only that many body bytes of a full Content-Length, then close),
+  chunk (bytes per write) with chunk_delay (seconds between writes): a slow body,
+  stall (seconds to wait after the first chunk; with truncate, a stalled
+  transfer that a test may interrupt).
 A path without a route answers 404 "not found".
 
 Start-up prints one JSON line with the ports, e.g.
@@ -108,6 +115,18 @@ class ServiceHandler(BaseHTTPRequestHandler):
         else:
             payload = rule.get("body", "").encode("utf-8")
         headers = dict(rule.get("headers", {}))
+        hops = int(rule.get("hops", 0))
+        if hops:
+            query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query))
+            hop = int(query.get("hop", "0"))
+            if hop < hops:
+                self.send_response(302)
+                self.send_header("Location", path + "?hop=" + str(hop + 1))
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.close_connection = True
+                self.end_headers()
+                return
         if rule.get("redirect"):
             status = int(rule.get("status", 302))
             headers["Location"] = rule["redirect"]
@@ -116,13 +135,33 @@ class ServiceHandler(BaseHTTPRequestHandler):
             self.send_header(k, v)
         if rule.get("header_bytes"):
             self.send_header("X-Padding", "p" * int(rule["header_bytes"]))
-        self.send_header("Content-Length", str(len(payload)))
-        if not rule.get("keep_alive"):
+        no_length = bool(rule.get("no_length"))
+        if not no_length:
+            self.send_header("Content-Length", str(len(payload)))
+        if no_length or not rule.get("keep_alive"):
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(payload)
+        if self.command == "HEAD":
+            return
+        if "truncate" in rule:
+            payload = payload[:int(rule["truncate"])]
+        chunk = int(rule.get("chunk", 0)) or len(payload) or 1
+        try:
+            for i in range(0, len(payload), chunk):
+                self.wfile.write(payload[i:i + chunk])
+                self.wfile.flush()
+                if i == 0 and rule.get("stall"):
+                    time.sleep(float(rule["stall"]))
+                if rule.get("chunk_delay") and i + chunk < len(payload):
+                    time.sleep(float(rule["chunk_delay"]))
+        except OSError:
+            return
+        if "truncate" in rule or no_length:
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     do_GET = _serve
     do_POST = _serve

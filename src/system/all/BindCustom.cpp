@@ -50,6 +50,11 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CByteBufferPool);
 
     // 4. Asset loading and pools
+    GAME_EXPORT(CLoaderManager);
+    GAME_EXPORT(CLoaderCache);
+    GAME_EXPORT(CDefaultAssetManager);
+    GAME_EXPORT(CDependenceManager);
+    GAME_EXPORT(CAssetLoaderManager);
     // 5. UI widgets and input (then the UI toolkit's classes)
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);

@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "script/LuaHost.h"
+#include "system/assets/CDefaultAssetManager.h"
+#include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CEfxManager.h"
@@ -45,6 +47,8 @@ void CLogin::ClearData() {
     CGray::g_instance.reset();
     CByteBufferPool::ClearInstance();
     CSubPackageManager::g_instance.reset();
+    CDefaultAssetManager::m_instance.reset();
+    CLoaderManager::m_instance.reset();
 }
 
 void CLogin::Start() { StartTask(Restart()); }

@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
+#include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/CSendPoint.h"
 #include "system/core/settings/GameData.h"
@@ -327,6 +328,7 @@ void CMainwork::InitGame() {
     CNetMonitor::getInstance();
     CAvatarManager::getInstance();
     CPlayerStep::getInstance();
+    CLoaderManager::GetInstance();
     CBattleManager::getInstance();
     CSoundsManager::getInstance();
     CRayCastManager::getInstance();

@@ -1,6 +1,7 @@
 #include "system/startup/StartupComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "system/assets/CSceneDepend.h"
 #include "system/core/scene/DriverHost.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/core/scene/CCamera.h"
@@ -33,6 +34,7 @@ void RegisterStartupComponents() {
                                                   return true;
                                               });
     ComponentRegistry::Register<UILoadProgress>("UILoadProgress");
+    CSceneDepend::Register();
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
     DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });

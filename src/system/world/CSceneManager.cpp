@@ -1,6 +1,7 @@
 #include "system/world/CSceneManager.h"
 
 #include "engine/Time.h"
+#include "system/assets/CLoaderManager.h"
 #include "system/core/scene/ManagerHost.h"
 #include "system/lua/CLuaManager.h"
 
@@ -13,6 +14,6 @@ void CSceneManager::onUpdate() {
     ++updateCount;
     if (gcInterval <= 0 || engine::Time::GetFrameCount() % gcInterval != 0) return;
     ++gcCount;
-    // The loader facade's collection joins here once the loader exists.
+    if (CLoaderManager::m_instance) CLoaderManager::m_instance->GCAll();
     if (CLuaManager* lua = CLuaManager::g_instance.get()) lua->GCAll();
 }

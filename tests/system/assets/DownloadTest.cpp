@@ -1,0 +1,161 @@
+// On-demand batches and the fallback download against the Python HTTP peer.
+
+#include "support/HttpPeer.h"
+#include "system/assets/AssetsFixture.h"
+
+using namespace assetstest;
+
+namespace {
+
+class DownloadTest : public AssetsFixture {
+protected:
+    void SetUp() override {
+        AssetsFixture::SetUp();
+        ASSERT_TRUE(peer.Ok());
+        Settings({{"content_host", peer.HostPort()}, {"fallback_cdn_host", peer.HostPort()}});
+        queue = CAssetLoaderManager::getInstance();
+        ASSERT_NE(queue, nullptr);
+    }
+    static std::string Path(const std::string& name) { return "/data/assets/a/" + name + ".ab"; }
+    bool Stored(const std::string& name) const {
+        return std::filesystem::exists(CAssetLoaderManager::SavedPath(name, false));
+    }
+    // Files left beside the stored ones (partial downloads).
+    int Leftovers() const {
+        int n = 0;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(CLoader::CLoaderPath::GetABPathPersis(), ec)) {
+            const std::string f = e.path().filename().string();
+            if (f.size() < 3 || f.compare(f.size() - 3, 3, ".ab") != 0) ++n;
+        }
+        return n;
+    }
+    support::HttpPeer peer;
+    CAssetLoaderManager* queue = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DownloadTest, BatchStoresCompleteAnswersAndReportsTheRest) {
+    const std::string body(3000, 'b');
+    struct Case {
+        std::string name;
+        json rule;
+        bool stored;
+        size_t requests;  // probe + downloads
+    };
+    std::vector<Case> cases = {
+        {"efx_ok", {{"body", body}}, true, 2},
+        {"efx_hops4", {{"body", body}, {"hops", 4}}, true, 10},
+        {"efx_hops5", {{"body", body}, {"hops", 5}}, false, 5},  // the probe follows at most 4
+        {"efx_nolen", {{"body", body}, {"no_length", true}}, true, 2},
+        {"efx_empty", {{"body", ""}}, false, 1},  // length 0 leaves the batch
+        {"efx_404", {{"redirect", "/404.html"}}, false, 1 + 5},
+        {"efx_500", {{"status", 500}, {"body", "x"}}, false, 1},
+        {"efx_short", {{"body", body}, {"truncate", 100}}, false, 1 + 5},
+        {"efx_slow", {{"body", body}, {"chunk", 500}, {"chunk_delay", 0.02}}, true, 2},
+    };
+    peer.Route("/404.html", json::array({json{{"body", "<html>not here</html>"}}}));
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        peer.Route(Path(c.name), json::array({c.rule}));
+        names.push_back(c.name);
+    }
+    int allComplete = 0, errors = 0, errorCode = 0;
+    std::vector<float> progress;
+    queue->DownloadAssets(
+        names, [&](float p, float, int64_t, int64_t) { progress.push_back(p); },
+        [&](int32_t code) {
+            ++errors;
+            errorCode = code;
+        },
+        [&] { ++allComplete; }, nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return allComplete + errors > 0; }, 30000)) << log.Dump();
+    Step(3);
+    EXPECT_EQ(allComplete, 0);
+    EXPECT_EQ(errors, 1);
+    int failed = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Stored(c.name), c.stored) << c.name;
+        if (!c.stored) ++failed;
+        size_t hits = peer.RequestsFor(Path(c.name)).size();
+        EXPECT_EQ(hits, c.requests) << c.name;
+    }
+    EXPECT_EQ(errorCode, failed);
+    EXPECT_EQ(Leftovers(), 0);
+    ASSERT_FALSE(progress.empty());
+    for (float p : progress) EXPECT_LE(p, 1.0f);
+    EXPECT_FALSE(queue->IsBusy());
+}
+
+TEST_F(DownloadTest, OverlappingBatchesAreQueuedWithTheirOwnCallbacks) {
+    for (const char* n : {"a1", "a2", "b1"}) peer.Route(Path(n), json::array({json{{"body", std::string(100, 'x')}}}));
+    std::vector<std::string> done;
+    queue->DownloadAssets(
+        {"a1", "a2"}, nullptr, nullptr, [&] { done.push_back("A"); }, nullptr, false);
+    queue->DownloadAssets(
+        {"b1"}, nullptr, nullptr, [&] { done.push_back("B"); }, nullptr, false);
+    EXPECT_EQ(queue->QueuedBatches(), 1u);
+    ASSERT_TRUE(FramesUntil([&] { return done.size() == 2; }));
+    EXPECT_EQ(done, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(Stored("a1") && Stored("a2") && Stored("b1"));
+    // Names probed before are fetched again in a later batch without a probe.
+    std::filesystem::remove(CAssetLoaderManager::SavedPath("a1", false));
+    queue->DownloadAssets(
+        {"a1"}, nullptr, nullptr, [&] { done.push_back("C"); }, nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return done.size() == 3; }));
+    EXPECT_EQ(peer.RequestsFor(Path("a1")).size(), 3u);
+}
+
+TEST_F(DownloadTest, PauseKeepsTheRequestsInFlightAndResumes) {
+    for (const char* n : {"p1", "p2", "p3", "p4"})
+        peer.Route(Path(n), json::array({json{{"body", std::string(100, 'x')}, {"delay", 0.05}}}));
+    bool done = false;
+    queue->DownloadAssets(
+        {"p1", "p2", "p3", "p4"}, nullptr, nullptr, [&] { done = true; }, nullptr, true);
+    ASSERT_TRUE(FramesUntil([&] { return queue->m_RequestCount > 0; }));
+    queue->Pause(true);
+    ASSERT_TRUE(FramesUntil([&] { return queue->m_RequestCount == 0; }));
+    const size_t before = queue->m_notDownQueue.size();
+    Step(5);
+    EXPECT_EQ(queue->m_notDownQueue.size(), before);  // nothing new starts while paused
+    EXPECT_FALSE(done);
+    queue->Pause(false);
+    ASSERT_TRUE(FramesUntil([&] { return done; }));
+    EXPECT_GE(queue->m_RequestCount, 0);
+    // A root batch keeps its own folder across the pause.
+    for (const char* n : {"p1", "p2", "p3", "p4"})
+        EXPECT_TRUE(std::filesystem::exists(CAssetLoaderManager::SavedPath(n, true))) << n;
+}
+
+TEST_F(DownloadTest, FallbackDownloadEscapesAndKeepsOnlyCompleteBodies) {
+    auto facade = CLoaderManager::GetInstance();
+    CLoader::CLoaderManager* loader = facade->Loader();
+    const std::string bundle = TemplateBundle("efx_a+b");
+    struct Case {
+        std::string name, peerPath;
+        json rule;
+        bool stored;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"efx_a+b", "/data/assets/a/efx_a%2Bb.ab", {{"body_b64", ""}}, true},
+             {"efx_100%", "/data/assets/a/efx_100%25.ab", {{"redirect", "/404.html"}}, false},
+             {"efx_short", "/data/assets/a/efx_short.ab", {{"body", "abc"}, {"truncate", 1}}, false},
+             {"efx_gone", "/data/assets/a/efx_gone.ab", {{"status", 404}, {"body", "no"}}, false},
+         }) {
+        json rule = c.rule;
+        if (rule.contains("body_b64")) {
+            rule["body_b64"] = CLoader::CLoadBlur::ToBase64String(bundle);
+        }
+        peer.Route(c.peerPath, json::array({rule}));
+        peer.Route("/404.html", json::array({json{{"body", "nope"}}}));
+        loader->CheckAsset(c.name, false);
+        EXPECT_EQ(peer.RequestsFor(c.peerPath).size(), 1u) << c.name;
+        const std::string local = CLoader::CLoaderPath::GetABPathPersis() + c.name + ".ab";
+        EXPECT_EQ(std::filesystem::exists(local), c.stored) << c.name;
+        // Tried once per name.
+        loader->CheckAsset(c.name, false);
+        EXPECT_EQ(peer.RequestsFor(c.peerPath).size(), 1u) << c.name;
+    }
+    EXPECT_EQ(Leftovers(), 0);
+}

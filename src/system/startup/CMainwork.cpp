@@ -150,6 +150,7 @@ void CMainwork::LoadFileFinish() {
     GameData* data = GameData::getInstance();
     DB::IsActive = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
     DB::IsActiveHttp = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
+    GlobalPath::ApplyArchiveLimits();
 
     if (engine::Application::IsEditor() || !ReleaseBuildType(GlobalPath::package_type())) {
         InitGame();

@@ -239,14 +239,21 @@ bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t 
     }
     try {
         const int32_t total = GetZipFilenum(file);
+        Archive za = OpenArchive(file);
+        const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+        // The inflated sizes are checked before anything is written.
+        std::vector<zip_uint64_t> files;
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), 0);
+            if (raw && *raw && std::string_view(raw).back() != '/') files.push_back(static_cast<zip_uint64_t>(i));
+        }
+        ZipSupport::CheckLimits(za.get(), files);
         fs::create_directories(dir);
         int32_t count = nowNum;
-        Archive za = OpenArchive(file);
         // Names are joined to dir as text; a dir without its closing "/"
         // still gets one, so nothing lands beside the folder.
         const std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
         const std::string root = ZipSupport::RootPrefix(dir);
-        const zip_int64_t n = zip_get_num_entries(za.get(), 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const auto index = static_cast<zip_uint64_t>(i);
             const char* raw = zip_get_name(za.get(), index, 0);

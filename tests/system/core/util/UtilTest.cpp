@@ -378,6 +378,21 @@ TEST_F(UtilTest, DamagedArchivesReachTheCaller) {
     EXPECT_EQ(Util::GetZipFilenum(writable.File("none.zip")), 0);
 }
 
+TEST_F(UtilTest, UnpackFilesRefusesAnArchiveThatInflatesOverTheLimitsAndWritesNothing) {
+    // 20 MB of zeros behind a small file: a thousandfold, over the ratio.
+    const std::string bomb = MakeArchive("bomb.zip", nlohmann::json::array({
+                                                         {{"name", "a.txt"}, {"data", "A"}},
+                                                         {{"name", "d/z.bin"}, {"zeros", 20 << 20}},
+                                                     }));
+    std::vector<int64_t> calls;
+    EXPECT_THROW(Util::UnpackFiles(bomb, writable.File("out/"), 0,
+                                   [&](const script::Value& v) { calls.push_back(v.AsInteger()); }),
+                 std::runtime_error);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(writable.Exists("out"));
+    EXPECT_EQ(log.Count(engine::LogType::Error, "UnpackFiles exception:entry d/z.bin"), 1);
+}
+
 TEST_F(UtilTest, PackFilesKeepsEmptyFoldersAndRelativeNames) {
     writable.Write("src/a.txt", "A");
     writable.Write("src/sub/b.txt", "B");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/JsonDocument.h"
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "system/core/util/StringMD5.h"
@@ -478,7 +479,7 @@ std::optional<nlohmann::json> Util::Decode(std::optional<std::string_view> text)
         ZZBase64_Decode(Replace(Substring(inner, m, static_cast<int64_t>(inner.size()) - 1 - m), '|', '='));
     if (jsonText.empty() || jsonText == "[]") engine::Log::Error("Decode text is null : " + jsonText);
     if (jsonText.empty()) return std::nullopt;
-    nlohmann::json value = nlohmann::json::parse(jsonText);
+    nlohmann::json value = engine::JsonDocument::ParseOrThrow<nlohmann::json>(jsonText);
     if (!value.is_object()) return std::nullopt;
     return value;
 }
@@ -487,7 +488,7 @@ bool (*Util::logJsonFailures)() = [] { return false; };
 
 std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key) {
     try {
-        const nlohmann::json doc = nlohmann::json::parse(jsonStr);
+        const nlohmann::json doc = engine::JsonDocument::ParseOrThrow<nlohmann::json>(jsonStr);
         if (!doc.is_object()) throw std::runtime_error("the text is no JSON object");
         const auto it = doc.find(key);
         if (it == doc.end())

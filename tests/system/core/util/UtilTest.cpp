@@ -202,6 +202,9 @@ TEST_F(UtilTest, JsonValueLookup) {
     for (const Case& c : cases) EXPECT_EQ(Util::GetStrJsonValue(doc, c.key), c.want) << c.key;
     EXPECT_EQ(Util::GetStrJsonValue("not json", "a"), "not json");
     EXPECT_EQ(Util::GetStrJsonValue("[1,2]", "a"), "[1,2]");
+    // An answer nested too deep is no document: it comes back as it is.
+    const std::string deep = "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+    EXPECT_EQ(Util::GetStrJsonValue(deep, "a"), deep);
     EXPECT_EQ(log.Count("GetStrJsonValue error : "), 0);
 
     GameData::getInstance();  // the settings tell the helpers how to read the build type

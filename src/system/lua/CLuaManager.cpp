@@ -74,7 +74,8 @@ bool CLuaManager::IsRunning() const { return m_LuaState && m_luaSvr && m_luaSvr-
 // ---------------------------------------------------------------- build
 
 void CLuaManager::initLua(const std::string& _luaFile) {
-    CloseState();
+    // The new state replaces the old one, also the one the editor left open.
+    ReleaseState();
     m_strLua = _luaFile;
     m_luaSvr = std::make_unique<script::LuaServer>(true);
     script::BindList list = CLuaManagerServices::Get().GetBindList();
@@ -107,6 +108,11 @@ void CLuaManager::InitComplete() {
 void CLuaManager::CloseState() {
     if (!m_bBuild) return;
     if (engine::Application::IsEditor() && m_LuaState) return;
+    ReleaseState();
+}
+
+void CLuaManager::ReleaseState() {
+    if (!m_bBuild) return;
     // A build still registering is dropped too, so it can never complete
     // into a state nobody asked for.
     m_LuaState = nullptr;
@@ -192,7 +198,9 @@ engine::Task CLuaManager::NextFrameTask(script::LuaFunction fun) {
 }
 
 void CLuaManager::OnDestroy() {
-    CloseState();
+    // Closed on every platform: a script holding this manager would
+    // otherwise keep the state and the manager alive together.
+    ReleaseState();
     if (g_instance.raw() == this) g_instance.reset();
     DB::Log("CLuamanager was destroyed ");
 }

@@ -72,6 +72,8 @@ public:
     void OnDestroy() override;
 
 private:
+    // Closes the state in every case (CloseState leaves it open in the editor).
+    void ReleaseState();
     void InitProgress(int p);
     void InitComplete();
     engine::Task ReInitTask();

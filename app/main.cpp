@@ -4,6 +4,8 @@
 // the scripts quit or --frames. Exit codes: 0 done, 1 no usable first scene,
 // 2 bad options.
 
+#include <pthread.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -126,7 +128,53 @@ std::string DataFolderBeside(const std::string& writable) {
     return (w.parent_path() / "gameclient_Data").string();
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+// The whole client (engine, Lua state, every frame) runs on one thread with
+// this stack. Scripts can recurse through C (string.gsub with a recursive
+// callback, an export that calls back into Lua) until the interpreter's own
+// stack limit refuses them; on LuaJIT that takes about 52 MiB of C stack for
+// gsub alone, more than a default main thread has. The stack is reserved
+// address space: only the pages used are ever touched.
+constexpr size_t kClientStackBytes = size_t{256} << 20;
+
+int RunClient(int argc, char** argv);
+
+struct ClientRun {
+    int argc;
+    char** argv;
+    int result;
+};
+
+int RunOnClientStack(int argc, char** argv) {
+    ClientRun run{argc, argv, 1};
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kClientStackBytes) != 0 ||
+        pthread_create(
+            &thread, &attr,
+            [](void* p) -> void* {
+                auto* r = static_cast<ClientRun*>(p);
+                r->result = RunClient(r->argc, r->argv);
+                return nullptr;
+            },
+            &run) != 0) {
+        std::fprintf(stderr, "gameclient: cannot start the client thread with a %zu MiB stack\n",
+                     kClientStackBytes >> 20);
+        return 1;
+    }
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    return run.result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunOnClientStack(argc, argv); }
+
+namespace {
+
+int RunClient(int argc, char** argv) {
     Options o;
     if (int r = Parse(argc, argv, o)) return r == 1 ? 0 : 2;
 
@@ -174,3 +222,5 @@ int main(int argc, char** argv) {
     Engine::Reset();
     return 0;
 }
+
+}  // namespace

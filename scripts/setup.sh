@@ -2,6 +2,7 @@
 # Installs whatever Debian packages the build and the tests need, then
 # configures and builds one CMake preset.
 #   scripts/setup.sh [preset]        (default: "default")
+#   SETUP_TARGET=<target> scripts/setup.sh <preset>   builds only that target
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ PACKAGES=(
   python3 zip unzip xz-utils openssl clang-format
 )
 if [[ "$PRESET" == "fuzz" ]]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
+  PACKAGES+=(clang libclang-rt-14-dev libgmp-dev)
 fi
 
 missing=()
@@ -44,4 +45,4 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset "$PRESET" >/dev/null
-cmake --build --preset "$PRESET" -j "$(nproc)"
+cmake --build --preset "$PRESET" -j "$(nproc)" ${SETUP_TARGET:+--target "$SETUP_TARGET"}

@@ -5,7 +5,17 @@ target_compile_options(game_options INTERFACE -Wall -Wextra -Wpedantic -Wno-miss
 if(GAME_WERROR)
   target_compile_options(game_options INTERFACE -Werror)
 endif()
-if(GAME_SANITIZE STREQUAL "address")
+if(GAME_FUZZ)
+  # Every library is built with libFuzzer's coverage and the sanitizers, so
+  # the fuzzer sees (and steers by) the code under test, not only the
+  # target's own file; the targets link the fuzzer itself (fuzz/).
+  # clang 14 cannot compile a coroutine (engine::Task and every function that
+  # returns one) with the coverage and UBSan's function-type check together
+  # ("Cannot represent a difference across sections"): that one check is off.
+  target_compile_options(game_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                                                -fno-omit-frame-pointer)
+  target_link_options(game_options INTERFACE -fsanitize=address,undefined)
+elseif(GAME_SANITIZE STREQUAL "address")
   target_compile_options(game_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
 elseif(GAME_SANITIZE STREQUAL "thread")

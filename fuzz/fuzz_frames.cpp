@@ -1,13 +1,18 @@
 // libFuzzer target for the untrusted input of the server connection: the
 // frame cutter over a byte stream cut into pieces chosen by the input, checked
 // against a plain reference cutter, and the byte buffer's reads over the same
-// bytes. Any crash, sanitizer report or disagreement is a finding.
+// bytes. The cutter is driven the ways the connection drives it: frames to a
+// callback that may throw (the rest stays for the next piece), packages from
+// the pool (FeedPackages, what the socket uses), and Reset in mid-stream.
+// Any crash, sanitizer report or disagreement is a finding.
 //
 //   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_frames
-//   build/fuzz/fuzz/fuzz_frames -max_total_time=30
+//   build/fuzz/fuzz/fuzz_frames -max_total_time=30 fuzz/corpus/frames
 
 #include "system/net/CByteBuffer.h"
 #include "system/net/CNet/CNetLog.h"
+#include "system/net/CByteBufferPool.h"
+#include "system/net/CDataPackage.h"
 #include "system/net/CFrameCutter.h"
 
 #include <cstdint>
@@ -54,29 +59,69 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
+struct Thrown {};
+
 void FuzzCutter(const uint8_t* data, size_t size) {
-    if (size < 2) return;
+    if (size < 3) return;
     // Small caps make the refusal reachable; 0 selects the real one.
     const uint32_t cap = data[0] % 4 == 0 ? CMsgFrame::MAX_RECV_BODY : 1u + data[0];
     uint32_t seed = data[1] | 1u;
-    data += 2;
-    size -= 2;
+    // How the cutter is driven: bit 0 packages from the pool, bit 1 a callback
+    // that throws now and then, bit 2 a Reset after some pieces.
+    const uint8_t mode = data[2];
+    data += 3;
+    size -= 3;
+    const bool packages = mode & 1, throws = mode & 2, resets = mode & 4;
 
     CFrameCutter cutter(cap);
     Reference ref(cap);
     std::vector<Frame> got;
     bool failed = false;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    auto onFrame = [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
+        Check(h.length == body.size());
+        got.push_back({h.serial, h.msgId, {body.begin(), body.end()}});
+        if (throws && next() % 3 == 0) throw Thrown{};
+    };
+    auto onPackage = [&](std::shared_ptr<CDataPackage> pkg) {
+        const CByteBuffer::Bytes bytes = pkg->ToBytes();
+        Check(bytes.size() == pkg->size);
+        got.push_back({pkg->serialno, pkg->servantname, {bytes.begin(), bytes.end()}});
+        CByteBufferPool::getInstance()->pushDp(std::move(pkg));
+        if (throws && next() % 3 == 0) throw Thrown{};
+    };
+    // One call; a throw leaves the rest of the piece for the next call.
+    auto feed = [&](std::span<const uint8_t> piece) {
+        try {
+            const auto status = packages ? cutter.FeedPackages(piece, onPackage) : cutter.Feed(piece, onFrame);
+            failed = status == CFrameCutter::Status::TooLarge;
+            return true;
+        } catch (const Thrown&) {
+            return false;
+        }
+    };
+    auto drain = [&] {
+        while (!feed({})) {}
+    };
     size_t at = 0;
     while (at < size) {
-        seed = seed * 1103515245u + 12345u;
-        const size_t n = std::min(size - at, static_cast<size_t>((seed >> 16) % 97));
+        const size_t n = std::min(size - at, static_cast<size_t>(next() % 97));
         const std::span<const uint8_t> piece(data + at, n);
         at += n;
         ref.Feed(piece);
-        failed = cutter.Feed(piece, [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
-            Check(h.length == body.size());
-            got.push_back({h.serial, h.msgId, {body.begin(), body.end()}});
-        }) == CFrameCutter::Status::TooLarge;
+        if (!feed(piece)) drain();
+        if (resets && next() % 5 == 0) {
+            // Whatever was delivered stays; both start afresh.
+            Check(got == ref.frames);
+            cutter.Reset();
+            ref = Reference(cap);
+            got.clear();
+            failed = false;
+            Check(cutter.Buffered() == 0 && !cutter.Failed());
+        }
     }
     Check(got == ref.frames);
     Check(failed == ref.failed);

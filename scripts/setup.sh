@@ -16,7 +16,7 @@ PACKAGES=(
   python3 zip unzip xz-utils openssl clang-format
 )
 if [[ "$PRESET" == "fuzz" ]]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
+  PACKAGES+=(clang libclang-rt-14-dev libgmp-dev)
 fi
 
 missing=()

@@ -1,5 +1,7 @@
 #include "client/GameClient.h"
 
+#include <pthread.h>
+
 #include <unistd.h>
 
 #include <charconv>
@@ -204,7 +206,51 @@ std::string DefaultWritableFolder(const std::string& gameFolder) {
     return (fs::path("gamedata") / (name + "-" + id)).string();
 }
 
+namespace {
+
+// The whole client (engine, Lua state, every frame) runs on one thread with
+// this stack. Scripts can recurse through C (string.gsub with a recursive
+// callback, an export that calls back into Lua) until the interpreter's own
+// stack limit refuses them; on LuaJIT that takes about 52 MiB of C stack for
+// gsub alone, more than a default main thread has. The stack is reserved
+// address space: only the pages used are ever touched.
+constexpr size_t kClientStackBytes = size_t{256} << 20;
+
+int RunClientHere(int argc, char** argv);
+
+struct ClientRun {
+    int argc;
+    char** argv;
+    int result;
+};
+
+}  // namespace
+
 int RunClient(int argc, char** argv) {
+    ClientRun run{argc, argv, kExitNoScene};
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kClientStackBytes) != 0 ||
+        pthread_create(
+            &thread, &attr,
+            [](void* p) -> void* {
+                auto* r = static_cast<ClientRun*>(p);
+                r->result = RunClientHere(r->argc, r->argv);
+                return nullptr;
+            },
+            &run) != 0) {
+        std::fprintf(stderr, "gameclient: cannot start the client thread with a %zu MiB stack\n",
+                     kClientStackBytes >> 20);
+        return kExitNoScene;
+    }
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    return run.result;
+}
+
+namespace {
+
+int RunClientHere(int argc, char** argv) {
     Options o;
     if (int r = Parse(argc, argv, o)) return r == 1 ? kExitOk : kExitBadOptions;
 
@@ -262,5 +308,7 @@ int RunClient(int argc, char** argv) {
     }
     return kExitOk;
 }
+
+}  // namespace
 
 }  // namespace gameclient

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -42,7 +43,7 @@ void Load(Store& s, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(ss.str(), nullptr, false);
+    nlohmann::json parsed = JsonDocument::Parse<nlohmann::json>(ss.str());
     if (!parsed.is_discarded() && parsed.is_object()) {
         s.data = std::move(parsed);
         return;

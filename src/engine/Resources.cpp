@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 #include "engine/ObjectDocument.h"
 
@@ -123,9 +124,10 @@ Ref<GameObject> Resources::LoadTemplate(std::string_view path) {
     std::string bytes, name;
     if (!Find(path, bytes, name)) return nullptr;
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+    std::string reason = "not a JSON object";
+    nlohmann::json doc = JsonDocument::Parse<nlohmann::json>(bytes, &reason);
     if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("Resources: '" + name + "' is not a JSON object document");
+        Log::Error("Resources: '" + name + "' is not a JSON object document (" + reason + ")");
         return nullptr;
     }
     // A scene-shaped document holding one object is accepted too.

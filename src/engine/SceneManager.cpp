@@ -8,6 +8,7 @@
 #include "engine/AssetBundle.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/JsonDocument.h"
 #include "engine/Log.h"
 #include "engine/ObjectDocument.h"
 #include "engine/Resources.h"
@@ -68,10 +69,11 @@ bool FindDocument(std::string_view name, nlohmann::json& doc) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string reason = "not a JSON object";
+    doc = JsonDocument::Parse<nlohmann::json>(ss.str(), &reason);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: '" + file.string() +
-                   "' is not a JSON object document");
+                   "' is not a JSON object document (" + reason + ")");
         return false;
     }
     return true;

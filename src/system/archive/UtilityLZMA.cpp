@@ -18,13 +18,17 @@ constexpr uint8_t kProperties = 0x5D;           // lc 3, lp 0, pb 2
 constexpr uint32_t kDictionarySize = 1u << 22;  // 4 MiB
 constexpr size_t kHeaderSize = 13;
 constexpr size_t kChunk = 1 << 16;
+// The decoder reserves the dictionary the header declares (up to 4 GiB).
+// This is far above what our own files (4 MiB) and xz -9 (64 MiB) use.
+constexpr uint64_t kDecoderMemoryLimit = uint64_t{128} << 20;
 
 std::string LzmaText(lzma_ret ret) {
     switch (ret) {
         case LZMA_MEM_ERROR:
             return "out of memory";
         case LZMA_MEMLIMIT_ERROR:
-            return "memory limit reached";
+            return "the LZMA dictionary needs more than the decoder's memory limit of " +
+                   std::to_string(kDecoderMemoryLimit >> 20) + " MiB";
         case LZMA_FORMAT_ERROR:
             return "not an LZMA-alone stream";
         case LZMA_OPTIONS_ERROR:
@@ -142,7 +146,7 @@ void UtilityLZMA::Decompress(std::span<const uint8_t> bytes, const std::string& 
     Stream stream;
     // The alone decoder reads the header itself: a known length (with or
     // without end marker) or all ones with an end marker.
-    const lzma_ret ret = lzma_alone_decoder(&stream.s, UINT64_MAX);
+    const lzma_ret ret = lzma_alone_decoder(&stream.s, kDecoderMemoryLimit);
     if (ret != LZMA_OK) throw std::runtime_error(LzmaText(ret));
     OutputFile out(outputPath);
     Pump(stream.s, bytes, out);

@@ -159,6 +159,14 @@ bool UnzipArchive(const std::function<Archive()>& open, const std::string& outpu
         const std::string rootPrefix = ZipSupport::RootPrefix(outputFolder);
 
         const zip_int64_t count = zip_get_num_entries(za, 0);
+        // What the archive declares is checked against the limits before
+        // anything is written, so an archive over them leaves nothing behind.
+        std::vector<zip_uint64_t> files;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const UtilityZip::ZipEntry entry = EntryAt(za, static_cast<zip_uint64_t>(i));
+            if (!entry.name.empty() && !entry.isDirectory) files.push_back(static_cast<zip_uint64_t>(i));
+        }
+        ZipSupport::CheckLimits(za, files);
         for (zip_int64_t i = 0; i < count; ++i) {
             const auto index = static_cast<zip_uint64_t>(i);
             const UtilityZip::ZipEntry entry = EntryAt(za, index);
@@ -438,6 +446,7 @@ std::optional<UtilityZip::Bytes> UtilityZip::UnzipByte(std::span<const uint8_t> 
             const char* name = zip_get_name(za.get(), index, 0);
             if (!name) throw ZipFailure(zip_strerror(za.get()));
             if (entryName != name) continue;
+            ZipSupport::CheckLimits(za.get(), {index});
             Bytes out = ZipSupport::ReadEntry(za.get(), index, kUnzipPiece);
             return out;
         }

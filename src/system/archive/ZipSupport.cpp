@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -16,10 +17,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One open entry; libzip checks the CRC when the end is read.
+std::atomic<uint64_t> g_entryBytes{ZipSupport::Limits{}.entryBytes};
+std::atomic<uint64_t> g_archiveBytes{ZipSupport::Limits{}.archiveBytes};
+std::atomic<uint64_t> g_ratio{ZipSupport::Limits{}.ratio};
+
+zip_stat_t StatOf(zip_t* za, zip_uint64_t index) {
+    zip_stat_t st;
+    if (zip_stat_index(za, index, 0, &st) != 0) throw ZipSupport::Failure(zip_strerror(za));
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+        throw ZipSupport::Failure("entry " + std::to_string(index) + " declares no size");
+    return st;
+}
+
+std::string NameOf(const zip_stat_t& st) {
+    return (st.valid & ZIP_STAT_NAME) && st.name ? std::string(st.name) : std::string("(no name)");
+}
+
+bool OverRatio(uint64_t inflated, uint64_t compressed, uint64_t ratio) {
+    if (inflated <= ZipSupport::kRatioFloor) return false;
+    return compressed == 0 || inflated / compressed >= ratio;
+}
+
+// One open entry; libzip checks the CRC and the size once the end is read,
+// but would go on inflating past the declared size until then: the reader
+// stops there itself, so the declared sizes bound what comes out.
 class EntryReader {
 public:
-    EntryReader(zip_t* za, zip_uint64_t index) : m_file(zip_fopen_index(za, index, 0)) {
+    EntryReader(zip_t* za, zip_uint64_t index) : m_left(StatOf(za, index).size), m_file(zip_fopen_index(za, index, 0)) {
         if (!m_file) throw ZipSupport::Failure(zip_strerror(za));
     }
     ~EntryReader() {
@@ -29,8 +53,13 @@ public:
     EntryReader& operator=(const EntryReader&) = delete;
 
     size_t Read(uint8_t* buffer, size_t size) {
-        const zip_int64_t got = zip_fread(m_file, buffer, size);
+        // One byte more than is left shows an entry that runs on.
+        const size_t ask = static_cast<size_t>(std::min<uint64_t>(size, m_left + 1));
+        const zip_int64_t got = zip_fread(m_file, buffer, ask);
         if (got < 0) throw ZipSupport::Failure(zip_file_strerror(m_file));
+        if (static_cast<uint64_t>(got) > m_left)
+            throw ZipSupport::Failure("entry inflates to more than its declared size");
+        m_left -= static_cast<uint64_t>(got);
         return static_cast<size_t>(got);
     }
 
@@ -40,6 +69,7 @@ public:
     }
 
 private:
+    uint64_t m_left;
     zip_file_t* m_file;
 };
 
@@ -55,6 +85,39 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& target) 
 }
 
 }  // namespace
+
+ZipSupport::Limits ZipSupport::GetLimits() { return {g_entryBytes.load(), g_archiveBytes.load(), g_ratio.load()}; }
+
+void ZipSupport::SetLimits(const Limits& limits) {
+    g_entryBytes = limits.entryBytes;
+    g_archiveBytes = limits.archiveBytes;
+    g_ratio = limits.ratio;
+}
+
+void ZipSupport::CheckLimits(zip_t* za, const std::vector<zip_uint64_t>& entries) {
+    const Limits limits = GetLimits();
+    uint64_t inflated = 0, compressed = 0;
+    for (const zip_uint64_t index : entries) {
+        const zip_stat_t st = StatOf(za, index);
+        const std::string name = NameOf(st);
+        if (st.size > limits.entryBytes)
+            throw Failure("entry " + name + " inflates to " + std::to_string(st.size) + " bytes, over the limit of " +
+                          std::to_string(limits.entryBytes) + " (zip_max_entry_bytes)");
+        if (OverRatio(st.size, st.comp_size, limits.ratio))
+            throw Failure("entry " + name + " inflates " + std::to_string(st.comp_size) + " bytes to " +
+                          std::to_string(st.size) + ", over the ratio limit of " + std::to_string(limits.ratio) +
+                          " (zip_max_ratio)");
+        // Sizes are at most 2^64-1 each: saturate rather than wrap.
+        inflated = st.size > UINT64_MAX - inflated ? UINT64_MAX : inflated + st.size;
+        compressed = st.comp_size > UINT64_MAX - compressed ? UINT64_MAX : compressed + st.comp_size;
+        if (inflated > limits.archiveBytes)
+            throw Failure("the archive inflates to more than " + std::to_string(limits.archiveBytes) +
+                          " bytes (zip_max_archive_bytes)");
+    }
+    if (OverRatio(inflated, compressed, limits.ratio))
+        throw Failure("the archive inflates " + std::to_string(compressed) + " bytes to " + std::to_string(inflated) +
+                      ", over the ratio limit of " + std::to_string(limits.ratio) + " (zip_max_ratio)");
+}
 
 std::string ZipSupport::ErrorText(zip_error_t* error) {
     std::string text = zip_error_strerror(error);
@@ -141,11 +204,10 @@ void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& t
 
 std::vector<uint8_t> ZipSupport::ReadEntry(zip_t* za, zip_uint64_t index, size_t piece) {
     std::vector<uint8_t> out;
-    zip_stat_t st;
-    // The declared size only guides the first allocation; it is not trusted.
-    if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-        out.reserve(static_cast<size_t>(std::min<zip_uint64_t>(st.size, 64u << 20)));
     EntryReader entry(za, index);
+    // The declared size bounds what is read; damaged data may still end
+    // sooner, so it only guides the first allocation.
+    out.reserve(static_cast<size_t>(std::min<zip_uint64_t>(StatOf(za, index).size, 64u << 20)));
     std::vector<uint8_t> buffer(piece);
     for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;)
         out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(got));

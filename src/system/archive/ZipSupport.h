@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,28 @@ public:
     struct Failure : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
+
+    // Caps on what unpacking may inflate, so a small hostile archive cannot
+    // fill memory or disk. Far above real content; the settings
+    // "zip_max_entry_bytes", "zip_max_archive_bytes" and "zip_max_ratio" may
+    // change them. The ratio is only checked once an entry (or the archive)
+    // inflates to more than kRatioFloor bytes, since small files of one
+    // repeated byte legitimately shrink a thousandfold.
+    struct Limits {
+        uint64_t entryBytes = uint64_t{512} << 20;
+        uint64_t archiveBytes = uint64_t{4} << 30;
+        uint64_t ratio = 200;
+    };
+    static constexpr uint64_t kRatioFloor = uint64_t{1} << 20;
+    static Limits GetLimits();
+    static void SetLimits(const Limits& limits);
+
+    // Checks the sizes the archive declares against the limits before
+    // anything is inflated: every entry that passes `counted` (all when
+    // empty) is summed. Throws Failure naming the entry and the limit.
+    // Reading an entry never yields more than its declared size (see
+    // ReadEntry, WriteEntryFile), so these checks bound what is inflated.
+    static void CheckLimits(zip_t* za, const std::vector<zip_uint64_t>& entries);
 
     static std::string ErrorText(zip_error_t* error);  // also finishes the error
     static std::string ErrorTextOfCode(int code);

@@ -74,7 +74,8 @@ bool CLuaManager::IsRunning() const { return m_LuaState && m_luaSvr && m_luaSvr-
 // ---------------------------------------------------------------- build
 
 void CLuaManager::initLua(const std::string& _luaFile) {
-    CloseState();
+    // The new state replaces the old one, also the one the editor left open.
+    ReleaseState();
     m_strLua = _luaFile;
     m_luaSvr = std::make_unique<script::LuaServer>(true);
     script::BindList list = CLuaManagerServices::Get().GetBindList();
@@ -114,14 +115,24 @@ void CLuaManager::InitComplete() {
 void CLuaManager::CloseState() {
     if (!m_bBuild) return;
     const bool leaveOpen = engine::Application::IsEditor() && m_LuaState;
-    // No calls reach the state from here on, on every platform: a rebuild
-    // replaces the server (closing the old state) before the new one runs.
+    // No calls reach the state from here on, on every platform; the editor
+    // leaves the state itself open until the next build replaces it.
     m_LuaState = nullptr;
     m_tracebackRef = LUA_NOREF;
     m_tracebackState = nullptr;
     m_nameKeys.Forget();
     m_luaFun.Reset();
     if (leaveOpen) return;
+    ReleaseState();
+}
+
+void CLuaManager::ReleaseState() {
+    if (!m_bBuild) return;
+    m_LuaState = nullptr;
+    m_tracebackRef = LUA_NOREF;
+    m_tracebackState = nullptr;
+    m_nameKeys.Forget();
+    m_luaFun.Reset();
     // A build still registering is dropped too, so it can never complete
     // into a state nobody asked for.
     if (m_luaSvr) m_luaSvr->Close();
@@ -208,7 +219,9 @@ engine::Task CLuaManager::NextFrameTask(script::LuaFunction fun) {
 }
 
 void CLuaManager::OnDestroy() {
-    CloseState();
+    // Closed on every platform: a script holding this manager would
+    // otherwise keep the state and the manager alive together.
+    ReleaseState();
     if (g_instance.raw() == this) g_instance.reset();
     DB::Log("CLuamanager was destroyed ");
 }

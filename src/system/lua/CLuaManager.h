@@ -76,6 +76,8 @@ public:
 
 private:
     static int s_scriptErrors;
+    // Closes the state in every case (CloseState leaves it open in the editor).
+    void ReleaseState();
     void InitProgress(int p);
     void InitComplete();
     engine::Task ReInitTask();

@@ -155,6 +155,7 @@ void CMainwork::LoadFileFinish() {
     GameData* data = GameData::getInstance();
     DB::IsActive = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_local));
     DB::IsActiveHttp = UtilObject::ToBool(data->GetLocalValue(GameData::key_debug_log_https));
+    GlobalPath::ApplyArchiveLimits();
     if (!DB::IsActive)
         engine::Log::Warning(
             "script and system log lines (DB.Log, DB.LogWarning, DB.LogError) are off: the setting "

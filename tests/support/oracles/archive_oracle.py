@@ -2,7 +2,9 @@
 """Independent reference for zip and LZMA-alone files, on Python's own
 zipfile and lzma modules (standard library only).
 
-  make ARCHIVE SPEC.json    write entries: [{"name", "data", "dir", "link", "stored"}]
+  make ARCHIVE SPEC.json    write entries: [{"name", "data", "dir", "link", "stored",
+                            "zeros": N (N zero bytes instead of data, streamed),
+                            "declared": N (then claim N bytes inflated in both headers)}]
   list ARCHIVE              print the entry names in archive order, as JSON
   read ARCHIVE [PASSWORD]   print {name: hex of the bytes} of every file entry, as JSON
   lzma-pack IN OUT          LZMA-alone with end marker and unknown size (lzma.FORMAT_ALONE)
@@ -11,6 +13,7 @@ zipfile and lzma modules (standard library only).
 import json
 import lzma
 import stat
+import struct
 import sys
 import zipfile
 
@@ -30,7 +33,39 @@ def make(archive, spec_path):
             else:
                 info.create_system = 3
                 info.external_attr = (stat.S_IFREG | 0o644) << 16
-            z.writestr(info, e.get("data", "").encode("utf-8"))
+            if "zeros" in e:
+                left = e["zeros"]
+                with z.open(info, "w", force_zip64=left >= 1 << 31) as f:
+                    chunk = bytes(1 << 20)
+                    while left > 0:
+                        f.write(chunk[: min(left, len(chunk))])
+                        left -= len(chunk)
+            else:
+                z.writestr(info, e.get("data", "").encode("utf-8"))
+    declared = [(e["name"], e["declared"]) for e in spec if "declared" in e]
+    if declared:
+        lie_about_sizes(archive, dict(declared))
+
+
+def lie_about_sizes(archive, sizes):
+    """Rewrites the uncompressed size of the named entries in their local
+    and central headers (32-bit fields), keeping everything else."""
+    with zipfile.ZipFile(archive) as z:
+        infos = [(i.filename, i.header_offset) for i in z.infolist() if i.filename in sizes]
+        cd_offset = z.start_dir
+    with open(archive, "r+b") as f:
+        data = bytearray(f.read())
+        for name, offset in infos:
+            struct.pack_into("<I", data, offset + 22, sizes[name])
+        at = cd_offset
+        while data[at : at + 4] == b"PK\x01\x02":
+            n, m, k = struct.unpack_from("<HHH", data, at + 28)
+            name = bytes(data[at + 46 : at + 46 + n]).decode("utf-8")
+            if name in sizes:
+                struct.pack_into("<I", data, at + 24, sizes[name])
+            at += 46 + n + m + k
+        f.seek(0)
+        f.write(data)
 
 
 def main(argv):

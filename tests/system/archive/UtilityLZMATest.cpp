@@ -84,3 +84,25 @@ TEST_F(UtilityLZMATest, DamagedInputThrowsAndKeepsTheOldOutput) {
 
     EXPECT_THROW(UtilityLZMA::Compress(AsBytes("x"), (dir / "no/such/folder/f").string()), std::runtime_error);
 }
+
+TEST_F(UtilityLZMATest, AHeaderDeclaringAHugeDictionaryIsRefusedNotReserved) {
+    const Bytes data = SampleData(20000, 9);
+    WriteBytes(dir / "in", data);
+    Oracle("lzma-pack " + Quote((dir / "in").string()) + " " + Quote((dir / "xz.lzma").string()));
+    Bytes packed = ReadBytes(dir / "xz.lzma");
+    ASSERT_GE(packed.size(), 13u);
+    // A larger dictionary than the encoder used still decodes the stream, so
+    // only the declared size decides: 4 GiB - 1 is refused at the header.
+    for (int i = 1; i <= 4; ++i) packed[static_cast<size_t>(i)] = 0xFF;
+    try {
+        UtilityLZMA::Decompress(packed, (dir / "out").string());
+        ADD_FAILURE() << "decoded with a 4 GiB dictionary";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("memory limit"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    // 64 MiB (what xz -9 declares) is within the limit.
+    packed[1] = 0x00, packed[2] = 0x00, packed[3] = 0x00, packed[4] = 0x04;
+    UtilityLZMA::Decompress(packed, (dir / "out").string());
+    EXPECT_EQ(ReadBytes(dir / "out"), data);
+}

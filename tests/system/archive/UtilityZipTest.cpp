@@ -8,6 +8,7 @@
 #include "system/archive/UnzipCallback.h"
 #include "system/archive/UnzipCallback_Zip.h"
 #include "system/archive/ZipCallback.h"
+#include "system/archive/ZipSupport.h"
 #include "ArchiveTestSupport.h"
 
 using namespace archive_test;
@@ -298,4 +299,72 @@ TEST_F(UtilityZipTest, PackingStopsAtAMissingPathAndFailsOnAnUnreadableFile) {
     EXPECT_TRUE(UtilityZip::Zip({}, (dir / "empty.zip").string()));
     EXPECT_EQ(Oracle("list " + Quote((dir / "empty.zip").string())), "[]");
     EXPECT_FALSE(UtilityZip::Zip({(dir / "one.txt").string()}, ""));
+}
+
+// Restores the shipped limits after a test that lowers them.
+struct LimitsScope {
+    ZipSupport::Limits saved = ZipSupport::GetLimits();
+    explicit LimitsScope(const ZipSupport::Limits& limits) { ZipSupport::SetLimits(limits); }
+    ~LimitsScope() { ZipSupport::SetLimits(saved); }
+};
+
+TEST_F(UtilityZipTest, ArchivesThatInflateOverTheLimitsAreRefusedBeforeAnythingIsWritten) {
+    // With the shipped limits: 20 MB of zeros deflate a thousandfold.
+    const fs::path bomb =
+        MakeArchive(dir, "bomb.zip",
+                    json::array({{{"name", "first.txt"}, {"data", "ok"}}, {{"name", "z.bin"}, {"zeros", 20 << 20}}}));
+    const Bytes bytes = ReadBytes(bomb);
+    EXPECT_LT(bytes.size(), 100000u);
+
+    EXPECT_EQ(UtilityZip::UnzipByte(bytes, "z.bin"), std::nullopt);
+    RecordingUnzip cb;
+    EXPECT_FALSE(UtilityZip::UnzipFile(bomb.string(), (dir / "p").string(), "", &cb));
+    EXPECT_EQ(cb.finished, std::vector<bool>{false});
+    EXPECT_TRUE(cb.seen.empty());
+    std::ifstream stream(bomb, std::ios::binary);
+    EXPECT_FALSE(UtilityZip::UnzipFile(&stream, (dir / "s").string()));
+    EXPECT_FALSE(UtilityZip::UnzipFile(std::span<const uint8_t>(bytes), (dir / "b").string()));
+    for (const char* out : {"p", "s", "b"}) EXPECT_TRUE(fs::is_empty(dir / out)) << out;
+    ASSERT_EQ(log.Count("[ZipUtility.UnzipFile]: "), 4u);
+    for (const auto& line : log.lines) EXPECT_NE(line.find("z.bin"), std::string::npos) << line;
+    for (const auto& line : log.lines) EXPECT_NE(line.find("zip_max_ratio"), std::string::npos) << line;
+    // The small entry beside it is still readable on its own.
+    EXPECT_EQ(UtilityZip::UnzipByte(bytes, "first.txt"), AsBytes("ok"));
+
+    // Lowered limits: stored entries (ratio 1) over the entry or the archive
+    // cap, and an entry that inflates to more than it declares.
+    const LimitsScope low({/*entryBytes*/ 3000, /*archiveBytes*/ 5000, /*ratio*/ 200});
+    const std::string k2(2000, 'k'), k4(4000, 'k');
+    struct Case {
+        const char* what;
+        json entries;
+        const char* named;    // what the log line names
+        bool lastEntryAlone;  // whether UnzipByte of the last entry is refused too
+    };
+    const std::vector<Case> cases = {
+        {"entry over its cap",
+         json::array({{{"name", "a.txt"}, {"data", "a"}}, {{"name", "big.txt"}, {"data", k4}, {"stored", true}}}),
+         "zip_max_entry_bytes", true},
+        {"archive over its cap",
+         json::array({{{"name", "x.txt"}, {"data", k2}, {"stored", true}},
+                      {{"name", "y.txt"}, {"data", k2}, {"stored", true}},
+                      {{"name", "z.txt"}, {"data", k2}, {"stored", true}}}),
+         "zip_max_archive_bytes", false},
+        {"entry inflating past its declared size", json::array({{{"name", "lie.txt"}, {"data", k2}, {"declared", 10}}}),
+         "more than its declared size", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = MakeArchive(dir, "l" + std::to_string(n) + ".zip", c.entries);
+        const fs::path out = dir / ("l" + std::to_string(n++));
+        log.lines.clear();
+        EXPECT_FALSE(UtilityZip::UnzipFile(archive.string(), out.string()));
+        EXPECT_TRUE(fs::is_empty(out));
+        // Reading one entry inflates only that one.
+        const std::string last = c.entries.back()["name"];
+        EXPECT_EQ(UtilityZip::UnzipByte(ReadBytes(archive), last).has_value(), !c.lastEntryAlone);
+        ASSERT_EQ(log.lines.size(), c.lastEntryAlone ? 2u : 1u);
+        for (const auto& line : log.lines) EXPECT_NE(line.find(c.named), std::string::npos) << line;
+    }
 }

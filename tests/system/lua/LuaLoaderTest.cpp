@@ -82,6 +82,14 @@ TEST_F(LuaLoaderTest, WrongPasswordOrDamagedArchiveIsNotFound) {
     EXPECT_TRUE(log.Contains("找不到Lua文件：ui.broken"));
 }
 
+TEST_F(LuaLoaderTest, ArchiveInflatingOverTheLimitsIsNotFound) {
+    // A comment of 20 MB: a few KB once deflated, a thousandfold.
+    WriteArchive("big", {{"big.lua", "--" + std::string(20 << 20, '-')}});
+    EXPECT_FALSE(Load("big"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "zip_max_ratio")) << log.Dump();
+    EXPECT_TRUE(log.Contains("找不到Lua文件：big"));
+}
+
 TEST_F(LuaLoaderTest, GridFilesByPathAndNamesLeavingTheFolderRefused) {
     GlobalPath::is_lua_encry = false;
     writable.Write("lua/public/map/scene01_height.lua", "grid");

@@ -250,6 +250,25 @@ TEST_F(LuaManagerTest, ErrorHookFiltersAndPrefixesByPackageType) {
     }
 }
 
+// The editor leaves a closed state open, but a state that holds its own
+// manager must still go when the next build replaces it or the manager goes.
+TEST_F(LuaManagerTest, EditorStatesAreFreedWhenReplacedOrWhenTheManagerGoes) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
+    WriteScript("main", "function main() keep = CLuaManager.getInstance() end");
+    ASSERT_TRUE(Build());
+    const std::shared_ptr<script::StateLife> first = mgr->m_luaSvr->Life();
+    mgr->CloseState();
+    EXPECT_TRUE(first->alive);  // left open for inspection
+    ASSERT_TRUE(Build());
+    EXPECT_FALSE(first->alive);
+
+    const std::shared_ptr<script::StateLife> second = mgr->m_luaSvr->Life();
+    engine::GameObject::Destroy(mgr->GetGameObject());
+    Step(1);
+    EXPECT_FALSE(second->alive);
+    EXPECT_FALSE(engine::GameObject::Find("LuaHost"));
+}
+
 TEST_F(LuaManagerTest, CloseAndDestroy) {
     WriteScript("main", "function main() end");
     mgr->CloseState();  // before any build: nothing

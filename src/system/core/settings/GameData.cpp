@@ -1,5 +1,7 @@
 #include "system/core/settings/GameData.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/JsonDocument.h"
 #include "engine/Resources.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
@@ -47,6 +50,39 @@ bool ReadWhole(const std::string& path, std::string& out) {
     return true;
 }
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF), which is what the JSON writer keeps unchanged.
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t n;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= text.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 GameData* GameData::getInstance() {
@@ -66,9 +102,13 @@ void GameData::ResetForTests() {
 
 std::string GameData::DamagedCopyPath() { return GlobalPath::PATH_GAME_DATA_ROOT() + ".damaged"; }
 
-GameData::DictionaryPtr GameData::ParseObject(const std::string& text) {
-    Dictionary j = Dictionary::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return nullptr;
+GameData::DictionaryPtr GameData::ParseObject(const std::string& text, std::string* reason) {
+    Dictionary j = engine::JsonDocument::Parse<Dictionary>(text, reason);
+    if (j.is_discarded()) return nullptr;
+    if (!j.is_object()) {
+        if (reason) *reason = "not a JSON object";
+        return nullptr;
+    }
     return std::make_shared<Dictionary>(std::move(j));
 }
 
@@ -88,10 +128,11 @@ void GameData::Init(const EVENT_VOID& func) {
         DB::LogError("Load Path: " + GlobalPath::PATH_GAME_DATA_RESOURCE + "fail.");
         m_sourceData.reset();
     } else {
-        m_sourceData = ParseObject(shipped);
+        std::string reason;
+        m_sourceData = ParseObject(shipped, &reason);
         if (!m_sourceData)
             DB::LogError("GameData: the shipped settings " + GlobalPath::PATH_GAME_DATA_RESOURCE +
-                         " are not a JSON object");
+                         " cannot be used: " + reason);
     }
 
     // One writable copy is read and written on every platform, so values
@@ -99,15 +140,16 @@ void GameData::Init(const EVENT_VOID& func) {
     const std::string local = GlobalPath::PATH_GAME_DATA_ROOT();
     std::string text;
     if (GlobalPath::CheckDataGamePath()) {
-        if (ReadWhole(local, text)) m_gameData = ParseObject(text);
+        std::string reason = "unreadable";
+        if (ReadWhole(local, text)) m_gameData = ParseObject(text, &reason);
         if (!m_gameData) {
             // Keep the damaged copy for inspection and go on with the shipped
             // values, so the client never starts without settings.
             std::error_code ec;
             std::filesystem::remove(DamagedCopyPath(), ec);
             std::filesystem::rename(local, DamagedCopyPath(), ec);
-            DB::LogError("GameData: the local settings " + local + " could not be read as a JSON object; kept as " +
-                         DamagedCopyPath() + " and replaced by the shipped settings");
+            DB::LogError("GameData: the local settings " + local + " could not be read as a JSON object (" + reason +
+                         "); kept as " + DamagedCopyPath() + " and replaced by the shipped settings");
             m_gameData = m_sourceData;
             if (m_gameData) WriteFile();
         }
@@ -125,6 +167,13 @@ void GameData::Init(const EVENT_VOID& func) {
 }
 
 void GameData::Save(const std::string& key, const Dictionary& obj) {
+    // The file is UTF-8 JSON: invalid bytes are written as U+FFFD, so what
+    // reads back differs from what was saved. Say so, naming the key.
+    const bool badKey = !IsValidUtf8(key);
+    if (badKey || (obj.is_string() && !IsValidUtf8(obj.get_ref<const std::string&>())))
+        DB::LogWarning("GameData.Save: the " + std::string(badKey ? "key " : "value of the key ") +
+                       Dictionary(key).dump(-1, ' ', true, Dictionary::error_handler_t::replace) +
+                       " is not valid UTF-8; it is saved with U+FFFD in place of the invalid bytes");
     if (!m_gameData) m_gameData = std::make_shared<Dictionary>(Dictionary::object());
     (*m_gameData)[key] = obj;
     WriteFile();
@@ -181,8 +230,11 @@ void GameData::ReplaceSourceToLocal() {
 bool GameData::WriteFile() {
     const std::string path = GlobalPath::PATH_GAME_DATA_ROOT();
     DB::Log("WriteFile: " + path);
-    std::string text =
-        (m_gameData ? *m_gameData : Dictionary::object()).dump(-1, ' ', false, Dictionary::error_handler_t::replace);
+    // Bound to a reference: a conditional between *m_gameData and a
+    // temporary would copy the whole dictionary.
+    const Dictionary empty = Dictionary::object();
+    const Dictionary& data = m_gameData ? *m_gameData : empty;
+    std::string text = data.dump(-1, ' ', false, Dictionary::error_handler_t::replace);
     // Temporary file, then rename: a crash mid-write never leaves a torn copy.
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
@@ -193,6 +245,9 @@ bool GameData::WriteFile() {
     if (ok) {
         ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
         ok = (std::fflush(f) == 0) && ok;
+        // On disk before the rename: otherwise a power cut can leave the
+        // renamed file empty.
+        ok = (::fsync(fileno(f)) == 0) && ok;
         ok = (std::fclose(f) == 0) && ok;
     }
     if (ok) {

@@ -63,7 +63,8 @@ public:
 private:
     GameData() = default;
     bool WriteFile();
-    static DictionaryPtr ParseObject(const std::string& text);
+    // The object in text, or null with the reason.
+    static DictionaryPtr ParseObject(const std::string& text, std::string* reason = nullptr);
     static std::string ShippedText(bool& found);
 
     static std::unique_ptr<GameData> m_instance;

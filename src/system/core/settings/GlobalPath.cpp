@@ -1,9 +1,12 @@
 #include "system/core/settings/GlobalPath.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "system/archive/ZipSupport.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/DeviceServices.h"
 #include "system/core/util/Util.h"
@@ -50,6 +53,7 @@ void GlobalPath::ResetForTests() {
     m_package_type = m_platform_macro = 0;
     m_hotfix_flag = m_external_test = false;
     m_lua_encry_key.clear();
+    ZipSupport::SetLimits({});
 }
 
 std::string GlobalPath::Setting(const std::string& key) {
@@ -64,6 +68,26 @@ std::string GlobalPath::lua_encry_key() {
 }
 
 void GlobalPath::set_lua_encry_key(const std::string& key) { m_lua_encry_key = key; }
+
+void GlobalPath::ApplyArchiveLimits() {
+    ZipSupport::Limits limits;  // the built-in values
+    auto take = [](const std::string& key, uint64_t& into) {
+        const std::string text = Setting(key);
+        if (text.empty()) return;
+        uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value == 0) {
+            engine::Log::Warning("GlobalPath: the setting " + key + " = '" + text +
+                                 "' is not a positive integer; the built-in " + std::to_string(into) + " stays");
+            return;
+        }
+        into = value;
+    };
+    take(key_zip_max_entry_bytes, limits.entryBytes);
+    take(key_zip_max_archive_bytes, limits.archiveBytes);
+    take(key_zip_max_ratio, limits.ratio);
+    ZipSupport::SetLimits(limits);
+}
 
 int32_t GlobalPath::platform() {
     if (!m_platformTaken) {

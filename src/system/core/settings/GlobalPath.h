@@ -130,6 +130,15 @@ public:
     static inline const std::string key_test_host = "test_host";
     static inline const std::string key_lua_encry_key = "lua_encry_key";
 
+    // Caps on what unpacking a zip may inflate (bytes per entry, bytes per
+    // archive, inflated-to-compressed ratio). Read from the settings by
+    // ApplyArchiveLimits at start; a missing value keeps the built-in one,
+    // one that is not a positive integer is ignored with a warning.
+    static inline const std::string key_zip_max_entry_bytes = "zip_max_entry_bytes";
+    static inline const std::string key_zip_max_archive_bytes = "zip_max_archive_bytes";
+    static inline const std::string key_zip_max_ratio = "zip_max_ratio";
+    static void ApplyArchiveLimits();
+
     // Class-start values of every static (tests).
     static void ResetForTests();
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/JsonDocument.h"
 #include "engine/LayerMask.h"
 #include "engine/Log.h"
 #include "system/core/util/StringMD5.h"
@@ -239,14 +240,21 @@ bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t 
     }
     try {
         const int32_t total = GetZipFilenum(file);
+        Archive za = OpenArchive(file);
+        const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+        // The inflated sizes are checked before anything is written.
+        std::vector<zip_uint64_t> files;
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), 0);
+            if (raw && *raw && std::string_view(raw).back() != '/') files.push_back(static_cast<zip_uint64_t>(i));
+        }
+        ZipSupport::CheckLimits(za.get(), files);
         fs::create_directories(dir);
         int32_t count = nowNum;
-        Archive za = OpenArchive(file);
         // Names are joined to dir as text; a dir without its closing "/"
         // still gets one, so nothing lands beside the folder.
         const std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
         const std::string root = ZipSupport::RootPrefix(dir);
-        const zip_int64_t n = zip_get_num_entries(za.get(), 0);
         for (zip_int64_t i = 0; i < n; ++i) {
             const auto index = static_cast<zip_uint64_t>(i);
             const char* raw = zip_get_name(za.get(), index, 0);
@@ -471,7 +479,7 @@ std::optional<nlohmann::json> Util::Decode(std::optional<std::string_view> text)
         ZZBase64_Decode(Replace(Substring(inner, m, static_cast<int64_t>(inner.size()) - 1 - m), '|', '='));
     if (jsonText.empty() || jsonText == "[]") engine::Log::Error("Decode text is null : " + jsonText);
     if (jsonText.empty()) return std::nullopt;
-    nlohmann::json value = nlohmann::json::parse(jsonText);
+    nlohmann::json value = engine::JsonDocument::ParseOrThrow<nlohmann::json>(jsonText);
     if (!value.is_object()) return std::nullopt;
     return value;
 }
@@ -480,7 +488,7 @@ bool (*Util::logJsonFailures)() = [] { return false; };
 
 std::string Util::GetStrJsonValue(std::string_view jsonStr, std::string_view key) {
     try {
-        const nlohmann::json doc = nlohmann::json::parse(jsonStr);
+        const nlohmann::json doc = engine::JsonDocument::ParseOrThrow<nlohmann::json>(jsonStr);
         if (!doc.is_object()) throw std::runtime_error("the text is no JSON object");
         const auto it = doc.find(key);
         if (it == doc.end())

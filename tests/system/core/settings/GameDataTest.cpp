@@ -124,6 +124,37 @@ TEST_F(GameDataTest, DamagedLocalCopyIsKeptAsideAndReplaced) {
     }
 }
 
+// A local copy nested 50,000 levels deep is damaged like any unreadable
+// one; at the limit it is still read.
+TEST_F(GameDataTest, LocalCopyNestedTooDeepIsKeptAsideAndReplaced) {
+    Ship(shipped);
+    auto nested = [](int levels) {
+        return "{\"bigVersion\": 9, \"deep\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    const std::string deep = nested(50000);
+    WriteFile(LocalPath(), deep);
+    gd().Init();
+    EXPECT_TRUE(Logged(engine::LogType::Error, "nested deeper than 256 levels"));
+    EXPECT_EQ(ReadFile(GameData::DamagedCopyPath()), deep);
+    EXPECT_EQ(gd().GetLocalValue("bigVersion"), "3");
+    gd().Save("n", 1);
+    EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");
+
+    GameData::ResetForTests();
+    WriteFile(LocalPath(), nested(256));
+    gd().Init();
+    EXPECT_EQ(gd().GetLocalValue("bigVersion"), "9");
+    gd().Save("n", 2);
+    EXPECT_EQ(PythonReads(LocalPath(), "n"), "2");
+
+    // The shipped copy is held to the same limit.
+    GameData::ResetForTests();
+    Ship(nested(300));
+    gd().Init();
+    EXPECT_TRUE(Logged(engine::LogType::Error, "shipped settings txt/data_game cannot be used: nested deeper"));
+    EXPECT_EQ(gd().GetSourceValue("bigVersion"), std::nullopt);
+}
+
 TEST_F(GameDataTest, MissingShippedResourceStillReadsTheLocalCopy) {
     WriteFile(LocalPath(), "{\"bigVersion\": 9}");
     gd().Init();

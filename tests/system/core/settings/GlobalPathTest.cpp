@@ -1,4 +1,5 @@
 #include "system/core/settings/SettingsFixture.h"
+#include "system/archive/ZipSupport.h"
 #include "system/core/util/UtilTime.h"
 
 using namespace settingstest;
@@ -174,6 +175,21 @@ TEST_F(GlobalPathTest, ArchivePasswordIsASetting) {
     EXPECT_EQ(GlobalPath::lua_encry_key(), "kq3&95!81b6073*W2&^47");
     GlobalPath::set_lua_encry_key("other");
     EXPECT_EQ(GlobalPath::lua_encry_key(), "other");
+}
+
+TEST_F(GlobalPathTest, ZipLimitsAreSettings) {
+    const ZipSupport::Limits builtIn;
+    Start({{"zip_max_entry_bytes", 1000}, {"zip_max_archive_bytes", "-5"}, {"zip_max_ratio", "many"}});
+    GlobalPath::ApplyArchiveLimits();
+    EXPECT_EQ(ZipSupport::GetLimits().entryBytes, 1000u);
+    EXPECT_EQ(ZipSupport::GetLimits().archiveBytes, builtIn.archiveBytes);
+    EXPECT_EQ(ZipSupport::GetLimits().ratio, builtIn.ratio);
+    int warnings = 0;
+    for (const auto& l : logs)
+        warnings += l.type == engine::LogType::Warning && l.text.find("is not a positive integer") != std::string::npos;
+    EXPECT_EQ(warnings, 2);
+    GlobalPath::ResetForTests();
+    EXPECT_EQ(ZipSupport::GetLimits().entryBytes, builtIn.entryBytes);
 }
 
 // Taken when first asked, so a platform chosen at start-up is the one seen.

@@ -202,6 +202,9 @@ TEST_F(UtilTest, JsonValueLookup) {
     for (const Case& c : cases) EXPECT_EQ(Util::GetStrJsonValue(doc, c.key), c.want) << c.key;
     EXPECT_EQ(Util::GetStrJsonValue("not json", "a"), "not json");
     EXPECT_EQ(Util::GetStrJsonValue("[1,2]", "a"), "[1,2]");
+    // An answer nested too deep is no document: it comes back as it is.
+    const std::string deep = "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+    EXPECT_EQ(Util::GetStrJsonValue(deep, "a"), deep);
     EXPECT_EQ(log.Count("GetStrJsonValue error : "), 0);
 
     GameData::getInstance();  // the settings tell the helpers how to read the build type
@@ -376,6 +379,21 @@ TEST_F(UtilTest, DamagedArchivesReachTheCaller) {
     EXPECT_THROW(Util::UnpackFiles(bad, writable.File("o/")), std::runtime_error);
     EXPECT_EQ(log.Count(engine::LogType::Error, "UnpackFiles exception:"), 1);
     EXPECT_EQ(Util::GetZipFilenum(writable.File("none.zip")), 0);
+}
+
+TEST_F(UtilTest, UnpackFilesRefusesAnArchiveThatInflatesOverTheLimitsAndWritesNothing) {
+    // 20 MB of zeros behind a small file: a thousandfold, over the ratio.
+    const std::string bomb = MakeArchive("bomb.zip", nlohmann::json::array({
+                                                         {{"name", "a.txt"}, {"data", "A"}},
+                                                         {{"name", "d/z.bin"}, {"zeros", 20 << 20}},
+                                                     }));
+    std::vector<int64_t> calls;
+    EXPECT_THROW(Util::UnpackFiles(bomb, writable.File("out/"), 0,
+                                   [&](const script::Value& v) { calls.push_back(v.AsInteger()); }),
+                 std::runtime_error);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(writable.Exists("out"));
+    EXPECT_EQ(log.Count(engine::LogType::Error, "UnpackFiles exception:entry d/z.bin"), 1);
 }
 
 TEST_F(UtilTest, PackFilesKeepsEmptyFoldersAndRelativeNames) {

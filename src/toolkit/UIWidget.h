@@ -63,7 +63,10 @@ public:
 
     virtual UIMaterial* material() const { return mMaterial.get(); }
     void SetMaterial(engine::Ref<UIMaterial> m);
-    virtual PixelTexture* mainTexture() const { return mMaterial ? mMaterial->mainTexture.get() : nullptr; }
+    virtual PixelTexture* mainTexture() const {
+        UIMaterial* m = material();
+        return m ? m->mainTexture.get() : nullptr;
+    }
 
     // Geometry is refilled at the panel's next update.
     virtual void MarkAsChanged();

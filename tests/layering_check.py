@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header against the one-way layering.
 
-Layers: engine <- toolkit <- system; script and host sit beside toolkit.
+Layers: engine <- toolkit <- system; script and host sit beside toolkit (the
+toolkit uses the binder for its script exports).
 Inside system/, a subsystem may include only those built before it.
 """
 import pathlib
@@ -13,7 +14,7 @@ SYSTEM_ORDER = ["archive", "core/log", "core/callbacks", "core/scene", "core/uti
                 "ui", "launcher", "world", "effects", "platform", "tools", "all", "startup"]
 ALLOWED_LAYERS = {
     "engine": {"engine"},
-    "toolkit": {"engine", "toolkit"},
+    "toolkit": {"engine", "toolkit", "script"},
     "script": {"engine", "script"},
     "host": {"engine", "host"},
 }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "engine/Message.h"
 #include "engine/Object.h"
 #include "engine/Task.h"
 
@@ -58,6 +60,13 @@ public:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
     virtual void OnLevelWasLoaded(int level) { (void)level; }
+    // A message sent by name to the component's object (GameObject::SendMessage);
+    // true when this component handles that name.
+    virtual bool ReceiveMessage(std::string_view name, const MessageArg& arg) {
+        (void)name;
+        (void)arg;
+        return false;
+    }
 
 protected:
     // Components without an enabled switch (Transform) are always enabled;

@@ -122,6 +122,29 @@ Ref<Component> GameObject::AddComponent(std::string_view typeName) {
     return c;
 }
 
+int GameObject::SendMessage(std::string_view name, const MessageArg& arg) {
+    // A receiver may add or remove components: walk a copy.
+    const std::vector<Ref<Component>> components = m_components;
+    int handled = 0;
+    for (const Ref<Component>& c : components) {
+        if (c && c->GetGameObject() == this && c->ReceiveMessage(name, arg)) ++handled;
+    }
+    return handled;
+}
+
+int GameObject::BroadcastMessage(std::string_view name, const MessageArg& arg) {
+    std::vector<Ref<GameObject>> targets;
+    VisitHierarchy(false, [&](GameObject& go) {
+        targets.emplace_back(&go);
+        return true;
+    });
+    int handled = 0;
+    for (const Ref<GameObject>& go : targets) {
+        if (go) handled += go->SendMessage(name, arg);
+    }
+    return handled;
+}
+
 bool GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const {
     if (IsDestroyed()) return true;
     // Templates are never active in the hierarchy; their own flags decide.

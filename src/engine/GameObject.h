@@ -93,6 +93,12 @@ public:
 
     // The parent's object, or null for a root.
     GameObject* GetParentObject() const;
+    // Offers the message to every component that is not destroyed, in
+    // component order; returns how many handled it.
+    int SendMessage(std::string_view name, const MessageArg& arg = {});
+    // The same on this object and every descendant active in the hierarchy.
+    int BroadcastMessage(std::string_view name, const MessageArg& arg = {});
+
     // Calls fn on this object and its descendants, depth first, until fn returns false.
     bool VisitHierarchy(bool includeInactive, const std::function<bool(GameObject&)>& fn) const;
 

@@ -31,7 +31,7 @@ function main()
     local data = GameData.getInstance()
     deep("export", function(f) data:Init(f) end)
     DB.Log("[deep] done")
-    CLuaManager.QuitGame()
+    CLuaManager.getInstance():QuitGame()
 end
 '''
 
@@ -51,7 +51,9 @@ def main(argv):
         out = run.stdout + run.stderr
         lines = [l for l in out.splitlines() if "[deep]" in l]
         print("\n".join(l[:300] for l in lines))
-        if run.returncode != 0:
+        # 3: the run ended and reported script errors (the refused recursion
+        # inside a callback is one); anything else is a crash or a refusal.
+        if run.returncode not in (0, 3):
             sys.exit("gameclient ended with %d (a signal when negative); last output:\n%s" % (run.returncode, out[-2000:]))
         for name, refused in (("gsub", "ok=false"), ("export", "")):
             seen = [l for l in lines if "[deep] %s %s" % (name, refused) in l]

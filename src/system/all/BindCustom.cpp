@@ -56,6 +56,35 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CDependenceManager);
     GAME_EXPORT(CAssetLoaderManager);
     // 5. UI widgets and input (then the UI toolkit's classes)
+    GAME_EXPORT(UIWidget);
+    GAME_EXPORT(UIPanel);
+    GAME_EXPORT(UIViewRoot);
+    GAME_EXPORT(UICamera);
+    GAME_EXPORT(UIKit);
+    GAME_EXPORT(UILabel);
+    GAME_EXPORT(TextPrinter);
+    GAME_EXPORT(UIFont);
+    GAME_EXPORT(UIAtlas);
+    GAME_EXPORT(UIBasicSprite);
+    GAME_EXPORT(UISprite);
+    GAME_EXPORT(UITexture);
+    GAME_EXPORT(UIButtonColor);
+    GAME_EXPORT(UIButton);
+    GAME_EXPORT(UIToggle);
+    GAME_EXPORT(UIInput);
+    GAME_EXPORT(UIProgressBar);
+    GAME_EXPORT(UISlider);
+    GAME_EXPORT(UIScrollBar);
+    GAME_EXPORT(UITweener);
+    GAME_EXPORT(PositionTween);
+    GAME_EXPORT(ScaleTween);
+    GAME_EXPORT(RotationTween);
+    GAME_EXPORT(AlphaTween);
+    GAME_EXPORT(ColorTween);
+    GAME_EXPORT(WidthTween);
+    GAME_EXPORT(HeightTween);
+    GAME_EXPORT(UISpriteAnimation);
+    GAME_EXPORT(UIEventSink);
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);
     GAME_EXPORT(UtilityZip);

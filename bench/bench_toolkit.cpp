@@ -1,0 +1,239 @@
+// The UI toolkit's hot paths, each beside a bare yardstick:
+// - a press on 500 widgets under 20 panels (hit test and delivery of press,
+//   release and click) beside a bare scan of 500 rectangles;
+// - refilling and batching a view of 300 sprites and 50 labels of 40
+//   characters, and a frame in which nothing changed, beside copying the
+//   same vertex bytes;
+// - wrapping and printing texts of 100 characters beside summing their
+//   advances with FreeType directly.
+
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "toolkit/FontFace.h"
+#include "toolkit/TextPrinter.h"
+#include "toolkit/UICamera.h"
+#include "toolkit/UIHitBox.h"
+#include "toolkit/UIKit.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UISprite.h"
+
+using namespace toolkit;
+using engine::Ref;
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Receiver : engine::Component {
+    int count = 0;
+    bool ReceiveMessage(std::string_view, const engine::MessageArg&) override {
+        ++count;
+        return true;
+    }
+};
+
+std::string Text(std::mt19937& rng, int n) {
+    static const char* words[] = {"alpha", "beta", "gamma", "delta", "echo", "fox", "golf", "hotel"};
+    std::string s;
+    while (static_cast<int>(s.size()) < n) s += std::string(words[rng() % 8]) + " ";
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+Ref<UIAtlas> MakeAtlas() {
+    auto go = engine::GameObject::Create("atlas");
+    auto a = go->AddComponent<UIAtlas>();
+    a->SetSpriteMaterial(UIMaterial::Create("atlas", PixelTexture::Create("atlas", 64, 64)));
+    UISpriteData s;
+    s.name = "box";
+    s.width = s.height = 16;
+    s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = 4;
+    a->spriteList.push_back(s);
+    return a;
+}
+
+void BM_PressHitTestAndDelivery(benchmark::State& state) {
+    engine::Engine::Reset();
+    auto root = UIKit::CreateUI(5);
+    std::mt19937 rng(1);
+    Ref<Receiver> target;
+    for (int p = 0; p < 20; ++p) {
+        auto pg = UIKit::AddChild(root.get());
+        pg->AddComponent<UIPanel>()->SetDepth(p);
+        for (int i = 0; i < 25; ++i) {
+            auto w = UIKit::AddWidget<UIWidget>(pg.get(), i);
+            w->GetTransform()->SetLocalPosition({float(rng() % 1200) - 600, float(rng() % 700) - 350, 0});
+            w->SetDimensions(40, 40);
+            w->GetGameObject()->AddComponent<UIHitBox>();
+            target = w->GetGameObject()->AddComponent<Receiver>();
+        }
+    }
+    engine::Engine::Instance().Frame(1 / 30.0f);
+    const engine::Vector3 p = target->GetTransform()->GetPosition();
+    engine::Camera* cam = UICamera::list().front()->cachedCamera();
+    const engine::Vector3 s = cam->WorldToScreenPoint(p);
+    for (auto _ : state) {
+        engine::GameObject* hit = UICamera::Raycast({s.x, s.y});
+        UICamera::Notify(hit, "OnPress", true);
+        UICamera::Notify(hit, "OnPress", false);
+        UICamera::Notify(hit, "OnClick");
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["delivered"] = target->count;
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_PressHitTestAndDelivery)->Unit(benchmark::kMicrosecond);
+
+void BM_BareRectangleScan(benchmark::State& state) {
+    std::mt19937 rng(1);
+    struct R {
+        float x0, y0, x1, y1;
+        int depth;
+    };
+    std::vector<R> rects(500);
+    for (auto& r : rects) {
+        r.x0 = float(rng() % 1200), r.y0 = float(rng() % 700), r.x1 = r.x0 + 40, r.y1 = r.y0 + 40;
+        r.depth = int(rng() % 1000);
+    }
+    const float px = rects[499].x0 + 1, py = rects[499].y0 + 1;
+    for (auto _ : state) {
+        int best = -1;
+        for (const R& r : rects)
+            if (px >= r.x0 && px <= r.x1 && py >= r.y0 && py <= r.y1 && r.depth > best) best = r.depth;
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_BareRectangleScan)->Unit(benchmark::kMicrosecond);
+
+struct View {
+    Ref<engine::GameObject> root;
+    Ref<UIPanel> panel;
+    std::vector<Ref<UIWidget>> widgets;
+    Ref<FontFace> font;
+    Ref<UIAtlas> atlas;
+    View() {
+        engine::Engine::Reset();
+        root = UIKit::CreateUI(5);
+        auto pg = UIKit::AddChild(root.get());
+        panel = pg->AddComponent<UIPanel>();
+        atlas = MakeAtlas();
+        font = FontFace::Load(kFont);
+        std::mt19937 rng(2);
+        for (int i = 0; i < 300; ++i) {
+            auto s = UIKit::AddWidget<UISprite>(pg.get(), i % 10);
+            s->SetAtlas(atlas);
+            s->SetSpriteName("box");
+            s->SetType(UIBasicSprite::Type::Sliced);
+            s->GetTransform()->SetLocalPosition({float(rng() % 1200) - 600, float(rng() % 700) - 350, 0});
+            widgets.push_back(s);
+        }
+        for (int i = 0; i < 50; ++i) {
+            auto l = UIKit::AddWidget<UILabel>(pg.get(), 20);
+            l->SetTrueTypeFont(font);
+            l->SetFontSize(18);
+            l->SetDimensions(300, 60);
+            l->SetText(Text(rng, 40));
+            widgets.push_back(l);
+        }
+        engine::Engine::Instance().Frame(1 / 30.0f);
+    }
+    ~View() { engine::Engine::Reset(); }
+};
+
+void BM_ViewRebuildAllChanged(benchmark::State& state) {
+    View v;
+    size_t verts = 0;
+    for (auto _ : state) {
+        for (auto& w : v.widgets) w->MarkAsChanged();
+        v.panel->Refresh();
+        verts = 0;
+        for (const UIBatch& b : v.panel->drawCalls()) verts += b.geometry.verts.size();
+    }
+    state.counters["drawCalls"] = static_cast<double>(v.panel->drawCalls().size());
+    state.counters["vertices"] = static_cast<double>(verts);
+}
+BENCHMARK(BM_ViewRebuildAllChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_ViewFrameNothingChanged(benchmark::State& state) {
+    View v;
+    const int before = v.panel->rebuildCount();
+    for (auto _ : state) benchmark::DoNotOptimize(v.panel->Refresh());
+    state.counters["rebuilds"] = v.panel->rebuildCount() - before;
+}
+BENCHMARK(BM_ViewFrameNothingChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyVertexBytes(benchmark::State& state) {
+    View v;
+    v.panel->Refresh();
+    std::vector<UIGeometry> copies(v.panel->drawCalls().size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < copies.size(); ++i) copies[i] = v.panel->drawCalls()[i].geometry;
+        benchmark::DoNotOptimize(copies.data());
+    }
+}
+BENCHMARK(BM_CopyVertexBytes)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::string> Texts() {
+    std::mt19937 rng(3);
+    std::vector<std::string> t(1000);
+    for (auto& s : t) s = Text(rng, 100);
+    return t;
+}
+
+void BM_LabelWrapAndPrint(benchmark::State& state) {
+    engine::Engine::Reset();
+    Ref<FontFace> font = FontFace::Load(kFont);
+    const auto texts = Texts();
+    TextPrinter::dynamicFont = font.get();
+    TextPrinter::bitmapFont = nullptr;
+    TextPrinter::fontSize = 18;
+    TextPrinter::rectWidth = 240;
+    TextPrinter::rectHeight = 1000;
+    UIGeometry g;
+    std::string wrapped;
+    size_t i = 0;
+    for (auto _ : state) {
+        TextPrinter::WrapText(texts[i++ % texts.size()], &wrapped);
+        g.Clear();
+        TextPrinter::Print(wrapped, g);
+        benchmark::DoNotOptimize(g.verts.data());
+    }
+    TextPrinter::dynamicFont = nullptr;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LabelWrapAndPrint)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeTypeAdvanceSum(benchmark::State& state) {
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face;
+    FT_New_Face(lib, kFont, 0, &face);
+    FT_Set_Pixel_Sizes(face, 0, 18);
+    const auto texts = Texts();
+    size_t i = 0;
+    for (auto _ : state) {
+        long sum = 0;
+        for (char c : texts[i++ % texts.size()]) {
+            FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
+            sum += face->glyph->advance.x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FreeTypeAdvanceSum)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#pragma once
+// Keyed curve: keys kept sorted by time, Hermite segments from the keys'
+// tangents, constant before the first and after the last key.
+
+#include <vector>
+
+namespace engine {
+
+struct Keyframe {
+    float time = 0;
+    float value = 0;
+    float inTangent = 0;
+    float outTangent = 0;
+    Keyframe() = default;
+    Keyframe(float t, float v, float inT = 0, float outT = 0) : time(t), value(v), inTangent(inT), outTangent(outT) {}
+};
+
+class AnimationCurve {
+public:
+    AnimationCurve() = default;
+    explicit AnimationCurve(std::vector<Keyframe> keys);
+    // The toolkit's default easing: 0 at 0, 1 at 1, flat ends.
+    static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
+    static AnimationCurve Linear(float t0, float v0, float t1, float v1);
+
+    // Index of the new key, or -1 when a key already sits at that time.
+    int AddKey(const Keyframe& key);
+    int AddKey(float time, float value) { return AddKey(Keyframe(time, value)); }
+    void RemoveKey(int index);  // out of range: nothing
+    int MoveKey(int index, const Keyframe& key);
+    int length() const { return static_cast<int>(m_keys.size()); }
+    const std::vector<Keyframe>& keys() const { return m_keys; }
+    void SetKeys(std::vector<Keyframe> keys);
+    float Evaluate(float time) const;
+
+private:
+    std::vector<Keyframe> m_keys;
+};
+
+}  // namespace engine

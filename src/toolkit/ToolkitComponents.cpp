@@ -1,0 +1,191 @@
+#include "toolkit/ToolkitComponents.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ComponentRegistry.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UICamera.h"
+#include "toolkit/UIEventSink.h"
+#include "toolkit/UIFont.h"
+#include "toolkit/UIHitBox.h"
+#include "toolkit/UIInput.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollBar.h"
+#include "toolkit/UISlider.h"
+#include "toolkit/UISprite.h"
+#include "toolkit/UISpriteAnimation.h"
+#include "toolkit/UITexture.h"
+#include "toolkit/UIToggle.h"
+#include "toolkit/UITweens.h"
+#include "toolkit/UIViewRoot.h"
+
+namespace toolkit {
+
+namespace {
+
+using json = nlohmann::json;
+
+engine::Color ColorOf(const json& v) {
+    return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>(), v.size() > 3 ? v.at(3).get<float>() : 1};
+}
+
+// Fields every widget kind takes.
+bool WidgetField(UIWidget& w, const std::string& f, const json& v) {
+    if (f == "width" && v.is_number_integer())
+        w.SetWidth(v.get<int>());
+    else if (f == "height" && v.is_number_integer())
+        w.SetHeight(v.get<int>());
+    else if (f == "depth" && v.is_number_integer())
+        w.SetDepth(v.get<int>());
+    else if (f == "alpha" && v.is_number())
+        w.SetAlpha(v.get<float>());
+    else if (f == "color" && v.is_array() && v.size() >= 3)
+        w.SetColor(ColorOf(v));
+    else if (f == "pivot" && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 8)
+        w.SetPivot(static_cast<UIWidget::Pivot>(v.get<int>()));
+    else if (f == "isCalculateBounds" && v.is_boolean())
+        w.isCalculateBounds = v.get<bool>();
+    else
+        return false;
+    return true;
+}
+
+template <typename T>
+bool TweenField(T& t, const std::string& f, const json& v) {
+    if (f == "duration" && v.is_number())
+        t.duration = v.get<float>();
+    else if (f == "delay" && v.is_number())
+        t.delay = v.get<float>();
+    else if (f == "style" && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 2)
+        t.style = static_cast<UITweener::Style>(v.get<int>());
+    else if (f == "ignoreTimeScale" && v.is_boolean())
+        t.ignoreTimeScale = v.get<bool>();
+    else if (f == "tweenKey" && v.is_string())
+        t.tweenKey = v.get<std::string>();
+    else if (f == "eventID" && v.is_string())
+        t.eventID = v.get<std::string>();
+    else if (f == "interval" && v.is_number())
+        t.interval = v.get<float>();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+void RegisterToolkitComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<UIViewRoot>("UIViewRoot", [](UIViewRoot& r, const std::string& f, const json& v) {
+        if (f != "manualHeight" || !v.is_number_integer()) return false;
+        r.manualHeight = v.get<int>();
+        return true;
+    });
+    ComponentRegistry::Register<UICamera>("UICamera");
+    ComponentRegistry::SetExecutionOrder<UICamera>(UICamera::kExecutionOrder);
+    ComponentRegistry::Register<UIPanel>("UIPanel", [](UIPanel& p, const std::string& f, const json& v) {
+        if (f == "depth" && v.is_number_integer())
+            p.SetDepth(v.get<int>());
+        else if (f == "alpha" && v.is_number())
+            p.SetAlpha(v.get<float>());
+        else
+            return false;
+        return true;
+    });
+    ComponentRegistry::Register<UIWidget>("UIWidget", WidgetField);
+    ComponentRegistry::Register<UIHitBox>("UIHitBox");
+    ComponentRegistry::Register<UILabel>("UILabel", [](UILabel& l, const std::string& f, const json& v) {
+        if (f == "text" && v.is_string())
+            l.SetText(v.get<std::string>());
+        else if (f == "fontSize" && v.is_number_integer())
+            l.SetFontSize(v.get<int>());
+        else if (f == "spacingX" && v.is_number_integer())
+            l.SetSpacingX(v.get<int>());
+        else if (f == "spacingY" && v.is_number_integer())
+            l.SetSpacingY(v.get<int>());
+        else
+            return WidgetField(l, f, v);
+        return true;
+    });
+    ComponentRegistry::Register<UIFont>("UIFont");
+    ComponentRegistry::Register<UIAtlas>("UIAtlas");
+    ComponentRegistry::Register<UISprite>("UISprite", [](UISprite& s, const std::string& f, const json& v) {
+        if (f == "spriteName" && v.is_string())
+            s.SetSpriteName(v.get<std::string>());
+        else if (f == "type" && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 3)
+            s.SetType(static_cast<UIBasicSprite::Type>(v.get<int>()));
+        else if (f == "fillAmount" && v.is_number())
+            s.SetFillAmount(v.get<float>());
+        else
+            return WidgetField(s, f, v);
+        return true;
+    });
+    ComponentRegistry::Register<UITexture>("UITexture", WidgetField);
+    ComponentRegistry::Register<UIButtonColor>("UIButtonColor");
+    ComponentRegistry::Register<UIButton>("UIButton", [](UIButton& b, const std::string& f, const json& v) {
+        if (!v.is_string()) return false;
+        if (f == "btnKey")
+            b.btnKey = v.get<std::string>();
+        else if (f == "eventID")
+            b.eventID = v.get<std::string>();
+        else if (f == "normalSprite")
+            b.normalSprite = v.get<std::string>();
+        else
+            return false;
+        return true;
+    });
+    ComponentRegistry::Register<UIToggle>("UIToggle", [](UIToggle& t, const std::string& f, const json& v) {
+        if (f == "group" && v.is_number_integer())
+            t.group = v.get<int>();
+        else if (f == "startsActive" && v.is_boolean())
+            t.startsActive = v.get<bool>();
+        else if (f == "optionCanBeNone" && v.is_boolean())
+            t.optionCanBeNone = v.get<bool>();
+        else if (f == "eventID" && v.is_string())
+            t.eventID = v.get<std::string>();
+        else if (f == "targetKey" && v.is_string())
+            t.targetKey = v.get<std::string>();
+        else
+            return false;
+        return true;
+    });
+    ComponentRegistry::Register<UIInput>("UIInput", [](UIInput& i, const std::string& f, const json& v) {
+        if (f == "characterLimit" && v.is_number_integer())
+            i.characterLimit = v.get<int>();
+        else if (f == "savedAs" && v.is_string())
+            i.savedAs = v.get<std::string>();
+        else if (f == "submitEventID" && v.is_string())
+            i.submitEventID = v.get<std::string>();
+        else if (f == "changeEventID" && v.is_string())
+            i.changeEventID = v.get<std::string>();
+        else
+            return false;
+        return true;
+    });
+    ComponentRegistry::Register<UIProgressBar>("UIProgressBar");
+    ComponentRegistry::Register<UISlider>("UISlider");
+    ComponentRegistry::Register<UIScrollBar>("UIScrollBar");
+    ComponentRegistry::Register<PositionTween>("PositionTween", TweenField<PositionTween>);
+    ComponentRegistry::Register<ScaleTween>("ScaleTween", TweenField<ScaleTween>);
+    ComponentRegistry::Register<RotationTween>("RotationTween", TweenField<RotationTween>);
+    ComponentRegistry::Register<AlphaTween>("AlphaTween", TweenField<AlphaTween>);
+    ComponentRegistry::Register<ColorTween>("ColorTween", TweenField<ColorTween>);
+    ComponentRegistry::Register<WidthTween>("WidthTween", TweenField<WidthTween>);
+    ComponentRegistry::Register<HeightTween>("HeightTween", TweenField<HeightTween>);
+    ComponentRegistry::Register<UISpriteAnimation>("UISpriteAnimation",
+                                                   [](UISpriteAnimation& a, const std::string& f, const json& v) {
+                                                       if (f == "namePrefix" && v.is_string())
+                                                           a.namePrefix = v.get<std::string>();
+                                                       else if (f == "framesPerSecond" && v.is_number_integer())
+                                                           a.framesPerSecond = v.get<int>();
+                                                       else if (f == "loop" && v.is_boolean())
+                                                           a.loop = v.get<bool>();
+                                                       else
+                                                           return false;
+                                                       return true;
+                                                   });
+    ComponentRegistry::Register<UIEventSink>("UIEventSink");
+    ComponentRegistry::Register<UIEventRelay>("UIEventRelay");
+}
+
+}  // namespace toolkit

@@ -1,0 +1,10 @@
+#pragma once
+// Names the toolkit's component types in the engine's component registry, so
+// scenes, views and templates can carry them by name and set their simple
+// fields (sizes, depth, colour, text, sprite names, tween settings).
+
+namespace toolkit {
+
+void RegisterToolkitComponents();
+
+}  // namespace toolkit

@@ -1,0 +1,46 @@
+#pragma once
+// A texture atlas: an ordered sprite list over one texture and material.
+// Users register for its change notice (sprites refill, emoji lists reload).
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "toolkit/UIMaterial.h"
+#include "toolkit/UISpriteData.h"
+
+namespace toolkit {
+
+class UIAtlas : public engine::Behaviour {
+public:
+    using Listener = std::function<void(UIAtlas&)>;
+
+    std::vector<UISpriteData> spriteList;
+    float pixelSize = 1;
+
+    UIMaterial* spriteMaterial() const { return mMaterial.get(); }
+    void SetSpriteMaterial(engine::Ref<UIMaterial> m);
+    PixelTexture* texture() const { return mMaterial ? mMaterial->mainTexture.get() : nullptr; }
+    // Null when missing.
+    const UISpriteData* GetSprite(std::string_view name) const;
+    // Names in list order; with a match, only names containing it.
+    std::vector<std::string> GetListOfSprites(std::string_view match = {}) const;
+
+    int AddChangeListener(Listener l);
+    void RemoveChangeListener(int id);
+    // Tells every listener the sprites or the texture changed.
+    void MarkAsChanged();
+    int changeCount() const { return mChanges; }
+
+    void CopyFrom(const engine::Component& source) override;
+
+private:
+    engine::Ref<UIMaterial> mMaterial;
+    std::vector<std::pair<int, Listener>> mListeners;
+    int mNextId = 1;
+    int mChanges = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,55 @@
+#include "toolkit/UIButton.h"
+
+#include "toolkit/UISprite.h"
+
+namespace toolkit {
+
+UIButton* UIButton::current = nullptr;
+std::string UIButton::m_strLuaFnOpen = "biz_open_sys.OpenClick";
+
+void UIButton::SetIsEnabled(bool on) {
+    if (on == mButtonEnabled) return;
+    mButtonEnabled = on;
+    SetState(on ? State::Normal : State::Disabled, true);
+}
+
+void UIButton::SetState(State s, bool immediate) {
+    UIButtonColor::SetState(s, immediate);
+    const std::string* name = &normalSprite;
+    if (s == State::Hover && !hoverSprite.empty())
+        name = &hoverSprite;
+    else if (s == State::Pressed && !pressedSprite.empty())
+        name = &pressedSprite;
+    else if (s == State::Disabled && !disabledSprite.empty())
+        name = &disabledSprite;
+    if (name->empty()) return;
+    engine::GameObject* go = tweenTarget ? tweenTarget.get() : GetGameObject();
+    if (engine::Ref<UISprite> sp = go->GetComponent<UISprite>()) sp->SetSpriteName(*name);
+}
+
+bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (name == "OnClick") {
+        if (current || !isEnabled()) return true;
+        current = this;
+        ++mClicks;
+        try {
+            onClick.Execute();
+        } catch (...) {
+            current = nullptr;
+            throw;
+        }
+        current = nullptr;
+        return true;
+    }
+    return UIButtonColor::ReceiveMessage(name, arg);
+}
+
+void UIButton::CopyFrom(const engine::Component& source) {
+    UIButtonColor::CopyFrom(source);
+    const auto& o = static_cast<const UIButton&>(source);
+    normalSprite = o.normalSprite, hoverSprite = o.hoverSprite, pressedSprite = o.pressedSprite;
+    disabledSprite = o.disabledSprite;
+    mButtonEnabled = o.mButtonEnabled;
+}
+
+}  // namespace toolkit

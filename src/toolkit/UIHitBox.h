@@ -1,0 +1,36 @@
+#pragma once
+// What the UI camera's hit test sees: a rectangle on the object's plane.
+// With autoResize (the default) it is the widget's own rectangle, so it
+// follows the widget when it is resized.
+
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Vector2.h"
+
+namespace toolkit {
+
+class UIWidget;
+
+class UIHitBox : public engine::Behaviour {
+public:
+    static const std::vector<UIHitBox*>& list();
+
+    bool autoResize = true;
+    engine::Vector2 center;
+    engine::Vector2 size{100, 100};
+
+    // Local-space rectangle (x0, y0, x1, y1 in a Vector4 layout).
+    void GetLocalRect(float* x0, float* y0, float* x1, float* y1) const;
+    UIWidget* widget() const;
+    // Depth for ordering hits: the widget's, else 0.
+    int depth() const;
+
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace toolkit

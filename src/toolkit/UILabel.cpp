@@ -1,0 +1,244 @@
+#include "toolkit/UILabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Transform.h"
+#include "toolkit/UIPanel.h"
+
+namespace toolkit {
+
+using engine::Vector2;
+using engine::Vector3;
+
+void UILabel::SetText(std::string t) {
+    if (t == mText) return;
+    mText = std::move(t);
+    MarkAsChanged();
+}
+
+void UILabel::MarkAsChanged() {
+    mShouldProcess = true;
+    UIWidget::MarkAsChanged();
+}
+
+#define TOOLKIT_LABEL_SETTER(Name, field)   \
+    void UILabel::Name(decltype(field) v) { \
+        if (v == field) return;             \
+        field = v;                          \
+        MarkAsChanged();                    \
+    }
+TOOLKIT_LABEL_SETTER(SetSpacingX, mSpacingX)
+TOOLKIT_LABEL_SETTER(SetSpacingY, mSpacingY)
+TOOLKIT_LABEL_SETTER(SetAlignment, mAlignment)
+TOOLKIT_LABEL_SETTER(SetOverflowMethod, mOverflow)
+TOOLKIT_LABEL_SETTER(SetMaxLineCount, mMaxLines)
+TOOLKIT_LABEL_SETTER(SetSupportEncoding, mEncoding)
+#undef TOOLKIT_LABEL_SETTER
+
+void UILabel::SetFontSize(int s) {
+    s = std::clamp(s, 0, 256);
+    if (s == mFontSize) return;
+    mFontSize = s;
+    MarkAsChanged();
+}
+
+void UILabel::SetBitmapFont(engine::Ref<UIFont> f) {
+    if (f == mBitmapFont && !mFont) return;
+    mBitmapFont = std::move(f);
+    mFont = nullptr;
+    MarkAsChanged();
+    if (panel()) panel()->SetDirty();
+}
+
+void UILabel::SetTrueTypeFont(engine::Ref<FontFace> f) {
+    if (f == mFont && !mBitmapFont) return;
+    mFont = std::move(f);
+    mBitmapFont = nullptr;
+    MarkAsChanged();
+    if (panel()) panel()->SetDirty();
+}
+
+void UILabel::SetAmbiguousFont(engine::Object* font) {
+    if (auto* bf = dynamic_cast<UIFont*>(font))
+        SetBitmapFont(engine::Ref<UIFont>(bf));
+    else if (auto* ff = dynamic_cast<FontFace*>(font))
+        SetTrueTypeFont(engine::Ref<FontFace>(ff));
+    else if (!font) {
+        mBitmapFont = nullptr;
+        mFont = nullptr;
+        MarkAsChanged();
+    }
+}
+
+void UILabel::UpdatePrinterSettings() {
+    TextPrinter::bitmapFont = mBitmapFont.get();
+    TextPrinter::dynamicFont = mFont.get();
+    TextPrinter::fontSize = mFinalFontSize;
+    TextPrinter::spacingX = mSpacingX;
+    TextPrinter::spacingY = mSpacingY;
+    TextPrinter::maxLines = mMaxLines;
+    TextPrinter::alignment = mAlignment == Alignment::Automatic ? Alignment::Left : mAlignment;
+    TextPrinter::encoding = mEncoding;
+    TextPrinter::symbolStyle = symbolStyle;
+    TextPrinter::tint = color();
+    const bool wrapWidth = mOverflow != Overflow::ResizeFreely;
+    const bool wrapHeight = mOverflow == Overflow::ShrinkContent || mOverflow == Overflow::ClampContent;
+    TextPrinter::rectWidth = wrapWidth ? mWidth : 1000000;
+    TextPrinter::rectHeight = wrapHeight ? mHeight : 1000000;
+}
+
+void UILabel::ProcessText() {
+    mShouldProcess = false;
+    mFinalFontSize = mFontSize;
+    UpdatePrinterSettings();
+    mFits = TextPrinter::WrapText(mText, &mProcessed);
+    // Shrink: smaller sizes until the whole text fits (never below 1).
+    while (!mFits && mOverflow == Overflow::ShrinkContent && mFinalFontSize > 1) {
+        --mFinalFontSize;
+        UpdatePrinterSettings();
+        mFits = TextPrinter::WrapText(mText, &mProcessed);
+    }
+    mPrinted = TextPrinter::CalculatePrintedSize(mProcessed);
+    if (mOverflow == Overflow::ResizeFreely) {
+        mWidth = std::max(2, static_cast<int>(std::ceil(mPrinted.x)));
+        mHeight = std::max(2, static_cast<int>(std::ceil(mPrinted.y)));
+    } else if (mOverflow == Overflow::ResizeHeight) {
+        mHeight = std::max(2, static_cast<int>(std::ceil(mPrinted.y)));
+    }
+}
+
+const std::string& UILabel::processedText() {
+    if (mShouldProcess) ProcessText();
+    return mProcessed;
+}
+
+Vector2 UILabel::printedSize() {
+    if (mShouldProcess) ProcessText();
+    return mPrinted;
+}
+
+bool UILabel::fitsInRegion() {
+    if (mShouldProcess) ProcessText();
+    return mFits;
+}
+
+Vector2 UILabel::PrintOffset() {
+    if (mShouldProcess) ProcessText();
+    const engine::Vector4 d = drawingDimensions();
+    // Pivot picks the vertical place of the block inside the region.
+    const float slack = mHeight - mPrinted.y;
+    const Vector2 o = pivotOffset();
+    float y = d.w;
+    if (o.y == 0.5f)
+        y -= std::round(slack * 0.5f);
+    else if (o.y == 0.0f)
+        y -= slack;
+    return {d.x, y};
+}
+
+void UILabel::OnFill(UIGeometry& g) {
+    if (!mBitmapFont && !mFont) return;
+    const Vector2 off = PrintOffset();
+    UpdatePrinterSettings();
+    const size_t from = g.verts.size();
+    TextPrinter::Print(mProcessed, g);
+    for (size_t i = from; i < g.verts.size(); ++i) {
+        g.verts[i].x += off.x;
+        g.verts[i].y += off.y;
+    }
+}
+
+UIMaterial* UILabel::material() const {
+    if (mBitmapFont && !mBitmapFont->isDynamic()) {
+        if (mBitmapFont->atlas) return mBitmapFont->atlas->spriteMaterial();
+        return mBitmapFont->material.get();
+    }
+    FontFace* f = mFont ? mFont.get() : (mBitmapFont ? mBitmapFont->dynamicFont.get() : nullptr);
+    if (!f) return nullptr;
+    // One material per font page, shared by every label of the font.
+    if (!mFontMaterial || mFontMaterial->mainTexture.get() != f->page())
+        mFontMaterial = UIMaterial::Create(f->GetName(), engine::Ref<PixelTexture>(f->page()));
+    return mFontMaterial.get();
+}
+
+PixelTexture* UILabel::mainTexture() const {
+    UIMaterial* m = material();
+    return m ? m->mainTexture.get() : nullptr;
+}
+
+void UILabel::MakePixelPerfect() {
+    if (mOverflow == Overflow::ResizeFreely || mOverflow == Overflow::ResizeHeight) {
+        UIWidget::MakePixelPerfect();
+        return;
+    }
+    const Overflow keep = mOverflow;
+    mOverflow = Overflow::ResizeFreely;
+    ProcessText();
+    mOverflow = keep;
+    mShouldProcess = true;
+    UIWidget::MakePixelPerfect();
+}
+
+int UILabel::GetCharacterIndexAtPosition(Vector3 worldPos, bool precise) {
+    if (mShouldProcess) ProcessText();
+    const Vector3 local = GetTransform()->InverseTransformPoint(worldPos);
+    const Vector2 off = PrintOffset();
+    UpdatePrinterSettings();
+    std::vector<Vector3> verts;
+    std::vector<int> indices;
+    const Vector2 p(local.x - off.x, local.y - off.y);
+    int processedIndex;
+    if (precise) {
+        TextPrinter::PrintExactCharacterPositions(mProcessed, verts, indices);
+        processedIndex = TextPrinter::GetExactCharacterIndex(verts, indices, p);
+    } else {
+        TextPrinter::PrintApproximateCharacterPositions(mProcessed, verts, indices);
+        processedIndex = TextPrinter::GetApproximateCharacterIndex(verts, indices, p);
+    }
+    if (processedIndex < 0) return -1;
+    // Wrapping swaps spaces for breaks and may add breaks: map back by
+    // counting the characters that are not added breaks.
+    const std::u16string proc = TextPrinter::ToUtf16(mProcessed), orig = TextPrinter::ToUtf16(mText);
+    size_t o = 0;
+    for (size_t i = 0; i < static_cast<size_t>(processedIndex) && i < proc.size(); ++i) {
+        if (o < orig.size() && (proc[i] == orig[o] || (proc[i] == u'\n' && orig[o] == u' '))) ++o;
+    }
+    return static_cast<int>(o);
+}
+
+std::string UILabel::GetUrlAtCharacterIndex(int index) const {
+    if (index < 0) return {};
+    const std::u16string t = TextPrinter::ToUtf16(mText);
+    if (static_cast<size_t>(index) >= t.size()) return {};
+    const size_t open = t.rfind(u"[url=", static_cast<size_t>(index));
+    if (open == std::u16string::npos) return {};
+    const size_t close = t.find(u"[/url]", open);
+    const size_t bracket = t.find(u']', open);
+    if (bracket == std::u16string::npos || static_cast<size_t>(index) <= bracket) return {};
+    if (close != std::u16string::npos && static_cast<size_t>(index) >= close) return {};
+    return TextPrinter::ToUtf8(t.substr(open + 5, bracket - open - 5));
+}
+
+std::string UILabel::GetUrlAtPosition(Vector3 worldPos) {
+    return GetUrlAtCharacterIndex(GetCharacterIndexAtPosition(worldPos, true));
+}
+
+void UILabel::CopyFrom(const engine::Component& source) {
+    UIWidget::CopyFrom(source);
+    const auto& o = static_cast<const UILabel&>(source);
+    mText = o.mText;
+    mFontSize = o.mFontSize;
+    mSpacingX = o.mSpacingX;
+    mSpacingY = o.mSpacingY;
+    mMaxLines = o.mMaxLines;
+    mEncoding = o.mEncoding;
+    mAlignment = o.mAlignment;
+    mOverflow = o.mOverflow;
+    mBitmapFont = o.mBitmapFont;
+    mFont = o.mFont;
+    symbolStyle = o.symbolStyle;
+    mShouldProcess = true;
+}
+
+}  // namespace toolkit

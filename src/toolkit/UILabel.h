@@ -1,0 +1,94 @@
+#pragma once
+// A text widget: the stored text is wrapped and cut to the widget's region
+// (the processed text) by the overflow mode, then printed with the label's
+// font (dynamic or bitmap) into its geometry.
+
+#include <string>
+
+#include "toolkit/FontFace.h"
+#include "toolkit/TextPrinter.h"
+#include "toolkit/UIFont.h"
+#include "toolkit/UIWidget.h"
+
+namespace toolkit {
+
+class UILabel : public UIWidget {
+public:
+    enum class Overflow { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
+    using Alignment = TextPrinter::Alignment;
+
+    const std::string& text() const { return mText; }
+    void SetText(std::string t);
+    // The wrapped (and possibly cut) text being shown.
+    const std::string& processedText();
+    // Lengths in UTF-16 code units.
+    int textLength() const { return static_cast<int>(TextPrinter::ToUtf16(mText).size()); }
+
+    int fontSize() const { return mFontSize; }
+    void SetFontSize(int s);
+    int spacingX() const { return mSpacingX; }
+    void SetSpacingX(int s);
+    int spacingY() const { return mSpacingY; }
+    void SetSpacingY(int s);
+    Alignment alignment() const { return mAlignment; }
+    void SetAlignment(Alignment a);
+    Overflow overflowMethod() const { return mOverflow; }
+    void SetOverflowMethod(Overflow o);
+    // 0: no line limit.
+    int maxLineCount() const { return mMaxLines; }
+    void SetMaxLineCount(int n);
+    bool supportEncoding() const { return mEncoding; }
+    void SetSupportEncoding(bool on);
+    TextPrinter::SymbolStyle symbolStyle = TextPrinter::SymbolStyle::Normal;
+
+    UIFont* bitmapFont() const { return mBitmapFont.get(); }
+    void SetBitmapFont(engine::Ref<UIFont> f);
+    FontFace* trueTypeFont() const { return mFont.get(); }
+    void SetTrueTypeFont(engine::Ref<FontFace> f);
+    // Either kind of font (the other is cleared); anything else is ignored.
+    void SetAmbiguousFont(engine::Object* font);
+
+    // Size the processed text takes in pixels.
+    engine::Vector2 printedSize();
+    // The whole text fitted into the region.
+    bool fitsInRegion();
+    // Sets the printer from this label (font, size, spacing, region, markup).
+    void UpdatePrinterSettings();
+    // Recomputes the processed text now.
+    void ProcessText();
+
+    // The character under a world point (UTF-16 index), or -1.
+    int GetCharacterIndexAtPosition(engine::Vector3 worldPos, bool precise = true);
+    // The [url=...] that encloses the character under a world point, or empty.
+    std::string GetUrlAtPosition(engine::Vector3 worldPos);
+    std::string GetUrlAtCharacterIndex(int index) const;
+
+    void MarkAsChanged() override;
+    void MakePixelPerfect() override;
+    void OnFill(UIGeometry& geometry) override;
+    UIMaterial* material() const override;
+    PixelTexture* mainTexture() const override;
+    void CopyFrom(const engine::Component& source) override;
+
+private:
+    // Offset from the printer's space (top-left at 0) to the widget's local space.
+    engine::Vector2 PrintOffset();
+    std::string mText;
+    std::string mProcessed;
+    bool mShouldProcess = true;
+    bool mFits = true;
+    engine::Vector2 mPrinted;
+    int mFontSize = 16;
+    int mFinalFontSize = 16;
+    int mSpacingX = 0;
+    int mSpacingY = 0;
+    int mMaxLines = 0;
+    bool mEncoding = true;
+    Alignment mAlignment = Alignment::Left;
+    Overflow mOverflow = Overflow::ShrinkContent;
+    engine::Ref<UIFont> mBitmapFont;
+    engine::Ref<FontFace> mFont;
+    mutable engine::Ref<UIMaterial> mFontMaterial;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,16 @@
+#pragma once
+// A progress bar the player drags: a press or a drag on the bar (or its
+// thumb) sets the value under the finger; the thumb follows the value.
+
+#include "toolkit/UIProgressBar.h"
+
+namespace toolkit {
+
+class UISlider : public UIProgressBar {
+public:
+    engine::Ref<engine::Transform> thumb;
+    void ForceUpdate() override;
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,45 @@
+// Script exports of atlases, sprites and textures.
+
+#include "script/Class.h"
+#include "toolkit/UIAtlas.h"
+#include "toolkit/UISprite.h"
+#include "toolkit/UITexture.h"
+
+using namespace toolkit;
+
+void RegisterUIAtlas(lua_State* L) {
+    script::Class<UIAtlas>(L, "UIAtlas")
+        .Base<engine::Behaviour>()
+        .Field("pixelSize", &UIAtlas::pixelSize)
+        .Method("GetListOfSprites", [](const UIAtlas& a) { return a.GetListOfSprites(); })
+        .Method("HasSprite", [](const UIAtlas& a, std::string name) { return a.GetSprite(name) != nullptr; })
+        .Method("MarkAsChanged", &UIAtlas::MarkAsChanged);
+}
+
+void RegisterUIBasicSprite(lua_State* L) {
+    script::Class<UIBasicSprite>(L, "UIBasicSprite")
+        .Base<UIWidget>()
+        .Property("type", &UIBasicSprite::type, &UIBasicSprite::SetType)
+        .Property("fillDirection", &UIBasicSprite::fillDirection, &UIBasicSprite::SetFillDirection)
+        .Property("fillAmount", &UIBasicSprite::fillAmount, &UIBasicSprite::SetFillAmount)
+        .Property("invert", &UIBasicSprite::invert, &UIBasicSprite::SetInvert)
+        .Field("m_isMakePixelPerfectByLoad", &UIBasicSprite::m_isMakePixelPerfectByLoad);
+}
+
+void RegisterUISprite(lua_State* L) {
+    script::Class<UISprite>(L, "UISprite")
+        .Base<UIBasicSprite>()
+        .Property("spriteName", &UISprite::spriteName,
+                  [](UISprite& s, std::optional<std::string> n) { s.SetSpriteName(n.value_or("")); })
+        .Property(
+            "atlas", [](const UISprite& s) { return engine::Ref<UIAtlas>(s.atlas()); },
+            [](UISprite& s, UIAtlas* a) { s.SetAtlas(engine::Ref<UIAtlas>(a)); })
+        .Property("isValid", &UISprite::isValid);
+}
+
+void RegisterUITexture(lua_State* L) {
+    script::Class<UITexture>(L, "UITexture")
+        .Base<UIBasicSprite>()
+        .Property("uvRect", &UITexture::uvRect, &UITexture::SetUVRect)
+        .Property("hasTexture", [](const UITexture& t) { return t.mainTexture() != nullptr; });
+}

@@ -1,0 +1,70 @@
+// A camera rendering into a texture: a widget's colour inside it, the
+// background around it, and nothing past the panel's clip.
+
+#include "ToolkitFixture.h"
+#include "toolkit/UISprite.h"
+
+using engine::Color;
+using engine::Ref;
+using support::ToolkitFixture;
+
+class Render : public ToolkitFixture {
+protected:
+    void SetUp() override {
+        ToolkitFixture::SetUp();
+        camera = toolkit::UICamera::list().front();
+        camera->cachedCamera()->SetClearFlags(engine::CameraClearFlags::SolidColor);
+        camera->cachedCamera()->SetBackgroundColor(Color::black());
+        // A quarter of the 1280x720 screen: one texel per 4 UI pixels.
+        target = toolkit::PixelTexture::Create("rt", 320, 180);
+        camera->targetTexture = target;
+        auto tex = toolkit::PixelTexture::Create("atlas", 32, 32);
+        tex->FillRect(0, 0, 16, 16, Color::red());
+        auto atlasGo = engine::GameObject::Create("atlas");
+        atlas = atlasGo->AddComponent<toolkit::UIAtlas>();
+        atlas->SetSpriteMaterial(toolkit::UIMaterial::Create("atlas", tex));
+        toolkit::UISpriteData s;
+        s.name = "red";
+        s.x = 0, s.y = 16, s.width = 16, s.height = 16;  // the bottom-left quarter, from the top
+        atlas->spriteList.push_back(s);
+    }
+    // Texel under a UI point.
+    Color At(float x, float y) {
+        return target->GetPixel(static_cast<int>((x + 640) / 4), static_cast<int>((y + 360) / 4));
+    }
+    toolkit::UICamera* camera = nullptr;
+    Ref<toolkit::PixelTexture> target;
+    Ref<toolkit::UIAtlas> atlas;
+};
+
+TEST_F(Render, DrawsTheWidgetInsideAndClipsOutside) {
+    auto sprite = Add<toolkit::UISprite>("s", 0, 0, 200, 100, 1);
+    sprite->SetAtlas(atlas);
+    sprite->SetSpriteName("red");
+    sprite->SetColor(Color(1, 1, 1, 1));
+    Step();
+    EXPECT_EQ(camera->renderedFrames(), 1);
+    struct Case {
+        float x, y;
+        Color expect;
+    } open[] = {{0, 0, Color::red()}, {90, 40, Color::red()}, {120, 0, Color::black()}, {0, 70, Color::black()}};
+    for (const Case& c : open) EXPECT_EQ(At(c.x, c.y), c.expect) << c.x << "," << c.y;
+
+    // Tint halves the green-free red; clip keeps only x < 0.
+    sprite->SetColor(Color(0.5f, 1, 1, 1));
+    panel->SetClipping(toolkit::UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({-100, 0, 200, 400});
+    Step();
+    const Color inside = At(-50, 0);
+    EXPECT_NEAR(inside.r, 0.5f, 1.0f / 255);
+    EXPECT_NEAR(inside.g, 0.0f, 1.0f / 255);
+    EXPECT_EQ(At(50, 0), Color::black());
+}
+
+TEST_F(Render, NothingIsDrawnWithoutATargetTexture) {
+    Add<toolkit::UISprite>("s", 0, 0, 200, 100, 1)->SetAtlas(atlas);
+    camera->targetTexture = nullptr;
+    Step();
+    EXPECT_EQ(camera->renderedFrames(), 0);
+    EXPECT_EQ(target->GetPixel(160, 90), Color::clear());
+}

@@ -1,0 +1,108 @@
+// The toolkit's classes through the script exports: the value-binding
+// names read and write the real members, and scripts drive the controls.
+
+#include "ToolkitFixture.h"
+#include "script/LuaServer.h"
+#include "script/Stack.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UISprite.h"
+#include "toolkit/UITweens.h"
+
+#define TOOLKIT_EXPORT(X)                   \
+    do {                                    \
+        void Register##X(lua_State*);       \
+        list.push_back({#X, &Register##X}); \
+    } while (0)
+
+using support::ToolkitFixture;
+using namespace toolkit;
+
+class ScriptExport : public ToolkitFixture {
+protected:
+    void SetUp() override {
+        ToolkitFixture::SetUp();
+        script::BindList list;
+        TOOLKIT_EXPORT(UIWidget);
+        TOOLKIT_EXPORT(UIPanel);
+        TOOLKIT_EXPORT(UICamera);
+        TOOLKIT_EXPORT(UIBasicSprite);
+        TOOLKIT_EXPORT(UISprite);
+        TOOLKIT_EXPORT(UILabel);
+        TOOLKIT_EXPORT(TextPrinter);
+        TOOLKIT_EXPORT(UIButtonColor);
+        TOOLKIT_EXPORT(UIButton);
+        TOOLKIT_EXPORT(UITweener);
+        TOOLKIT_EXPORT(PositionTween);
+        server = std::make_unique<script::LuaServer>(false);
+        server->Init(list, nullptr, nullptr);
+        while (server->IsRegistering()) server->Tick(0);
+    }
+    void TearDown() override {
+        server.reset();
+        ToolkitFixture::TearDown();
+    }
+    // Runs code with `obj` bound to the object's component of the given type.
+    std::string Run(const std::string& code) {
+        lua_State* L = server->State();
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+            std::string e = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return "error: " + e;
+        }
+        std::string out = lua_isnil(L, -1) ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+        lua_pop(L, 1);
+        return out;
+    }
+    template <typename T>
+    void Bind(const char* name, const engine::Ref<T>& c) {
+        script::Stack<engine::Ref<T>>::Push(server->State(), c);
+        lua_setglobal(server->State(), name);
+    }
+    std::unique_ptr<script::LuaServer> server;
+};
+
+TEST_F(ScriptExport, ValueBindingNamesReachTheMembers) {
+    auto sprite = Add<UISprite>("s", 0, 0, 10, 10, 1);
+    auto label = Add<UILabel>("l", 0, 0, 10, 10, 2);
+    auto button = sprite->GetGameObject()->AddComponent<UIButton>();
+    Bind("sprite", sprite);
+    Bind("label", label);
+    Bind("button", button);
+    EXPECT_EQ(Run("sprite.width = 120 sprite.height = 30 sprite.alpha = 0.5 sprite.spriteName = 'box' "
+                  "label.text = 'hi' label.fontSize = 22 label.spacingX = 2 label.spacingY = 3 "
+                  "button.btnKey = 'k' button.eventID = 'E' button.normalSprite = 'n' "
+                  "return sprite.width .. ',' .. label.text .. ',' .. button.btnKey"),
+              "120,hi,k");
+    EXPECT_EQ(sprite->width(), 120);
+    EXPECT_EQ(sprite->height(), 30);
+    EXPECT_FLOAT_EQ(sprite->alpha(), 0.5f);
+    EXPECT_EQ(sprite->spriteName(), "box");
+    EXPECT_EQ(label->text(), "hi");
+    EXPECT_EQ(label->fontSize(), 22);
+    EXPECT_EQ(label->spacingX(), 2);
+    EXPECT_EQ(label->spacingY(), 3);
+    EXPECT_EQ(button->eventID, "E");
+    EXPECT_EQ(button->normalSprite, "n");
+    // Read-only from scripts.
+    EXPECT_NE(Run("button.IsPressedNow = true").find("error"), std::string::npos);
+}
+
+TEST_F(ScriptExport, ScriptsDriveClicksNotifyAndTweenCurves) {
+    auto w = Add("b", 0, 0, 100, 100, 1);
+    auto button = w->GetGameObject()->AddComponent<UIButton>();
+    Bind("button", button);
+    Bind("go", engine::Ref<engine::GameObject>(w->GetGameObject()));
+    EXPECT_EQ(Run("clicks = 0 button:AddClick(function() clicks = clicks + 1 end) UICamera.Notify(go, 'OnClick') "
+                  "UICamera.ToggleNotify(false) UICamera.Notify(go, 'OnClick') UICamera.ToggleNotify(true) "
+                  "return tostring(clicks) .. tostring(UICamera.IsOverUI(640, 360))"),
+              "1true");
+    auto tween = w->GetGameObject()->AddComponent<PositionTween>();
+    Bind("tween", tween);
+    EXPECT_EQ(Run("tween:SetAnimationCurve({{0, 0, 0, 0}, {1, 2}}) return tween:EvaluateCurve(2)"), "0");
+    ASSERT_EQ(tween->animationCurve.length(), 2);
+    EXPECT_EQ(tween->animationCurve.keys()[1].inTangent, 2.0f);
+    EXPECT_EQ(tween->animationCurve.keys()[1].value, 0.0f);
+    EXPECT_NE(Run("tween:SetAnimationCurve({{0, 0}, 5})").find("each key must be a table"), std::string::npos);
+    EXPECT_EQ(tween->animationCurve.length(), 1);  // the key before the failure stays
+}

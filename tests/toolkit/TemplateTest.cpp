@@ -1,0 +1,56 @@
+// A view template named by component types and fields, built through the
+// engine's registry and added under the UI; the root's container children.
+
+#include <nlohmann/json.hpp>
+
+#include "ToolkitFixture.h"
+#include "engine/ObjectDocument.h"
+#include "toolkit/ToolkitComponents.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UIViewRoot.h"
+
+using support::ToolkitFixture;
+using namespace toolkit;
+
+class Template : public ToolkitFixture {};
+
+TEST_F(Template, ViewFromADocumentJoinsTheUiWithItsFields) {
+    RegisterToolkitComponents();
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "ui_shop", "layer": 0,
+      "components": [ { "type": "UIPanel", "fields": { "depth": 3 } } ],
+      "children": [ { "name": "ui_title",
+        "components": [ { "type": "UILabel", "fields": { "text": "Shop", "fontSize": 24, "width": 200, "depth": 2 } },
+                        { "type": "UIButton", "fields": { "btnKey": "close", "eventID": "SHOP" } } ] } ] })");
+    engine::Ref<engine::GameObject> templ = engine::ObjectDocument::BuildTemplate(doc, "test");
+    ASSERT_TRUE(templ);
+    engine::Transform* main = root->GetComponent<UIViewRoot>()->GetContainer("Container_Main");
+    EXPECT_EQ(main->GetGameObject()->GetLayer(), kLayer);
+    EXPECT_EQ(root->GetComponent<UIViewRoot>()->GetContainer("Container_Main"), main);  // found, not made again
+
+    auto view = UIKit::AddChild(main->GetGameObject(), templ.get());
+    EXPECT_EQ(view->GetLayer(), kLayer);
+    EXPECT_EQ(view->GetTransform()->GetLocalScale(), engine::Vector3::one());
+    auto title = view->GetTransform()->Find("ui_title")->GetGameObject();
+    EXPECT_EQ(title->GetLayer(), kLayer);
+    auto label = title->GetComponent<UILabel>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Shop");
+    EXPECT_EQ(label->fontSize(), 24);
+    EXPECT_EQ(label->width(), 200);
+    EXPECT_EQ(label->panel(), view->GetComponent<UIPanel>().get());
+    EXPECT_EQ(label->raycastDepth(), 3002);
+    EXPECT_EQ(title->GetComponent<UIButton>()->btnKey, "close");
+
+    // A loose object on the UI layer attaches under the root drawing it.
+    auto loose = engine::GameObject::Create("loose");
+    loose->SetLayer(kLayer);
+    loose->GetTransform()->SetLocalPosition({5, 5, 5});
+    EXPECT_TRUE(UIKit::AttachToUIHierarchy(loose.get()));
+    EXPECT_EQ(loose->GetTransform()->GetParent(), root->GetTransform());
+    EXPECT_EQ(loose->GetTransform()->GetLocalPosition(), engine::Vector3::zero());
+    auto other = engine::GameObject::Create("other");
+    other->SetLayer(9);
+    EXPECT_FALSE(UIKit::AttachToUIHierarchy(other.get()));
+}

@@ -56,6 +56,38 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CDependenceManager);
     GAME_EXPORT(CAssetLoaderManager);
     // 5. UI widgets and input (then the UI toolkit's classes)
+    for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));
+    // 6. Hot update and launcher
+    GAME_EXPORT(CHotfixManagerNew);
+    GAME_EXPORT(UtilityZip);
+    GAME_EXPORT(UtilityLZMA);
+    // 7. World view
+    // 8. Effects and combat display
+    GAME_EXPORT(CHeadAnchor);
+    // 9. Platform SDK, channels and device services
+    // 10. Developer tools
+    // Engine and system types beyond the binding layer's own lists
+    GAME_EXPORT(DateTime);
+
+    // The embedding program's own classes
+    for (const script::BindEntry& e : AddedExports()) list.push_back(e);
+    return list;
+}
+
+void BindCustom::AddExport(const char* name, script::BindFunction fn) {
+    for (script::BindEntry& e : AddedExports()) {
+        if (std::string_view(e.name) == name) {
+            e.fn = fn;
+            return;
+        }
+    }
+    AddedExports().push_back({name, fn});
+}
+
+void BindCustom::ClearAddedExports() { AddedExports().clear(); }
+
+script::BindList BindCustom::GetToolkitBindList() {
+    script::BindList list;
     GAME_EXPORT(UIWidget);
     GAME_EXPORT(UIPanel);
     GAME_EXPORT(UIViewRoot);
@@ -85,33 +117,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(HeightTween);
     GAME_EXPORT(UISpriteAnimation);
     GAME_EXPORT(UIEventSink);
-    // 6. Hot update and launcher
-    GAME_EXPORT(CHotfixManagerNew);
-    GAME_EXPORT(UtilityZip);
-    GAME_EXPORT(UtilityLZMA);
-    // 7. World view
-    // 8. Effects and combat display
-    GAME_EXPORT(CHeadAnchor);
-    // 9. Platform SDK, channels and device services
-    // 10. Developer tools
-    // Engine and system types beyond the binding layer's own lists
-    GAME_EXPORT(DateTime);
-
-    // The embedding program's own classes
-    for (const script::BindEntry& e : AddedExports()) list.push_back(e);
     return list;
 }
-
-void BindCustom::AddExport(const char* name, script::BindFunction fn) {
-    for (script::BindEntry& e : AddedExports()) {
-        if (std::string_view(e.name) == name) {
-            e.fn = fn;
-            return;
-        }
-    }
-    AddedExports().push_back({name, fn});
-}
-
-void BindCustom::ClearAddedExports() { AddedExports().clear(); }
 
 #undef GAME_EXPORT

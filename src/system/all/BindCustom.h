@@ -22,6 +22,8 @@ class BindCustom {
 public:
     // Built anew on each call.
     static script::BindList GetBindList();
+    // The UI toolkit's own classes, a part of that list (in its UI section).
+    static script::BindList GetToolkitBindList();
     static void AddExport(const char* name, script::BindFunction fn);
     // Forgets the added entries (tests).
     static void ClearAddedExports();

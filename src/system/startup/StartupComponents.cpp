@@ -1,6 +1,7 @@
 #include "system/startup/StartupComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "toolkit/ToolkitComponents.h"
 #include "system/assets/CSceneDepend.h"
 #include "system/core/scene/DriverHost.h"
 #include "system/platform/ZebSDKCallback.h"
@@ -35,6 +36,8 @@ void RegisterStartupComponents() {
                                               });
     ComponentRegistry::Register<UILoadProgress>("UILoadProgress");
     CSceneDepend::Register();
+    // View templates name the toolkit's widgets by type.
+    toolkit::RegisterToolkitComponents();
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
     DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,25 @@ const std::vector<Row>& Rows() {
              {All("new", {"New"}),
               All("method", {"toString", "initPool", "popDp", "pushDp", "popByteBuffer", "pushByteBuffer"}),
               All("static", {"getInstance"}), All("srw", {"POOL_SIZE", "m_instance"}), All("none", {"m_Stack"})}),
+        Make("CLoaderManager",
+             {All("new", {"New"}), All("static", {"GetInstance"}), All("srw", {"m_instance"}),
+              All("method", {"LoadAsyn", "LoadSync", "CheckExistFile", "GetDependencyAssets", "LoadTxtBytes",
+                             "LoadByResources", "LoadTextureByResources", "GCAll", "CleanTempObjectPool",
+                             "CleanGoPool", "CleanDontDestroyObj", "CleanQueue"})}),
+        Make("CLoaderCache", {All("new", {"New"}), All("static", {"GetInstance"}),
+                              All("method", {"IsCacheUITexture", "IsCacheAvatar"}),
+                              All("srw", {"MEMORY_LIMIT_SIZE_TEXTURE", "MEMORY_LIMIT_SIZE_AVATAR"})}),
+        Make("CDefaultAssetManager",
+             {All("static", {"getInstance"}),
+              All("method", {"ParseJson", "GetFirstAssets", "CheckAsset", "CheckAssetElement", "ReplaceToDefault",
+                             "ReplaceToDefaultElement", "LogAsset", "SaveHistoryAsset"}),
+              All("rw", {"default_npc", "default_monster", "default_wing", "default_efx", "default_wav",
+                         "default_sce", "default_ui_atlas", "default_tex", "default_body", "default_weapon"})}),
+        Make("CDependenceManager", {All("static", {"getInstance"}),
+                                    All("method", {"Init", "GetDependencies", "GetDependenciesByLua", "OnComplete",
+                                                   "OnError", "OnProgress"})}),
+        Make("CAssetLoaderManager", {All("static", {"getInstance"}), All("srw", {"m_instance"}),
+                                     All("method", {"DownloadAssetsByLua", "DownloadAssets", "Pause"})}),
         Make("CHotfixManagerNew", {All("static", {"getInstance"}), All("method", {"BeginHotfix", "Pause", "QuitGame"}),
                                    All("srw", {"m_instance", "isCanHotfix"})}),
         Make("UtilityZip", {All("static", {"Zip", "UnzipFile", "ZipByte", "UnzipByte"})}),
@@ -214,7 +234,14 @@ TEST_F(ExportFormsTest, EveryExportedClassOffersItsMembersInTheirForm) {
     std::map<std::string, const Row*> rows;
     for (const Row& r : Rows()) rows[r.cls] = &r;
 
+    // The toolkit's own classes keep the toolkit's forms; the program's classes
+    // (and the members the program adds) are the ones with a row.
+    std::set<std::string> toolkit;
+    for (const script::BindEntry& e : BindCustom::GetToolkitBindList()) toolkit.insert(e.name);
+    size_t own = 0;
     for (const script::BindEntry& e : list) {
+        if (toolkit.count(e.name)) continue;
+        ++own;
         ASSERT_TRUE(rows.count(e.name)) << "no row for the exported class " << e.name;
         ASSERT_TRUE(byName.count(e.name)) << e.name << " is not reachable";
         const ExportClass& c = *byName[e.name];
@@ -222,7 +249,7 @@ TEST_F(ExportFormsTest, EveryExportedClassOffersItsMembersInTheirForm) {
             EXPECT_EQ(FormOf(c.Find(member)), form) << e.name << "." << member;
         }
     }
-    EXPECT_EQ(rows.size(), list.size()) << "a row names a class the list does not export";
+    EXPECT_EQ(rows.size(), own) << "a row names a class the list does not export";
 }
 
 // What the table checks is what a script sees: the forms drive real calls.

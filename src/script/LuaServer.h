@@ -83,6 +83,8 @@ public:
     // The binding layer's own export lists (engine types).
     static BindList EngineBindList();
 
+    struct LoaderLink;  // the package searcher's way to this object
+
 private:
     friend class LuaHost;
     void InstallSearcher();
@@ -92,6 +94,8 @@ private:
     lua_State* m_L = nullptr;
     std::shared_ptr<StateLife> m_life;
     std::unique_ptr<LuaScheduler> m_scheduler;
+    // Shared with the searcher's link (see LuaScheduler::m_handle).
+    std::shared_ptr<LuaServer*> m_handle = std::make_shared<LuaServer*>(this);
     Loader m_loader;
     engine::Ref<engine::GameObject> m_hostObject;
 

@@ -102,6 +102,37 @@ TEST_F(LuaServerTest, LoadFailuresAreReported) {
     EXPECT_NE(errors[1].find("broken:1:"), std::string::npos) << errors[1];
 }
 
+// The binder checks its closures' links before use (here swapped from C).
+TEST_F(LuaServerTest, TimerAndLoaderLinksAreCheckedBeforeUse) {
+    ASSERT_TRUE(Run("main", "function probe() nowOk, nowErr = pcall(Timer.Now) "
+                            "loadOk, loadErr = pcall(require, 'other') "
+                            "afterOk = pcall(Timer.After, 0, function() end) end"));
+    lua_State* S = L();
+    lua_getglobal(S, "Timer");
+    lua_getfield(S, -1, "Now");
+    lua_getglobal(S, "package");
+    lua_getfield(S, -1, "loaders");
+    lua_rawgeti(S, -1, 2);                     // Timer, Now, package, loaders, searcher
+    ASSERT_TRUE(lua_getupvalue(S, -4, 1));     // the timer link
+    ASSERT_TRUE(lua_setupvalue(S, -2, 1));     // ... as the searcher's link
+    lua_getglobal(S, "io");
+    lua_getfield(S, -1, "stdout");
+    ASSERT_TRUE(lua_setupvalue(S, -6, 1));     // a file as Now's link
+    lua_settop(S, 0);
+    // The searcher's own link is garbage now; closing must not touch it.
+    lua_gc(S, LUA_GCCOLLECT, 0);
+    ASSERT_TRUE(server->CallGlobal("probe"));
+    EXPECT_NE(Str("nowErr").find("bad binder closure: upvalue 1 is a userdata, not a timer link"), std::string::npos)
+        << Str("nowErr");
+    EXPECT_NE(Str("loadErr").find("bad binder closure: upvalue 1 is a timer link, not a loader link"), std::string::npos)
+        << Str("loadErr");
+    lua_getglobal(S, "afterOk");
+    EXPECT_TRUE(lua_toboolean(S, -1));  // the other timer functions kept their link
+    lua_pop(S, 1);
+    server->Close();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 std::vector<std::string> g_registered;
 void RegA(lua_State*) { g_registered.push_back("A"); }
 void RegB(lua_State*) { g_registered.push_back("B"); }

@@ -4,6 +4,7 @@
 #include "script/CallByName.h"
 #include "script/Function.h"
 #include "script/LuaHost.h"
+#include "script/Sandbox.h"
 #include "script/StackGuard.h"
 
 #include <stdexcept>
@@ -88,6 +89,7 @@ LuaServer::LuaServer(bool withHost) {
     m_L = luaL_newstate();
     if (!m_L) throw std::runtime_error("LuaServer: cannot create a Lua state");
     luaL_openlibs(m_L);
+    ConfineLibraries(m_L);
     m_life = LifeOf(m_L);
     InstallSearcher();
     m_scheduler = std::make_unique<LuaScheduler>(m_L);

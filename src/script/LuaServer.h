@@ -14,6 +14,8 @@
 // Modules are loaded by dotted name through the loader only (package.preload
 // still works; the file and native-library searchers are gone). Chunk names
 // are the dotted module names, so error texts read "ui.login:12: ...".
+// The standard libraries are confined as Sandbox.h says (no ffi, a debug
+// library that cannot write into C functions or reach the binder's tables).
 
 #include "engine/GameObject.h"
 #include "script/BindList.h"

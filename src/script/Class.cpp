@@ -3,116 +3,175 @@
 #include <cstdio>
 
 namespace script {
+
+namespace detail {
+// A raw lua_CFunction and its name; upvalue of RawTrampoline.
+struct RawCall {
+    std::string name;
+    lua_CFunction fn;
+    detail::CallSite site;
+};
+
+}  // namespace detail
+
+template <>
+inline constexpr CxxKind kCxxKind<detail::RawCall>{"raw function descriptor"};
+
 namespace detail {
 
 namespace {
 
 using AccessorPtr = std::unique_ptr<Accessor>;
 
-const Accessor* ToAccessor(lua_State* L, int idx) {
-    auto* p = ToCxx<AccessorPtr>(L, idx);
-    return p ? p->get() : nullptr;
+// The index closures keep their table (the members, or the static
+// properties) as their environment, which the VM only ever lets be a table,
+// so the hot path needs no check; a script with the debug library may swap
+// in another table, whose values are checked like any member. Upvalue 1 is
+// the class name, read (and checked) only when an error names the class.
+const char* CheckNameUpvalue(lua_State* L, int n) {
+    if (lua_type(L, lua_upvalueindex(n)) != LUA_TSTRING) [[unlikely]] detail::BadUpvalue(L, n, "class name");
+    return lua_tostring(L, lua_upvalueindex(n));
 }
 
-std::string ValueError(const Accessor& a, const std::exception& e) {
-    if (dynamic_cast<const ArgError*>(&e)) return a.name + ": bad value (" + e.what() + ")";
-    return a.name + ": " + e.what();
+const char* KeyText(lua_State* L, int idx) {
+    return lua_isstring(L, idx) ? lua_tostring(L, idx) : luaL_typename(L, idx);
 }
 
-// __index of objects of a class with properties; upvalue: the members.
+[[noreturn, gnu::cold, gnu::noinline]] void NotAnAccessor(lua_State* L, int idx) {
+    const char* owner = CheckNameUpvalue(L, 1);
+    const char* suffix = nullptr;
+    const char* got = KindNameAt(L, idx, &suffix);
+    lua_pushfstring(L, "%s: a %s%s in its member table is not a property accessor", owner, got, suffix);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+// The accessor stored at idx of a member table; null for a plain member: a
+// method, nil, or whatever else a script stored there. Any other binder
+// payload there was planted: a Lua error, never read as an accessor.
+inline const Accessor* MemberAccessor(lua_State* L, int idx) {
+    void* p = lua_touserdata(L, idx);
+    if (!p) [[likely]] return nullptr;  // functions: the common case
+    auto* hdr = static_cast<CxxHeader*>(p);
+    if (lua_objlen(L, idx) < sizeof(CxxHeader) || hdr->magic != CxxHeader::kMagic) return nullptr;
+    if (hdr->kind == &kCxxKind<AccessorPtr> && hdr->obj) [[likely]] return static_cast<AccessorPtr*>(hdr->obj)->get();
+    NotAnAccessor(L, idx);
+}
+
+// Instance accessors: self at 1, a new value at 3.
+detail::CallSite InstanceSite(const Accessor* a) {
+    detail::CallSite site;
+    site.name = a->name.c_str();
+    site.self = 1;
+    site.value = 3;
+    return site;
+}
+detail::CallSite StaticSite(const Accessor* a) {
+    detail::CallSite site;
+    site.name = a->name.c_str();
+    site.value = 3;
+    return site;
+}
+
+// __index of objects of a class with properties; environment: the members.
 int InstanceIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const Accessor* a = ToAccessor(L, -1);
+    // The VM passes (object, key): the key is looked up in place.
+    if (lua_gettop(L) != 2) [[unlikely]] lua_settop(L, 2);
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    const Accessor* a = MemberAccessor(L, -1);
     if (!a) return 1;  // a method, or nil for an unknown member
+    if (!a->readable) return luaL_error(L, "%s is write-only", a->name.c_str());
     // The accessor stays below the value it pushes.
-    std::string err;
-    if (!a->readable) {
-        err = a->name + " is write-only";
-    } else {
-        try {
-            return a->Get(L);
-        } catch (const std::exception& e) {
-            err = ValueError(*a, e);
-        }
-    }
-    RaiseError(L, err);
+    return detail::Guarded(L, InstanceSite(a), [L, a] { return a->Get(L); });
 }
 
-// __newindex of objects; upvalues: the members, the class name.
+// __newindex of objects; environment: the members.
 int InstanceNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const Accessor* a = ToAccessor(L, -1);
-    // The accessor may stay: the new value is read at 3.
-    std::string err;
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    const Accessor* a = MemberAccessor(L, -1);
     if (!a) {
-        const bool isMethod = lua_isfunction(L, -1);
-        const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
-        err = std::string(lua_tostring(L, lua_upvalueindex(2))) +
-              (isMethod ? ": cannot assign to method '" : " has no field or property '") + key + "'";
-    } else if (!a->writable) {
-        err = a->name + " is read-only";
-    } else {
-        try {
-            a->Set(L);
-            return 0;
-        } catch (const std::exception& e) {
-            err = ValueError(*a, e);
-        }
+        const char* owner = CheckNameUpvalue(L, 1);
+        if (lua_isfunction(L, -1)) return luaL_error(L, "%s: cannot assign to method '%s'", owner, KeyText(L, 2));
+        return luaL_error(L, "%s has no field or property '%s'", owner, KeyText(L, 2));
     }
-    RaiseError(L, err);
+    if (!a->writable) return luaL_error(L, "%s is read-only", a->name.c_str());
+    // The accessor may stay: the new value is read at 3.
+    return detail::Guarded(L, InstanceSite(a), [L, a] {
+        a->Set(L);
+        return 0;
+    });
 }
 
-// __index of class tables; upvalue: static props.
+// __index of class tables; environment: the static properties.
 int StaticIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const Accessor* a = ToAccessor(L, -1);
+    if (lua_gettop(L) != 2) [[unlikely]] lua_settop(L, 2);
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    const Accessor* a = MemberAccessor(L, -1);
     if (!a) return 1;
-    lua_pop(L, 1);
-    std::string err;
-    if (!a->readable) {
-        err = a->name + " is write-only";
-    } else {
-        try {
-            return a->Get(L);
-        } catch (const std::exception& e) {
-            err = ValueError(*a, e);
-        }
-    }
-    RaiseError(L, err);
+    if (!a->readable) return luaL_error(L, "%s is write-only", a->name.c_str());
+    // The accessor stays on the stack while it runs, as for instances.
+    return detail::Guarded(L, StaticSite(a), [L, a] { return a->Get(L); });
 }
 
 // __newindex of class tables: static properties go to C++, other keys are
 // stored in the table (scripts may extend class tables).
 int StaticNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    const Accessor* a = ToAccessor(L, -1);
-    lua_pop(L, 1);
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    const Accessor* a = MemberAccessor(L, -1);
     if (!a) {
+        luaL_checktype(L, 1, LUA_TTABLE);  // the class table, unless called by hand
         lua_settop(L, 3);
         lua_rawset(L, 1);
         return 0;
     }
-    std::string err;
-    if (!a->writable) {
-        err = a->name + " is read-only";
-    } else {
-        try {
-            a->Set(L);
-            return 0;
-        } catch (const std::exception& e) {
-            err = ValueError(*a, e);
-        }
-    }
-    RaiseError(L, err);
+    if (!a->writable) return luaL_error(L, "%s is read-only", a->name.c_str());
+    return detail::Guarded(L, StaticSite(a), [L, a] {
+        a->Set(L);
+        return 0;
+    });
+}
+
+// f with upvalue 1 the class name and the table at `table` as environment.
+void PushIndexClosure(lua_State* L, lua_CFunction f, const char* className, int table) {
+    lua_pushstring(L, className);
+    lua_pushcclosure(L, f, 1);
+    lua_pushvalue(L, table);
+    lua_setfenv(L, -2);
 }
 
 int NoConstructor(lua_State* L) {
-    std::string err = std::string(lua_tostring(L, lua_upvalueindex(1))) + " has no constructor";
-    RaiseError(L, err);
+    return luaL_error(L, "%s has no constructor", CheckNameUpvalue(L, 1));
+}
+
+// Writes to what getmetatable() gives scripts for a bound class.
+int ProtectedWrite(lua_State* L) {
+    return luaL_error(L, "%s: the metatable of a bound class cannot be changed", CheckNameUpvalue(L, 1));
+}
+
+// getmetatable() on a bound class or its objects gives this read-only view
+// instead of the metatable (it names the class as __name), so no script can
+// change a class for every other script. The binder itself reads the real
+// metatables with the raw API, which ignores __metatable.
+void PushClassView(lua_State* L, const char* name) {
+    lua_newuserdata(L, 0);
+    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, name);
+    lua_setfield(L, -2, "__name");
+    lua_setfield(L, -2, "__index");
+    lua_pushstring(L, name);
+    lua_pushcclosure(L, &ProtectedWrite, 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_setmetatable(L, -2);
+}
+
+int RawTrampoline(lua_State* L) {
+    RawCall* call = UpvalueCxx<RawCall>(L, 1);
+    return detail::Guarded(L, call->site, [L, call] { return call->fn(L); });
 }
 
 int BoxGC(lua_State* L) {
@@ -148,7 +207,7 @@ int BoxToString(lua_State* L) {
 bool HasAccessors(lua_State* L, int t) {
     lua_pushnil(L);
     while (lua_next(L, t) != 0) {
-        const bool accessor = ToAccessor(L, -1) != nullptr;
+        const bool accessor = ToCxx<AccessorPtr>(L, -1) != nullptr;
         lua_pop(L, 1);
         if (accessor) {
             lua_pop(L, 1);
@@ -247,24 +306,24 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
     lua_setfield(L, t->mt, "__gc");
     lua_pushcfunction(L, &BoxToString);
     lua_setfield(L, t->mt, "__tostring");
-    lua_pushvalue(L, t->members);
-    lua_pushstring(L, cname.c_str());
-    lua_pushcclosure(L, &InstanceNewIndex, 2);
+    PushIndexClosure(L, &InstanceNewIndex, cname.c_str(), t->members);
     lua_setfield(L, t->mt, "__newindex");
     lua_pushvalue(L, t->members);
     lua_setfield(L, t->mt, "__index");
 
     lua_pushvalue(L, t->staticProps);
     lua_setfield(L, t->staticMt, "__props");
-    lua_pushvalue(L, t->staticProps);
-    lua_pushcclosure(L, &StaticIndex, 1);
+    PushIndexClosure(L, &StaticIndex, cname.c_str(), t->staticProps);
     lua_setfield(L, t->staticMt, "__index");
-    lua_pushvalue(L, t->staticProps);
-    lua_pushcclosure(L, &StaticNewIndex, 1);
+    PushIndexClosure(L, &StaticNewIndex, cname.c_str(), t->staticProps);
     lua_setfield(L, t->staticMt, "__newindex");
     lua_pushstring(L, cname.c_str());
     lua_pushcclosure(L, &NoConstructor, 1);
     lua_setfield(L, t->staticMt, "__call");
+    PushClassView(L, cname.c_str());
+    lua_pushvalue(L, -1);
+    lua_setfield(L, t->mt, "__metatable");
+    lua_setfield(L, t->staticMt, "__metatable");
     lua_pushvalue(L, t->staticMt);
     lua_setmetatable(L, t->table);
 
@@ -274,9 +333,15 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
 }
 
 void RefreshIndex(lua_State* L, const ClassTables& t) {
-    lua_pushvalue(L, t.members);
     // Without properties the VM reads methods from the table directly.
-    if (HasAccessors(L, t.members)) lua_pushcclosure(L, &InstanceIndex, 1);
+    if (HasAccessors(L, t.members)) {
+        lua_pushliteral(L, "__name");
+        lua_rawget(L, t.mt);
+        PushIndexClosure(L, &InstanceIndex, lua_tostring(L, -1), t.members);
+        lua_remove(L, -2);
+    } else {
+        lua_pushvalue(L, t.members);
+    }
     lua_setfield(L, t.mt, "__index");
 }
 
@@ -306,6 +371,15 @@ void AddAccessor(lua_State* L, int propsTable, const char* key, std::unique_ptr<
     lua_pushstring(L, key);
     NewCxx<AccessorPtr>(L, std::move(a));
     lua_rawset(L, propsTable);
+}
+
+void PushRawFunction(lua_State* L, const std::string& fullName, lua_CFunction f, bool method) {
+    RawCall* call = NewCxx<RawCall>(L, RawCall{fullName, f, {}});
+    call->site.name = call->name.c_str();
+    call->site.first = method ? 2 : 1;
+    call->site.self = method ? 1 : 0;
+    call->site.colonHint = method;
+    lua_pushcclosure(L, &RawTrampoline, 1);
 }
 
 void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base) {

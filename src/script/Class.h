@@ -53,6 +53,9 @@ public:
     bool writable = false;
 };
 
+template <>
+inline constexpr CxxKind kCxxKind<std::unique_ptr<Accessor>>{"property accessor"};
+
 namespace detail {
 
 // Tables of one class in one state, found through its metatable. `members`
@@ -74,7 +77,10 @@ void AddCallable(lua_State* L, int table, const char* key, const std::string& fu
 void AddAccessor(lua_State* L, int propsTable, const char* key, std::unique_ptr<Accessor> a);
 // Copies members of the base's tables that the class does not have.
 void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base);
-void SetConstructorMissing(lua_State* L, const ClassTables& t, const std::string& className);
+// Pushes a closure that runs a raw lua_CFunction inside the trampoline's
+// exception boundary, so its C++ exceptions read "<fullName>: message" too.
+// method: self at 1, its arguments from 2.
+void PushRawFunction(lua_State* L, const std::string& fullName, lua_CFunction f, bool method);
 
 template <typename M>
 struct MemObjTraits;
@@ -279,9 +285,11 @@ public:
                             MakeMethod<T>(std::move(f), std::move(d)));
         return *this;
     }
-    // A raw lua_CFunction method (self at 1), for what the conversions cannot say.
+    // A raw lua_CFunction method (self at 1), for what the conversions cannot
+    // say. It runs inside the same exception boundary as every bound call; it
+    // may raise Lua errors itself while it holds nothing with a destructor.
     Class& RawMethod(const char* name, lua_CFunction f) {
-        lua_pushcfunction(m_L, f);
+        detail::PushRawFunction(m_L, m_name + "." + name, f, true);
         lua_setfield(m_L, m_t.members, name);
         return *this;
     }
@@ -315,7 +323,7 @@ public:
         return *this;
     }
     Class& RawStaticMethod(const char* name, lua_CFunction f) {
-        lua_pushcfunction(m_L, f);
+        detail::PushRawFunction(m_L, m_name + "." + name, f, false);
         lua_setfield(m_L, m_t.table, name);
         return *this;
     }
@@ -422,7 +430,7 @@ public:
         return *this;
     }
     Namespace& RawFunction(const char* name, lua_CFunction f) {
-        lua_pushcfunction(m_L, f);
+        detail::PushRawFunction(m_L, m_name + "." + name, f, false);
         lua_setfield(m_L, m_table, name);
         return *this;
     }

@@ -1,5 +1,8 @@
 #include "script/Function.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace script {
 
 namespace {
@@ -16,7 +19,7 @@ std::string ArgumentKinds(lua_State* L, int base) {
 // Picks the overload for the arguments on the stack. When only one overload
 // takes this many arguments it is chosen even if the kinds do not fit, so its
 // conversion names the bad argument.
-const Callable* Select(lua_State* L, const OverloadSet& set, std::string* err) {
+[[gnu::noinline]] const Callable* Select(lua_State* L, const OverloadSet& set) {
     if (set.method && set.owner) CheckObject(L, set.base - 1, set.owner, false);
     const int nargs = lua_gettop(L) - set.base + 1;
     const Callable* best = nullptr;
@@ -35,37 +38,96 @@ const Callable* Select(lua_State* L, const OverloadSet& set, std::string* err) {
         }
     }
     if (!best && byCount == 1) return onlyByCount;
-    if (!best) *err = set.name + ": no overload takes " + ArgumentKinds(L, set.base);
+    if (!best) throw Error("no overload takes " + ArgumentKinds(L, set.base));
     return best;
-}
-
-std::string ArgMessage(const OverloadSet& set, int base, const ArgError& e) {
-    if (set.method && e.Index() == base - 1) {
-        return set.name + ": bad self (" + e.what() + "; call methods with ':')";
-    }
-    return set.name + ": bad argument #" + std::to_string(e.Index() - base + 1) + " (" + e.what() + ")";
 }
 
 }  // namespace
 
-int Trampoline(lua_State* L) {
-    const auto* set = UpvalueCxx<OverloadSet>(L, 1);
-    std::string err;
-    try {
-        const Callable* c = set->single ? set->single : Select(L, *set, &err);
-        if (c) return c->Call(L, set->base);
-    } catch (const ArgError& e) {
-        err = ArgMessage(*set, set->base, e);
-    } catch (const std::exception& e) {
-        err = set->name + ": " + e.what();
+namespace detail {
+
+void ErrorText::Reset() noexcept {
+    m_size = 0;
+    m_cut = false;
+}
+
+void ErrorText::Add(const char* s) noexcept { Add(s, std::strlen(s)); }
+
+void ErrorText::Add(const char* s, size_t n) noexcept {
+    constexpr size_t kEllipsis = 3;
+    if (m_cut) return;
+    const size_t room = kCapacity - kEllipsis - m_size;
+    if (n > room) {
+        n = room;
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        m_cut = true;
     }
-    // Raised here, outside the handlers.
-    RaiseError(L, err);
+    std::memcpy(m_text + m_size, s, n);
+    m_size += n;
+    if (m_cut) {
+        std::memcpy(m_text + m_size, "...", kEllipsis);
+        m_size += kEllipsis;
+    }
+}
+
+void ErrorText::AddNumber(int v) noexcept {
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%d", v);
+    if (n > 0) Add(buf, static_cast<size_t>(n));
+}
+
+void DescribeError(ErrorText& t, const CallSite& site, const std::exception& e) noexcept {
+    t.Reset();
+    t.Add(site.name);
+    t.Add(": ");
+    const auto* arg = dynamic_cast<const ArgError*>(&e);
+    if (!arg) {
+        t.Add(e.what());
+        return;
+    }
+    const int i = arg->Index();
+    if (site.self != 0 && i == site.self) {
+        t.Add("bad self (");
+        t.Add(e.what());
+        if (site.colonHint) t.Add("; call methods with ':'");
+    } else if (site.first == 0 || (site.value != 0 && i == site.value)) {
+        t.Add("bad value (");
+        t.Add(e.what());
+    } else {
+        t.Add("bad argument #");
+        t.AddNumber(i - site.first + 1);
+        t.Add(" (");
+        t.Add(e.what());
+    }
+    t.Add(")");
+}
+
+void RaiseErrorText(lua_State* L, const ErrorText& text) {
+    lua_pushlstring(L, text.Data(), text.Size());
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+}  // namespace detail
+
+int Trampoline(lua_State* L) {
+    OverloadSet* set = UpvalueCxx<OverloadSet>(L, 1);
+    return detail::Guarded(L, set->site, [L, set] {
+        const Callable* c = set->single ? set->single : Select(L, *set);
+        return c->Call(L, set->base);
+    });
 }
 
 void PushOverloadSet(lua_State* L, OverloadSet set) {
     set.single = set.overloads.size() == 1 ? set.overloads.front().get() : nullptr;
-    NewCxx<OverloadSet>(L, std::move(set));
+    OverloadSet* placed = NewCxx<OverloadSet>(L, std::move(set));
+    // The name is read in place from here on: the set never moves again.
+    placed->site.name = placed->name.c_str();
+    placed->site.first = placed->base;
+    if (placed->method) {
+        placed->site.self = placed->base - 1;
+        placed->site.colonHint = true;
+    }
     lua_pushcclosure(L, &Trampoline, 1);
 }
 

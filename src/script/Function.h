@@ -2,14 +2,17 @@
 // Bound C++ functions: every exported function, method and constructor is a
 // C closure over one trampoline. The trampoline picks the overload (by
 // argument count, then by the kinds of the arguments), converts arguments
-// through script::Stack, calls, pushes the results, and turns a C++
-// exception into a Lua error raised after the catch block.
+// through script::Stack, calls and pushes the results. It and every other
+// entry from Lua into bound C++ code (property accessors, raw functions, the
+// script loader) run inside detail::Guarded, the one place where a C++
+// exception becomes a Lua error.
 
 #include "script/CxxObject.h"
 #include "script/LuaRef.h"
 #include "script/Stack.h"
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +99,20 @@ public:
     int maxArgs = 0;
 };
 
+namespace detail {
+// How a failed call is named in its Lua error, "<name>: <message>". An
+// ArgError for stack index `self` reads "bad self (...)", one for `value`
+// "bad value (...)", any other "bad argument #n (...)" counted from `first`
+// (or "bad value" when first is 0: property accessors have no arguments).
+struct CallSite {
+    const char* name = "?";
+    int first = 0;
+    int self = 0;          // 0: no self
+    int value = 0;         // 0: no new value
+    bool colonHint = false;  // "call methods with ':'" after a bad self
+};
+}  // namespace detail
+
 struct OverloadSet {
     std::string name;                // "CByteBuffer.ReadInt", for messages
     const ClassInfo* owner = nullptr;
@@ -103,10 +120,63 @@ struct OverloadSet {
     bool method = false;
     std::vector<std::shared_ptr<const Callable>> overloads;
     const Callable* single = nullptr;  // the only overload, when there is one
+    detail::CallSite site;             // set once the set is in its userdata
 };
+
+template <>
+inline constexpr CxxKind kCxxKind<OverloadSet>{"function descriptor"};
 
 // The C function behind every bound closure (upvalue 1: the OverloadSet).
 int Trampoline(lua_State* L);
+
+namespace detail {
+
+// An error text built inside a catch handler: fixed storage, nothing
+// allocated, nothing to destroy when the Lua error later unwinds past it. A
+// text too long for it is cut at a character boundary and ends in "...".
+class ErrorText {
+public:
+    void Reset() noexcept;
+    void Add(const char* s) noexcept;
+    void Add(const char* s, size_t n) noexcept;
+    void AddNumber(int v) noexcept;
+    const char* Data() const noexcept { return m_text; }
+    size_t Size() const noexcept { return m_size; }
+
+    static constexpr size_t kCapacity = 1024;
+
+private:
+    // Left uninitialised: the hot path never touches it (Reset first).
+    char m_text[kCapacity];
+    size_t m_size;
+    bool m_cut;
+};
+static_assert(std::is_trivially_destructible_v<ErrorText>);
+
+// Writes the error of a caught exception as the site names it (see CallSite).
+void DescribeError(ErrorText& text, const CallSite& site, const std::exception& e) noexcept;
+// Pushes the text and raises it as a Lua error.
+[[noreturn]] void RaiseErrorText(lua_State* L, const ErrorText& text);
+
+// The one place where C++ exceptions turn into Lua errors; every entry from
+// Lua into bound C++ code runs inside it. Returns what body() returns. When
+// body throws a std::exception, the handler only copies the text into a
+// fixed buffer; the Lua error is raised after the handler, when the exception
+// and every C++ object of the call are gone. Lua errors raised inside body
+// pass through untouched. body and the callers' frames must hold nothing
+// with a destructor.
+template <typename Body>
+[[gnu::always_inline]] inline int Guarded(lua_State* L, const CallSite& site, const Body& body) {
+    ErrorText text;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        DescribeError(text, site, e);
+    }
+    RaiseErrorText(L, text);
+}
+
+}  // namespace detail
 
 // Pushes a closure over a new overload set holding `c`.
 void PushOverloadSet(lua_State* L, OverloadSet set);

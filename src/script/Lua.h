@@ -4,16 +4,17 @@
 #include <lua.hpp>
 
 #include <string>
-#include <string_view>
 
 namespace script {
 
-// Raises the Lua error `msg` from a C function. Call only outside any C++
-// catch block: a long jump out of a handler is undefined behaviour.
-[[noreturn]] void RaiseError(lua_State* L, std::string_view msg);
+// What the value at idx is, for messages: the exported class of one of our
+// objects ("CByteBuffer"), the kind of a binder payload ("function
+// descriptor"), else the Lua type name. *suffix receives " (destroyed)",
+// " (finalised)" or "". Both texts live as long as the value; nothing is
+// allocated, so error paths may use it with no C++ object alive.
+const char* KindNameAt(lua_State* L, int idx, const char** suffix);
 
-// The Lua type name of the value at idx, with our own classes named after the
-// exported class ("CByteBuffer", "GameObject (destroyed)").
+// The same as one text ("CByteBuffer", "GameObject (destroyed)").
 std::string TypeNameAt(lua_State* L, int idx);
 
 }  // namespace script

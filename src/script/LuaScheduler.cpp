@@ -10,15 +10,19 @@
 namespace script {
 
 struct LuaScheduler::Link {
-    LuaScheduler* scheduler = nullptr;
+    std::shared_ptr<LuaScheduler*> scheduler;  // null inside once detached
 };
+
+template <>
+inline constexpr CxxKind kCxxKind<LuaScheduler::Link>{"timer link"};
 
 namespace {
 
 LuaScheduler* Sched(lua_State* L) {
     auto* link = UpvalueCxx<LuaScheduler::Link>(L, 1);
-    if (!link->scheduler) luaL_error(L, "Timer: the Lua state is closing");
-    return link->scheduler;
+    LuaScheduler* s = *link->scheduler;
+    if (!s) luaL_error(L, "Timer: the Lua state is closing");
+    return s;
 }
 
 double CheckDelay(lua_State* L, int idx, const char* fn) {
@@ -44,39 +48,39 @@ int64_t OptCount(lua_State* L, int idx, const char* fn) {
     return static_cast<int64_t>(lua_tonumber(L, idx));
 }
 
-int AddCommon(lua_State* L, const char* name, bool repeat, bool frames) {
+int AddCommon(lua_State* L, LuaScheduler* s, const char* name, bool repeat, bool frames) {
     double delay = CheckDelay(L, 1, name);
     if (frames) delay = std::floor(delay);
     CheckFunction(L, 2, name);
     const int64_t count = repeat ? OptCount(L, 3, name) : 1;
     if (repeat && delay <= 0 && frames) delay = 1;
-    const int id = Sched(L)->AddTimer(delay, delay, count, frames, LuaRef(L, 2));
+    const int id = s->AddTimer(delay, delay, count, frames, LuaRef(L, 2));
     lua_pushinteger(L, id);
     return 1;
 }
 
-int L_After(lua_State* L) { return AddCommon(L, "After", false, false); }
-int L_Every(lua_State* L) { return AddCommon(L, "Every", true, false); }
-int L_AfterFrames(lua_State* L) { return AddCommon(L, "AfterFrames", false, true); }
-int L_EveryFrames(lua_State* L) { return AddCommon(L, "EveryFrames", true, true); }
+int TimerAfter(lua_State* L, LuaScheduler* s) { return AddCommon(L, s, "After", false, false); }
+int TimerEvery(lua_State* L, LuaScheduler* s) { return AddCommon(L, s, "Every", true, false); }
+int TimerAfterFrames(lua_State* L, LuaScheduler* s) { return AddCommon(L, s, "AfterFrames", false, true); }
+int TimerEveryFrames(lua_State* L, LuaScheduler* s) { return AddCommon(L, s, "EveryFrames", true, true); }
 
-int L_Cancel(lua_State* L) {
-    lua_pushboolean(L, lua_type(L, 1) == LUA_TNUMBER && Sched(L)->Cancel(static_cast<int>(lua_tointeger(L, 1))));
+int TimerCancel(lua_State* L, LuaScheduler* s) {
+    lua_pushboolean(L, lua_type(L, 1) == LUA_TNUMBER && s->Cancel(static_cast<int>(lua_tointeger(L, 1))));
     return 1;
 }
 
-int L_Start(lua_State* L) {
+int TimerStart(lua_State* L, LuaScheduler* s) {
     CheckFunction(L, 1, "Start");
     const int nargs = lua_gettop(L) - 1;
     lua_State* co = lua_newthread(L);
     lua_insert(L, 1);  // keep the thread below its function and arguments
     lua_xmove(L, co, nargs + 1);
-    Sched(L)->Resume(co, nargs);
+    s->Resume(co, nargs);
     lua_settop(L, 1);
     return 1;
 }
 
-int WaitCommon(lua_State* L, const char* name, bool frames) {
+int WaitCommon(lua_State* L, LuaScheduler* s, const char* name, bool frames) {
     double delay = CheckDelay(L, 1, name);
     if (lua_pushthread(L)) {
         lua_pop(L, 1);
@@ -84,20 +88,31 @@ int WaitCommon(lua_State* L, const char* name, bool frames) {
     }
     lua_pop(L, 1);
     if (frames) delay = std::max(1.0, std::floor(delay));
-    Sched(L)->AddWait(L, delay, frames);
-    return lua_yield(L, 0);
+    s->AddWait(L, delay, frames);
+    return lua_yield(L, 0);  // its -1 passes through the boundary as any result
 }
 
-int L_Wait(lua_State* L) { return WaitCommon(L, "Wait", false); }
-int L_WaitFrames(lua_State* L) { return WaitCommon(L, "WaitFrames", true); }
+int TimerWait(lua_State* L, LuaScheduler* s) { return WaitCommon(L, s, "Wait", false); }
+int TimerWaitFrames(lua_State* L, LuaScheduler* s) { return WaitCommon(L, s, "WaitFrames", true); }
 
-int L_Now(lua_State* L) {
-    lua_pushnumber(L, Sched(L)->Now());
+int TimerNow(lua_State* L, LuaScheduler* s) {
+    lua_pushnumber(L, s->Now());
     return 1;
 }
-int L_FrameNo(lua_State* L) {
-    lua_pushnumber(L, static_cast<lua_Number>(Sched(L)->Frame()));
+int TimerFrameNo(lua_State* L, LuaScheduler* s) {
+    lua_pushnumber(L, static_cast<lua_Number>(s->Frame()));
     return 1;
+}
+
+// Each Timer function: the link checked, then the body inside the binder's
+// one exception boundary (its own errors are plain Lua errors).
+template <int (*Body)(lua_State*, LuaScheduler*)>
+int Entry(lua_State* L) {
+    LuaScheduler* s = Sched(L);
+    detail::CallSite site;
+    site.name = "Timer";
+    site.first = 1;
+    return detail::Guarded(L, site, [L, s] { return Body(L, s); });
 }
 
 }  // namespace
@@ -112,12 +127,18 @@ LuaScheduler::~LuaScheduler() {
 void LuaScheduler::Install() {
     StackGuard guard(m_L);
     detail::PushNamedTable(m_L, "Timer");
-    const luaL_Reg fns[] = {{"After", &L_After},   {"Every", &L_Every},           {"AfterFrames", &L_AfterFrames},
-                            {"EveryFrames", &L_EveryFrames}, {"Cancel", &L_Cancel}, {"Start", &L_Start},
-                            {"Wait", &L_Wait},     {"WaitFrames", &L_WaitFrames}, {"Now", &L_Now},
-                            {"Frame", &L_FrameNo}, {nullptr, nullptr}};
-    m_link = NewCxx<Link>(m_L);
-    m_link->scheduler = this;
+    const luaL_Reg fns[] = {{"After", &Entry<&TimerAfter>},
+                            {"Every", &Entry<&TimerEvery>},
+                            {"AfterFrames", &Entry<&TimerAfterFrames>},
+                            {"EveryFrames", &Entry<&TimerEveryFrames>},
+                            {"Cancel", &Entry<&TimerCancel>},
+                            {"Start", &Entry<&TimerStart>},
+                            {"Wait", &Entry<&TimerWait>},
+                            {"WaitFrames", &Entry<&TimerWaitFrames>},
+                            {"Now", &Entry<&TimerNow>},
+                            {"Frame", &Entry<&TimerFrameNo>},
+                            {nullptr, nullptr}};
+    NewCxx<Link>(m_L)->scheduler = m_handle;
     const int link = lua_gettop(m_L);
     for (const luaL_Reg* r = fns; r->name; ++r) {
         lua_pushvalue(m_L, link);
@@ -128,8 +149,7 @@ void LuaScheduler::Install() {
 }
 
 void LuaScheduler::Detach() {
-    if (m_link) m_link->scheduler = nullptr;
-    m_link = nullptr;
+    *m_handle = nullptr;
     Clear();
 }
 

@@ -77,7 +77,9 @@ public:
 
 private:
     lua_State* m_L;
-    Link* m_link = nullptr;  // owned by the state
+    // Shared with the functions' link, which the state owns and a script
+    // may get collected early: no pointer into the state is kept here.
+    std::shared_ptr<LuaScheduler*> m_handle = std::make_shared<LuaScheduler*>(this);
     double m_now = 0;
     int64_t m_frame = 0;
     int m_nextId = 1;

@@ -2,48 +2,69 @@
 
 #include "engine/Log.h"
 #include "script/CallByName.h"
+#include "script/Function.h"
 #include "script/LuaHost.h"
+#include "script/Sandbox.h"
 #include "script/StackGuard.h"
 
 #include <stdexcept>
 
 namespace script {
 
+struct LuaServer::LoaderLink {
+    std::shared_ptr<LuaServer*> server;  // null inside once closed
+};
+
+template <>
+inline constexpr CxxKind kCxxKind<LuaServer::LoaderLink>{"loader link"};
+
 namespace {
 
 char kRequireKey;
 
-// package.loaders entry: serves every module from the server's loader.
-int Searcher(lua_State* L) {
-    auto* server = static_cast<LuaServer*>(lua_touserdata(L, lua_upvalueindex(1)));
-    const char* name = luaL_checkstring(L, 1);
-    bool found = false;
+struct SearchCall {
+    LuaServer* server;
+    const char* name;
     bool failed = false;
+};
+
+// Stack: the module name, the site name, the chunk name. Leaves the chunk,
+// the "not found" text, or (failed) the error text on top.
+int Search(lua_State* L, SearchCall* call) {
+    const char* chunkName = lua_tostring(L, -1);
+    bool found = false;
+    int status = 0;
     {
-        std::string err;
-        std::optional<std::string> src;
-        try {
-            src = server->Load(name);
-        } catch (const std::exception& e) {
-            err = e.what();
-        }
-        if (!err.empty()) {
-            lua_pushfstring(L, "error loading module '%s': %s", name, err.c_str());
-            failed = true;
-        } else if (src) {
-            const std::string chunk = "@" + std::string(name);
-            if (luaL_loadbuffer(L, src->data(), src->size(), chunk.c_str()) != 0) {
-                lua_pushfstring(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
-                lua_remove(L, -2);
-                failed = true;
-            } else {
-                found = true;
-            }
+        // Only calls that report failure by status while the text is alive.
+        std::optional<std::string> src = call->server->Load(call->name);
+        if (src) {
+            found = true;
+            status = luaL_loadbuffer(L, src->data(), src->size(), chunkName);
         }
     }
-    if (failed) return lua_error(L);
-    if (!found) lua_pushfstring(L, "\n\tno script '%s' from the script loader", name);
+    if (!found) {
+        lua_pushfstring(L, "\n\tno script '%s' from the script loader", call->name);
+    } else if (status != 0) {
+        lua_pushfstring(L, "error loading module '%s':\n\t%s", call->name, lua_tostring(L, -1));
+        call->failed = true;
+    }
     return 1;
+}
+
+// package.loaders entry: serves every module from the server's loader.
+int Searcher(lua_State* L) {
+    LuaServer::LoaderLink* link = UpvalueCxx<LuaServer::LoaderLink>(L, 1);
+    LuaServer* server = *link->server;
+    const char* name = luaL_checkstring(L, 1);
+    if (!server) return luaL_error(L, "error loading module '%s': the Lua state is closing", name);
+    lua_settop(L, 1);
+    detail::CallSite site;
+    site.name = lua_pushfstring(L, "error loading module '%s'", name);  // a loader exception reads "<this>: what"
+    lua_pushfstring(L, "@%s", name);
+    SearchCall call{server, name};
+    const int n = detail::Guarded(L, site, [L, &call] { return Search(L, &call); });
+    if (call.failed) return lua_error(L);
+    return n;
 }
 
 struct EntryCall {
@@ -68,6 +89,7 @@ LuaServer::LuaServer(bool withHost) {
     m_L = luaL_newstate();
     if (!m_L) throw std::runtime_error("LuaServer: cannot create a Lua state");
     luaL_openlibs(m_L);
+    ConfineLibraries(m_L);
     m_life = LifeOf(m_L);
     InstallSearcher();
     m_scheduler = std::make_unique<LuaScheduler>(m_L);
@@ -102,7 +124,7 @@ void LuaServer::InstallSearcher() {
     lua_rawgeti(m_L, -1, 1);  // the preload searcher
     lua_rawseti(m_L, -3, 1);
     lua_pop(m_L, 1);
-    lua_pushlightuserdata(m_L, this);
+    NewCxx<LoaderLink>(m_L)->server = m_handle;
     lua_pushcclosure(m_L, &Searcher, 1);
     lua_rawseti(m_L, -2, 2);
     lua_setfield(m_L, -2, "loaders");
@@ -219,6 +241,7 @@ void LuaServer::Close() {
     }
     m_hostObject.reset();
     m_scheduler->Detach();
+    *m_handle = nullptr;
     m_life->alive = false;
     m_life->errorHook = nullptr;
     lua_State* L = m_L;

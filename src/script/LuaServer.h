@@ -14,6 +14,8 @@
 // Modules are loaded by dotted name through the loader only (package.preload
 // still works; the file and native-library searchers are gone). Chunk names
 // are the dotted module names, so error texts read "ui.login:12: ...".
+// The standard libraries are confined as Sandbox.h says (no ffi, a debug
+// library that cannot write into C functions or reach the binder's tables).
 
 #include "engine/GameObject.h"
 #include "script/BindList.h"
@@ -83,6 +85,8 @@ public:
     // The binding layer's own export lists (engine types).
     static BindList EngineBindList();
 
+    struct LoaderLink;  // the package searcher's way to this object
+
 private:
     friend class LuaHost;
     void InstallSearcher();
@@ -92,6 +96,8 @@ private:
     lua_State* m_L = nullptr;
     std::shared_ptr<StateLife> m_life;
     std::unique_ptr<LuaScheduler> m_scheduler;
+    // Shared with the searcher's link (see LuaScheduler::m_handle).
+    std::shared_ptr<LuaServer*> m_handle = std::make_shared<LuaServer*>(this);
     Loader m_loader;
     engine::Ref<engine::GameObject> m_hostObject;
 

@@ -1,7 +1,10 @@
 #include "script/ObjectBox.h"
 
+#include "script/CxxObject.h"
+#include "script/Stack.h"
 #include "script/StackGuard.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace script {
@@ -19,6 +22,8 @@ void PushIdentityTable(lua_State* L) {
     lua_newtable(L);
     lua_pushliteral(L, "v");
     lua_setfield(L, -2, "__mode");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, &kIdentityKey);
     lua_pushvalue(L, -2);
@@ -28,21 +33,47 @@ void PushIdentityTable(lua_State* L) {
 size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 }  // namespace
 
-void RaiseError(lua_State* L, std::string_view msg) {
-    lua_pushlstring(L, msg.data(), msg.size());
-    lua_error(L);
-    __builtin_unreachable();
-}
-
-std::string TypeNameAt(lua_State* L, int idx) {
+const char* KindNameAt(lua_State* L, int idx, const char** suffix) {
+    *suffix = "";
     if (ObjectBox* box = ToBox(L, idx)) {
-        std::string n = box->cls ? box->cls->name : std::string("object");
-        if (!box->Alive()) n += " (destroyed)";
-        return n;
+        if (!box->Alive()) *suffix = " (destroyed)";
+        return box->cls ? box->cls->name.c_str() : "object";
+    }
+    if (CxxHeader* hdr = CxxHeaderAt(L, idx)) {
+        if (!hdr->obj) *suffix = " (finalised)";
+        return hdr->kind ? hdr->kind->name : "binder object";
     }
     if (lua_type(L, idx) == LUA_TNONE) return "no value";
     return luaL_typename(L, idx);
 }
+
+std::string TypeNameAt(lua_State* L, int idx) {
+    const char* suffix = nullptr;
+    const char* name = KindNameAt(L, idx, &suffix);
+    return std::string(name) + suffix;
+}
+
+namespace detail {
+void ThrowExpected(lua_State* L, int idx, const char* expected) {
+    throw ArgError(idx, std::string(expected) + " expected, got " + TypeNameAt(L, idx));
+}
+
+void ThrowIntegerRange(int idx, lua_Number n) {
+    throw ArgError(idx, "integer out of range (" + std::to_string(n) + ")");
+}
+
+void BadUpvalue(lua_State* L, int n, const char* want) {
+    const char* suffix = nullptr;
+    const char* got = KindNameAt(L, lua_upvalueindex(n), &suffix);
+    if (*suffix && std::strcmp(got, want) == 0) {
+        lua_pushfstring(L, "bad binder closure: its %s (upvalue %d) was finalised", want, n);
+    } else {
+        lua_pushfstring(L, "bad binder closure: upvalue %d is a %s%s, not a %s", n, got, suffix, want);
+    }
+    lua_error(L);
+    __builtin_unreachable();
+}
+}  // namespace detail
 
 bool PushClassMetatable(lua_State* L, const ClassInfo* cls) {
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
@@ -95,7 +126,9 @@ void PushEngineObject(lua_State* L, engine::Object* obj, const ClassInfo* static
     }
     luaL_checkstack(L, 4, "push object");
     if (ObjectBox* known = PushKnown(L, obj)) {
-        if (known->holder == Holder::Engine) {
+        // Trusted only when it is this object's box: a script with the debug
+        // library can reach the table and file another box under the key.
+        if (known->holder == Holder::Engine && known->object == obj) {
             // Seen before as a base class: now known as the more derived one.
             if (known->cls != staticCls && staticCls->DerivesFrom(known->cls) && PushClassMetatable(L, staticCls)) {
                 lua_setmetatable(L, -2);
@@ -143,7 +176,7 @@ void PushBorrowed(lua_State* L, void* ptr, const ClassInfo* cls) {
     }
     luaL_checkstack(L, 4, "push object");
     if (ObjectBox* known = PushKnown(L, ptr)) {
-        if (known->holder != Holder::Value && CastBox(known, cls)) return;
+        if (known->holder != Holder::Value && known->Alive() && CastBox(known, cls) == ptr) return;
         lua_pop(L, 1);
     }
     void* storage = nullptr;

@@ -95,7 +95,8 @@ void PushShared(lua_State* L, std::shared_ptr<T> p) {
         const ClassInfo* cls = &ClassOf<U>();
         void* key = const_cast<U*>(p.get());
         if (ObjectBox* known = PushKnown(L, key)) {
-            if (known->holder == Holder::Shared && CastBox(known, cls)) return;
+            // Only this object's own box (see PushEngineObject).
+            if (known->holder == Holder::Shared && known->Alive() && CastBox(known, cls) == key) return;
             lua_pop(L, 1);
         }
         void* storage = nullptr;

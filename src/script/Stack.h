@@ -38,6 +38,13 @@ namespace script {
 template <typename T>
 inline constexpr bool kIsEngineClass = std::is_base_of_v<engine::Object, T>;
 
+namespace detail {
+// The failures of the conversions, kept out of line so that the checks
+// themselves inline into every bound call.
+[[noreturn, gnu::cold]] void ThrowExpected(lua_State* L, int idx, const char* expected);
+[[noreturn, gnu::cold]] void ThrowIntegerRange(int idx, lua_Number n);
+}  // namespace detail
+
 template <typename T>
 using Decay = std::remove_cv_t<std::remove_reference_t<T>>;
 
@@ -117,7 +124,7 @@ struct Stack<bool> {
         int t = lua_type(L, idx);
         if (t == LUA_TBOOLEAN) return lua_toboolean(L, idx) != 0;
         if (t == LUA_TNIL || t == LUA_TNONE) return false;
-        throw ArgError(idx, "boolean expected, got " + TypeNameAt(L, idx));
+        detail::ThrowExpected(L, idx, "boolean");
     }
     static int Match(lua_State* L, int idx) {
         int t = lua_type(L, idx);
@@ -128,7 +135,7 @@ struct Stack<bool> {
 namespace detail {
 inline lua_Number CheckNumber(lua_State* L, int idx) {
     if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx)) return lua_tonumber(L, idx);
-    throw ArgError(idx, "number expected, got " + TypeNameAt(L, idx));
+    ThrowExpected(L, idx, "number");
 }
 inline int MatchNumber(lua_State* L, int idx) {
     int t = lua_type(L, idx);
@@ -149,9 +156,7 @@ struct Stack<I> {
         constexpr lua_Number lo = static_cast<lua_Number>(std::numeric_limits<I>::min());
         // max()+1 is exact as a double even where max() is not.
         constexpr lua_Number hiExclusive = static_cast<lua_Number>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
-        if (!(n > lo - 1.0 && n < hiExclusive)) {
-            throw ArgError(idx, "integer out of range (" + std::to_string(n) + ")");
-        }
+        if (!(n > lo - 1.0 && n < hiExclusive)) [[unlikely]] detail::ThrowIntegerRange(idx, n);
         return static_cast<I>(n);
     }
     static int Match(lua_State* L, int idx) { return detail::MatchNumber(L, idx); }
@@ -183,7 +188,7 @@ namespace detail {
 inline const char* CheckString(lua_State* L, int idx, size_t* len) {
     int t = lua_type(L, idx);
     if (t == LUA_TSTRING || t == LUA_TNUMBER) return lua_tolstring(L, idx, len);
-    throw ArgError(idx, "string expected, got " + TypeNameAt(L, idx));
+    ThrowExpected(L, idx, "string");
 }
 inline int MatchString(lua_State* L, int idx) {
     int t = lua_type(L, idx);

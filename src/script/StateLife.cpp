@@ -15,6 +15,12 @@ struct LifeHolder {
         if (life) life->alive = false;
     }
 };
+}  // namespace
+
+template <>
+inline constexpr CxxKind kCxxKind<LifeHolder>{"state record"};
+
+namespace {
 
 std::string ErrorText(lua_State* L, int idx) {
     if (const char* s = lua_tostring(L, idx)) return s;
@@ -35,11 +41,16 @@ void PushCxxMetatable(lua_State* L) {
     lua_pop(L, 1);
     lua_createtable(L, 0, 2);
     lua_pushcfunction(L, [](lua_State* S) -> int {
-        auto* hdr = static_cast<CxxHeader*>(lua_touserdata(S, 1));
+        // Also callable by hand through the debug library: anything but one
+        // of ours is left alone, and a payload is destroyed once. Cleared
+        // first, so a use during or after its destructor finds it finalised.
+        CxxHeader* hdr = CxxHeaderAt(S, 1);
         if (hdr && hdr->destroy) {
-            hdr->destroy(hdr->obj);
+            void (*destroy)(void*) = hdr->destroy;
+            void* obj = hdr->obj;
             hdr->destroy = nullptr;
             hdr->obj = nullptr;
+            destroy(obj);
         }
         return 0;
     });

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ protected:
             .Method("Scaled", &Counter::Scaled, script::Defaults(10, 1))
             .Method("Fail", &Counter::Fail)
             .Method("Plus", [](Counter& c, int d) { return c.value + d; })
+            .RawMethod("RawFail", [](lua_State*) -> int { throw std::runtime_error("raw broke"); })
+            .RawStaticMethod("LuaFail", [](lua_State* L) -> int { return luaL_error(L, "plain lua error"); })
+            .StaticMethod("Throw", [](std::string text) { throw std::runtime_error(text); })
             .Property("Value", &Counter::GetValue, &Counter::SetValue)
             .Property("Doubled", [](const Counter& c) { return c.value * 2; })
             .WriteOnlyProperty("Secret", &Counter::SetSecret)
@@ -157,6 +161,8 @@ TEST_F(BindingTest, AccessErrorsAreClear) {
         {"Counter():Add('x')", "Counter.Add: bad argument #1 (number expected, got string)"},
         {"Counter().Add(1)", "Counter.Add: bad self"},
         {"Counter():Fail()", "Counter.Fail: counter broke"},
+        {"Counter():RawFail()", "Counter.RawFail: raw broke"},
+        {"Counter.LuaFail()", "plain lua error"},
         {"Counter():Add(1e300)", "integer out of range"},
         {"Base.WhoOf(Counter())", "Base.WhoOf: bad argument #1 (Base expected, got Counter)"},
         {"Mode()", "attempt to call global 'Mode'"},
@@ -166,6 +172,27 @@ TEST_F(BindingTest, AccessErrorsAreClear) {
         std::string err = lua.Run(c.code);
         EXPECT_NE(err.find(c.message), std::string::npos) << c.code << " gave: " << err;
     }
+}
+
+// The text of a C++ exception is copied into a fixed buffer before the Lua
+// error is raised: a long one is cut, at a character boundary.
+TEST_F(BindingTest, LongErrorTextsAreCutAtACharacterBoundary) {
+    const std::string prefix = "Counter.Throw: ";
+    for (const char* unit : {"x", "\xC3\xA9", "\xE4\xB8\xAD"}) {
+        const std::string err = lua.Run("Counter.Throw(string.rep('" + std::string(unit) + "', 3000))");
+        ASSERT_EQ(err.rfind(prefix, 0), 0u) << err.substr(0, 80);
+        ASSERT_GT(err.size(), 900u);
+        ASSERT_LE(err.size(), 1024u);
+        ASSERT_EQ(err.substr(err.size() - 3), "...");
+        const std::string kept = err.substr(prefix.size(), err.size() - prefix.size() - 3);
+        EXPECT_EQ(kept.size() % std::strlen(unit), 0u) << "a character was cut";
+        EXPECT_EQ(kept, [&] {
+            std::string whole;
+            while (whole.size() < kept.size()) whole += unit;
+            return whole;
+        }());
+    }
+    EXPECT_EQ(lua.Run("Counter.Throw('short')"), "Counter.Throw: short");
 }
 
 TEST_F(BindingTest, StaticMembers) {

@@ -102,6 +102,94 @@ TEST_F(LuaServerTest, LoadFailuresAreReported) {
     EXPECT_NE(errors[1].find("broken:1:"), std::string::npos) << errors[1];
 }
 
+struct Probe {
+    int Get() const { return 1; }
+};
+
+// Downloaded scripts run in this state: LuaJIT's one-line ways to crash the
+// client or to reach the binder's tables are closed, the rest of the
+// standard libraries work as usual.
+TEST_F(LuaServerTest, TheLibrariesAreConfined) {
+    script::Class<Probe>(L(), "Probe").Constructor<>().Method("Get", &Probe::Get);
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* message;  // empty: runs without error
+    };
+    const Case cases[] = {
+        {"ffi", "require('ffi')", "module 'ffi' not found"},
+        {"a C function's upvalue swapped (crashed LuaJIT)",
+         "local w = coroutine.wrap(function() return 1 end) "
+         "assert(debug.setupvalue(w, 1, 42) == nil) assert(w() == 1)",
+         ""},
+        {"a bound function's descriptor taken", "assert(debug.getupvalue(Timer.Now, 1) == nil)", ""},
+        {"a C frame's local changed (crashed LuaJIT)",
+         "table.sort({3, 1, 2}, function(a, b) debug.setlocal(2, 1, 42) return a < b end)",
+         "debug.setlocal: the locals of a C function cannot be changed"},
+        {"a class's metatable through debug",
+         "local m = debug.getmetatable(Probe()) "
+         "assert(m.__name == 'Probe' and m.__gc == nil and m.__index == nil and rawequal(m, getmetatable(Probe)))",
+         ""},
+        {"an object given another metatable", "debug.setmetatable(Probe(), {})", "cannot change a protected metatable"},
+        {"a class table's metatable removed", "debug.setmetatable(Probe, nil)", "cannot change a protected metatable"},
+        {"the registry", "assert(debug.getregistry == nil)", ""},
+        {"what stays",
+         "local x = 1 local function f() return x end "
+         "assert(select(2, debug.getupvalue(f, 1)) == 1) debug.setupvalue(f, 1, 2) assert(f() == 2) "
+         "local function g() local y = 1 debug.setlocal(1, 1, 5) return y end assert(g() == 5) "
+         "local mt = {} local t = setmetatable({}, mt) assert(debug.getmetatable(t) == mt) "
+         "assert(debug.setmetatable(t, nil) and getmetatable(t) == nil) "
+         "assert(debug.getinfo(1, 'S').what == 'main') assert(debug.traceback('x'):find('stack traceback')) "
+         "assert(Probe():Get() == 1)",
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        errors.clear();
+        const std::string module = "case" + std::to_string(++n);
+        const bool ok = Run(module, c.code);
+        if (c.message[0] == '\0') {
+            EXPECT_TRUE(ok) << c.what << ": " << (errors.empty() ? "" : errors.front());
+        } else {
+            EXPECT_FALSE(ok) << c.what;
+            EXPECT_TRUE(!errors.empty() && errors.front().find(c.message) != std::string::npos)
+                << c.what << " gave: " << (errors.empty() ? "" : errors.front());
+        }
+    }
+}
+
+// Behind the confined library the binder still checks its closures' links
+// (here swapped from C, the one way left to do it).
+TEST_F(LuaServerTest, TimerAndLoaderLinksAreCheckedBeforeUse) {
+    ASSERT_TRUE(Run("main", "function probe() nowOk, nowErr = pcall(Timer.Now) "
+                            "loadOk, loadErr = pcall(require, 'other') "
+                            "afterOk = pcall(Timer.After, 0, function() end) end"));
+    lua_State* S = L();
+    lua_getglobal(S, "Timer");
+    lua_getfield(S, -1, "Now");
+    lua_getglobal(S, "package");
+    lua_getfield(S, -1, "loaders");
+    lua_rawgeti(S, -1, 2);                     // Timer, Now, package, loaders, searcher
+    ASSERT_TRUE(lua_getupvalue(S, -4, 1));     // the timer link
+    ASSERT_TRUE(lua_setupvalue(S, -2, 1));     // ... as the searcher's link
+    lua_getglobal(S, "io");
+    lua_getfield(S, -1, "stdout");
+    ASSERT_TRUE(lua_setupvalue(S, -6, 1));     // a file as Now's link
+    lua_settop(S, 0);
+    // The searcher's own link is garbage now; closing must not touch it.
+    lua_gc(S, LUA_GCCOLLECT, 0);
+    ASSERT_TRUE(server->CallGlobal("probe"));
+    EXPECT_NE(Str("nowErr").find("bad binder closure: upvalue 1 is a userdata, not a timer link"), std::string::npos)
+        << Str("nowErr");
+    EXPECT_NE(Str("loadErr").find("bad binder closure: upvalue 1 is a timer link, not a loader link"), std::string::npos)
+        << Str("loadErr");
+    lua_getglobal(S, "afterOk");
+    EXPECT_TRUE(lua_toboolean(S, -1));  // the other timer functions kept their link
+    lua_pop(S, 1);
+    server->Close();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 std::vector<std::string> g_registered;
 void RegA(lua_State*) { g_registered.push_back("A"); }
 void RegB(lua_State*) { g_registered.push_back("B"); }

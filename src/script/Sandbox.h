@@ -1,0 +1,27 @@
+#pragma once
+// What downloaded scripts get of LuaJIT's libraries beyond what the binder
+// itself checks. A script must not be able to crash the client or change a
+// bound class for every other script, and LuaJIT gives it one-line ways to
+// do both that no check of ours can catch, so the client's state is confined:
+//
+//   ffi                    gone (it reads and writes any address)
+//   debug.getupvalue,      as in Lua 5.1: nothing for C functions (LuaJIT
+//   debug.setupvalue       lets a script swap, say, coroutine.wrap's thread
+//                          for a number, and the next call crashes)
+//   debug.setlocal         refused on the frame of a C function (table.sort
+//                          reads its table back from that slot)
+//   debug.getmetatable     honours __metatable, like getmetatable
+//   debug.setmetatable     refuses a protected metatable, like setmetatable
+//   debug.getregistry      gone (it hands out every metatable of the binder)
+//
+// Everything else of the standard libraries stays as it is: traceback,
+// getinfo, getlocal, hooks, and upvalues and locals of Lua functions.
+
+#include "script/Lua.h"
+
+namespace script {
+
+// Applies the above to a state opened with luaL_openlibs.
+void ConfineLibraries(lua_State* L);
+
+}  // namespace script

@@ -85,7 +85,8 @@ protected:
     }
     int Mains() const { return log.Count("[test] main"); }
     bool RunUntilMain(int n = 1) {
-        return StepUntil([&] { return Mains() >= n; }, 120);
+        // Real time as well as frames: the first-run unpacking works on a thread.
+        return StepUntilReal([&] { return Mains() >= n; });
     }
     // The statistics points in the order their marks were saved.
     std::vector<int> Points() const {

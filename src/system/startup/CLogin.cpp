@@ -44,7 +44,7 @@ void CLogin::ClearData() {
     CamCtrl::g_instance.reset();
     CGray::g_instance.reset();
     CByteBufferPool::ClearInstance();
-    CSubPackageManager::g_instance.reset();
+    CSubPackageManager::m_instance.reset();
 }
 
 void CLogin::Start() { StartTask(Restart()); }

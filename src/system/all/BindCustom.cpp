@@ -43,6 +43,7 @@ script::BindList BindCustom::GetBindList() {
     // 4. Asset loading and pools
     // 5. UI widgets and input (then the UI toolkit's classes)
     // 6. Hot update and launcher
+    GAME_EXPORT(CSubPackageManager);
     GAME_EXPORT(UtilityZip);
     GAME_EXPORT(UtilityLZMA);
     // 7. World view

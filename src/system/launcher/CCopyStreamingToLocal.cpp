@@ -87,33 +87,44 @@ void CCopyStreamingToLocal::StartCopy(const EVENT_ELEMENT& callback, const scrip
 engine::Task CCopyStreamingToLocal::CopyGroup(std::vector<std::string> names, std::string target) {
     const bool ios = engine::Application::GetPlatform() == engine::RuntimePlatform::IPhonePlayer;
     for (const std::string& name : names) {
-        std::string url = GlobalPath::PATH_ASSETBUNDLE_STREAMING() + name + GlobalPath::Extension_Zip;
+        const std::string path = GlobalPath::PATH_ASSETBUNDLE_STREAMING() + name + GlobalPath::Extension_Zip;
         // On iOS the folder is read as a file URL, so the characters that
         // mean something in a URL are escaped.
-        if (ios) url = "file://" + Util::EscapeCharacter(url);
-        bool ok = false;
+        const std::string url = ios ? "file://" + Util::EscapeCharacter(path) : path;
+        auto error = std::make_shared<std::string>();
         if (!SafeName::IsConfined(name)) {
-            DB::LogError(url + "\n首包资源解压失败：name leads outside the asset folder");
+            *error = "name leads outside the asset folder";
+        } else if (path.find("://") == std::string::npos) {
+            // A folder of plain files: the worker reads the archive itself,
+            // so no frame waits for the read.
+            BackgroundJob job([path, target, error] {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(path, ec))
+                    *error = "Cannot open the file: " + path;
+                else if (!UtilityZip::UnzipFile(path, target))
+                    *error = "unzip failed";
+            });
+            co_await job;
         } else {
+            // Inside the application package: only the engine's request reads it.
             engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
             req->Send();
             co_await req;
             if (!req->IsSuccess()) {
-                DB::LogError(
-                    url + "\n首包资源解压失败：" +
-                    (req->GetError().empty() ? "status " + std::to_string(req->GetResponseCode()) : req->GetError()));
+                *error = req->GetError().empty() ? "status " + std::to_string(req->GetResponseCode()) : req->GetError();
             } else {
-                // The bytes move to the worker; the unzip logs its own failures.
                 auto bytes = std::make_shared<std::vector<uint8_t>>(req->GetData());
                 req.reset();
-                auto result = std::make_shared<bool>(false);
-                BackgroundJob job([bytes, target, result] { *result = UtilityZip::UnzipFile(*bytes, target); });
+                BackgroundJob job([bytes, target, error] {
+                    if (!UtilityZip::UnzipFile(*bytes, target)) *error = "unzip failed";
+                });
                 co_await job;
-                ok = *result;
-                if (!ok) DB::LogError(url + "\n首包资源解压失败：unzip failed");
             }
         }
-        if (!ok) ++mFailed;
+        if (!error->empty()) {
+            DB::LogError(url + "\n首包资源解压失败：" + *error);
+            ++mFailed;
+        }
         ++mCurrent;
         Progress();
     }

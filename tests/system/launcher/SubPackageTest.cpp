@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
+#include "script/LuaServer.h"
 #include "support/EngineHarness.h"
 #include "support/PeerProcess.h"
 #include "system/core/log/DB.h"
@@ -17,6 +18,7 @@
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/ServerConfig.h"
 #include "system/launcher/CSubPackageManager.h"
+#include "system/launcher/CSubPackageManager_lua.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -302,6 +304,34 @@ TEST_F(SubPackageTest, ResumeWithoutADescriptorRunsTheFinishCheckOnly) {
     CSubPackageManager::getInstance()->Pause(false);
     EXPECT_TRUE(log.Contains("DownLoadFinish return 1"));
     EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(SubPackageTest, ScriptsDriveItThroughTheExport) {
+    Serve({{"a.ab", "from a script"}});
+    script::LuaServer server(false);
+    server.Init({{"CSubPackageManager", &RegisterCSubPackageManager}}, nullptr, nullptr);
+    while (server.IsRegistering()) server.Tick(0);
+    lua_State* L = server.State();
+    const char* chunk = R"(
+        last, codes = -1, 0
+        local m = CSubPackageManager.getInstance()
+        can = CSubPackageManager.IsCanDownloadPackage()
+        m:Pause(false)
+        m:BeginSubPackage(2, function(p, speed) last = p end, function(code) codes = codes + 1 end)
+        same = CSubPackageManager.m_instance == m
+    )";
+    ASSERT_EQ(luaL_dostring(L, chunk), 0) << lua_tostring(L, -1);
+    auto global = [&](const char* name) {
+        lua_getglobal(L, name);
+        const double v = lua_isboolean(L, -1) ? lua_toboolean(L, -1) : lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return v;
+    };
+    ASSERT_TRUE(StepUntilReal([&] { return global("last") >= 1; }));
+    EXPECT_EQ(global("codes"), 0);
+    EXPECT_EQ(global("can"), 1);
+    EXPECT_EQ(global("same"), 1);
+    EXPECT_EQ(Asset("a.ab"), "from a script");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/Util.h"
+#include "system/launcher/ArchiveUnpacker.h"
 #include "system/launcher/BackgroundJob.h"
 #include "system/launcher/CLoadSlider.h"
 #include "system/launcher/SafeName.h"
@@ -101,8 +102,11 @@ engine::Task CCopyStreamingToLocal::CopyGroup(std::vector<std::string> names, st
                 std::error_code ec;
                 if (!std::filesystem::is_regular_file(path, ec))
                     *error = "Cannot open the file: " + path;
-                else if (!UtilityZip::UnzipFile(path, target))
-                    *error = "unzip failed";
+                else {
+                    ArchiveUnpacker::Progress progress;
+                    ArchiveUnpacker::Unpack(path, target, progress);
+                    if (!progress.Whole()) *error = "unzip failed";
+                }
             });
             co_await job;
         } else {

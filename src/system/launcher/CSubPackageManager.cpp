@@ -12,7 +12,6 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
-#include "system/archive/UtilityZip.h"
 #include "system/core/log/DB.h"
 #include "system/core/scene/ManagerHost.h"
 #include "system/core/settings/CertificateCheck.h"
@@ -21,6 +20,7 @@
 #include "system/core/settings/ServerConfig.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
+#include "system/launcher/ArchiveUnpacker.h"
 #include "system/launcher/BackgroundJob.h"
 #include "system/launcher/CHotfixManagerNew.h"
 #include "system/launcher/SafeName.h"
@@ -265,7 +265,10 @@ engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t
                 bundle.replace(at, GlobalPath::Extension_Zip.size(), GlobalPath::Extension_Asset);
             if (!fs::exists(bundle, ec)) {
                 const std::string folder = path.parent_path().string();
-                BackgroundJob job([p, folder] { UtilityZip::UnzipFile(p, folder); });
+                BackgroundJob job([p, folder] {
+                    ArchiveUnpacker::Progress progress;
+                    ArchiveUnpacker::Unpack(p, folder, progress);  // logs its own failures
+                });
                 co_await job;
                 if (generation != m_generation) co_return;
             }

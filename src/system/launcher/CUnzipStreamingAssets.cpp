@@ -1,7 +1,5 @@
 #include "system/launcher/CUnzipStreamingAssets.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -9,28 +7,23 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "system/archive/ZipSupport.h"
 #include "system/core/log/DB.h"
 #include "system/core/scene/ManagerHost.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
+#include "system/launcher/ArchiveUnpacker.h"
 #include "system/launcher/BackgroundJob.h"
 #include "system/launcher/CLoadSlider.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// Large pieces: these archives hold hundreds of megabytes.
-constexpr size_t kPiece = 64 * 1024;
-
 // The temporary name an entry is written under before its rename:
 // "." + name + ".unzip-" + six characters.
 bool IsInterruptedWrite(const std::string& file) {
     const size_t mark = file.rfind(".unzip-");
     return file.size() > 1 && file[0] == '.' && mark != std::string::npos && mark > 0 && file.size() == mark + 13;
 }
-
-void LogEntryFailure(const std::string& text) { engine::Log::Error("[ZipUtility.UnzipFile]: " + text); }
 }  // namespace
 
 engine::Ref<CUnzipStreamingAssets> CUnzipStreamingAssets::m_instance;
@@ -91,70 +84,14 @@ void CUnzipStreamingAssets::StartUnzip() {
     for (const std::string& a : archives) StartTask(UnzipOne(a));
 }
 
-void CUnzipStreamingAssets::UnpackArchive(const std::string& archive, const std::string& folder,
-                                          ArchiveProgress& progress) {
-    int code = 0;
-    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &code);
-    if (!za) {
-        LogEntryFailure(ZipSupport::ErrorTextOfCode(code) + ": " + archive);
-        return;
-    }
-    progress.opened = true;
-    std::string rootPrefix;
-    try {
-        rootPrefix = ZipSupport::RootPrefix(folder);
-    } catch (const std::exception& e) {
-        LogEntryFailure(e.what());
-        progress.opened = false;
-        zip_discard(za);
-        return;
-    }
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        if (zip_stat_index(za, index, 0, &st) != 0) {
-            LogEntryFailure(zip_strerror(za));
-            ++progress.failedEntries;
-            continue;
-        }
-        const std::string name = (st.valid & ZIP_STAT_NAME) ? st.name : "";
-        if (name.empty()) {
-            engine::Log::Write(engine::LogType::Log, "entry.Name " + name);
-            continue;
-        }
-        const bool isDirectory = name.back() == '/';
-        try {
-            ZipSupport::CheckEntryName(name);
-            if (ZipSupport::IsLinkEntry(za, index)) throw ZipSupport::Failure("entry is a link: " + name);
-            const fs::path target = ZipSupport::ConfinedTarget(folder + "/" + name, rootPrefix, isDirectory, name);
-            if (isDirectory) {
-                fs::create_directories(target);
-            } else {
-                // Archives packed without folder entries still unpack.
-                fs::create_directories(target.parent_path());
-                ZipSupport::WriteEntryFile(za, index, target, kPiece);
-            }
-        } catch (const std::exception& e) {
-            LogEntryFailure(e.what());
-            ++progress.failedEntries;
-        }
-        if (!isDirectory) {
-            const int64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<int64_t>(st.comp_size) : 0;
-            progress.compressedDone.fetch_add(comp, std::memory_order_relaxed);
-            progress.filesHandled.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-    zip_discard(za);
-}
-
 engine::Task CUnzipStreamingAssets::UnzipOne(std::string archive) {
     co_await engine::WaitUntil{[this] { return m_running < MAX_WORKERS; }};
     ++m_running;
-    auto progress = std::make_shared<ArchiveProgress>();
+    auto progress = std::make_shared<ArchiveUnpacker::Progress>();
     int64_t reported = 0;
     {
-        BackgroundJob job([archive, folder = outputPath, progress] { UnpackArchive(archive, folder, *progress); });
+        BackgroundJob job(
+            [archive, folder = outputPath, progress] { ArchiveUnpacker::Unpack(archive, folder, *progress); });
         while (!job.IsDone()) {
             co_await engine::NextFrame{};
             const int64_t now = progress->compressedDone.load(std::memory_order_relaxed);

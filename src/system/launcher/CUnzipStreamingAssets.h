@@ -7,7 +7,6 @@
 // run that was cut short) is unpacked again at the next start. Archives are
 // unpacked on worker threads; the main thread only reports progress.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -29,17 +28,6 @@ public:
 
     void CheckUnzip(const EVENT_ELEMENT& callback, const script::Value& param);
     void StartUnzip();
-
-    // What a worker reports while it unpacks one archive.
-    struct ArchiveProgress {
-        std::atomic<int64_t> compressedDone{0};  // compressed sizes of the file entries handled
-        std::atomic<int32_t> filesHandled{0};
-        bool opened = false;  // read once the worker is done
-        int32_t failedEntries = 0;
-    };
-    // Unpacks archive into folder, entry by entry, confined to folder; a
-    // failing entry is logged and the others go on. Any thread.
-    static void UnpackArchive(const std::string& archive, const std::string& folder, ArchiveProgress& progress);
 
     EVENT_ELEMENT mCallback;
     script::Value mCallbackParam;

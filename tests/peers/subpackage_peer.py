@@ -15,7 +15,8 @@ Start-up prints "READY http=<port> control=<port>". The control port takes
 one JSON command per line and answers one JSON line:
 
   {"cmd": "package", "plat", "big", "index", "macro", "prefix",
-   "files": {name: text}, "sizes": {name: n} (n bytes, generated),
+   "files": {name: text}, "files_b64": {name: base64 bytes},
+   "sizes": {name: n} (n bytes, generated),
    "total": n (default: the sum of the file sizes),
    "descriptor": text (replaces the composed descriptor),
    "list": text (replaces the composed list)}
@@ -26,6 +27,7 @@ one JSON command per line and answers one JSON line:
 When stdin is a pipe, the peer exits when it reaches end-of-file there.
 """
 
+import base64
 import json
 import socket
 import sys
@@ -49,6 +51,8 @@ def package(cmd):
     plat, big, index, macro = cmd["plat"], int(cmd["big"]), int(cmd["index"]), int(cmd["macro"])
     prefix = cmd.get("prefix", "/cdn/sub/")
     files = {k: v.encode("utf-8") for k, v in cmd.get("files", {}).items()}
+    for k, v in cmd.get("files_b64", {}).items():
+        files[k] = base64.b64decode(v)
     for k, n in cmd.get("sizes", {}).items():
         files[k] = generated(k, int(n))
     total = cmd.get("total", sum(len(b) for b in files.values()))

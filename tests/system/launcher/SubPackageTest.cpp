@@ -306,6 +306,37 @@ TEST_F(SubPackageTest, ResumeWithoutADescriptorRunsTheFinishCheckOnly) {
     EXPECT_TRUE(Requests().empty());
 }
 
+TEST_F(SubPackageTest, ListedZipsAreUnpackedBesideThemUnlessTheirBundleIsThere) {
+    // Two archives made and encoded by Python's zipfile and base64.
+    const std::string make = resources.Write("zips.py", R"(
+import base64, io, json, zipfile
+out = {}
+for name in ("pack.zip", "done.zip"):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("inner/" + name + ".txt", "inside " + name)
+    out[name] = base64.b64encode(buf.getvalue()).decode()
+print(json.dumps(out))
+)");
+    std::string text;
+    {
+        FILE* p = popen(("python3 '" + make + "'").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        pclose(p);
+    }
+    writable.Write("assets/done.ab", "the bundle the zip would give");
+    Serve(json::object(), {{"files_b64", json::parse(text)}});
+    Begin();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Asset("inner/pack.zip.txt"), "inside pack.zip");
+    EXPECT_FALSE(writable.Exists("assets/inner/done.zip.txt"));
+    EXPECT_TRUE(writable.Exists("assets/pack.zip"));  // the zip stays
+    EXPECT_EQ(SavedIndex(), std::to_string(kIndex));
+}
+
 TEST_F(SubPackageTest, ScriptsDriveItThroughTheExport) {
     Serve({{"a.ab", "from a script"}});
     script::LuaServer server(false);

@@ -11,7 +11,7 @@ PACKAGES=(
   libluajit-5.1-dev libzip-dev liblzma-dev nlohmann-json3-dev
   libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 zip unzip xz-utils openssl clang-format
+  python3 zip unzip xz-utils openssl curl clang-format
 )
 if [[ "$PRESET" == "fuzz" ]]; then
   PACKAGES+=(clang libclang-rt-14-dev)

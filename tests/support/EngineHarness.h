@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/Engine.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -23,6 +26,18 @@ protected:
     template <typename Pred>
     bool StepUntil(Pred pred, int maxFrames = 300, float dt = 1.0f / 30.0f) {
         for (int i = 0; i < maxFrames && !pred(); ++i) Step(1, dt);
+        return pred();
+    }
+    // Runs frames until pred() is true, pausing a millisecond of real time
+    // between frames, for work that finishes on worker threads; gives up
+    // after limit of real time (a hang, not a speed figure). Returns pred().
+    template <typename Pred>
+    bool StepUntilReal(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(30), float dt = 1.0f / 30.0f) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            Step(1, dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return pred();
     }
     engine::Engine& GetEngine() { return engine::Engine::Instance(); }

@@ -59,6 +59,7 @@ script::BindList BindCustom::GetBindList() {
     for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);
+    GAME_EXPORT(CSubPackageManager);
     GAME_EXPORT(UtilityZip);
     GAME_EXPORT(UtilityLZMA);
     // 7. World view

@@ -1,16 +1,22 @@
 #include "system/launcher/CCopyStreamingToLocal.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include "engine/Application.h"
 #include "engine/Resources.h"
 #include "engine/WebRequest.h"
+#include "system/archive/UtilityZip.h"
 #include "system/core/log/DB.h"
+#include "system/core/scene/ManagerHost.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/scene/ManagerHost.h"
 #include "system/core/util/Util.h"
+#include "system/launcher/ArchiveUnpacker.h"
+#include "system/launcher/BackgroundJob.h"
 #include "system/launcher/CLoadSlider.h"
-#include "system/archive/UtilityZip.h"
+#include "system/launcher/SafeName.h"
 
 engine::Ref<CCopyStreamingToLocal> CCopyStreamingToLocal::m_instance;
 
@@ -37,6 +43,13 @@ std::vector<std::string> CCopyStreamingToLocal::FirstPackageArchives() {
     return names;
 }
 
+std::vector<std::vector<std::string>> CCopyStreamingToLocal::SplitGroups(const std::vector<std::string>& names) {
+    std::vector<std::vector<std::string>> groups(TASK_COUNT);
+    const size_t per = names.size() / TASK_COUNT + 1;
+    for (size_t i = 0; i < names.size(); ++i) groups[i / per].push_back(names[i]);
+    return groups;
+}
+
 void CCopyStreamingToLocal::StartCopy(const EVENT_ELEMENT& callback, const script::Value& param) {
     ++startCount;
     if (GameData::getInstance()->GetLocalValue(FLAG_KEY)) {
@@ -53,34 +66,68 @@ void CCopyStreamingToLocal::StartCopy(const EVENT_ELEMENT& callback, const scrip
     }
     mTotal = static_cast<int32_t>(names.size());
     mCurrent = 0;
+    mFailed = 0;
     CLoadSlider::Instance()->CreateLoadSliderUI("ui_loadSlider");
     CLoadSlider::Instance()->SetTextTips(TIP);
     SetEnabled(true);
 
+    // Whatever an earlier, unfinished attempt left behind goes first.
     const std::string target = GlobalPath::PATH_ASSETBUNDLE();
-    std::filesystem::create_directories(target);
+    std::error_code ec;
+    std::filesystem::create_directories(target, ec);
     try {
         Util::DeleteDirectory(target, false);
     } catch (const std::exception& e) {
-        engine::Log::Error(e.what());
+        DB::LogError(std::string("首包资源目录清理失败：") + e.what());
     }
-    const size_t per = names.size() / 8 + 1;
-    for (size_t first = 0; first < names.size(); first += per) {
-        const size_t last = std::min(names.size(), first + per);
-        StartTask(CopyGroup(std::vector<std::string>(names.begin() + first, names.begin() + last), target));
+    for (std::vector<std::string>& group : SplitGroups(names)) {
+        if (!group.empty()) StartTask(CopyGroup(std::move(group), target));
     }
 }
 
 engine::Task CCopyStreamingToLocal::CopyGroup(std::vector<std::string> names, std::string target) {
+    const bool ios = engine::Application::GetPlatform() == engine::RuntimePlatform::IPhonePlayer;
     for (const std::string& name : names) {
-        const std::string url = GlobalPath::PATH_ASSETBUNDLE_STREAMING() + name + GlobalPath::Extension_Zip;
-        engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
-        req->Send();
-        co_await req;
-        if (req->IsNetworkError()) {
-            DB::LogError(url + "\n首包资源解压失败：" + req->GetError());
+        const std::string path = GlobalPath::PATH_ASSETBUNDLE_STREAMING() + name + GlobalPath::Extension_Zip;
+        // On iOS the folder is read as a file URL, so the characters that
+        // mean something in a URL are escaped.
+        const std::string url = ios ? "file://" + Util::EscapeCharacter(path) : path;
+        auto error = std::make_shared<std::string>();
+        if (!SafeName::IsConfined(name)) {
+            *error = "name leads outside the asset folder";
+        } else if (path.find("://") == std::string::npos) {
+            // A folder of plain files: the worker reads the archive itself,
+            // so no frame waits for the read.
+            BackgroundJob job([path, target, error] {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(path, ec))
+                    *error = "Cannot open the file: " + path;
+                else {
+                    ArchiveUnpacker::Progress progress;
+                    ArchiveUnpacker::Unpack(path, target, progress);
+                    if (!progress.Whole()) *error = "unzip failed";
+                }
+            });
+            co_await job;
         } else {
-            UtilityZip::UnzipFile(std::span<const uint8_t>(req->GetData()), target);
+            // Inside the application package: only the engine's request reads it.
+            engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
+            req->Send();
+            co_await req;
+            if (!req->IsSuccess()) {
+                *error = req->GetError().empty() ? "status " + std::to_string(req->GetResponseCode()) : req->GetError();
+            } else {
+                auto bytes = std::make_shared<std::vector<uint8_t>>(req->GetData());
+                req.reset();
+                BackgroundJob job([bytes, target, error] {
+                    if (!UtilityZip::UnzipFile(*bytes, target)) *error = "unzip failed";
+                });
+                co_await job;
+            }
+        }
+        if (!error->empty()) {
+            DB::LogError(url + "\n首包资源解压失败：" + *error);
+            ++mFailed;
         }
         ++mCurrent;
         Progress();
@@ -94,8 +141,13 @@ void CCopyStreamingToLocal::Progress() {
 }
 
 void CCopyStreamingToLocal::Complete() {
-    GameData::getInstance()->Save(FLAG_KEY, 1);
-    DB::Log("首包资源解压完毕!");
+    if (mFailed == 0) {
+        GameData::getInstance()->Save(FLAG_KEY, 1);
+        DB::Log("首包资源解压完毕!");
+    } else {
+        // Not marked done: the next start empties the folder and tries again.
+        DB::LogError("首包资源解压失败：" + std::to_string(mFailed) + "/" + std::to_string(mTotal));
+    }
     StopAllTasks();
     SetEnabled(false);
     CLoadSlider::Instance()->CloseLoadSliderUI();

@@ -2,8 +2,9 @@
 // First-run unpacking on phones: once per installation the zip archives named
 // in the shipped first-package list are read from the read-only asset folder
 // and unzipped into the writable asset folder by eight tasks, behind the
-// loading bar; then "copyStreamingToLocal" = 1 is saved and the completion
-// callback runs.
+// loading bar; then the completion callback runs. "copyStreamingToLocal" = 1
+// is saved only when every archive was unpacked, so a failed or interrupted
+// unpacking starts over (folder emptied) at the next start.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ class CCopyStreamingToLocal : public engine::Behaviour {
 public:
     static inline const std::string FLAG_KEY = "copyStreamingToLocal";
     static inline const std::string TIP = "请稍候，首次进入游戏需要解压少量资源，该过程不消耗流量";
+    static constexpr int32_t TASK_COUNT = 8;
 
     static engine::Ref<CCopyStreamingToLocal> m_instance;
     // Added, disabled, to the main camera's object when missing.
@@ -28,11 +30,14 @@ public:
     // The ".zip" rows of the shipped first-package list "txt/list_asset_first"
     // (name|extension per line), in the list's order.
     static std::vector<std::string> FirstPackageArchives();
+    // Group i of the names: at most n / 8 + 1 names each, filled in order.
+    static std::vector<std::vector<std::string>> SplitGroups(const std::vector<std::string>& names);
 
     EVENT_ELEMENT mCallback;
     script::Value mCallbackParam;
     int32_t mTotal = 0;
     int32_t mCurrent = 0;
+    int32_t mFailed = 0;  // archives that could not be read or unpacked
     int startCount = 0;
 
 private:

@@ -1,5 +1,7 @@
 #include "system/launcher/CLoadSlider.h"
 
+#include <algorithm>
+
 #include "system/core/scene/CCamera.h"
 #include "system/core/scheduler/TimeManager.h"
 
@@ -46,6 +48,16 @@ void CLoadSlider::UpdateProgressReal(float value) {
 void CLoadSlider::UpdateProgress(float value) {
     m_lastProgress = value;
     if (m_uiLoadProgress) m_uiLoadProgress->updateProgress(value);
+}
+
+void CLoadSlider::UpdateProgress(double current, double total, float rate) {
+    float v = m_lastProgress;
+    if (total > 0) {
+        const double fraction = current / total * rate;
+        v = fraction > 1 ? 1.0f : std::max(static_cast<float>(fraction), m_lastProgress);
+    }
+    m_lastProgress = v;
+    if (m_uiLoadProgress) m_uiLoadProgress->updateProgress(v);
 }
 
 void CLoadSlider::ResetProgress() {

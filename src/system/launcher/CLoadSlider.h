@@ -22,6 +22,10 @@ public:
     void CloseLoadSliderUI();
     void UpdateProgressReal(float value);
     void UpdateProgress(float value);
+    // current / total x rate, never below the highest value given this way
+    // since the last reset, at most 1. A total of 0 or less gives no
+    // fraction: the bar keeps the highest value.
+    void UpdateProgress(double current, double total, float rate);
     void ResetProgress();
 
     engine::Ref<UILoadProgress> m_uiLoadProgress;

@@ -46,7 +46,7 @@ void CLogin::ClearData() {
     CamCtrl::g_instance.reset();
     CGray::g_instance.reset();
     CByteBufferPool::ClearInstance();
-    CSubPackageManager::g_instance.reset();
+    CSubPackageManager::m_instance.reset();
     CDefaultAssetManager::m_instance.reset();
     CLoaderManager::m_instance.reset();
 }

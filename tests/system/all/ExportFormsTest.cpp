@@ -181,6 +181,8 @@ const std::vector<Row>& Rows() {
                                      All("method", {"DownloadAssetsByLua", "DownloadAssets", "Pause"})}),
         Make("CHotfixManagerNew", {All("static", {"getInstance"}), All("method", {"BeginHotfix", "Pause", "QuitGame"}),
                                    All("srw", {"m_instance", "isCanHotfix"})}),
+        Make("CSubPackageManager", {All("static", {"getInstance"}), All("srw", {"m_instance"}),
+                                    All("method", {"BeginSubPackage", "Pause", "IsCanDownloadPackage"})}),
         Make("UtilityZip", {All("static", {"Zip", "UnzipFile", "ZipByte", "UnzipByte"})}),
         Make("UtilityLZMA", {All("new", {"New"}), All("static", {"Compress", "Decompress"})}),
         Make("CHeadAnchor", {All("value", {"BottomLeft", "Left", "TopLeft", "Top", "TopRight", "Right", "BottomRight",

@@ -107,7 +107,7 @@ TEST_F(LauncherScreensTest, WindowsUnpackingUnzipsInPlaceAndDeletesTheArchive) {
     int done = 0;
     CUnzipStreamingAssets::GetInstance()->CheckUnzip([&](const script::Value&) { ++done; }, {});
     EXPECT_TRUE(CLoadSlider::Instance()->Exists());
-    ASSERT_TRUE(StepUntil([&] { return done == 1; }, 10));
+    ASSERT_TRUE(StepUntilReal([&] { return done == 1; }));
     EXPECT_EQ(readonly.Read("assets/x/1.txt"), "one\n");
     EXPECT_FALSE(readonly.Exists("assets/sub/a.zip"));
     EXPECT_FALSE(CLoadSlider::Instance()->Exists());

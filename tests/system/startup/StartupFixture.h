@@ -120,7 +120,8 @@ protected:
     }
     int Mains() const { return log.Count("[test] main"); }
     bool RunUntilMain(int n = 1) {
-        return StepUntil([&] { return Mains() >= n; }, 120);
+        // Real time as well as frames: the first-run unpacking works on a thread.
+        return StepUntilReal([&] { return Mains() >= n; });
     }
     support::TempDir content{"gametest-content"};
     std::unique_ptr<support::PeerProcess> peer;

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "script/Lua.h"
+
+void RegisterCSubPackageManager(lua_State* L);

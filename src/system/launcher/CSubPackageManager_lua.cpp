@@ -9,6 +9,6 @@ void RegisterCSubPackageManager(lua_State* L) {
         .StaticMethod("getInstance", &CSubPackageManager::getInstance)
         .Method("BeginSubPackage", &CSubPackageManager::BeginSubPackage)
         .Method("Pause", &CSubPackageManager::Pause)
-        .StaticMethod("IsCanDownloadPackage", &CSubPackageManager::IsCanDownloadPackage)
+        .Method("IsCanDownloadPackage", [](CSubPackageManager&) { return CSubPackageManager::IsCanDownloadPackage(); })
         .StaticField("m_instance", &CSubPackageManager::m_instance);
 }

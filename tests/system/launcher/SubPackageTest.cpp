@@ -346,7 +346,7 @@ TEST_F(SubPackageTest, ScriptsDriveItThroughTheExport) {
     const char* chunk = R"(
         last, codes = -1, 0
         local m = CSubPackageManager.getInstance()
-        can = CSubPackageManager.IsCanDownloadPackage()
+        can = CSubPackageManager.getInstance():IsCanDownloadPackage()
         m:Pause(false)
         m:BeginSubPackage(2, function(p, speed) last = p end, function(code) codes = codes + 1 end)
         same = CSubPackageManager.m_instance == m

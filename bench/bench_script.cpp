@@ -93,11 +93,13 @@ class Bench {
 public:
     Bench(bool ours, bool props, const char* body) : m_L(luaL_newstate()) {
         luaL_openlibs(m_L);
-        if (ours) RegisterOurs(m_L, props);
-        else RegisterRaw(m_L, props);
+        if (ours)
+            RegisterOurs(m_L, props);
+        else
+            RegisterRaw(m_L, props);
         std::string code = std::string("local o = ") + (ours ? "Acc()" : "RawAcc()") +
-                           "\nfunction run() local s = 0 for i = 1, " + std::to_string(kCallsPerIteration) +
-                           " do " + body + " end return s end";
+                           "\nfunction run() local s = 0 for i = 1, " + std::to_string(kCallsPerIteration) + " do " +
+                           body + " end return s end";
         if (luaL_dostring(m_L, code.c_str()) != 0) {
             fprintf(stderr, "%s\n", lua_tostring(m_L, -1));
             std::abort();

@@ -12,7 +12,7 @@ namespace script {
 using BindFunction = void (*)(lua_State* L);
 
 struct BindEntry {
-    const char* name;   // for messages ("CByteBuffer")
+    const char* name;  // for messages ("CByteBuffer")
     BindFunction fn;
 };
 

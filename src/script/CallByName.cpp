@@ -1,6 +1,5 @@
 #include "script/CallByName.h"
 
-
 namespace script {
 
 namespace {
@@ -68,7 +67,8 @@ Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error, boo
             lua_settop(L, base);
             return Lookup::NotFound;
         }
-        type = Step(L, table, [&] { lua_pushlstring(L, part.data(), part.size()); }, error);
+        type = Step(
+            L, table, [&] { lua_pushlstring(L, part.data(), part.size()); }, error);
         if (type == LUA_TNONE) {
             lua_settop(L, base);
             return Lookup::Failed;
@@ -90,7 +90,8 @@ Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* e
             return Lookup::NotFound;
         }
         const int ref = keyRefs[i];
-        type = Step(L, table, [L, ref] { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }, error);
+        type = Step(
+            L, table, [L, ref] { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }, error);
         if (type == LUA_TNONE) {
             lua_settop(L, base);
             return Lookup::Failed;

@@ -26,7 +26,6 @@ Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nu
 
 // The same with the name already split: the parts are strings held in the
 // registry under keyRefs (see NameKeyCache), which saves hashing them again.
-Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* error = nullptr,
-                  bool keepChain = false);
+Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* error = nullptr, bool keepChain = false);
 
 }  // namespace script

@@ -29,7 +29,8 @@ using AccessorPtr = std::unique_ptr<Accessor>;
 // in another table, whose values are checked like any member. Upvalue 1 is
 // the class name, read (and checked) only when an error names the class.
 const char* CheckNameUpvalue(lua_State* L, int n) {
-    if (lua_type(L, lua_upvalueindex(n)) != LUA_TSTRING) [[unlikely]] detail::BadUpvalue(L, n, "class name");
+    if (lua_type(L, lua_upvalueindex(n)) != LUA_TSTRING) [[unlikely]]
+        detail::BadUpvalue(L, n, "class name");
     return lua_tostring(L, lua_upvalueindex(n));
 }
 
@@ -51,10 +52,12 @@ const char* KeyText(lua_State* L, int idx) {
 // payload there was planted: a Lua error, never read as an accessor.
 inline const Accessor* MemberAccessor(lua_State* L, int idx) {
     void* p = lua_touserdata(L, idx);
-    if (!p) [[likely]] return nullptr;  // functions: the common case
+    if (!p) [[likely]]
+        return nullptr;  // functions: the common case
     auto* hdr = static_cast<CxxHeader*>(p);
     if (lua_objlen(L, idx) < sizeof(CxxHeader) || hdr->magic != CxxHeader::kMagic) return nullptr;
-    if (hdr->kind == &kCxxKind<AccessorPtr> && hdr->obj) [[likely]] return static_cast<AccessorPtr*>(hdr->obj)->get();
+    if (hdr->kind == &kCxxKind<AccessorPtr> && hdr->obj) [[likely]]
+        return static_cast<AccessorPtr*>(hdr->obj)->get();
     NotAnAccessor(L, idx);
 }
 
@@ -76,7 +79,8 @@ detail::CallSite StaticSite(const Accessor* a) {
 // __index of objects of a class with properties; environment: the members.
 int InstanceIndex(lua_State* L) {
     // The VM passes (object, key): the key is looked up in place.
-    if (lua_gettop(L) != 2) [[unlikely]] lua_settop(L, 2);
+    if (lua_gettop(L) != 2) [[unlikely]]
+        lua_settop(L, 2);
     lua_rawget(L, LUA_ENVIRONINDEX);
     const Accessor* a = MemberAccessor(L, -1);
     if (!a) return 1;  // a method, or nil for an unknown member
@@ -105,7 +109,8 @@ int InstanceNewIndex(lua_State* L) {
 
 // __index of class tables; environment: the static properties.
 int StaticIndex(lua_State* L) {
-    if (lua_gettop(L) != 2) [[unlikely]] lua_settop(L, 2);
+    if (lua_gettop(L) != 2) [[unlikely]]
+        lua_settop(L, 2);
     lua_rawget(L, LUA_ENVIRONINDEX);
     const Accessor* a = MemberAccessor(L, -1);
     if (!a) return 1;
@@ -141,9 +146,7 @@ void PushIndexClosure(lua_State* L, lua_CFunction f, const char* className, int 
     lua_setfenv(L, -2);
 }
 
-int NoConstructor(lua_State* L) {
-    return luaL_error(L, "%s has no constructor", CheckNameUpvalue(L, 1));
-}
+int NoConstructor(lua_State* L) { return luaL_error(L, "%s has no constructor", CheckNameUpvalue(L, 1)); }
 
 // Writes to what getmetatable() gives scripts for a bound class.
 int ProtectedWrite(lua_State* L) {
@@ -247,7 +250,8 @@ void PushNamedTable(lua_State* L, std::string_view name) {
     size_t start = 0;
     while (start <= name.size()) {
         size_t dot = name.find('.', start);
-        std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty()) {
             lua_pop(L, 1);
             throw Error("bad export name '" + std::string(name) + "'");

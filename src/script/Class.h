@@ -217,12 +217,8 @@ inline constexpr bool kConstructAsValue = std::is_trivially_copyable_v<T> && !kI
 template <typename T, typename... A>
 class ConstructorCallable final : public Callable {
 public:
-    ConstructorCallable() {
-        minArgs = maxArgs = static_cast<int>(sizeof...(A));
-    }
-    int Call(lua_State* L, int base) const override {
-        return CallImpl(L, base, std::index_sequence_for<A...>{});
-    }
+    ConstructorCallable() { minArgs = maxArgs = static_cast<int>(sizeof...(A)); }
+    int Call(lua_State* L, int base) const override { return CallImpl(L, base, std::index_sequence_for<A...>{}); }
     int Score(lua_State* L, int base, int nargs) const override {
         if (nargs != maxArgs) return -1;
         return ScoreImpl(L, base, nargs, TypeList<A...>{}, std::index_sequence_for<A...>{});
@@ -308,8 +304,10 @@ public:
     }
     template <typename M, typename C>
     Class& Field(const char* name, M C::*field) {
-        if constexpr (std::is_const_v<M>) return AddProperty(name, field, detail::NoAccess{});
-        else return AddProperty(name, field, field);
+        if constexpr (std::is_const_v<M>)
+            return AddProperty(name, field, detail::NoAccess{});
+        else
+            return AddProperty(name, field, field);
     }
     template <typename M, typename C>
     Class& ReadOnlyField(const char* name, M C::*field) {
@@ -331,8 +329,10 @@ public:
     // when const).
     template <typename V>
     Class& StaticField(const char* name, V* var) {
-        if constexpr (std::is_const_v<V>) return AddStatic(name, var, detail::NoAccess{});
-        else return AddStatic(name, var, var);
+        if constexpr (std::is_const_v<V>)
+            return AddStatic(name, var, detail::NoAccess{});
+        else
+            return AddStatic(name, var, var);
     }
     template <typename V>
     Class& StaticReadOnlyField(const char* name, const V* var) {

@@ -18,10 +18,10 @@ namespace script {
 struct ClassInfo {
     struct BaseLink {
         const ClassInfo* base;
-        void* (*up)(void*);   // derived pointer -> base pointer
+        void* (*up)(void*);  // derived pointer -> base pointer
     };
 
-    std::string name;                      // dotted script name, set at registration
+    std::string name;  // dotted script name, set at registration
     std::type_index type;
     std::vector<BaseLink> bases;
     // Engine classes only: dynamic_cast from the Object base, null when not a T.

@@ -32,7 +32,7 @@ struct CxxHeader {
     static constexpr uint32_t kMagic = 0xC0DEB0C5u;
     uint32_t magic = kMagic;
     const CxxKind* kind = nullptr;
-    void* obj = nullptr;               // null once finalised
+    void* obj = nullptr;  // null once finalised
     void (*destroy)(void*) = nullptr;
 };
 
@@ -82,7 +82,8 @@ namespace detail {
 template <typename X>
 X* UpvalueCxx(lua_State* L, int n) {
     CxxHeader* hdr = CxxHeaderAt(L, lua_upvalueindex(n));
-    if (hdr && hdr->kind == &kCxxKind<X> && hdr->obj) [[likely]] return static_cast<X*>(hdr->obj);
+    if (hdr && hdr->kind == &kCxxKind<X> && hdr->obj) [[likely]]
+        return static_cast<X*>(hdr->obj);
     detail::BadUpvalue(L, n, kCxxKind<X>.name);
 }
 

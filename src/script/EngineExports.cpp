@@ -44,7 +44,8 @@ void RegisterObject(lua_State* L) {
     Class<Object>(L, "Object")
         .Property("name", &Object::GetName, [](Object& o, std::string n) { o.SetName(std::move(n)); })
         .Method("GetInstanceID", &Object::GetInstanceID)
-        .StaticMethod("Destroy", [](Object* o, float delay) { GameObject::Destroy(o, delay); }, Defaults(0.0f))
+        .StaticMethod(
+            "Destroy", [](Object* o, float delay) { GameObject::Destroy(o, delay); }, Defaults(0.0f))
         .StaticMethod("DestroyImmediate", [](Object* o) { GameObject::DestroyImmediate(o); })
         .StaticMethod("DontDestroyOnLoad", [](Object* o) { GameObject::DontDestroyOnLoad(o); })
         // A handle whose object is destroyed still is a (truthy) userdata.
@@ -58,11 +59,15 @@ void RegisterObject(lua_State* L) {
 void RegisterGameObject(lua_State* L) {
     Class<GameObject>(L, "GameObject")
         .Base<Object>()
-        .Constructor([](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
+        .Constructor(
+            [](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
         .StaticMethod("Find", [](std::string_view name) { return GameObject::Find(name); })
-        .StaticMethod("Instantiate", [](GameObject* original, Transform* parent) {
-            return original ? GameObject::Instantiate(original, parent) : Ref<GameObject>();
-        }, Defaults(static_cast<Transform*>(nullptr)))
+        .StaticMethod(
+            "Instantiate",
+            [](GameObject* original, Transform* parent) {
+                return original ? GameObject::Instantiate(original, parent) : Ref<GameObject>();
+            },
+            Defaults(static_cast<Transform*>(nullptr)))
         .Property("transform", [](const GameObject& g) { return Ref<Transform>(g.GetTransform()); })
         .Property("activeSelf", &GameObject::GetActiveSelf)
         .Property("activeInHierarchy", &GameObject::IsActiveInHierarchy)
@@ -82,7 +87,9 @@ void RegisterComponent(lua_State* L) {
         .Method("GetComponent", [](const Component& c, std::string_view type) {
             return c.GetGameObject() ? FindComponent(*c.GetGameObject(), type) : Ref<Component>();
         });
-    Class<Behaviour>(L, "Behaviour").Base<Component>().Property("enabled", &Behaviour::GetEnabled, &Behaviour::SetEnabled);
+    Class<Behaviour>(L, "Behaviour")
+        .Base<Component>()
+        .Property("enabled", &Behaviour::GetEnabled, &Behaviour::SetEnabled);
 }
 
 void RegisterTransform(lua_State* L) {
@@ -99,10 +106,12 @@ void RegisterTransform(lua_State* L) {
         .Property("forward", &Transform::GetForward, &Transform::SetForward)
         .Property("right", &Transform::GetRight)
         .Property("up", &Transform::GetUp)
-        .Property("parent", [](const Transform& t) { return Ref<Transform>(t.GetParent()); },
-                  [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Property(
+            "parent", [](const Transform& t) { return Ref<Transform>(t.GetParent()); },
+            [](Transform& t, Transform* p) { t.SetParent(p); })
         .Property("childCount", &Transform::GetChildCount)
-        .Method("SetParent", [](Transform& t, Transform* p, bool stays) { t.SetParent(p, stays); }, Defaults(true))
+        .Method(
+            "SetParent", [](Transform& t, Transform* p, bool stays) { t.SetParent(p, stays); }, Defaults(true))
         .Method("GetChild", [](const Transform& t, int i) { return Ref<Transform>(t.GetChild(i)); })
         .Method("Find", [](const Transform& t, std::string_view path) { return Ref<Transform>(t.Find(path)); })
         .Method("IsChildOf", &Transform::IsChildOf)
@@ -175,7 +184,8 @@ void RegisterVectors(lua_State* L) {
         .MetaMethod("__eq", [](Vector3 a, Vector3 b) { return a == b; })
         .MetaMethod("__tostring", [](Vector3 a) { return Fmt("(%.2f, %.2f, %.2f)", a.x, a.y, a.z); });
     Class<Vector4>(L, "Vector4")
-        .Constructor([](float x, float y, float z, float w) { return Vector4(x, y, z, w); }, Defaults(0.0f, 0.0f, 0.0f, 0.0f))
+        .Constructor([](float x, float y, float z, float w) { return Vector4(x, y, z, w); },
+                     Defaults(0.0f, 0.0f, 0.0f, 0.0f))
         .Field("x", &Vector4::x)
         .Field("y", &Vector4::y)
         .Field("z", &Vector4::z)
@@ -189,7 +199,8 @@ void RegisterVectors(lua_State* L) {
         .MetaMethod("__eq", [](Vector4 a, Vector4 b) { return Vector4::Approximately(a, b, 1e-5f); })
         .MetaMethod("__tostring", [](Vector4 a) { return Fmt("(%.2f, %.2f, %.2f, %.2f)", a.x, a.y, a.z, a.w); });
     Class<Quaternion>(L, "Quaternion")
-        .Constructor([](float x, float y, float z, float w) { return Quaternion(x, y, z, w); }, Defaults(0.0f, 0.0f, 0.0f, 1.0f))
+        .Constructor([](float x, float y, float z, float w) { return Quaternion(x, y, z, w); },
+                     Defaults(0.0f, 0.0f, 0.0f, 1.0f))
         .Field("x", &Quaternion::x)
         .Field("y", &Quaternion::y)
         .Field("z", &Quaternion::z)
@@ -208,7 +219,8 @@ void RegisterVectors(lua_State* L) {
         .MetaMethod("__mul", [](Quaternion q, Vector3 v) { return q * v; })
         .MetaMethod("__eq", [](Quaternion a, Quaternion b) { return a == b; });
     Class<Color>(L, "Color")
-        .Constructor([](float r, float g, float b, float a) { return Color(r, g, b, a); }, Defaults(0.0f, 0.0f, 0.0f, 1.0f))
+        .Constructor([](float r, float g, float b, float a) { return Color(r, g, b, a); },
+                     Defaults(0.0f, 0.0f, 0.0f, 1.0f))
         .Field("r", &Color::r)
         .Field("g", &Color::g)
         .Field("b", &Color::b)
@@ -260,7 +272,8 @@ void RegisterTimeAndApplication(lua_State* L) {
 
 void RegisterRect(lua_State* L) {
     Class<Rect>(L, "Rect")
-        .Constructor([](float x, float y, float w, float h) { return Rect(x, y, w, h); }, Defaults(0.0f, 0.0f, 0.0f, 0.0f))
+        .Constructor([](float x, float y, float w, float h) { return Rect(x, y, w, h); },
+                     Defaults(0.0f, 0.0f, 0.0f, 0.0f))
         .Field("x", &Rect::x)
         .Field("y", &Rect::y)
         .Field("width", &Rect::width)
@@ -275,7 +288,9 @@ void RegisterRect(lua_State* L) {
         .Method("Contains", [](const Rect& r, Vector2 p) { return r.Contains(p); })
         .Method("Overlaps", &Rect::Overlaps)
         .MetaMethod("__eq", [](Rect a, Rect b) { return a == b; })
-        .MetaMethod("__tostring", [](Rect r) { return Fmt("(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", r.x, r.y, r.width, r.height); });
+        .MetaMethod("__tostring", [](Rect r) {
+            return Fmt("(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", r.x, r.y, r.width, r.height);
+        });
 }
 
 void RegisterCameraAndScreen(lua_State* L) {

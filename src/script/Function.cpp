@@ -140,9 +140,7 @@ OverloadSet* ToOverloadSet(lua_State* L, int idx) {
 }
 
 namespace detail {
-void* CheckSelfSlowImpl(lua_State* L, int idx, const ClassInfo* cls) {
-    return CheckObject(L, idx, cls, false);
-}
+void* CheckSelfSlowImpl(lua_State* L, int idx, const ClassInfo* cls) { return CheckObject(L, idx, cls, false); }
 }  // namespace detail
 
 }  // namespace script

@@ -32,12 +32,12 @@ struct TypeList {
 
 template <typename F>
 struct MemFnTraits;
-#define SCRIPT_MEMFN_TRAITS(QUAL)                                     \
-    template <typename R, typename C, typename... A>                  \
-    struct MemFnTraits<R (C::*)(A...) QUAL> {                         \
-        using Ret = R;                                                \
-        using Class = C;                                              \
-        using Args = TypeList<A...>;                                  \
+#define SCRIPT_MEMFN_TRAITS(QUAL)                    \
+    template <typename R, typename C, typename... A> \
+    struct MemFnTraits<R (C::*)(A...) QUAL> {        \
+        using Ret = R;                               \
+        using Class = C;                             \
+        using Args = TypeList<A...>;                 \
     };
 SCRIPT_MEMFN_TRAITS()
 SCRIPT_MEMFN_TRAITS(const)
@@ -107,16 +107,16 @@ namespace detail {
 struct CallSite {
     const char* name = "?";
     int first = 0;
-    int self = 0;          // 0: no self
-    int value = 0;         // 0: no new value
+    int self = 0;            // 0: no self
+    int value = 0;           // 0: no new value
     bool colonHint = false;  // "call methods with ':'" after a bad self
 };
 }  // namespace detail
 
 struct OverloadSet {
-    std::string name;                // "CByteBuffer.ReadInt", for messages
+    std::string name;  // "CByteBuffer.ReadInt", for messages
     const ClassInfo* owner = nullptr;
-    int base = 1;                    // 1 static, 2 methods (self at 1) and __call
+    int base = 1;  // 1 static, 2 methods (self at 1) and __call
     bool method = false;
     std::vector<std::shared_ptr<const Callable>> overloads;
     const Callable* single = nullptr;  // the only overload, when there is one
@@ -190,7 +190,8 @@ void* CheckSelfSlowImpl(lua_State* L, int idx, const ClassInfo* cls);
 template <typename T>
 inline T* CheckSelf(lua_State* L, int idx, const ClassInfo* cls) {
     ObjectBox* box = ToBox(L, idx);
-    if (box && box->cls == cls && box->Alive()) [[likely]] return static_cast<T*>(box->ptr);
+    if (box && box->cls == cls && box->Alive()) [[likely]]
+        return static_cast<T*>(box->ptr);
     return static_cast<T*>(CheckSelfSlowImpl(L, idx, cls));
 }
 template <typename T>
@@ -214,8 +215,8 @@ inline int Invoke(lua_State* L, int base, Fn& fn, TypeList<P...> l) {
 }
 
 template <typename... P, size_t... I>
-inline int ScoreImpl([[maybe_unused]] lua_State* L, [[maybe_unused]] int base, [[maybe_unused]] int nargs, TypeList<P...>,
-                     std::index_sequence<I...>) {
+inline int ScoreImpl([[maybe_unused]] lua_State* L, [[maybe_unused]] int base, [[maybe_unused]] int nargs,
+                     TypeList<P...>, std::index_sequence<I...>) {
     int total = 0;
     bool ok = true;
     ((static_cast<int>(I) < nargs
@@ -323,7 +324,7 @@ template <typename F, typename Def = NoDefaults>
 std::shared_ptr<const Callable> MakeFree(F f, Def d = {}) {
     using Tr = FnTraits<std::decay_t<F>>;
     return std::make_shared<FreeCallable<std::decay_t<F>, typename Tr::Ret, typename Tr::Args, Def>>(std::move(f),
-                                                                                                    std::move(d));
+                                                                                                     std::move(d));
 }
 
 // Builds the callable for a method of T.
@@ -334,7 +335,7 @@ std::shared_ptr<const Callable> MakeMethod(F f, Def d = {}) {
         using Tr = MemFnTraits<DF>;
         static_assert(std::is_base_of_v<typename Tr::Class, T>, "method of another class");
         return std::make_shared<MethodCallable<T, DF, typename Tr::Ret, typename Tr::Args, Def, false>>(std::move(f),
-                                                                                                      std::move(d));
+                                                                                                        std::move(d));
     } else {
         using Tr = FnTraits<DF>;
         using Rest = typename Head<typename Tr::Args>::Rest;

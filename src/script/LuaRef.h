@@ -166,8 +166,7 @@ std::optional<R> LuaRef::CallResult(A&&... args) const {
     if (Stack<R>::Match(L, -1) > 0) {
         try {
             out = Stack<R>::Check(L, -1);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
     lua_pop(L, 1);
     return out;

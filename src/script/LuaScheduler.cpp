@@ -30,7 +30,8 @@ double CheckDelay(lua_State* L, int idx, const char* fn) {
         luaL_error(L, "Timer.%s: bad argument #%d (number expected, got %s)", fn, idx, luaL_typename(L, idx));
     }
     double d = lua_tonumber(L, idx);
-    if (!(d >= 0) || std::isinf(d)) luaL_error(L, "Timer.%s: bad argument #%d (a delay of 0 or more expected)", fn, idx);
+    if (!(d >= 0) || std::isinf(d))
+        luaL_error(L, "Timer.%s: bad argument #%d (a delay of 0 or more expected)", fn, idx);
     return d;
 }
 
@@ -231,8 +232,10 @@ void LuaScheduler::Tick(float dt) {
         LuaRef fn = it->fn;
         if (it->remaining > 0) --it->remaining;
         const bool last = it->remaining == 0;
-        if (last) it->cancelled = true;
-        else it->due += it->frames ? std::max(1.0, it->interval) : (it->interval > 0 ? it->interval : 0);
+        if (last)
+            it->cancelled = true;
+        else
+            it->due += it->frames ? std::max(1.0, it->interval) : (it->interval > 0 ? it->interval : 0);
         if (!it->frames && !last && it->due <= m_now) it->due = std::nextafter(m_now, 1e300);
         // Only a boolean false stops a repeating timer.
         std::optional<std::optional<bool>> more = fn.CallResult<std::optional<bool>>();

@@ -57,8 +57,8 @@ public:
 private:
     struct Timer {
         int id;
-        double due;       // seconds on m_now, or a frame number
-        double interval;  // seconds or frames
+        double due;         // seconds on m_now, or a frame number
+        double interval;    // seconds or frames
         int64_t remaining;  // -1 forever
         bool frames;
         LuaRef fn;

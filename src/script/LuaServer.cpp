@@ -39,7 +39,9 @@ int Search(lua_State* L, SearchCall* call) {
         std::optional<std::string> src = call->server->Load(call->name);
         if (src) {
             found = true;
-            status = luaL_loadbuffer(L, src->data(), src->size(), chunkName);
+            // Script text only: precompiled chunks are not verified by the
+            // interpreter, and scripts arrive by download.
+            status = luaL_loadbufferx(L, src->data(), src->size(), chunkName, "t");
         }
     }
     if (!found) {
@@ -143,8 +145,8 @@ std::optional<std::string> LuaServer::Load(const std::string& module) {
 
 void LuaServer::Init(BindList lists, Progress progress, Complete complete, unsigned flags) {
     if (flags != kBindBasic) {
-        engine::Log::Warning("LuaServer::Init: only the basic set (flag word 0) exists; flags " + std::to_string(flags) +
-                             " ignored");
+        engine::Log::Warning("LuaServer::Init: only the basic set (flag word 0) exists; flags " +
+                             std::to_string(flags) + " ignored");
     }
     m_pending = EngineBindList();
     m_pending.insert(m_pending.end(), lists.begin(), lists.end());
@@ -167,7 +169,8 @@ void LuaServer::RunEntry(const BindEntry& e) {
     if (lua_cpcall(m_L, &RunEntryProtected, &call) != 0) {
         call.error = lua_isstring(m_L, -1) ? lua_tostring(m_L, -1) : "error";
     }
-    if (!call.error.empty()) engine::Log::Error(std::string("Lua export ") + (e.name ? e.name : "?") + " failed: " + call.error);
+    if (!call.error.empty())
+        engine::Log::Error(std::string("Lua export ") + (e.name ? e.name : "?") + " failed: " + call.error);
 }
 
 void LuaServer::Tick(float dt) {
@@ -217,10 +220,15 @@ bool LuaServer::CallGlobal(const std::string& name) {
     luaL_checkstack(L, 6, "CallGlobal");
     std::string error;
     switch (PushByName(L, name, &error)) {
-        case Lookup::Found: return PCall(L, 0, 0) == 0;
-        case Lookup::NotFunction: return false;
-        case Lookup::Failed: ReportScriptError(L, error); return false;
-        case Lookup::NotFound: return false;
+        case Lookup::Found:
+            return PCall(L, 0, 0) == 0;
+        case Lookup::NotFunction:
+            return false;
+        case Lookup::Failed:
+            ReportScriptError(L, error);
+            return false;
+        case Lookup::NotFound:
+            return false;
     }
     return false;
 }
@@ -247,8 +255,10 @@ void LuaServer::Close() {
     lua_State* L = m_L;
     m_L = nullptr;
     // Asked from inside a call into this state: closed when it returns.
-    if (m_life->busy > 0) m_life->closePending = true;
-    else lua_close(L);
+    if (m_life->busy > 0)
+        m_life->closePending = true;
+    else
+        lua_close(L);
 }
 
 }  // namespace script

@@ -30,10 +30,10 @@ struct ObjectBox {
 
     uint32_t magic = kMagic;
     Holder holder = Holder::Value;
-    const ClassInfo* cls = nullptr;     // class of the userdata's metatable
-    void* ptr = nullptr;                // the object, typed as cls
-    engine::Object* object = nullptr;   // Engine holder: the object as Object
-    void* storage = nullptr;            // the holder inside the userdata
+    const ClassInfo* cls = nullptr;    // class of the userdata's metatable
+    void* ptr = nullptr;               // the object, typed as cls
+    engine::Object* object = nullptr;  // Engine holder: the object as Object
+    void* storage = nullptr;           // the holder inside the userdata
     void (*destroy)(ObjectBox*) = nullptr;
 
     bool Alive() const {
@@ -122,7 +122,8 @@ std::shared_ptr<T> CheckShared(lua_State* L, int idx) {
     if (!p) return nullptr;
     ObjectBox* box = ToBox(L, idx);
     if (box->holder != Holder::Shared) {
-        throw ArgError(idx, ClassOf<U>().name + " held by the script expected, got a " + TypeNameAt(L, idx) + " it does not own");
+        throw ArgError(
+            idx, ClassOf<U>().name + " held by the script expected, got a " + TypeNameAt(L, idx) + " it does not own");
     }
     // Aliasing constructor: shares ownership with the held pointer, whatever
     // the class the box was made as.

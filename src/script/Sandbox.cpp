@@ -101,9 +101,8 @@ void ConfineDebug(lua_State* L) {
         lua_pop(L, 1);
         return;
     }
-    const luaL_Reg fns[] = {{"getupvalue", &GetUpvalue},     {"setupvalue", &SetUpvalue},
-                            {"setlocal", &SetLocal},         {"getmetatable", &GetMetatable},
-                            {"setmetatable", &SetMetatable}, {nullptr, nullptr}};
+    const luaL_Reg fns[] = {{"getupvalue", &GetUpvalue},     {"setupvalue", &SetUpvalue},     {"setlocal", &SetLocal},
+                            {"getmetatable", &GetMetatable}, {"setmetatable", &SetMetatable}, {nullptr, nullptr}};
     for (const luaL_Reg* r = fns; r->name; ++r) {
         lua_pushcfunction(L, r->func);
         lua_setfield(L, -2, r->name);
@@ -113,12 +112,33 @@ void ConfineDebug(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// load, loadstring, loadfile and dofile accept script text only: the
+// interpreter does not verify precompiled chunks, so a crafted one could
+// corrupt memory.
+void TextChunksOnly(lua_State* L) {
+    static const char kWrap[] =
+        "local load, loadfile, error, type = load, loadfile, error, type\n"
+        "_G.load = function(chunk, name, mode, env) return load(chunk, name, 't', env) end\n"
+        "_G.loadstring = function(s, name) return load(s, name, 't') end\n"
+        "_G.loadfile = function(path, mode, env) return loadfile(path, 't', env) end\n"
+        "_G.dofile = function(path)\n"
+        "  local f, e = loadfile(path, 't')\n"
+        "  if not f then error(e, 2) end\n"
+        "  return f()\n"
+        "end\n";
+    if (luaL_loadbuffer(L, kWrap, sizeof kWrap - 1, "=confine") == 0)
+        lua_call(L, 0, 0);
+    else
+        lua_pop(L, 1);
+}
+
 }  // namespace
 
 void ConfineLibraries(lua_State* L) {
     StackGuard guard(L);
     RemoveFfi(L);
     ConfineDebug(L);
+    TextChunksOnly(L);
 }
 
 }  // namespace script

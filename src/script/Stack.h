@@ -61,9 +61,7 @@ struct Stack {
             PushBorrowed(L, const_cast<T*>(&v), &ClassOf<T>());
         }
     }
-    static void Push(lua_State* L, T&& v)
-        requires(!kIsEngineClass<T> && std::is_move_constructible_v<T>)
-    {
+    static void Push(lua_State* L, T&& v) requires(!kIsEngineClass<T> && std::is_move_constructible_v<T>) {
         PushValue(L, std::move(v));
     }
     static T& Check(lua_State* L, int idx) { return *static_cast<T*>(CheckObject(L, idx, &ClassOf<T>(), false)); }
@@ -147,8 +145,7 @@ inline int MatchNumber(lua_State* L, int idx) {
 // Integers: numbers (or numeric texts) within the type's range; a fraction is
 // cut toward zero as Lua 5.1 does.
 template <typename I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Stack<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Stack<I> {
     static void Push(lua_State* L, I v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static I Check(lua_State* L, int idx) {
         lua_Number n = lua_tonumber(L, idx);
@@ -156,14 +153,15 @@ struct Stack<I> {
         constexpr lua_Number lo = static_cast<lua_Number>(std::numeric_limits<I>::min());
         // max()+1 is exact as a double even where max() is not.
         constexpr lua_Number hiExclusive = static_cast<lua_Number>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
-        if (!(n > lo - 1.0 && n < hiExclusive)) [[unlikely]] detail::ThrowIntegerRange(idx, n);
+        if (!(n > lo - 1.0 && n < hiExclusive)) [[unlikely]]
+            detail::ThrowIntegerRange(idx, n);
         return static_cast<I>(n);
     }
     static int Match(lua_State* L, int idx) { return detail::MatchNumber(L, idx); }
 };
 
 template <typename F>
-    requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct Stack<F> {
     static void Push(lua_State* L, F v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static F Check(lua_State* L, int idx) {
@@ -176,7 +174,7 @@ struct Stack<F> {
 
 // Enumerations cross as their numbers.
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Stack<E> {
     using U = std::underlying_type_t<E>;
     static void Push(lua_State* L, E v) { Stack<U>::Push(L, static_cast<U>(v)); }
@@ -223,8 +221,10 @@ struct Stack<std::string_view> {
 template <>
 struct Stack<const char*> {
     static void Push(lua_State* L, const char* v) {
-        if (v) lua_pushstring(L, v);
-        else lua_pushnil(L);
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
     }
     static const char* Check(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
@@ -242,8 +242,10 @@ struct Stack<char[N]> {
 template <typename T>
 struct Stack<std::optional<T>> {
     static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v) Stack<T>::Push(L, *v);
-        else lua_pushnil(L);
+        if (v)
+            Stack<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
     }
     static std::optional<T> Check(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return std::nullopt;
@@ -295,9 +297,7 @@ struct Stack<std::vector<T, A>> {
         }
         return out;
     }
-    static int Match(lua_State* L, int idx) {
-        return lua_istable(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0;
-    }
+    static int Match(lua_State* L, int idx) { return lua_istable(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0; }
 };
 
 namespace detail {

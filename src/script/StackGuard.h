@@ -12,8 +12,7 @@ namespace script {
 #ifndef NDEBUG
 class StackGuard {
 public:
-    explicit StackGuard(lua_State* L, int expectedDelta = 0)
-        : m_L(L), m_top(lua_gettop(L)), m_delta(expectedDelta) {}
+    explicit StackGuard(lua_State* L, int expectedDelta = 0) : m_L(L), m_top(lua_gettop(L)), m_delta(expectedDelta) {}
     StackGuard(const StackGuard&) = delete;
     StackGuard& operator=(const StackGuard&) = delete;
     ~StackGuard() { assert(lua_gettop(m_L) == m_top + m_delta && "Lua stack unbalanced"); }

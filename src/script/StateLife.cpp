@@ -126,8 +126,10 @@ int PCall(lua_State* L, int nargs, int nresults, std::string* error) {
     if (status == 0) return 0;
     std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : std::string("error object is not a string");
     lua_pop(L, 1);
-    if (error) *error = std::move(text);
-    else ReportScriptError(L, text);
+    if (error)
+        *error = std::move(text);
+    else
+        ReportScriptError(L, text);
     return status;
 }
 

@@ -76,17 +76,29 @@ const Value::DictT& Value::AsDict() const {
 // The caller makes room for one value; tables check for their own.
 void Value::Push(lua_State* L) const {
     switch (GetKind()) {
-        case Kind::None: lua_pushnil(L); return;
-        case Kind::Bool: lua_pushboolean(L, std::get<bool>(m_v) ? 1 : 0); return;
-        case Kind::Integer: lua_pushnumber(L, static_cast<lua_Number>(std::get<int64_t>(m_v))); return;
-        case Kind::Number: lua_pushnumber(L, std::get<double>(m_v)); return;
+        case Kind::None:
+            lua_pushnil(L);
+            return;
+        case Kind::Bool:
+            lua_pushboolean(L, std::get<bool>(m_v) ? 1 : 0);
+            return;
+        case Kind::Integer:
+            lua_pushnumber(L, static_cast<lua_Number>(std::get<int64_t>(m_v)));
+            return;
+        case Kind::Number:
+            lua_pushnumber(L, std::get<double>(m_v));
+            return;
         case Kind::String: {
             const std::string& s = std::get<std::string>(m_v);
             lua_pushlstring(L, s.data(), s.size());
             return;
         }
-        case Kind::Object: Stack<engine::Ref<engine::Object>>::Push(L, std::get<engine::Ref<engine::Object>>(m_v)); return;
-        case Kind::Lua: Stack<LuaRef>::Push(L, std::get<LuaRef>(m_v)); return;
+        case Kind::Object:
+            Stack<engine::Ref<engine::Object>>::Push(L, std::get<engine::Ref<engine::Object>>(m_v));
+            return;
+        case Kind::Lua:
+            Stack<LuaRef>::Push(L, std::get<LuaRef>(m_v));
+            return;
         case Kind::Array: {
             luaL_checkstack(L, 3, "Value::Push");
             const ArrayT& a = AsArray();
@@ -109,15 +121,19 @@ void Value::Push(lua_State* L) const {
             }
             return;
         }
-        case Kind::Boxed: std::get<std::shared_ptr<const Boxed>>(m_v)->Push(L); return;
+        case Kind::Boxed:
+            std::get<std::shared_ptr<const Boxed>>(m_v)->Push(L);
+            return;
     }
 }
 
 Value Value::FromLua(lua_State* L, int idx) {
     switch (lua_type(L, idx)) {
         case LUA_TNONE:
-        case LUA_TNIL: return Value();
-        case LUA_TBOOLEAN: return Value(lua_toboolean(L, idx) != 0);
+        case LUA_TNIL:
+            return Value();
+        case LUA_TBOOLEAN:
+            return Value(lua_toboolean(L, idx) != 0);
         case LUA_TNUMBER: {
             double d = lua_tonumber(L, idx);
             if (std::trunc(d) == d && std::fabs(d) < 9.0e15) return Value(static_cast<int64_t>(d));
@@ -134,22 +150,29 @@ Value Value::FromLua(lua_State* L, int idx) {
                 return Value(engine::Ref<engine::Object>(box->object));
             }
             return Value(LuaRef(L, idx));
-        default: return Value(LuaRef(L, idx));
+        default:
+            return Value(LuaRef(L, idx));
     }
 }
 
 std::string Value::Describe() const {
     switch (GetKind()) {
-        case Kind::None: return "nil";
+        case Kind::None:
+            return "nil";
         case Kind::Object: {
             auto o = AsObject();
             return o ? o->GetName() : "nil";
         }
-        case Kind::Lua: return std::string("lua ") + lua_typename(nullptr, std::get<LuaRef>(m_v).Type());
-        case Kind::Array: return "array(" + std::to_string(AsArray().size()) + ")";
-        case Kind::Dict: return "table(" + std::to_string(AsDict().size()) + ")";
-        case Kind::Boxed: return std::get<std::shared_ptr<const Boxed>>(m_v)->Type().name();
-        default: return AsString();
+        case Kind::Lua:
+            return std::string("lua ") + lua_typename(nullptr, std::get<LuaRef>(m_v).Type());
+        case Kind::Array:
+            return "array(" + std::to_string(AsArray().size()) + ")";
+        case Kind::Dict:
+            return "table(" + std::to_string(AsDict().size()) + ")";
+        case Kind::Boxed:
+            return std::get<std::shared_ptr<const Boxed>>(m_v)->Type().name();
+        default:
+            return AsString();
     }
 }
 

@@ -48,19 +48,17 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : m_v(b) {}
     template <typename I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    Value(I i) : m_v(static_cast<int64_t>(i)) {}
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Value(I i) : m_v(static_cast<int64_t>(i)) {}
     Value(double d) : m_v(d) {}
     Value(float f) : m_v(static_cast<double>(f)) {}
     Value(const char* s) : m_v(std::string(s ? s : "")) {}
     Value(std::string s) : m_v(std::move(s)) {}
     Value(std::string_view s) : m_v(std::string(s)) {}
     template <typename T>
-        requires std::is_base_of_v<engine::Object, T>
-    Value(const engine::Ref<T>& r) : m_v(engine::Ref<engine::Object>(r.get())) {}
+    requires std::is_base_of_v<engine::Object, T> Value(const engine::Ref<T>& r)
+        : m_v(engine::Ref<engine::Object>(r.get())) {}
     template <typename T>
-        requires std::is_base_of_v<engine::Object, T>
-    Value(T* p) : m_v(engine::Ref<engine::Object>(p)) {}
+    requires std::is_base_of_v<engine::Object, T> Value(T* p) : m_v(engine::Ref<engine::Object>(p)) {}
     Value(LuaRef r) : m_v(std::move(r)) {}
 
     static Value Array(ArrayT items);
@@ -74,7 +72,7 @@ public:
     bool AsBool() const;
     int64_t AsInteger() const;
     double AsNumber() const;
-    std::string AsString() const;   // numbers and booleans as text too
+    std::string AsString() const;  // numbers and booleans as text too
     engine::Ref<engine::Object> AsObject() const;
     template <typename T>
     engine::Ref<T> AsObject() const {

@@ -91,10 +91,15 @@ protected:
             .Constant("VERSION", 3);
         script::Class<Vec2>(L, "Vec2")
             .Constructor<>()
-            .Constructor([](float x, float y) { return Vec2{x, y}; })
+            .Constructor([](float x, float y) {
+                return Vec2{x, y};
+            })
             .Field("x", &Vec2::x)
             .Field("y", &Vec2::y)
-            .MetaMethod("__add", [](const Vec2& a, const Vec2& b) { return Vec2{a.x + b.x, a.y + b.y}; })
+            .MetaMethod("__add",
+                        [](const Vec2& a, const Vec2& b) {
+                            return Vec2{a.x + b.x, a.y + b.y};
+                        })
             .MetaMethod("__eq", [](const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; });
         script::Class<Base>(L, "Base")
             .Constructor<>()

@@ -133,6 +133,12 @@ TEST_F(LuaServerTest, TheLibrariesAreConfined) {
         {"an object given another metatable", "debug.setmetatable(Probe(), {})", "cannot change a protected metatable"},
         {"a class table's metatable removed", "debug.setmetatable(Probe, nil)", "cannot change a protected metatable"},
         {"the registry", "assert(debug.getregistry == nil)", ""},
+        {"precompiled chunks refused, text still loads",
+         "local f, e = loadstring(string.dump(function() return 1 end)) assert(f == nil, 'loaded') "
+         "assert(e:find('wrong mode'), e) "
+         "assert(load(string.dump(function() end)) == nil) assert(loadstring('return 2')() == 2) "
+         "assert(load('return 3', 'x', 'b')() == 3)",
+         ""},
         {"what stays",
          "local x = 1 local function f() return x end "
          "assert(select(2, debug.getupvalue(f, 1)) == 1) debug.setupvalue(f, 1, 2) assert(f() == 2) "
@@ -161,27 +167,29 @@ TEST_F(LuaServerTest, TheLibrariesAreConfined) {
 // Behind the confined library the binder still checks its closures' links
 // (here swapped from C, the one way left to do it).
 TEST_F(LuaServerTest, TimerAndLoaderLinksAreCheckedBeforeUse) {
-    ASSERT_TRUE(Run("main", "function probe() nowOk, nowErr = pcall(Timer.Now) "
-                            "loadOk, loadErr = pcall(require, 'other') "
-                            "afterOk = pcall(Timer.After, 0, function() end) end"));
+    ASSERT_TRUE(Run("main",
+                    "function probe() nowOk, nowErr = pcall(Timer.Now) "
+                    "loadOk, loadErr = pcall(require, 'other') "
+                    "afterOk = pcall(Timer.After, 0, function() end) end"));
     lua_State* S = L();
     lua_getglobal(S, "Timer");
     lua_getfield(S, -1, "Now");
     lua_getglobal(S, "package");
     lua_getfield(S, -1, "loaders");
-    lua_rawgeti(S, -1, 2);                     // Timer, Now, package, loaders, searcher
-    ASSERT_TRUE(lua_getupvalue(S, -4, 1));     // the timer link
-    ASSERT_TRUE(lua_setupvalue(S, -2, 1));     // ... as the searcher's link
+    lua_rawgeti(S, -1, 2);                  // Timer, Now, package, loaders, searcher
+    ASSERT_TRUE(lua_getupvalue(S, -4, 1));  // the timer link
+    ASSERT_TRUE(lua_setupvalue(S, -2, 1));  // ... as the searcher's link
     lua_getglobal(S, "io");
     lua_getfield(S, -1, "stdout");
-    ASSERT_TRUE(lua_setupvalue(S, -6, 1));     // a file as Now's link
+    ASSERT_TRUE(lua_setupvalue(S, -6, 1));  // a file as Now's link
     lua_settop(S, 0);
     // The searcher's own link is garbage now; closing must not touch it.
     lua_gc(S, LUA_GCCOLLECT, 0);
     ASSERT_TRUE(server->CallGlobal("probe"));
     EXPECT_NE(Str("nowErr").find("bad binder closure: upvalue 1 is a userdata, not a timer link"), std::string::npos)
         << Str("nowErr");
-    EXPECT_NE(Str("loadErr").find("bad binder closure: upvalue 1 is a timer link, not a loader link"), std::string::npos)
+    EXPECT_NE(Str("loadErr").find("bad binder closure: upvalue 1 is a timer link, not a loader link"),
+              std::string::npos)
         << Str("loadErr");
     lua_getglobal(S, "afterOk");
     EXPECT_TRUE(lua_toboolean(S, -1));  // the other timer functions kept their link
@@ -207,10 +215,12 @@ TEST_F(LuaServerTest, RegistrationSpreadOverTicksWithWholePercentages) {
     server->SetEntriesPerTick(static_cast<int>(total / 3 + 1));
     std::vector<int> percents;
     int completes = 0;
-    server->Init(list, [&](int p) { percents.push_back(p); }, [&] {
-        ++completes;
-        EXPECT_EQ(percents.back(), 100);
-    });
+    server->Init(
+        list, [&](int p) { percents.push_back(p); },
+        [&] {
+            ++completes;
+            EXPECT_EQ(percents.back(), 100);
+        });
     EXPECT_EQ(percents, std::vector<int>{0});
     EXPECT_TRUE(g_registered.empty());  // nothing runs before the first tick
     server->Tick(0.03f);
@@ -345,7 +355,9 @@ TEST_F(LuaServerTest, HostObjectTicksTheServerEachFrame) {
     server = std::make_unique<script::LuaServer>(true);
     ASSERT_NE(server->HostObject(), nullptr);
     EXPECT_EQ(engine::GameObject::Find("LuaHost").get(), server->HostObject());
-    server->SetLoader([](const std::string&) { return std::optional<std::string>("n = 0; Timer.EveryFrames(1, function() n = n + 1 end)"); });
+    server->SetLoader([](const std::string&) {
+        return std::optional<std::string>("n = 0; Timer.EveryFrames(1, function() n = n + 1 end)");
+    });
     ASSERT_TRUE(server->DoFile("main"));
     Step(3);
     EXPECT_EQ(Num("n"), 3);

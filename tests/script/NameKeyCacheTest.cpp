@@ -22,8 +22,8 @@ constexpr const char* kScript = R"(
 )";
 
 const std::vector<std::string> kNames = {
-    "f", "mod.f", "mod.inner.g", "mod.missing", "missing.f", "mod.num", "num.x", "mod..f", ".f", "mod.", "",
-    "proxy.f", "proxy.g", "bad.f", "callable", "mod.inner.g.h",
+    "f",    "mod.f", "mod.inner.g", "mod.missing", "missing.f", "mod.num",  "num.x",         "mod..f", ".f",
+    "mod.", "",      "proxy.f",     "proxy.g",     "bad.f",     "callable", "mod.inner.g.h",
 };
 
 class NameKeyCacheTest : public ::testing::Test {

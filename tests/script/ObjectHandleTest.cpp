@@ -110,8 +110,7 @@ TEST_F(HandleTest, SharedObjectsMayBeKeptByCpp) {
     EXPECT_EQ(g_keptShared->tag, "mine");
     EXPECT_EQ(lua.Run("collectgarbage()"), "");
     EXPECT_EQ(g_keptShared->tag, "mine");
-    EXPECT_NE(lua.Run("Shared.Keep(holder)").find("Shared expected, got Holder"), std::string::npos)
-        << lua.LastError();
+    EXPECT_NE(lua.Run("Shared.Keep(holder)").find("Shared expected, got Holder"), std::string::npos) << lua.LastError();
 }
 
 TEST_F(HandleTest, ReferencesAreRefusedAfterClose) {
@@ -151,8 +150,10 @@ TEST_F(HandleTest, TablesHeldFromCppCanBeReadWrittenAndWalked) {
     int sum = 0;
     std::vector<std::string> keys;
     t.ForEach([&](lua_State* L, int k, int v) {
-        if (lua_type(L, k) == LUA_TSTRING) keys.push_back(lua_tostring(L, k));
-        else if (lua_type(L, v) == LUA_TNUMBER) sum += static_cast<int>(lua_tonumber(L, v));
+        if (lua_type(L, k) == LUA_TSTRING)
+            keys.push_back(lua_tostring(L, k));
+        else if (lua_type(L, v) == LUA_TNUMBER)
+            sum += static_cast<int>(lua_tonumber(L, v));
     });
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(sum, 60);

@@ -224,6 +224,7 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     std::uniform_real_distribution<double> share(0.1, 0.5);
     std::uniform_int_distribution<int> jitterUs(0, 20000), firstUs(0, 300000);
     const int kills = 4;
+    std::vector<json> versionRequests;  // of every run
     for (int kill = 0; kill < kills; ++kill) {
         // One file this run must fetch never answers, so the run cannot
         // reach its end (zips in place are only unpacked, never fetched).
@@ -266,8 +267,8 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
         ASSERT_TRUE(reached) << "run " << kill << " made no progress: " << log.Dump();
         ASSERT_TRUE(WIFSIGNALED(status)) << "run " << kill << " ended by itself (" << buffer << ")";
         checkAfterKill(kill);
+        for (const json& r : Requests("/zt/version")) versionRequests.push_back(r);
     }
-    const std::vector<json> versionRequests = Requests("/zt/version");
 
     // The run to the end.
     Call({{"op", "clear"}});
@@ -302,10 +303,12 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     for (const auto& [path, data] : entries) EXPECT_EQ(writable.Read(path), data) << path;
     for (const auto& [path, md5] : have)
         EXPECT_TRUE(path.find(".hotfix") == std::string::npos && path.find(".download") == std::string::npos) << path;
-    // "miniVersion" was saved by the last run only: every earlier run still
-    // asked from 0.
+    // "miniVersion" was saved at the end of the last run only: every run,
+    // that one too, asked from 0.
     EXPECT_EQ(SettingsOnDisk().value("miniVersion", json()).dump(), std::to_string(kVersion));
-    ASSERT_FALSE(versionRequests.empty());
+    const size_t killedAsked = versionRequests.size();
+    for (const json& r : Requests("/zt/version")) versionRequests.push_back(r);
+    EXPECT_EQ(versionRequests.size(), killedAsked + 1);
     for (const json& r : versionRequests)
         EXPECT_NE(r["query"].get<std::string>().find("&lastsvn=0&"), std::string::npos) << r["query"];
 }

@@ -186,6 +186,18 @@ class Handler(BaseHTTPRequestHandler):
         self._send(status, body, "text/plain" if text else "application/octet-stream")
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 128
+
+    def handle_error(self, request, client_address):
+        # A client that went away mid-answer (a killed or aborted download) is
+        # no fault of the peer's.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def make_list(folder):
     lines = []
     for base, _, files in os.walk(folder):
@@ -263,9 +275,7 @@ def main():
     ap.add_argument("--port", type=int, default=0)
     args = ap.parse_args()
     Handler.root = args.root
-    ThreadingHTTPServer.daemon_threads = True
-    ThreadingHTTPServer.request_queue_size = 128
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     control.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     control.bind(("127.0.0.1", 0))

@@ -515,16 +515,95 @@ void CHotfixManagerNew::reEnqueue(HotfixFile file) { m_notDownQueue.push_front(s
 
 engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
     auto live = [this, serial] { return !m_ended && !m_passFinished && serial == m_passSerial; };
+    bool first = true;
     while (live()) {
         if (m_notDownQueue.empty()) co_return;
         HotfixFile file = std::move(m_notDownQueue.front());
         m_notDownQueue.pop_front();
-        auto failure = std::make_shared<std::string>();
-        co_await StoreFile(file, failure);
-        if (!live()) co_return;
-        if (!failure->empty()) {
+        // The request goes out before the one-frame wait after the previous
+        // file, so that wait and the transfer overlap: a file costs a routine
+        // one frame, not three.
+        engine::Ref<engine::WebRequest> req = file.storedBefore ? nullptr : SendFileRequest(file);
+        if (!first) {
+            co_await engine::NextFrame{};
+            if (!live()) co_return;
+        }
+        first = false;
+        std::string failure;
+        int64_t received = file.size;
+        // Inline rather than a child task: a child's end resumes its parent
+        // only in the next frame.
+        if (req) {
+            // A transfer may take long; one that stops moving is ended.
+            using Clock = std::chrono::steady_clock;
+            const auto stall = std::chrono::seconds(m_settings.stallTimeoutS);
+            auto seen = std::make_shared<std::pair<uint64_t, Clock::time_point>>(0, Clock::now());
+            // A named awaiter: GCC 12 mishandles capturing temporaries in co_await.
+            engine::WaitUntil moved{[req, seen, stall] {
+                if (req->IsDone()) return true;
+                const uint64_t bytes = req->GetDownloadedBytes();
+                if (bytes != seen->first) {
+                    *seen = {bytes, Clock::now()};
+                } else if (Clock::now() - seen->second > stall) {
+                    req->Abort();
+                }
+                return req->IsDone();
+            }};
+            if (!req->IsDone()) co_await moved;
+            if (!live()) co_return;
+            std::erase(m_inFlight, req);
+            const std::string temp = file.savePath + kTempSuffix;
+            if (!req->IsDone()) {
+                DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset is not done ");
+                failure = "not done";
+            } else if (!req->IsSuccess()) {
+                DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset fail : " + req->GetError() + "\n" +
+                             file.url);
+                failure = req->GetError();
+            } else {
+                received = static_cast<int64_t>(req->GetDownloadedBytes());
+                if (!hotfix::IsNoMd5(file.md5)) {
+                    std::string md5;
+                    if (received >= kOffThreadBytes) {
+                        auto job = RunJob<std::string>([temp] { return Util::ComputeMD5(temp); });
+                        engine::WaitUntil finished = Finished(job);
+                        co_await finished;
+                        if (!live()) co_return;
+                        md5 = job->result;
+                    } else {
+                        md5 = Util::ComputeMD5(temp);
+                    }
+                    if (!hotfix::Md5Equal(md5, file.md5)) {
+                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset md5 mismatch : " + md5 +
+                                     " != " + file.md5 + "\n" + file.url);
+                        failure = "md5";
+                    }
+                }
+                std::error_code ec;
+                if (failure.empty()) {
+                    fs::rename(temp, file.savePath, ec);
+                    if (ec) {
+                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + ec.message() +
+                                     "\n" + file.url);
+                        failure = "store";
+                    }
+                }
+                if (!failure.empty()) fs::remove(temp, ec);
+            }
+        }
+        if (failure.empty() && EndsWithZip(file.savePath)) {
+            const std::string password = GlobalPath::lua_encry_key();
+            auto job = RunJob<bool>([path = file.savePath, password] { return Unzip(path, password); });
+            engine::WaitUntil finished = Finished(job);
+            co_await finished;
+            if (!live()) co_return;
             // A zip that was stored but would not unpack is only unpacked again.
-            if (*failure == "unzip") file.storedBefore = true;
+            if (!job->result) {
+                failure = "unzip";
+                file.storedBefore = true;
+            }
+        }
+        if (!failure.empty()) {
             if (++file.tries >= m_settings.fileTries) {
                 PassFailed(file.url + " failed " + std::to_string(file.tries) + " times");
                 co_return;
@@ -532,100 +611,28 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
             co_await engine::RealSeconds{1.0f * file.tries};
             if (!live()) co_return;
             reEnqueue(std::move(file));
-        } else {
-            ++m_hasDownCount;
-            if (m_hasDownCount == m_allFiles.size()) {
-                PassDone();
-                co_return;
-            }
-            CallProgress();
+            continue;
         }
-        co_await engine::NextFrame{};
+        m_hasSize += received;
+        ++m_hasDownCount;
+        if (m_hasDownCount == m_allFiles.size()) {
+            PassDone();
+            co_return;
+        }
+        CallProgress();
     }
 }
 
-engine::Task CHotfixManagerNew::StoreFile(HotfixFile file, std::shared_ptr<std::string> failure) {
-    int64_t received = file.size;
-    if (!file.storedBefore) {
-        const std::string temp = file.savePath + kTempSuffix;
-        engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(file.url);
-        req->SetDownloadFile(temp);
-        req->SetConnectTimeoutMs(int64_t(m_settings.stallTimeoutS) * 1000);
-        CertificateCheck::Attach(*req);
-        req->Send();
-        m_inFlight.push_back(req);
-        // A transfer may take long; one that stops moving is ended.
-        using Clock = std::chrono::steady_clock;
-        const auto stall = std::chrono::seconds(m_settings.stallTimeoutS);
-        auto seen = std::make_shared<std::pair<uint64_t, Clock::time_point>>(0, Clock::now());
-        // A named awaiter: GCC 12 mishandles capturing temporaries in co_await.
-        engine::WaitUntil moved{[req, seen, stall] {
-            if (req->IsDone()) return true;
-            const uint64_t bytes = req->GetDownloadedBytes();
-            if (bytes != seen->first) {
-                *seen = {bytes, Clock::now()};
-            } else if (Clock::now() - seen->second > stall) {
-                req->Abort();
-            }
-            return req->IsDone();
-        }};
-        co_await moved;
-        if (m_ended) co_return;
-        std::erase(m_inFlight, req);
-        if (!req->IsDone()) {
-            DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset is not done ");
-            *failure = "not done";
-            co_return;
-        }
-        if (!req->IsSuccess()) {
-            DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset fail : " + req->GetError() + "\n" +
-                         file.url);
-            *failure = req->GetError();
-            co_return;
-        }
-        received = static_cast<int64_t>(req->GetDownloadedBytes());
-        if (!hotfix::IsNoMd5(file.md5)) {
-            std::string md5;
-            if (received >= kOffThreadBytes) {
-                auto job = RunJob<std::string>([temp] { return Util::ComputeMD5(temp); });
-                engine::WaitUntil finished = Finished(job);
-                co_await finished;
-                if (m_ended) co_return;
-                md5 = job->result;
-            } else {
-                md5 = Util::ComputeMD5(temp);
-            }
-            if (!hotfix::Md5Equal(md5, file.md5)) {
-                DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset md5 mismatch : " + md5 +
-                             " != " + file.md5 + "\n" + file.url);
-                std::error_code ec;
-                fs::remove(temp, ec);
-                *failure = "md5";
-                co_return;
-            }
-        }
-        std::error_code ec;
-        fs::rename(temp, file.savePath, ec);
-        if (ec) {
-            DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + ec.message() + "\n" +
-                         file.url);
-            fs::remove(temp, ec);
-            *failure = "store";
-            co_return;
-        }
-    }
-    if (EndsWithZip(file.savePath)) {
-        const std::string password = GlobalPath::lua_encry_key();
-        auto job = RunJob<bool>([path = file.savePath, password] { return Unzip(path, password); });
-        engine::WaitUntil finished = Finished(job);
-        co_await finished;
-        if (m_ended) co_return;
-        if (!job->result) {
-            *failure = "unzip";
-            co_return;
-        }
-    }
-    m_hasSize += received;
+engine::Ref<engine::WebRequest> CHotfixManagerNew::SendFileRequest(const HotfixFile& file) {
+    engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(file.url);
+    req->SetDownloadFile(file.savePath + kTempSuffix);
+    req->SetConnectTimeoutMs(int64_t(m_settings.stallTimeoutS) * 1000);
+    CertificateCheck::Attach(*req);
+    req->Send();
+    m_inFlight.push_back(req);
+    // On the wire now rather than at the next frame's poll.
+    engine::WebRequest::PollAll();
+    return req;
 }
 
 void CHotfixManagerNew::PassDone() {

@@ -84,7 +84,8 @@ private:
     engine::Task Compare(std::vector<HotfixFile> files, std::shared_ptr<std::vector<HotfixFile>> out);
     void StartDownloads(std::vector<HotfixFile> files);
     engine::Task AsyncDownloadCoroutine(uint64_t runSerial);
-    engine::Task StoreFile(HotfixFile file, std::shared_ptr<std::string> failure);
+    // Starts a file's download into its temporary name.
+    engine::Ref<engine::WebRequest> SendFileRequest(const HotfixFile& file);
     void reEnqueue(HotfixFile file);
     void PassDone();
     void PassFailed(const std::string& why);

@@ -1,5 +1,8 @@
 #include "script/Function.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +103,24 @@ void DescribeError(ErrorText& t, const CallSite& site, const std::exception& e) 
         t.Add(e.what());
     }
     t.Add(")");
+}
+
+uintptr_t StackFloor() noexcept {
+    pthread_attr_t attr;
+    void* bottom = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    const bool ok = pthread_attr_getstack(&attr, &bottom, &size) == 0;
+    pthread_attr_destroy(&attr);
+    if (!ok || size == 0) return 0;
+    // Room left for the interpreter's own frames and for raising the error.
+    const uintptr_t reserve = std::min<uintptr_t>(uintptr_t{1} << 20, size / 4);
+    return reinterpret_cast<uintptr_t>(bottom) + reserve;
+}
+
+void RaiseStackExhausted(lua_State* L, const CallSite& site) {
+    luaL_error(L, "%s: calls nest too deep (the C stack is nearly full)", site.name);
+    __builtin_unreachable();
 }
 
 void RaiseErrorText(lua_State* L, const ErrorText& text) {

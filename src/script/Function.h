@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -165,8 +166,19 @@ void DescribeError(ErrorText& text, const CallSite& site, const std::exception& 
 // and every C++ object of the call are gone. Lua errors raised inside body
 // pass through untouched. body and the callers' frames must hold nothing
 // with a destructor.
+// The lowest frame address at which a call from Lua into bound C++ code may
+// still start on this thread: the thread's stack bottom plus a reserve for the
+// interpreter and the error path. Scripts that recurse through bound code
+// (an export calling back into Lua, which calls it again) meet a Lua error
+// here instead of overflowing the C stack.
+uintptr_t StackFloor() noexcept;
+[[noreturn]] void RaiseStackExhausted(lua_State* L, const CallSite& site);
+
 template <typename Body>
 [[gnu::always_inline]] inline int Guarded(lua_State* L, const CallSite& site, const Body& body) {
+    static thread_local const uintptr_t floor = StackFloor();
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < floor) [[unlikely]]
+        RaiseStackExhausted(L, site);
     ErrorText text;
     try {
         return body();

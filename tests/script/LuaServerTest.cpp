@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -364,6 +366,43 @@ TEST_F(LuaServerTest, HostObjectTicksTheServerEachFrame) {
     server->Close();
     Step(1);
     EXPECT_FALSE(engine::GameObject::Find("LuaHost"));
+}
+
+}  // namespace
+
+namespace {
+
+// Lua -> bound C++ -> Lua -> ... on a thread with a small stack: the binder
+// refuses the call that would leave too little stack, with a Lua error; without
+// that the C stack overflows long before the interpreter's own limits.
+TEST_F(LuaServerTest, RecursionThroughBoundCodeEndsInALuaErrorNotACrash) {
+    script::Namespace(L(), "Deep").Function("Again", [](script::LuaFunction f) { f.Call(f); });
+    scripts["deep"] = "depth = 0 function step(f) depth = depth + 1 Deep.Again(f) end step(step)";
+    struct Run {
+        script::LuaServer* server;
+        bool ran = false;
+    } run{server.get()};
+    pthread_attr_t attr;
+    pthread_t small;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{2} << 20), 0);
+    ASSERT_EQ(pthread_create(
+                  &small, &attr,
+                  [](void* p) -> void* {
+                      auto* r = static_cast<Run*>(p);
+                      r->ran = r->server->DoFile("deep");
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_attr_destroy(&attr);
+    pthread_join(small, nullptr);
+    const bool ran = run.ran;
+    EXPECT_TRUE(ran);  // each level's error went to the hook; the chunk itself returned
+    EXPECT_GT(Num("depth"), 50);
+    bool refused = false;
+    for (const std::string& e : errors) refused |= e.find("calls nest too deep") != std::string::npos;
+    EXPECT_TRUE(refused) << (errors.empty() ? "no error" : errors.front());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/UIButton.h"
 
+#include "toolkit/UIEventHost.h"
 #include "toolkit/UISprite.h"
 
 namespace toolkit {
@@ -14,6 +15,21 @@ void UIButton::SetIsEnabled(bool on) {
 }
 
 void UIButton::SetState(State s, bool immediate) {
+    if (IsPressCount && s == State::Pressed) {
+        IsPressedNow = true;
+        if (!eventID.empty()) {
+            engine::Ref<UIButton> self(this);
+            if (!UIEventHost::Gate(m_strLuaFnOpen, GetGameObject()) || IsDestroyed()) {
+                // A vetoed press never happened: no state change and no press flag.
+                IsPressedNow = false;
+                return;
+            }
+            UIEventHost::Raise(eventID, GetGameObject(), "presscount" + btnKey);
+            if (IsDestroyed()) return;
+        }
+    } else if (IsPressCount) {
+        IsPressedNow = false;
+    }
     UIButtonColor::SetState(s, immediate);
     const std::string* name = &normalSprite;
     if (s == State::Hover && !hoverSprite.empty())
@@ -29,6 +45,13 @@ void UIButton::SetState(State s, bool immediate) {
 
 bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (name == "OnClick") {
+        if (!eventID.empty()) {
+            // Gate, then the event, then the click itself.
+            engine::Ref<UIButton> self(this);
+            if (!UIEventHost::Gate(m_strLuaFnOpen, GetGameObject()) || IsDestroyed()) return true;
+            UIEventHost::Raise(eventID, GetGameObject(), btnKey);
+            if (IsDestroyed()) return true;
+        }
         if (current || !isEnabled()) return true;
         current = this;
         ++mClicks;

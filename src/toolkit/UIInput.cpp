@@ -1,5 +1,7 @@
 #include "toolkit/UIInput.h"
 
+#include "toolkit/UIEventHost.h"
+
 #include <algorithm>
 
 #include "engine/KeyCode.h"
@@ -28,6 +30,8 @@ void UIInput::SetValue(std::string v) {
     current = this;
     onChange.Execute();
     current = was;
+    engine::Ref<UIInput> self(this);
+    if (!IsDestroyed()) UIEventHost::Raise(changeEventID, GetGameObject(), mValue);
 }
 
 void UIInput::SetIsSelected(bool on) {
@@ -77,6 +81,7 @@ void UIInput::Submit() {
     onSubmit.Execute();
     current = was;
     SaveValue();
+    if (!IsDestroyed()) UIEventHost::Raise(submitEventID, GetGameObject(), mValue);
 }
 
 void UIInput::SaveValue() {

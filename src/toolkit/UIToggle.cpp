@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/UIEventHost.h"
+
 namespace toolkit {
 
 std::string UIToggle::m_strLuaFnOpen = "biz_open_sys.OpenClick";
@@ -23,11 +25,16 @@ UIToggle* UIToggle::GetActiveToggle(int group) {
 }
 
 void UIToggle::SetValue(bool on) {
+    engine::Ref<UIToggle> self(this);
+    // Only turning on asks the gate; a veto keeps the value and raises nothing.
+    if (on && (!UIEventHost::Gate(m_strLuaFnOpen, GetGameObject()) || IsDestroyed())) return;
     if (!mStarted) {
         startsActive = on;
-        return;
+    } else if (group == 0 || on || optionCanBeNone || !mIsActive) {
+        Set(on);
     }
-    if (group == 0 || on || optionCanBeNone || !mIsActive) Set(on);
+    // Raised also when the group refused the change.
+    if (!IsDestroyed()) UIEventHost::Raise(eventID, GetGameObject(), targetKey);
 }
 
 void UIToggle::Set(bool on, bool notify) {

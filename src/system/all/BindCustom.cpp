@@ -56,6 +56,11 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CDependenceManager);
     GAME_EXPORT(CAssetLoaderManager);
     // 5. UI widgets and input (then the UI toolkit's classes)
+    GAME_EXPORT(CMonUIManager);
+    {
+        void RegisterCMonUIManager_TEventData(lua_State*);
+        list.push_back({"CMonUIManager.TEventData", &RegisterCMonUIManager_TEventData});
+    }
     for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);

@@ -17,6 +17,8 @@
 #include "system/platform/NotificationManager.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/startup/CMainwork.h"
+#include "system/ui/CMonUIManager.h"
+#include "toolkit/UICamera.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
 #include "system/world/CPlayerStep.h"
@@ -33,6 +35,7 @@ void CLogin::ClearData() {
     ReleaseNetMonitor();
     // In the restart's order; the next use of each getter makes a new one.
     CNetMonitor::g_instance.reset();
+    CMonUIManager::g_instance.reset();
     CLuaManager::g_instance.reset();
     CAvatarManager::g_instance.reset();
     CBattleManager::g_instance.reset();
@@ -49,6 +52,9 @@ void CLogin::ClearData() {
     CSubPackageManager::m_instance.reset();
     CDefaultAssetManager::m_instance.reset();
     CLoaderManager::m_instance.reset();
+    // A press on the map that was held through the restart never ends: the
+    // UI camera delivers again in the new start.
+    toolkit::UICamera::ToggleNotify(true);
 }
 
 void CLogin::Start() { StartTask(Restart()); }

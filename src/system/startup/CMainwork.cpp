@@ -28,6 +28,7 @@
 #include "system/launcher/CLoadSlider.h"
 #include "system/launcher/CUnzipStreamingAssets.h"
 #include "system/launcher/UILoadProgress.h"
+#include "system/ui/CMonUIManager.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CNetMonitor.h"
@@ -331,6 +332,7 @@ void CMainwork::InitGame() {
     CPlayerStep::getInstance();
     CLoaderManager::GetInstance();
     CBattleManager::getInstance();
+    CMonUIManager::getInstance();
     CSoundsManager::getInstance();
     CRayCastManager::getInstance();
     if (CLuaManager* lua = CLuaManager::getInstance()) lua->initLua("main");

@@ -1,5 +1,7 @@
 #include "system/startup/SystemServices.h"
 
+#include "system/ui/CUIEventHost.h"
+
 #include "engine/Application.h"
 #include "system/all/BindCustom.h"
 #include "system/core/log/DB.h"
@@ -65,6 +67,7 @@ void InstallSystemServices() {
     UtilServices::Install(&services);
     CLuaManagerServices::Install(&services);
     HotfixServices::Install(&services);
+    toolkit::UIEventHost::Install(&CUIEventHost::Instance());
     RegisterStartupComponents();
     ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
         CLuaManager* lua = CLuaManager::getInstance();

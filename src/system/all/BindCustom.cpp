@@ -56,6 +56,9 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CDependenceManager);
     GAME_EXPORT(CAssetLoaderManager);
     // 5. UI widgets and input (then the UI toolkit's classes)
+    GAME_EXPORT(CBadWordChecker);
+    GAME_EXPORT(CGetLabelWidth);
+    GAME_EXPORT(UI_FictionLabelSet);
     for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);
@@ -94,6 +97,7 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UICamera);
     GAME_EXPORT(UIKit);
     GAME_EXPORT(UILabel);
+    GAME_EXPORT(EmojiProvider);
     GAME_EXPORT(TextPrinter);
     GAME_EXPORT(UIFont);
     GAME_EXPORT(UIAtlas);

@@ -16,8 +16,6 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 zip unzip xz-utils openssl clang-format
 )
-# The text benchmark measures the word filter beside Hyperscan.
-PACKAGES+=(libhyperscan-dev)
 if [[ "$PRESET" == "fuzz" ]]; then
   PACKAGES+=(clang libclang-rt-14-dev libgmp-dev)
 fi

@@ -22,6 +22,9 @@ TextPrinter::Alignment TextPrinter::alignment = TextPrinter::Alignment::Left;
 bool TextPrinter::encoding = true;
 TextPrinter::SymbolStyle TextPrinter::symbolStyle = TextPrinter::SymbolStyle::Normal;
 Color TextPrinter::tint = Color::white();
+bool TextPrinter::hasEmojis = false;
+EmojiProvider* TextPrinter::emojiProvider = nullptr;
+TextPrinter::EmojiAlignment TextPrinter::emojiAlignment = TextPrinter::EmojiAlignment::Center;
 
 namespace {
 
@@ -111,20 +114,22 @@ struct Walker {
     TextPrinter::Style style;
     explicit Walker(const std::u16string& t) : text(t) { style.colors.push_back(TextPrinter::tint); }
 
-    // onGlyph(index, length, x, lineTop, quad, colour, symbol); onLine(lineStartVertexHint, width)
+    // onGlyph(index, length, x, lineTop, quad, style, symbol, emoji); onLine(width, lineTop, lineHeight)
     template <typename G, typename L>
     void Run(G&& onGlyph, L&& onLine) {
         float x = 0, y = 0;
         const float lh = TextPrinter::finalLineHeight();
+        float lineHeight = lh;
         const float sx = TextPrinter::finalSpacingX();
         uint32_t prev = 0;
         FontFace* dyn = Dynamic();
         for (size_t i = 0; i < text.size(); ++i) {
             const char16_t ch = text[i];
             if (ch == u'\n') {
-                onLine(std::max(0.0f, x - sx), y);
+                onLine(std::max(0.0f, x - sx), y, lineHeight);
                 x = 0;
-                y -= lh;
+                y -= lineHeight;
+                lineHeight = lh;
                 prev = 0;
                 continue;
             }
@@ -136,15 +141,17 @@ struct Walker {
                     continue;
                 }
             }
-            if (TextPrinter::symbolStyle != TextPrinter::SymbolStyle::None) {
+            if (TextPrinter::parseSymbols()) {
                 if (UIFont::Symbol* s = TextPrinter::GetSymbol(text, i, text.size() - i)) {
                     const float sc = TextPrinter::fontScale();
                     GlyphQuad q;
                     q.x0 = s->offsetX * sc, q.x1 = (s->offsetX + s->width) * sc;
                     q.y1 = -s->offsetY * sc, q.y0 = q.y1 - s->height * sc;
                     q.uv0 = s->uv0, q.uv1 = s->uv1, q.advance = s->advance * sc, q.drawable = true;
+                    const bool emoji = TextPrinter::hasEmojis;
+                    if (emoji) lineHeight = std::max(lineHeight, static_cast<float>(s->offsetY + s->height));
                     const size_t len = TextPrinter::ToUtf16(s->sequence).size();
-                    onGlyph(i, len, x, y, q, style, true);
+                    onGlyph(i, len, x, y, q, style, true, emoji ? s : nullptr);
                     x += q.advance + sx;
                     i += len - 1;
                     prev = 0;
@@ -156,11 +163,11 @@ struct Walker {
             GlyphQuad q;
             if (!GetGlyph(cp, &q)) continue;
             if (dyn && prev) x += dyn->GetKerning(prev, cp, TextPrinter::fontSize);
-            onGlyph(start, i - start + 1, x, y, q, style, false);
+            onGlyph(start, i - start + 1, x, y, q, style, false, nullptr);
             x += q.advance + sx;
             prev = cp;
         }
-        onLine(std::max(0.0f, x - sx), y);
+        onLine(std::max(0.0f, x - sx), y, lineHeight);
     }
 };
 
@@ -314,6 +321,7 @@ std::string TextPrinter::StripSymbols(const std::string& text) {
 }
 
 UIFont::Symbol* TextPrinter::GetSymbol(const std::u16string& text, size_t index, size_t length) {
+    if (hasEmojis) return emojiProvider ? emojiProvider->MatchEmoji(text, index) : nullptr;
     if (!bitmapFont || bitmapFont->symbols.empty()) return nullptr;
     UIFont::Symbol* s = bitmapFont->MatchSymbol(text, index);
     if (!s || ToUtf16(s->sequence).size() > length) return nullptr;
@@ -374,7 +382,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
         size_t len = 1;
         float w = 0;
         uint32_t cp = ch;
-        UIFont::Symbol* sym = symbolStyle != SymbolStyle::None ? GetSymbol(t, i, t.size() - i) : nullptr;
+        UIFont::Symbol* sym = parseSymbols() ? GetSymbol(t, i, t.size() - i) : nullptr;
         if (sym) {
             len = ToUtf16(sym->sequence).size();
             w = sym->advance * fontScale() + sx;
@@ -434,14 +442,13 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
 Vector2 TextPrinter::CalculatePrintedSize(const std::string& text) {
     const std::u16string t = ToUtf16(text);
     if (t.empty()) return {};
-    float maxW = 0;
-    int lines = 0;
-    Walker(t).Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool) {},
-                  [&](float w, float) {
+    float maxW = 0, height = 0;
+    Walker(t).Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool, const UIFont::Symbol*) {},
+                  [&](float w, float, float lineHeight) {
                       maxW = std::max(maxW, w);
-                      ++lines;
+                      height += lineHeight;
                   });
-    return {maxW, lines * finalLineHeight() - spacingY};
+    return {maxW, height - spacingY};
 }
 
 void TextPrinter::Align(std::vector<Vector3>& verts, size_t from, float lineWidth) {
@@ -454,12 +461,50 @@ void TextPrinter::Align(std::vector<Vector3>& verts, size_t from, float lineWidt
     for (size_t i = from; i < verts.size(); ++i) verts[i].x += shift;
 }
 
+void TextPrinter::EmojiAlign(std::vector<Vector3>& verts, size_t from, float lineHeight) {
+    if (lineHeight == finalLineHeight() || emojiAlignment == EmojiAlignment::Top) return;
+    const float d = lineHeight - fontSize * fontScale();
+    const float shift = emojiAlignment == EmojiAlignment::Bottom ? d : d * 0.5f;
+    for (size_t i = from; i < verts.size(); ++i) verts[i].y -= shift;
+}
+
+void TextPrinter::PrintEmojis(const std::string& text, std::vector<Vector3>& verts, std::vector<Vector2>& uvs,
+                              std::vector<Color>& cols) {
+    const std::u16string t = ToUtf16(text);
+    if (t.empty()) return;
+    size_t lineStart = verts.size();
+    const float s = fontScale();
+    Walker(t).Run(
+        [&](size_t, size_t, float x, float y, const GlyphQuad&, const Style&, bool, const UIFont::Symbol* e) {
+            if (!e) return;
+            const float x0 = x + e->offsetX * s, x1 = x0 + e->width * s;
+            float top = y - e->offsetY * s, bottom = top - e->height * s;
+            const float lift = e->offsetY * s + e->height - fontSize * s;
+            if (emojiAlignment == EmojiAlignment::Bottom) {
+                top += lift, bottom += lift;
+            } else if (emojiAlignment == EmojiAlignment::Center) {
+                top += lift * 0.5f, bottom += lift * 0.5f;
+            }
+            verts.insert(verts.end(), {{x0, bottom, 0}, {x0, top, 0}, {x1, top, 0}, {x1, bottom, 0}});
+            uvs.insert(uvs.end(),
+                       {{e->uv0.x, e->uv0.y}, {e->uv0.x, e->uv1.y}, {e->uv1.x, e->uv1.y}, {e->uv1.x, e->uv0.y}});
+            cols.insert(cols.end(), 4, Color::white());
+        },
+        [&](float w, float, float lineHeight) {
+            Align(verts, lineStart, w);
+            EmojiAlign(verts, lineStart, lineHeight);
+            lineStart = verts.size();
+        });
+}
+
 void TextPrinter::Print(const std::string& text, UIGeometry& out) {
     const std::u16string t = ToUtf16(text);
     size_t lineStart = out.verts.size();
     FontFace* dyn = Dynamic();
     Walker(t).Run(
-        [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol) {
+        [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol,
+            const UIFont::Symbol* emoji) {
+            if (emoji) return;  // drawn by the emoji layer; the pen still moves
             Color c = st.colors.back();
             if (symbol && symbolStyle != SymbolStyle::Colored) c = Color(1, 1, 1, c.a);
             if (st.ignoreColor) c = tint;
@@ -472,8 +517,9 @@ void TextPrinter::Print(const std::string& text, UIGeometry& out) {
                 out.AddQuad(x, ly - 1, x + q.advance + spacingX, ly, u, v, u, v, c);
             }
         },
-        [&](float w, float) {
+        [&](float w, float, float lineHeight) {
             Align(out.verts, lineStart, w);
+            EmojiAlign(out.verts, lineStart, lineHeight);
             lineStart = out.verts.size();
         });
 }
@@ -483,22 +529,23 @@ void TextPrinter::PrintApproximateCharacterPositions(const std::string& text, st
     const std::u16string t = ToUtf16(text);
     size_t lineStart = verts.size();
     const float lh = finalLineHeight();
-    float lastX = 0, lastY = 0;
+    float lastX = 0, lastY = 0, lastHeight = lh;
     Walker(t).Run(
-        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool) {
+        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
             verts.emplace_back(x, y - lh, 0);
             indices.push_back(static_cast<int>(i));
             lastX = x + q.advance;
             lastY = y;
         },
-        [&](float w, float y) {
-            (void)y;
-            (void)lastY;
+        [&](float w, float, float lineHeight) {
             Align(verts, lineStart, w);
+            EmojiAlign(verts, lineStart, lineHeight);
+            lastHeight = lineHeight;
             lineStart = verts.size();
         });
     verts.emplace_back(lastX, lastY - lh, 0);
     Align(verts, verts.size() - 1, lastX);
+    EmojiAlign(verts, verts.size() - 1, lastHeight);
     indices.push_back(static_cast<int>(t.size()));
 }
 
@@ -508,13 +555,14 @@ void TextPrinter::PrintExactCharacterPositions(const std::string& text, std::vec
     size_t lineStart = verts.size();
     const float lh = finalLineHeight();
     Walker(t).Run(
-        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool) {
+        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
             verts.emplace_back(x, y - lh, 0);
             verts.emplace_back(x + q.advance + spacingX, y, 0);
             indices.push_back(static_cast<int>(i));
         },
-        [&](float w, float) {
+        [&](float w, float, float lineHeight) {
             Align(verts, lineStart, w);
+            EmojiAlign(verts, lineStart, lineHeight);
             lineStart = verts.size();
         });
 }

@@ -14,6 +14,7 @@
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "toolkit/FontFace.h"
+#include "toolkit/EmojiProvider.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UIGeometry.h"
 
@@ -36,6 +37,17 @@ public:
     static bool encoding;
     static SymbolStyle symbolStyle;
     static engine::Color tint;
+
+    // Emojis: set from the label being printed. With hasEmojis, symbols come
+    // from the provider (not the font), draw nothing in the label's own
+    // geometry, raise their line's height, and the line's text is aligned to
+    // them at the line end.
+    enum class EmojiAlignment { Top = 0, Center = 1, Bottom = 2 };
+    static bool hasEmojis;
+    static EmojiProvider* emojiProvider;
+    static EmojiAlignment emojiAlignment;
+    // Symbols are parsed at all (emojis, or the font's own symbols).
+    static bool parseSymbols() { return hasEmojis || symbolStyle != SymbolStyle::None; }
 
     // Scale of a bitmap font's glyphs to fontSize; 1 for dynamic fonts.
     static float fontScale();
@@ -80,6 +92,11 @@ public:
                                             engine::Vector2 pos);
     // Shifts the vertices of one line for the alignment.
     static void Align(std::vector<engine::Vector3>& verts, size_t from, float lineWidth);
+    // Lowers one line's vertices when emojis made it taller than a text line.
+    static void EmojiAlign(std::vector<engine::Vector3>& verts, size_t from, float lineHeight);
+    // Lays the text out as Print does but adds quads only for emojis.
+    static void PrintEmojis(const std::string& text, std::vector<engine::Vector3>& verts,
+                            std::vector<engine::Vector2>& uvs, std::vector<engine::Color>& cols);
 };
 
 }  // namespace toolkit

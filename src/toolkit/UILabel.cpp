@@ -1,7 +1,11 @@
 #include "toolkit/UILabel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Task.h"
 
 #include "engine/Transform.h"
 #include "toolkit/UIPanel.h"
@@ -11,10 +15,145 @@ namespace toolkit {
 using engine::Vector2;
 using engine::Vector3;
 
+namespace {
+// Every occurrence, left to right, ordinal.
+void ReplaceAll(std::string& text, const std::string& key, const std::string& value) {
+    if (key.empty()) return;
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, from)) {
+        out.append(text, from, at - from).append(value);
+        from = at + key.size();
+    }
+    if (from == 0) return;
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+engine::Task MarkLater(engine::Ref<UILabel> label) {
+    co_await engine::NextFrame{};
+    if (label) label->MarkAsChanged();
+}
+}  // namespace
+
+UILabel::ReplaceWords& UILabel::replaceWordDic() {
+    static ReplaceWords dic;
+    return dic;
+}
+
+bool UILabel::AddReplaceWord(const std::string& key, const std::string& value) {
+    if (key.empty()) return false;
+    ReplaceWords& dic = replaceWordDic();
+    for (const auto& [k, v] : dic)
+        if (k == key) return false;
+    dic.emplace_back(key, value);
+    return true;
+}
+
 void UILabel::SetText(std::string t) {
+    // Compared with the stored text, which holds the replacements.
     if (t == mText) return;
-    mText = std::move(t);
+    if (t.empty()) {
+        mText.clear();
+        MarkAsChanged();
+        ProcessText();
+    } else {
+        for (const auto& [key, value] : replaceWordDic()) ReplaceAll(t, key, value);
+        mText = std::move(t);
+        MarkAsChanged();
+        ProcessText();
+    }
+    if (mUseEmojis) {
+        // The emoji layer is laid out from this label's processed text: draw
+        // both again once the frame has settled them.
+        engine::Ref<UILabel> self(this);
+        if (s_afterFrame)
+            s_afterFrame([self] {
+                if (self) self->MarkAsChanged();
+            });
+        else if (GetGameObject())
+            StartTask(MarkLater(self));
+    }
+}
+
+void UILabel::SetEmojiAlignment(TextPrinter::EmojiAlignment a) {
+    if (a == mEmojiAlignment) return;
+    mEmojiAlignment = a;
     MarkAsChanged();
+    ProcessText();
+}
+
+void UILabel::SetUseEmojis(bool on) {
+    mUseEmojis = on;
+    MarkAsChanged();
+}
+
+std::shared_ptr<EmojiProvider> UILabel::emojiProvider() const {
+    if (!mUseEmojis) return nullptr;
+    if (mEmojiProvider) return mEmojiProvider;
+    return EmojiProvider::Default();
+}
+
+void UILabel::SetEmojiProvider(std::shared_ptr<EmojiProvider> p) {
+    if (!mUseEmojis) return;
+    mEmojiProvider = std::move(p);
+    MarkAsChanged();
+}
+
+UITexture* UILabel::emojiTexture() {
+    if (mEmojiTexture) return mEmojiTexture.get();
+    if (engine::Transform* child = GetTransform()->Find("Emoji Texture")) {
+        mEmojiTexture = engine::Ref<UITexture>(child->GetGameObject()->GetComponent<UITexture>());
+    }
+    return mEmojiTexture.get();
+}
+
+void UILabel::UpdateEmojis() {
+    std::shared_ptr<EmojiProvider> provider = emojiProvider();
+    if (mUseEmojis && provider && provider->HasEmojis(TextPrinter::ToUtf16(mText))) {
+        mHasEmojis = true;
+        UITexture* layer = emojiTexture();
+        engine::Ref<PixelTexture> tex(provider->mainTexture());
+        if (!layer) {
+            engine::Ref<engine::GameObject> go = engine::GameObject::Create("Emoji Texture");
+            go->SetLayer(GetGameObject()->GetLayer());
+            go->GetTransform()->SetParent(GetTransform(), false);
+            mEmojiTexture = go->AddComponent<UITexture>();
+            layer = mEmojiTexture.get();
+            layer->SetDepth(INT_MAX);
+            layer->SetMainTexture(tex);
+            layer->fillGeometry = false;
+            layer->SetPivot(mPivot);
+            layer->SetDimensions(mWidth, mHeight);
+            layer->SetAnchor(GetTransform(), 0, 0, 0, 0);
+        } else {
+            layer->SetPivot(mPivot);
+            layer->SetMainTexture(tex);
+            layer->fillGeometry = false;
+            layer->MarkAsChanged();
+            layer->SetEnabled(true);
+        }
+    } else {
+        mHasEmojis = false;
+        if (UITexture* layer = mEmojiTexture.get()) layer->SetEnabled(false);
+    }
+}
+
+void UILabel::PrintEmojiLayer() {
+    UITexture* layer = mEmojiTexture.get();
+    if (!layer) return;
+    UIGeometry& g = layer->externalGeometry();
+    g.Clear();
+    if (!mBitmapFont && !mFont) return;
+    const Vector2 off = PrintOffset();
+    UpdatePrinterSettings();
+    // The processed text: the emojis must sit where Print left their gaps,
+    // and only the processed text carries the wrap's line breaks.
+    TextPrinter::PrintEmojis(mProcessed, g.verts, g.uvs, g.cols);
+    for (Vector3& v : g.verts) {
+        v.x += off.x;
+        v.y += off.y;
+    }
 }
 
 void UILabel::MarkAsChanged() {
@@ -82,6 +221,12 @@ void UILabel::UpdatePrinterSettings() {
     TextPrinter::encoding = mEncoding;
     TextPrinter::symbolStyle = symbolStyle;
     TextPrinter::tint = color();
+    TextPrinter::hasEmojis = mHasEmojis;
+    if (mHasEmojis) {
+        mPrinterProvider = emojiProvider();
+        TextPrinter::emojiProvider = mPrinterProvider.get();
+        TextPrinter::emojiAlignment = mEmojiAlignment;
+    }
     const bool wrapWidth = mOverflow != Overflow::ResizeFreely;
     const bool wrapHeight = mOverflow == Overflow::ShrinkContent || mOverflow == Overflow::ClampContent;
     TextPrinter::rectWidth = wrapWidth ? mWidth : 1000000;
@@ -90,6 +235,7 @@ void UILabel::UpdatePrinterSettings() {
 
 void UILabel::ProcessText() {
     mShouldProcess = false;
+    UpdateEmojis();
     mFinalFontSize = mFontSize;
     UpdatePrinterSettings();
     mFits = TextPrinter::WrapText(mText, &mProcessed);
@@ -106,6 +252,7 @@ void UILabel::ProcessText() {
     } else if (mOverflow == Overflow::ResizeHeight) {
         mHeight = std::max(2, static_cast<int>(std::ceil(mPrinted.y)));
     }
+    if (mHasEmojis) PrintEmojiLayer();
 }
 
 const std::string& UILabel::processedText() {
@@ -238,6 +385,9 @@ void UILabel::CopyFrom(const engine::Component& source) {
     mBitmapFont = o.mBitmapFont;
     mFont = o.mFont;
     symbolStyle = o.symbolStyle;
+    mEmojiAlignment = o.mEmojiAlignment;
+    mUseEmojis = o.mUseEmojis;
+    mEmojiProvider = o.mEmojiProvider;
     mShouldProcess = true;
 }
 

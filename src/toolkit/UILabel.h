@@ -3,11 +3,16 @@
 // (the processed text) by the overflow mode, then printed with the label's
 // font (dynamic or bitmap) into its geometry.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolkit/FontFace.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UIFont.h"
+#include "toolkit/UITexture.h"
 #include "toolkit/UIWidget.h"
 
 namespace toolkit {
@@ -18,7 +23,31 @@ public:
     using Alignment = TextPrinter::Alignment;
 
     const std::string& text() const { return mText; }
+    // Stores the text with every replace word applied (see replaceWordDic).
     void SetText(std::string t);
+
+    // Process-wide replacements applied to every text set afterwards, in the
+    // order of adding; a later pair works on the result of the earlier ones.
+    using ReplaceWords = std::vector<std::pair<std::string, std::string>>;
+    static ReplaceWords& replaceWordDic();
+    // Adds the pair unless the key is known (the first value stays) or empty
+    // (an empty key cannot be found in a text).
+    static bool AddReplaceWord(const std::string& key, const std::string& value);
+    // Runs fn one frame later; the system routes it through its scheduler.
+    using AfterFrame = void (*)(std::function<void()> fn);
+    static void SetAfterFrame(AfterFrame f) { s_afterFrame = f; }
+
+    // Emojis: "[#xx]" markup drawn from a provider by a texture layer.
+    TextPrinter::EmojiAlignment emojiAlignment() const { return mEmojiAlignment; }
+    void SetEmojiAlignment(TextPrinter::EmojiAlignment a);
+    bool useEmojis() const { return mUseEmojis; }
+    void SetUseEmojis(bool on);
+    bool hasEmojis() const { return mHasEmojis; }
+    // None while emojis are off; else the label's own, else the shared default.
+    std::shared_ptr<EmojiProvider> emojiProvider() const;
+    // Ignored while emojis are off.
+    void SetEmojiProvider(std::shared_ptr<EmojiProvider> p);
+    UITexture* emojiTexture();
     // The wrapped (and possibly cut) text being shown.
     const std::string& processedText();
     // Lengths in UTF-16 code units.
@@ -71,6 +100,15 @@ public:
     void CopyFrom(const engine::Component& source) override;
 
 private:
+    void UpdateEmojis();
+    void PrintEmojiLayer();
+    static inline AfterFrame s_afterFrame = nullptr;
+    TextPrinter::EmojiAlignment mEmojiAlignment = TextPrinter::EmojiAlignment::Center;
+    bool mUseEmojis = false;
+    bool mHasEmojis = false;
+    std::shared_ptr<EmojiProvider> mEmojiProvider;
+    engine::Ref<UITexture> mEmojiTexture;
+    std::shared_ptr<EmojiProvider> mPrinterProvider;  // kept alive while the printer holds it
     // Offset from the printer's space (top-left at 0) to the widget's local space.
     engine::Vector2 PrintOffset();
     std::string mText;

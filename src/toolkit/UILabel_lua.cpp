@@ -1,6 +1,11 @@
 // Script exports of text: labels, the static printer and bitmap fonts.
 
 #include "script/Class.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include "toolkit/EmojiProvider.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UIFont.h"
 #include "toolkit/UILabel.h"
@@ -30,7 +35,35 @@ void RegisterUILabel(lua_State* L) {
             [](UILabel& l, engine::Vector3 p, bool precise) { return l.GetCharacterIndexAtPosition(p, precise); },
             script::Defaults(true))
         .Method("ProcessText", &UILabel::ProcessText)
-        .Method("UpdatePrinterSettings", &UILabel::UpdatePrinterSettings);
+        .Method("UpdatePrinterSettings", &UILabel::UpdatePrinterSettings)
+        .Property("emojiAlignment", &UILabel::emojiAlignment, &UILabel::SetEmojiAlignment)
+        .Property("useEmojis", &UILabel::useEmojis, &UILabel::SetUseEmojis)
+        .Property("hasEmojis", &UILabel::hasEmojis)
+        .Property("emojiProvider", &UILabel::emojiProvider,
+                  [](UILabel& l, std::shared_ptr<EmojiProvider> p) { l.SetEmojiProvider(std::move(p)); })
+        .StaticMethod("AddReplaceWord",
+                      [](const std::string& key, const std::string& value) { UILabel::AddReplaceWord(key, value); })
+        // As a table key -> value; a table set here is applied in key order
+        // (a script table has no order of its own).
+        .StaticProperty(
+            "replaceWordDic",
+            [] {
+                std::map<std::string, std::string> out;
+                for (const auto& [k, v] : UILabel::replaceWordDic()) out.emplace(k, v);
+                return out;
+            },
+            [](std::map<std::string, std::string> dic) {
+                UILabel::ReplaceWords& words = UILabel::replaceWordDic();
+                words.clear();
+                for (auto& [k, v] : dic)
+                    if (!k.empty()) words.emplace_back(k, v);
+            });
+}
+
+void RegisterEmojiProvider(lua_State* L) {
+    script::Class<EmojiProvider>(L, "EmojiProvider").Method("HasEmojis", [](EmojiProvider& p, const std::string& text) {
+        return p.HasEmojis(TextPrinter::ToUtf16(text));
+    });
 }
 
 void RegisterTextPrinter(lua_State* L) {

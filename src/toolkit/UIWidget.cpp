@@ -152,8 +152,8 @@ void UIWidget::OnFill(UIGeometry&) {}
 bool UIWidget::UpdateGeometry() {
     if (!mChanged) return false;
     mChanged = false;
-    mGeometry.Clear();
     if (fillGeometry) {
+        mGeometry.Clear();
         OnFill(mGeometry);
         // The panels' alpha multiplies into the vertex colours.
         const float pa = mPanel ? mPanel->finalAlpha() : 1.0f;

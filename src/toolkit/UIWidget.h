@@ -76,6 +76,8 @@ public:
     // Fills local-space geometry; the base draws nothing.
     virtual void OnFill(UIGeometry& geometry);
     const UIGeometry& geometry() const { return mGeometry; }
+    // The geometry another widget writes while fillGeometry is off.
+    UIGeometry& externalGeometry() { return mGeometry; }
     // Refills when changed; true when it did.
     bool UpdateGeometry();
     int fillCount() const { return mFillCount; }

@@ -61,6 +61,9 @@ script::BindList BindCustom::GetBindList() {
         void RegisterCMonUIManager_TEventData(lua_State*);
         list.push_back({"CMonUIManager.TEventData", &RegisterCMonUIManager_TEventData});
     }
+    GAME_EXPORT(CBadWordChecker);
+    GAME_EXPORT(CGetLabelWidth);
+    GAME_EXPORT(UI_FictionLabelSet);
     for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);
@@ -100,6 +103,7 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UICamera);
     GAME_EXPORT(UIKit);
     GAME_EXPORT(UILabel);
+    GAME_EXPORT(EmojiProvider);
     GAME_EXPORT(TextPrinter);
     GAME_EXPORT(UIFont);
     GAME_EXPORT(UIAtlas);

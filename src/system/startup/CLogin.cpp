@@ -19,6 +19,7 @@
 #include "system/startup/CMainwork.h"
 #include "system/ui/CMonUIManager.h"
 #include "toolkit/UICamera.h"
+#include "system/ui/text/CBadWordChecker.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
 #include "system/world/CPlayerStep.h"
@@ -41,6 +42,7 @@ void CLogin::ClearData() {
     CBattleManager::g_instance.reset();
     CPlayerStep::g_instance.reset();
     CSoundsManager::g_instance.reset();
+    CBadWordChecker::g_instance.reset();
     ZebSDKCallback::ClearInstance();
     CEfxManager::g_instance.reset();
     CSceneManager::g_instance.reset();

@@ -1,0 +1,117 @@
+#include "system/ui/text/CBadWordChecker.h"
+
+#include <re2/re2.h>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/WebRequest.h"
+#include "system/assets/CLoaderManager.h"
+#include "system/core/scene/DriverHost.h"
+#include "system/core/settings/CertificateCheck.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/ui/text/WordListReader.h"
+#include "toolkit/TextPrinter.h"
+
+using toolkit::TextPrinter;
+
+std::shared_ptr<CBadWordChecker> CBadWordChecker::g_instance;
+size_t CBadWordChecker::MAX_LIST_BYTES = 16u << 20;
+
+std::shared_ptr<CBadWordChecker> CBadWordChecker::getInstance() {
+    if (!g_instance) g_instance = std::make_shared<CBadWordChecker>();
+    return g_instance;
+}
+
+void CBadWordChecker::InitWord(bool useLocal) {
+    if (isInited) return;
+    isInited = true;
+    // The driver hosts the load; without one (tools, tests) the engine does.
+    if (engine::Behaviour* host = DriverHost::Get())
+        host->StartTask(LoadWords(useLocal));
+    else
+        engine::Engine::Instance().StartTask(LoadWords(useLocal));
+}
+
+engine::Task CBadWordChecker::LoadWords(bool useLocal) {
+    if (useLocal) {
+        std::optional<std::string> bytes = CLoaderManager::GetInstance()->LoadTxtBytes("public/txt_BadWord", ".txt");
+        if (!bytes) {
+            engine::Log::Error("非法词库加载失败，本地配置不存在");
+            co_return;
+        }
+        co_await ReadWords(std::move(*bytes));
+        co_return;
+    }
+    const std::string url = GlobalPath::BadWordUrl();
+    auto request = engine::WebRequest::Get(url);
+    CertificateCheck::Attach(*request);
+    request->SetMaxBodyBytes(MAX_LIST_BYTES);
+    request->Send();
+    co_await request;
+    // Only a successful answer is a list: an error page is no word list,
+    // and an answer over the cap is refused.
+    if (!request->IsSuccess() || request->GetData().empty()) {
+        engine::Log::Error("非法词库加载失败，请求后台失败：" + url);
+        co_return;
+    }
+    co_await ReadWords(request->GetText());
+}
+
+engine::Task CBadWordChecker::ReadWords(std::string bytes) {
+    auto reader = std::make_unique<WordListReader>(bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    // Queries see the words as they arrive.
+    auto filter = std::make_shared<Orvel::Util::TrieFilter>();
+    tf = filter;
+    int lines = 0;
+    while (std::optional<std::u16string> line = reader->ReadLine()) {
+        if (!line->empty()) filter->AddKey(*line);
+        if (++lines % LINES_PER_FRAME == 0) co_await engine::NextFrame{};
+    }
+}
+
+std::optional<std::string> CBadWordChecker::replaceBadWord(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return text;
+    if (!tf) {
+        InitWord();
+        return text;
+    }
+    return TextPrinter::ToUtf8(tf->Replace(TextPrinter::ToUtf16(*text), u'*'));
+}
+
+bool CBadWordChecker::HasBadWord(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return false;
+    if (!tf) {
+        InitWord();
+        return false;
+    }
+    return tf->HasBadWord(TextPrinter::ToUtf16(*text));
+}
+
+int CBadWordChecker::IndexOfFirstBadWord(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return -1;
+    if (!tf) {
+        InitWord();
+        return -1;
+    }
+    return tf->IndexOfFirstBadWord(TextPrinter::ToUtf16(*text));
+}
+
+bool CBadWordChecker::CheckStrType(const std::optional<std::string>& text) const {
+    if (!text || text->empty()) return true;
+    static const RE2 pattern("^[0-9a-zA-Z一-龥~!#$%^&*]+$");
+    const bool ok = RE2::FullMatch(*text, pattern);
+    engine::Log::Info(*text + "   " + (ok ? "True" : "False"));
+    return ok;
+}
+
+float CBadWordChecker::GetStrLen(const std::optional<std::string>& text) const {
+    if (!text || text->empty()) return 0;
+    // U+4E00..U+9FA5 are single UTF-16 units, so the matches count units.
+    static const RE2 cjk("[一-龥]");
+    std::string copy = *text;
+    const int wide = RE2::GlobalReplace(&copy, cjk, "");
+    const size_t units = TextPrinter::ToUtf16(*text).size();
+    return static_cast<float>(wide * 2.0 + (units - static_cast<size_t>(wide)) * 1.34);
+}

@@ -1,0 +1,32 @@
+#include "system/ui/text/CGetLabelWidth.h"
+
+#include "engine/Resources.h"
+#include "toolkit/FontFace.h"
+#include "toolkit/TextPrinter.h"
+
+namespace {
+engine::Ref<toolkit::FontFace> SystemFont() {
+    static engine::Ref<toolkit::FontFace> font;
+    if (font) return font;
+    for (const char* ext : {"", ".ttf", ".ttc", ".otf"}) {
+        const std::string path = engine::Resources::Resolve(std::string(CGetLabelWidth::FONT_PATH) + ext);
+        if (!path.empty()) return font = toolkit::FontFace::Load(path);
+    }
+    return nullptr;
+}
+}  // namespace
+
+float CGetLabelWidth::GetWidth(toolkit::UILabel* label) {
+    if (!label) return 0;
+    engine::Ref<toolkit::FontFace> font = SystemFont();
+    if (!font) return 0;
+    const std::u16string t = toolkit::TextPrinter::ToUtf16(label->text());
+    float width = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        uint32_t cp = t[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (t[++i] - 0xDC00);
+        if (const toolkit::FontFace::Glyph* g = font->GetGlyph(cp, label->fontSize())) width += g->advance;
+    }
+    return width;
+}

@@ -1,0 +1,17 @@
+#include "system/ui/text/CLabelLine.h"
+
+#include <string>
+
+void CLabelLine::Start() {
+    mSelf = GetComponent<toolkit::UILabel>();
+    if (!mSelf || !targetLbl) SetEnabled(false);
+}
+
+void CLabelLine::Update() {
+    if (!mSelf || !targetLbl) return;
+    const int n = prefix + targetLbl->textLength() * spaceRadio + subfix;
+    if (!isResetNow && static_cast<float>(n) == mLastLength) return;
+    isResetNow = false;
+    mLastLength = static_cast<float>(n);
+    mSelf->SetText("[s]" + std::string(n > 0 ? static_cast<size_t>(n) : 0, ' ') + "[-]");
+}

@@ -1,0 +1,56 @@
+#include "system/ui/text/TextServices.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ComponentRegistry.h"
+#include "system/core/scheduler/TimeManager.h"
+#include "system/ui/text/AddFilter.h"
+#include "system/ui/text/CAlignToLabel.h"
+#include "system/ui/text/CLabelLine.h"
+#include "system/ui/text/CNumBerRoll.h"
+#include "system/ui/text/DefaultEmojiProvider.h"
+#include "system/ui/text/SwitchUseEmoji.h"
+#include "system/ui/text/UI_FictionLabelSet.h"
+#include "toolkit/UILabel.h"
+
+void RegisterTextComponents() {
+    using engine::ComponentRegistry;
+    using json = nlohmann::json;
+    ComponentRegistry::Register<AddFilter>("AddFilter");
+    ComponentRegistry::Register<SwitchUseEmoji>("SwitchUseEmoji");
+    ComponentRegistry::Register<CLabelLine>("CLabelLine", [](CLabelLine& c, const std::string& f, const json& v) {
+        if (!v.is_number_integer()) return false;
+        if (f == "prefix")
+            c.prefix = v.get<int>();
+        else if (f == "subfix")
+            c.subfix = v.get<int>();
+        else if (f == "spaceRadio")
+            c.spaceRadio = v.get<int>();
+        else
+            return false;
+        return true;
+    });
+    ComponentRegistry::Register<CAlignToLabel>("CAlignToLabel");
+    ComponentRegistry::Register<UI_FictionLabelSet>("UI_FictionLabelSet",
+                                                    [](UI_FictionLabelSet& c, const std::string& f, const json& v) {
+                                                        if (!v.is_number_integer()) return false;
+                                                        if (f == "textType")
+                                                            c.textType = v.get<int>();
+                                                        else if (f == "addWordsNum")
+                                                            c.addWordsNum = v.get<int>();
+                                                        else
+                                                            return false;
+                                                        return true;
+                                                    });
+    ComponentRegistry::Register<CNumBerRoll>("CNumBerRoll", [](CNumBerRoll& c, const std::string& f, const json& v) {
+        if (f != "speed" || !v.is_number()) return false;
+        c.speed = v.get<float>();
+        return true;
+    });
+    toolkit::EmojiProvider::SetDefault(
+        []() -> std::shared_ptr<toolkit::EmojiProvider> { return DefaultEmojiProvider::instance(); });
+    toolkit::UILabel::SetAfterFrame([](std::function<void()> fn) {
+        TimeManager::RunAfterFrame(
+            1, [fn = std::move(fn)](const script::Value&) { fn(); }, script::Value());
+    });
+}

@@ -1,0 +1,30 @@
+#include "system/ui/text/TrieNode.h"
+
+#include <algorithm>
+
+namespace Orvel::Util {
+
+namespace {
+auto Lower(const TrieNode::Children& v, char16_t c) {
+    return std::lower_bound(v.begin(), v.end(), c, [](const auto& e, char16_t k) { return e.first < k; });
+}
+}  // namespace
+
+TrieNode* TrieNode::Add(char16_t c) {
+    auto it = Lower(m_values, c);
+    if (it != m_values.end() && it->first == c) return it->second.get();
+    it = m_values.emplace(it, c, std::make_unique<TrieNode>());
+    return it->second.get();
+}
+
+bool TrieNode::TryGetValue(char16_t c, TrieNode*& child) const {
+    auto it = Lower(m_values, c);
+    if (it == m_values.end() || it->first != c) {
+        child = nullptr;
+        return false;
+    }
+    child = it->second.get();
+    return true;
+}
+
+}  // namespace Orvel::Util

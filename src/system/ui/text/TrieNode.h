@@ -1,0 +1,24 @@
+#pragma once
+// One node of the word trie: whether a word ends here, and the children by
+// folded UTF-16 unit. Children sit in a small sorted array: most nodes have
+// one or two, and a binary search over a few units beats hashing them.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Orvel::Util {
+
+class TrieNode {
+public:
+    using Children = std::vector<std::pair<char16_t, std::unique_ptr<TrieNode>>>;
+
+    bool m_end = false;
+    Children m_values;
+
+    // The child for c, created when missing.
+    TrieNode* Add(char16_t c);
+    bool TryGetValue(char16_t c, TrieNode*& child) const;
+};
+
+}  // namespace Orvel::Util

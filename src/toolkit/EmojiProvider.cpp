@@ -1,0 +1,23 @@
+#include "toolkit/EmojiProvider.h"
+
+#include <stdexcept>
+
+namespace toolkit {
+
+PixelTexture* EmojiProvider::mainTexture() const {
+    throw std::logic_error("EmojiProvider::mainTexture is not implemented");
+}
+
+UIFont::Symbol* EmojiProvider::MatchEmoji(const std::u16string& text, size_t offset) {
+    if (text.empty() || offset >= text.size()) return nullptr;
+    return MatchEmoji(text, offset, text.size() - offset);
+}
+
+UIFont::Symbol* FilterEmojiProvider::MatchEmoji(const std::u16string& text, size_t offset, size_t length) {
+    if (!mEmojiProvider) return nullptr;
+    UIFont::Symbol* s = mEmojiProvider->MatchEmoji(text, offset, length);
+    if (s && mEmojiFilter && !mEmojiFilter(text, *s)) return nullptr;
+    return s;
+}
+
+}  // namespace toolkit

@@ -207,6 +207,55 @@ TEST_F(ConnectionTest, PeerCloseRaisesLoseOnce) {
     EXPECT_TRUE(log.Has("CNetMonitor close connection, can not recv tsize:0"));
 }
 
+// Frames the server sends just before it ends the connection reach the
+// scripts ahead of the LOSE entry; a close the scripts ask for drops what is
+// left. Nothing is delivered until the connection is gone, as when the main
+// loop runs slower than the network thread's passes.
+TEST_F(ConnectionTest, FramesBeforeThePeerEndsTheConnectionComeBeforeLose) {
+    struct Case {
+        const char* name;
+        const char* end;  // the peer's op, or "" for the scripts' ClearSocketConnect
+        bool kept;
+    };
+    const Case cases[] = {
+        {"peer closes", "close", true},
+        {"peer resets", "reset", true},
+        {"scripts clear the connections", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivered.clear();
+        const int conn = Connect("127.0.0.1", GamePort());
+        std::string frames;
+        for (uint32_t i = 0; i < 3; ++i) frames += FrameHex(i, 7000 + i, PatternHex(40, uint8_t(i)));
+        peer->Call({{"op", "send_raw"}, {"conn", conn}, {"hex", frames}});
+        // An RST may overtake what the client's kernel has not yet taken in;
+        // the closes are told apart only by what was already received.
+        if (std::string(c.end) != "close") {
+            ASSERT_TRUE(WaitFor([&] { return monitor->PendingEntries() == 4; }));
+        }
+        if (*c.end) {
+            peer->Call({{"op", c.end}, {"conn", conn}});
+        } else {
+            monitor->ClearSocketConnect();
+        }
+        ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
+        ASSERT_TRUE(DeliverUntil(c.kept ? 5 : 1));
+        monitor->onUpdate();
+        monitor->onUpdate();
+        if (c.kept) {
+            ASSERT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::MSG, CNet::MSG, CNet::MSG, CNet::LOSE}));
+            for (uint32_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(delivered[1 + i].package->servantname, 7000 + i);
+                EXPECT_EQ(Hex(delivered[1 + i].body), PatternHex(40, uint8_t(i)));
+            }
+        } else {
+            EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::LOSE}));
+        }
+        EXPECT_EQ(delivered.back().body, LoseBody("127.0.0.1", GamePort()));
+    }
+}
+
 TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
     NetLogCapture log;
     int c = Connect("127.0.0.1", GamePort());
@@ -238,19 +287,29 @@ TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
     EXPECT_EQ(delivered.size(), n) << "no second LOSE";
 }
 
+// The connect progress of a connection that never opened survives its close,
+// whoever closes it; nothing is delivered until the close is done, as when the
+// main loop runs slower than the network thread's passes.
 TEST_F(ConnectionTest, PendingConnectTimesOutThenCloses) {
-    NetLogCapture log;
     CNet::CNetUtil::UseTestClock(0);
     ASSERT_TRUE(monitor->AddSocketConnect(std::string("127.0.0.1"), peer->Port("blackhole")));
     // Frames queued while waiting stay queued.
     monitor->SendMessage(1, Body({1}), std::string(), 0);
-    ASSERT_TRUE(DeliverUntil(1));
     CNet::CNetUtil::AdvanceTestClock(5001);
+    ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
     ASSERT_TRUE(DeliverUntil(3));
     EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING, CNet::LOSE}));
+    EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
     EXPECT_EQ(delivered[1].body, (std::vector<uint8_t>{2, 0}));
     EXPECT_EQ(delivered[2].body, LoseBody("127.0.0.1", peer->Port("blackhole")));
-    EXPECT_EQ(monitor->SocketCount(), 0u);
+
+    delivered.clear();
+    ASSERT_TRUE(monitor->AddSocketConnect(std::string("127.0.0.1"), peer->Port("blackhole")));
+    monitor->ClearSocketConnect();
+    ASSERT_TRUE(DeliverUntil(2));
+    monitor->onUpdate();
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE})) << "the scripts' close keeps it too";
+    EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
 }
 
 TEST_F(ConnectionTest, QuietCloseKeepsTheOtherConnectionsMessages) {

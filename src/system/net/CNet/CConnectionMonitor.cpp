@@ -240,13 +240,14 @@ bool CConnectionMonitor::CloseSocketByAddr(const std::optional<std::string>& ip,
     return true;
 }
 
-void CConnectionMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost) {
+void CConnectionMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost,
+                                     CSocket::Undelivered undelivered) {
     if (!socket) return;
     std::lock_guard<std::mutex> lock(m_listLock);
     for (auto it = m_lstSockets.begin(); it != m_lstSockets.end(); ++it) {
         if (*it != socket) continue;
         m_lstSockets.erase(it);
-        socket->CloseAll(sendLost);
+        socket->CloseAll(sendLost, undelivered);
         return;
     }
 }
@@ -396,14 +397,16 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
         // list included, waits for the next one.
         if (failed->kind == CSocket::ReceiveOutcome::SocketError) {
             CNetLog::Error("CNetMonitor 异常 errcode: " + failed->error.name + " : " + failed->error.message);
-            CloseSocket(current, true);
+            CloseSocket(current, true, CSocket::Undelivered::Keep);
         } else {
             CNetLog::Error(failed->message);
             CNetLog::Error("  at CSocket::BeginReceiveBuffer on " + Where(current.get()));
         }
         return;
     }
-    for (const auto& s : closeList) CloseSocket(s, true);
+    // Every close of the pass ends a connection the scripts did not close:
+    // what it delivered so far is theirs.
+    for (const auto& s : closeList) CloseSocket(s, true, CSocket::Undelivered::Keep);
 }
 
 }  // namespace CNet

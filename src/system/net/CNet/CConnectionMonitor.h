@@ -64,7 +64,11 @@ public:
     void SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body, const std::optional<std::string>& ip,
                      int32_t port);
     bool CloseSocketByAddr(const std::optional<std::string>& ip, int32_t port);
-    void CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost);
+    // The scripts' closes discard the connection's undelivered entries; the
+    // network thread's closes (the peer closed or reset, a failed or timed
+    // out connect) keep them, ahead of the LOSE entry.
+    void CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost,
+                     CSocket::Undelivered undelivered = CSocket::Undelivered::Discard);
     void ClearSocketConnect();
     void EnableHeartBeatsTimer(bool enable);
     // Main thread, once per frame: at most ten entries to onReceivePack.

@@ -104,6 +104,7 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
     ::freeaddrinfo(found);
     if (r == 0) {
         SetState(OPENED);
+        m_everOpened = true;
         m_connected.store(true);
     } else {
         auto e = CSocketError::FromErrno(err);
@@ -139,6 +140,7 @@ SOCKET_STATE CSocket::IsConnected() {
         m_errmsg = "Connect Failed";
     } else if (ev & POLLOUT) {
         SetState(OPENED);
+        m_everOpened = true;
         m_connected.store(true);
     } else if (TimedOut()) {
         CloseAll(true);
@@ -244,13 +246,13 @@ void CSocket::SaveSendBuffer(std::shared_ptr<CByteBuffer> frame) {
     m_writeBuffers.push_back(std::move(frame));
 }
 
-void CSocket::CloseAll(bool sendLost) {
+void CSocket::CloseAll(bool sendLost, Undelivered undelivered) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_closedAll) return;
     m_closedAll = true;
     if (m_fd >= 0 && ::shutdown(m_fd, SHUT_RDWR) == 0) {
         ClearSendBuffer();
-        ClearRecvMessage();
+        if (undelivered == Undelivered::Discard && m_everOpened) ClearRecvMessage();
     } else {
         int err = m_fd >= 0 ? errno : EBADF;
         CNetLog::Error(std::string("CSocket CloseAll : ") + std::strerror(err));

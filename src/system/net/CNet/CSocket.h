@@ -82,10 +82,18 @@ public:
     // written stay queued).
     bool BeginSendData();
     void SaveSendBuffer(std::shared_ptr<CByteBuffer> frame);
-    // Closes the connection and returns its queued frames and its own
-    // undelivered entries to the pool; with sendLost, raises LOSE. A second
-    // call does nothing, so one connection raises LOSE at most once.
-    void CloseAll(bool sendLost);
+    // What a close does with the connection's entries not yet delivered.
+    enum class Undelivered {
+        Discard,  // the scripts asked for the close: what is left is of no use to them
+        Keep,     // the peer ended the connection: what it sent first still reaches the scripts
+    };
+    // Closes the connection and returns its queued frames to the pool; its
+    // own undelivered entries go back to the pool too unless kept, and a
+    // connection that never opened always keeps them (its connect progress
+    // is all the scripts learn of it). With sendLost, raises LOSE after
+    // them. A second call does nothing, so one connection raises LOSE at
+    // most once.
+    void CloseAll(bool sendLost, Undelivered undelivered = Undelivered::Discard);
     // Closes the handle only, raising nothing (a connect that failed at once).
     void CloseHandle();
 
@@ -132,6 +140,7 @@ private:
     std::atomic<SOCKET_STATE> m_state{INVALID};
     std::atomic<bool> m_connected{false};
     bool m_closedAll = false;
+    bool m_everOpened = false;  // under m_lock
 
     std::unique_ptr<uint8_t[]> m_recvBuffer;
     CFrameCutter m_cutter;

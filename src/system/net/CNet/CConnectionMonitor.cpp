@@ -2,11 +2,13 @@
 
 #include "engine/Application.h"
 #include "system/core/log/DB.h"
+#include "system/core/settings/GameData.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CSocketException.h"
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <chrono>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -185,6 +187,7 @@ bool CConnectionMonitor::AddSocketConnect(const std::optional<std::string>& host
     }
 
     auto socket = std::make_shared<CSocket>(family, m_queues);
+    socket->SetRecvCap(RecvCapSetting());
     socket->address = *host;
     socket->addressConnect = target;
     socket->port = port;
@@ -196,6 +199,19 @@ bool CConnectionMonitor::AddSocketConnect(const std::optional<std::string>& host
     std::lock_guard<std::mutex> lock(m_listLock);
     m_lstSockets.push_back(std::move(socket));
     return true;
+}
+
+size_t CConnectionMonitor::RecvCapSetting() {
+    GameData* data = GameData::getInstance();
+    auto text = data->GetLocalValue(key_recv_cap);
+    if (!text) text = data->GetSourceValue(key_recv_cap);
+    uint64_t v = 0;
+    if (text) {
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+        if (ec == std::errc() && end == text->data() + text->size() && v > 0) return static_cast<size_t>(v);
+        CNetLog::Warning("CNetMonitor " + key_recv_cap + " is not a positive whole number: " + *text);
+    }
+    return CSocket::DefaultRecvCap();
 }
 
 std::shared_ptr<CSocket> CConnectionMonitor::GetSocketByAddr(const std::optional<std::string>& ip, int32_t port) const {

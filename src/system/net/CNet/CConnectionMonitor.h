@@ -42,6 +42,12 @@ public:
     static constexpr int MAX_DELIVER_PER_FRAME = 10;
     static constexpr int PASS_SLEEP_MS = 25;
     static constexpr int32_t CONNECT_TIMEOUT_SECONDS = 5;
+    // Settings key (local copy first, then the shipped one) of a new
+    // connection's receive cap in bytes (CSocket::RecvCap); absent or not a
+    // positive whole number: CSocket::DefaultRecvCap().
+    static inline const std::string key_recv_cap = "net_recv_cap_bytes";
+    // The cap a connection made now gets.
+    static size_t RecvCapSetting();
 
     // One address the resolver found.
     struct ResolvedAddress {

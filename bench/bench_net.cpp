@@ -10,7 +10,11 @@
 //  - latency: one frame sent at a random moment until the scripts'
 //    HandleSocketData has run, with the main loop paced at 30 frames per
 //    second (the game-side monitor, a real Lua state), against the same
-//    bare loop's latency.
+//    bare loop's latency;
+//  - a flood: 100 MB of 108-byte frames from a server that never waits,
+//    while the scripts fall behind; the resident memory the process gains
+//    with the default receive cap, beside the same flood with the cap out of
+//    reach (1 GiB), and the frame sent after the flood reaching the scripts.
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -24,6 +28,7 @@
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CConnectionMonitor.h"
+#include "system/net/CNet/CSocket.h"
 
 #include <benchmark/benchmark.h>
 
@@ -402,8 +407,87 @@ void BM_BareLatency(benchmark::State& state) {
     ::close(server);
 }
 
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Arg: the receive cap in MiB. A sender thread writes 100 MB of frames with
+// 96-byte bodies and then one frame of id 1001, generated piece by piece so
+// that the flood itself takes no memory here. The scripts fall behind: they
+// take nothing until the connection has paused its reading (or, without a
+// reachable cap, until the sender is done), then drain everything queued,
+// and again, until the last frame has arrived. Counters: rss_gain_mb, the
+// most resident memory grew over its level before the flood (sampled when
+// the backlog is largest, before each drain); backlog_peak_mb, the
+// connection's largest backlog; pauses, how often reading paused.
+void BM_FloodResident(benchmark::State& state) {
+    constexpr size_t kFloodBytes = 100'000'000;
+    constexpr size_t kFloodBody = 96;
+    constexpr size_t kFloodFrame = CMsgFrame::PACKET_HEADER_SIZE + kFloodBody;
+    constexpr size_t kCount = kFloodBytes / kFloodFrame;
+    const size_t cap = size_t(state.range(0)) << 20;
+    const size_t previousCap = CNet::CSocket::SetDefaultRecvCap(cap);
+    double gainMb = 0, peakMb = 0, pauses = 0;
+    for (auto _ : state) {
+        MonitorRig rig;
+        auto socket = rig.monitor->GetSocketByAddr(std::string("127.0.0.1"), rig.listener.Port());
+        std::atomic<bool> lastArrived{false};
+        rig.monitor->onReceivePack = [&](int32_t key, const std::shared_ptr<CDataPackage>& p) {
+            if (key == CNet::MSG && p->servantname == 1001) lastArrived = true;
+            CByteBufferPool::getInstance()->pushDp(p);
+        };
+        while (rig.monitor->PendingEntries() == 0) rig.monitor->onUpdate();  // the connect entry
+        rig.monitor->onUpdate();
+        const size_t before = ResidentBytes();
+        std::atomic<bool> sent{false};
+        std::thread sender([&] {
+            std::vector<uint8_t> piece;
+            for (size_t i = 0; i < kCount;) {
+                piece.assign(std::min<size_t>(kCount - i, 4096) * kFloodFrame, 0x5A);
+                for (size_t at = 0; at < piece.size(); at += kFloodFrame, ++i)
+                    CMsgFrame::EncodeRecvHeader(piece.data() + at, {uint32_t(i), 1000, uint32_t(kFloodBody)});
+                SendAll(rig.server, piece.data(), piece.size());
+            }
+            uint8_t last[CMsgFrame::PACKET_HEADER_SIZE];
+            CMsgFrame::EncodeRecvHeader(last, {uint32_t(kCount), 1001, 0});
+            SendAll(rig.server, last, sizeof last);
+            sent = true;
+        });
+        size_t most = 0;
+        bool wasPaused = false;
+        while (!lastArrived) {
+            while (!socket->ReceivePaused() && !sent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (socket->ReceivePaused() && !wasPaused) ++pauses;
+            most = std::max(most, ResidentBytes());
+            do {
+                rig.monitor->onUpdate();
+                wasPaused = socket->ReceivePaused();
+            } while (rig.monitor->PendingEntries() > 0 && !lastArrived);
+            if (sent && !lastArrived) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sender.join();
+        gainMb = std::max(gainMb, double(most > before ? most - before : 0) / 1e6);
+        peakMb = std::max(peakMb, double(socket->PeakBacklog()) / 1e6);
+    }
+    CNet::CSocket::SetDefaultRecvCap(previousCap);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCount * kFloodFrame));
+    state.counters["cap_mb"] = double(cap) / 1e6;
+    state.counters["rss_gain_mb"] = gainMb;
+    state.counters["backlog_peak_mb"] = peakMb;
+    state.counters["pauses"] = pauses / double(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_FloodResident)
+    ->Arg(int64_t(CNet::CSocket::DEFAULT_RECV_CAP >> 20))
+    ->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MonitorReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BareReceive)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HandleSocketDataLatencyAt30Fps)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -28,6 +28,15 @@ order they were accepted:
                                 -> sends the frames; chunks splits the bytes
                                    into writes of those sizes
   send_raw    conn, hex, chunks?, gap_ms?
+  flood       conn, count, id, len, serial?, after?:[frames as for send]
+                                -> starts sending count frames of id with
+                                   bodies of len bytes and serials from serial
+                                   on, then the after frames, on a thread of
+                                   its own (the writes block while the client
+                                   does not read); body byte i of the frame
+                                   with serial s is (s + i) & 0xFF
+  flood_status conn, timeout?   -> sent (bytes so far), total, done, error;
+                                   with a timeout, waits that long for done
   hold        conn, on, rcvbuf? -> stop (on=true) or resume reading, so the
                                    client's sends back up; rcvbuf first fixes
                                    the socket's receive buffer at that many
@@ -59,6 +68,7 @@ class Conn:
         self.held = False
         self.error = ""
         self.cond = threading.Condition()
+        self.flood = None
         threading.Thread(target=self._reader, daemon=True).start()
 
     def _reader(self):
@@ -183,6 +193,45 @@ class Peer:
         if pos < len(data):
             c.sock.sendall(data[pos:])
 
+    @staticmethod
+    def flood_bytes(first, count, msg_id, length):
+        # Every body is a window of one repeating ramp, so a frame costs a
+        # header and a slice.
+        ramp = bytes(range(256)) * ((length + 255) // 256 + 1)
+        for serial in range(first, first + count):
+            s = serial & 0xFF
+            yield struct.pack("<III", serial & 0xFFFFFFFF, msg_id, length) + ramp[s:s + length]
+
+    def start_flood(self, c, req):
+        count, msg_id, length = int(req["count"]), int(req["id"]), int(req["len"])
+        first = int(req.get("serial", 0))
+        after = self.build(req.get("after", []))
+        state = {"sent": 0, "total": count * (12 + length) + len(after), "done": False, "error": ""}
+
+        def run():
+            try:
+                batch = bytearray()
+                for frame in self.flood_bytes(first, count, msg_id, length):
+                    batch += frame
+                    if len(batch) >= 65536:
+                        c.sock.sendall(batch)
+                        with c.cond:
+                            state["sent"] += len(batch)
+                        batch = bytearray()
+                batch += after
+                c.sock.sendall(batch)
+                with c.cond:
+                    state["sent"] += len(batch)
+            except OSError as e:
+                state["error"] = str(e)
+            with c.cond:
+                state["done"] = True
+                c.cond.notify_all()
+
+        c.flood = state
+        threading.Thread(target=run, daemon=True).start()
+        return {"ok": True, "total": state["total"]}
+
     def handle(self, req):
         op = req.get("op")
         timeout = float(req.get("timeout", 5))
@@ -212,6 +261,15 @@ class Peer:
             data = bytes.fromhex(req.get("hex", ""))
             self.write(c, data, req)
             return {"ok": True, "bytes": len(data)}
+        if op == "flood":
+            return self.start_flood(self.conn(req), req)
+        if op == "flood_status":
+            c = self.conn(req)
+            with c.cond:
+                if c.flood is None:
+                    return {"ok": False, "error": "no flood on this connection"}
+                ok = c.cond.wait_for(lambda: c.flood["done"], float(req.get("timeout", 0)))
+                return dict(c.flood, ok=ok and not c.flood["error"])
         if op == "hold":
             c = self.conn(req)
             if "rcvbuf" in req:

@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "support/HttpPeer.h"
+#include "system/core/settings/GameData.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CConnectionMonitor.h"
@@ -44,6 +45,8 @@ protected:
         engine::Engine::Reset();
         CNet::CNetUtil::UseRealClock();
         CByteBufferPool::POOL_SIZE = 100;
+        CNet::CSocket::SetDefaultRecvCap(CNet::CSocket::DEFAULT_RECV_CAP);
+        GameData::ResetForTests();
         peer.reset();
     }
 
@@ -177,6 +180,106 @@ TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
     }
 }
 
+// A server that floods small frames while the scripts take ten a frame:
+// above the cap the connection stops reading (the server's sends back up),
+// and once the scripts catch up everything arrives, in order, with the frame
+// sent after the flood last. The backlog never passes the cap by more than
+// the frame a receive completes.
+TEST_F(ConnectionTest, FloodAboveTheReceiveCapPausesReadingAndLosesNothing) {
+    NetLogCapture log;
+    constexpr size_t kCap = 16 * 1024;
+    constexpr uint32_t kFrames = 6000;  // 648,000 bytes, forty times the cap
+    constexpr uint32_t kBody = 96;
+    constexpr size_t kFrameBytes = 12 + kBody;
+    CNet::CSocket::SetDefaultRecvCap(kCap);
+    const int c = Connect("127.0.0.1", GamePort());
+    auto s = monitor->GetSocketByAddr(std::string("127.0.0.1"), GamePort());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->RecvCap(), kCap);
+    ASSERT_TRUE(DeliverUntil(1));
+    delivered.clear();
+
+    auto r = peer->Call({{"op", "flood"},
+                         {"conn", c},
+                         {"count", kFrames},
+                         {"id", 6000},
+                         {"len", kBody},
+                         {"after", {{{"serial", kFrames}, {"id", 6001}, {"body", "ee"}}}}});
+    ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+
+    // Nothing is delivered: reading pauses at the cap and stays paused.
+    ASSERT_TRUE(WaitFor([&] { return s->ReceivePaused(); }, std::chrono::seconds(20)));
+    const size_t held = s->Backlog();
+    EXPECT_GE(held, kCap);
+    EXPECT_LT(held, kCap + kFrameBytes);
+    const uint64_t passes = monitor->PassCount();
+    ASSERT_TRUE(WaitFor([&] { return monitor->PassCount() >= passes + 3; }));
+    EXPECT_EQ(s->Backlog(), held) << "nothing read while paused";
+    EXPECT_EQ(monitor->PendingEntries(), held / kFrameBytes);
+    EXPECT_EQ(log.Count("CNetMonitor receive paused: "), 1u) << "said once, not every pass";
+
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            monitor->onUpdate();
+            return !delivered.empty() && delivered.back().package->servantname == 6001;
+        },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(delivered.size(), size_t(kFrames) + 1);
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        const auto& d = delivered[i];
+        ASSERT_EQ(d.key, CNet::MSG) << i;
+        ASSERT_EQ(d.package->serialno, i);
+        ASSERT_EQ(d.package->servantname, 6000u);
+        ASSERT_EQ(d.body.size(), kBody) << i;
+        for (uint32_t k = 0; k < kBody; ++k) ASSERT_EQ(d.body[k], uint8_t(i + k)) << i << " " << k;
+    }
+    EXPECT_EQ(delivered.back().body, std::vector<uint8_t>{0xEE});
+    EXPECT_LT(s->PeakBacklog(), kCap + kFrameBytes);
+    EXPECT_EQ(s->Backlog(), 0u);
+    EXPECT_FALSE(s->ReceivePaused());
+    const size_t paused = log.Count("CNetMonitor receive paused: ");
+    EXPECT_GE(paused, 1u);
+    EXPECT_EQ(log.Count("CNetMonitor receive resumed: "), paused);
+    auto status = peer->Call({{"op", "flood_status"}, {"conn", c}, {"timeout", 5}});
+    EXPECT_TRUE(status["ok"].get<bool>()) << status.dump();
+    EXPECT_EQ(status["sent"], status["total"]);
+}
+
+// A new connection's cap comes from the settings when they name one.
+TEST_F(ConnectionTest, ReceiveCapIsReadFromTheSettingsAtConnect) {
+    NetLogCapture log;
+    struct Case {
+        const char* name;
+        std::optional<GameData::Dictionary> local, shipped;
+        size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"absent", std::nullopt, std::nullopt, CNet::CSocket::DEFAULT_RECV_CAP},
+        {"local", 65536, 4096, 65536},
+        {"shipped", std::nullopt, 3000000, 3000000},
+        {"not a number", "lots", std::nullopt, CNet::CSocket::DEFAULT_RECV_CAP},
+        {"zero", 0, std::nullopt, CNet::CSocket::DEFAULT_RECV_CAP},
+        {"below the least", 10, std::nullopt, CNet::CSocket::MIN_RECV_CAP},
+    };
+    int port = GamePort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData::ResetForTests();
+        if (c.local)
+            GameData::m_gameData =
+                std::make_shared<GameData::Dictionary>(GameData::Dictionary{{"net_recv_cap_bytes", *c.local}});
+        if (c.shipped)
+            GameData::m_sourceData =
+                std::make_shared<GameData::Dictionary>(GameData::Dictionary{{"net_recv_cap_bytes", *c.shipped}});
+        Connect("127.0.0.1", port);
+        auto s = monitor->GetSocketByAddr(std::string("127.0.0.1"), port);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->RecvCap(), c.expected);
+        monitor->ClearSocketConnect();
+    }
+    EXPECT_EQ(log.Count("CNetMonitor net_recv_cap_bytes is not a positive whole number: "), 2u);
+}
+
 TEST_F(ConnectionTest, SplitFrameIsDeliveredOnceWhole) {
     int c = Connect("127.0.0.1", GamePort());
     ASSERT_TRUE(DeliverUntil(1));
@@ -205,6 +308,55 @@ TEST_F(ConnectionTest, PeerCloseRaisesLoseOnce) {
     monitor->onUpdate();
     EXPECT_EQ(delivered.size(), 2u);
     EXPECT_TRUE(log.Has("CNetMonitor close connection, can not recv tsize:0"));
+}
+
+// Frames the server sends just before it ends the connection reach the
+// scripts ahead of the LOSE entry; a close the scripts ask for drops what is
+// left. Nothing is delivered until the connection is gone, as when the main
+// loop runs slower than the network thread's passes.
+TEST_F(ConnectionTest, FramesBeforeThePeerEndsTheConnectionComeBeforeLose) {
+    struct Case {
+        const char* name;
+        const char* end;  // the peer's op, or "" for the scripts' ClearSocketConnect
+        bool kept;
+    };
+    const Case cases[] = {
+        {"peer closes", "close", true},
+        {"peer resets", "reset", true},
+        {"scripts clear the connections", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delivered.clear();
+        const int conn = Connect("127.0.0.1", GamePort());
+        std::string frames;
+        for (uint32_t i = 0; i < 3; ++i) frames += FrameHex(i, 7000 + i, PatternHex(40, uint8_t(i)));
+        peer->Call({{"op", "send_raw"}, {"conn", conn}, {"hex", frames}});
+        // An RST may overtake what the client's kernel has not yet taken in;
+        // the closes are told apart only by what was already received.
+        if (std::string(c.end) != "close") {
+            ASSERT_TRUE(WaitFor([&] { return monitor->PendingEntries() == 4; }));
+        }
+        if (*c.end) {
+            peer->Call({{"op", c.end}, {"conn", conn}});
+        } else {
+            monitor->ClearSocketConnect();
+        }
+        ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
+        ASSERT_TRUE(DeliverUntil(c.kept ? 5 : 1));
+        monitor->onUpdate();
+        monitor->onUpdate();
+        if (c.kept) {
+            ASSERT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::MSG, CNet::MSG, CNet::MSG, CNet::LOSE}));
+            for (uint32_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(delivered[1 + i].package->servantname, 7000 + i);
+                EXPECT_EQ(Hex(delivered[1 + i].body), PatternHex(40, uint8_t(i)));
+            }
+        } else {
+            EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::LOSE}));
+        }
+        EXPECT_EQ(delivered.back().body, LoseBody("127.0.0.1", GamePort()));
+    }
 }
 
 TEST_F(ConnectionTest, PeerResetRaisesLoseOnceAndLogsTheSocketError) {
@@ -238,19 +390,29 @@ TEST_F(ConnectionTest, RefusedConnectRaisesOneLose) {
     EXPECT_EQ(delivered.size(), n) << "no second LOSE";
 }
 
+// The connect progress of a connection that never opened survives its close,
+// whoever closes it; nothing is delivered until the close is done, as when the
+// main loop runs slower than the network thread's passes.
 TEST_F(ConnectionTest, PendingConnectTimesOutThenCloses) {
-    NetLogCapture log;
     CNet::CNetUtil::UseTestClock(0);
     ASSERT_TRUE(monitor->AddSocketConnect(std::string("127.0.0.1"), peer->Port("blackhole")));
     // Frames queued while waiting stay queued.
     monitor->SendMessage(1, Body({1}), std::string(), 0);
-    ASSERT_TRUE(DeliverUntil(1));
     CNet::CNetUtil::AdvanceTestClock(5001);
+    ASSERT_TRUE(WaitFor([&] { return monitor->SocketCount() == 0; }));
     ASSERT_TRUE(DeliverUntil(3));
     EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::ING, CNet::LOSE}));
+    EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
     EXPECT_EQ(delivered[1].body, (std::vector<uint8_t>{2, 0}));
     EXPECT_EQ(delivered[2].body, LoseBody("127.0.0.1", peer->Port("blackhole")));
-    EXPECT_EQ(monitor->SocketCount(), 0u);
+
+    delivered.clear();
+    ASSERT_TRUE(monitor->AddSocketConnect(std::string("127.0.0.1"), peer->Port("blackhole")));
+    monitor->ClearSocketConnect();
+    ASSERT_TRUE(DeliverUntil(2));
+    monitor->onUpdate();
+    EXPECT_EQ(Keys(), (std::vector<int32_t>{CNet::ING, CNet::LOSE})) << "the scripts' close keeps it too";
+    EXPECT_EQ(delivered[0].body, (std::vector<uint8_t>{0, 0}));
 }
 
 TEST_F(ConnectionTest, QuietCloseKeepsTheOtherConnectionsMessages) {

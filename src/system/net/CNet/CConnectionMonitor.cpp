@@ -2,11 +2,13 @@
 
 #include "engine/Application.h"
 #include "system/core/log/DB.h"
+#include "system/core/settings/GameData.h"
 #include "system/net/CMsgFrame.h"
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CSocketException.h"
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <chrono>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -185,6 +187,7 @@ bool CConnectionMonitor::AddSocketConnect(const std::optional<std::string>& host
     }
 
     auto socket = std::make_shared<CSocket>(family, m_queues);
+    socket->SetRecvCap(RecvCapSetting());
     socket->address = *host;
     socket->addressConnect = target;
     socket->port = port;
@@ -196,6 +199,19 @@ bool CConnectionMonitor::AddSocketConnect(const std::optional<std::string>& host
     std::lock_guard<std::mutex> lock(m_listLock);
     m_lstSockets.push_back(std::move(socket));
     return true;
+}
+
+size_t CConnectionMonitor::RecvCapSetting() {
+    GameData* data = GameData::getInstance();
+    auto text = data->GetLocalValue(key_recv_cap);
+    if (!text) text = data->GetSourceValue(key_recv_cap);
+    uint64_t v = 0;
+    if (text) {
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+        if (ec == std::errc() && end == text->data() + text->size() && v > 0) return static_cast<size_t>(v);
+        CNetLog::Warning("CNetMonitor " + key_recv_cap + " is not a positive whole number: " + *text);
+    }
+    return CSocket::DefaultRecvCap();
 }
 
 std::shared_ptr<CSocket> CConnectionMonitor::GetSocketByAddr(const std::optional<std::string>& ip, int32_t port) const {
@@ -240,13 +256,14 @@ bool CConnectionMonitor::CloseSocketByAddr(const std::optional<std::string>& ip,
     return true;
 }
 
-void CConnectionMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost) {
+void CConnectionMonitor::CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost,
+                                     CSocket::Undelivered undelivered) {
     if (!socket) return;
     std::lock_guard<std::mutex> lock(m_listLock);
     for (auto it = m_lstSockets.begin(); it != m_lstSockets.end(); ++it) {
         if (*it != socket) continue;
         m_lstSockets.erase(it);
-        socket->CloseAll(sendLost);
+        socket->CloseAll(sendLost, undelivered);
         return;
     }
 }
@@ -396,14 +413,16 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
         // list included, waits for the next one.
         if (failed->kind == CSocket::ReceiveOutcome::SocketError) {
             CNetLog::Error("CNetMonitor 异常 errcode: " + failed->error.name + " : " + failed->error.message);
-            CloseSocket(current, true);
+            CloseSocket(current, true, CSocket::Undelivered::Keep);
         } else {
             CNetLog::Error(failed->message);
             CNetLog::Error("  at CSocket::BeginReceiveBuffer on " + Where(current.get()));
         }
         return;
     }
-    for (const auto& s : closeList) CloseSocket(s, true);
+    // Every close of the pass ends a connection the scripts did not close:
+    // what it delivered so far is theirs.
+    for (const auto& s : closeList) CloseSocket(s, true, CSocket::Undelivered::Keep);
 }
 
 }  // namespace CNet

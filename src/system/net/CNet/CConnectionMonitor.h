@@ -42,6 +42,12 @@ public:
     static constexpr int MAX_DELIVER_PER_FRAME = 10;
     static constexpr int PASS_SLEEP_MS = 25;
     static constexpr int32_t CONNECT_TIMEOUT_SECONDS = 5;
+    // Settings key (local copy first, then the shipped one) of a new
+    // connection's receive cap in bytes (CSocket::RecvCap); absent or not a
+    // positive whole number: CSocket::DefaultRecvCap().
+    static inline const std::string key_recv_cap = "net_recv_cap_bytes";
+    // The cap a connection made now gets.
+    static size_t RecvCapSetting();
 
     // One address the resolver found.
     struct ResolvedAddress {
@@ -64,7 +70,11 @@ public:
     void SendMessage(int32_t id, const std::shared_ptr<CByteBuffer>& body, const std::optional<std::string>& ip,
                      int32_t port);
     bool CloseSocketByAddr(const std::optional<std::string>& ip, int32_t port);
-    void CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost);
+    // The scripts' closes discard the connection's undelivered entries; the
+    // network thread's closes (the peer closed or reset, a failed or timed
+    // out connect) keep them, ahead of the LOSE entry.
+    void CloseSocket(const std::shared_ptr<CSocket>& socket, bool sendLost,
+                     CSocket::Undelivered undelivered = CSocket::Undelivered::Discard);
     void ClearSocketConnect();
     void EnableHeartBeatsTimer(bool enable);
     // Main thread, once per frame: at most ten entries to onReceivePack.

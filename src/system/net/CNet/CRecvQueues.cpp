@@ -2,6 +2,7 @@
 
 #include "system/net/CByteBufferPool.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,12 @@ std::deque<CRecvQueues::Entry>& CRecvQueues::ReadQueueLocked() { return globalLo
 
 std::deque<CRecvQueues::Entry>& CRecvQueues::WriteQueueLocked() { return globalLock ? m_recvMsgs2 : m_recvMsgs1; }
 
+void CRecvQueues::SettleLocked(const Entry& taken) {
+    if (taken.bytes == 0) return;
+    auto it = m_backlog.find(taken.owner);
+    if (it != m_backlog.end()) it->second.bytes -= std::min<size_t>(it->second.bytes, taken.bytes);
+}
+
 void CRecvQueues::Append(int32_t key, std::shared_ptr<CDataPackage> package, uint64_t owner) {
     std::lock_guard<std::mutex> lock(m_lock);
     WriteQueueLocked().push_back(Entry{key, std::move(package), owner});
@@ -23,7 +30,21 @@ void CRecvQueues::AppendAll(std::vector<Entry>& entries) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         auto& q = WriteQueueLocked();
-        for (auto& e : entries) q.push_back(std::move(e));
+        // A batch comes from one receive, so from one owner as a rule.
+        BacklogRecord* record = nullptr;
+        uint64_t recordOwner = 0;
+        for (auto& e : entries) {
+            if (e.bytes) {
+                if (!record || recordOwner != e.owner) {
+                    if (record) record->peak = std::max(record->peak, record->bytes);
+                    record = &m_backlog[e.owner];
+                    recordOwner = e.owner;
+                }
+                record->bytes += e.bytes;
+            }
+            q.push_back(std::move(e));
+        }
+        if (record) record->peak = std::max(record->peak, record->bytes);
     }
     entries.clear();
 }
@@ -34,6 +55,7 @@ bool CRecvQueues::TakeOne(Entry& out) {
     if (q.empty()) return false;
     out = std::move(q.front());
     q.pop_front();
+    SettleLocked(out);
     return true;
 }
 
@@ -48,6 +70,7 @@ void CRecvQueues::DiscardFrom(uint64_t owner) {
     for (auto* q : {&m_recvMsgs1, &m_recvMsgs2}) {
         for (auto it = q->begin(); it != q->end();) {
             if (it->owner == owner) {
+                SettleLocked(*it);
                 removed.push_back(std::move(it->package));
                 it = q->erase(it);
             } else {
@@ -64,6 +87,23 @@ void CRecvQueues::DiscardFrom(uint64_t owner) {
 size_t CRecvQueues::Count() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_recvMsgs1.size() + m_recvMsgs2.size();
+}
+
+size_t CRecvQueues::Backlog(uint64_t owner) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_backlog.find(owner);
+    return it == m_backlog.end() ? 0 : it->second.bytes;
+}
+
+size_t CRecvQueues::PeakBacklog(uint64_t owner) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_backlog.find(owner);
+    return it == m_backlog.end() ? 0 : it->second.peak;
+}
+
+void CRecvQueues::Forget(uint64_t owner) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_backlog.erase(owner);
 }
 
 }  // namespace CNet

@@ -9,7 +9,9 @@
 //
 // Each entry remembers which connection raised it, so that closing one
 // connection discards only its own undelivered entries: the messages of the
-// other live connections still reach the scripts.
+// other live connections still reach the scripts. The queues also keep each
+// connection's backlog, the received bytes of its entries not yet taken, so
+// the connection can stop reading while the scripts are behind.
 //
 // Lock order: a connection's lock, then this lock, then the pool's lock.
 
@@ -20,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace CNet {
@@ -30,6 +33,7 @@ public:
         int32_t key = 0;
         std::shared_ptr<CDataPackage> package;
         uint64_t owner = 0;  // id of the connection that raised it
+        uint32_t bytes = 0;  // received bytes it stands for (frame header and body), counted in the backlog
     };
 
     CRecvQueues() = default;
@@ -50,10 +54,22 @@ public:
     void DiscardFrom(uint64_t owner);
 
     size_t Count() const;
+    // Bytes of owner's entries not yet taken, and the most they have been.
+    size_t Backlog(uint64_t owner) const;
+    size_t PeakBacklog(uint64_t owner) const;
+    // Drops owner's backlog record (the connection is gone; entries it left
+    // are still delivered).
+    void Forget(uint64_t owner);
 
 private:
     std::deque<Entry>& ReadQueueLocked();
     std::deque<Entry>& WriteQueueLocked();
+    void SettleLocked(const Entry& taken);
+
+    struct BacklogRecord {
+        size_t bytes = 0;
+        size_t peak = 0;
+    };
 
     mutable std::mutex m_lock;
     // Selects the queues: true, the main thread reads m_recvMsgs1 while
@@ -61,6 +77,7 @@ private:
     bool globalLock = true;
     std::deque<Entry> m_recvMsgs1;
     std::deque<Entry> m_recvMsgs2;
+    std::unordered_map<uint64_t, BacklogRecord> m_backlog;
 };
 
 }  // namespace CNet

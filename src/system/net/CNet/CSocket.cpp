@@ -5,6 +5,7 @@
 #include "system/net/CNet/CNetLog.h"
 #include "system/net/CNet/CNetUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,7 @@ namespace CNet {
 namespace {
 
 std::atomic<uint64_t> g_nextId{1};
+std::atomic<size_t> g_defaultRecvCap{CSocket::DEFAULT_RECV_CAP};
 
 constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
 
@@ -40,12 +42,25 @@ CSocket::CSocket(int addressFamily, std::shared_ptr<CRecvQueues> queues)
     : m_id(g_nextId.fetch_add(1)),
       m_family(addressFamily),
       m_queues(std::move(queues)),
+      m_recvCap(g_defaultRecvCap.load()),
       m_recvBuffer(std::make_unique_for_overwrite<uint8_t[]>(RECV_BUFF_SIZE)) {
     m_fd = ::socket(addressFamily, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (m_fd < 0) m_socketErr = errno;
 }
 
-CSocket::~CSocket() { CloseHandle(); }
+CSocket::~CSocket() {
+    CloseHandle();
+    m_queues->Forget(m_id);
+}
+
+size_t CSocket::SetDefaultRecvCap(size_t bytes) { return g_defaultRecvCap.exchange(std::max(bytes, MIN_RECV_CAP)); }
+
+size_t CSocket::DefaultRecvCap() { return g_defaultRecvCap.load(); }
+
+void CSocket::SetRecvCap(size_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_recvCap = std::max(bytes, MIN_RECV_CAP);
+}
 
 void CSocket::CloseHandle() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -104,6 +119,7 @@ bool CSocket::ConnectSocket(const std::optional<std::string>& ip, int32_t port, 
     ::freeaddrinfo(found);
     if (r == 0) {
         SetState(OPENED);
+        m_everOpened = true;
         m_connected.store(true);
     } else {
         auto e = CSocketError::FromErrno(err);
@@ -139,6 +155,7 @@ SOCKET_STATE CSocket::IsConnected() {
         m_errmsg = "Connect Failed";
     } else if (ev & POLLOUT) {
         SetState(OPENED);
+        m_everOpened = true;
         m_connected.store(true);
     } else if (TimedOut()) {
         CloseAll(true);
@@ -151,9 +168,22 @@ CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
     using Kind = ReceiveOutcome::Kind;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_fd < 0) return {Kind::Closed};
+    const size_t backlog = m_queues->Backlog(m_id);
+    if (m_recvPaused.load()) {
+        if (backlog > m_recvCap / 2) return {Kind::Paused};
+        m_recvPaused.store(false);
+        CNetLog::Warning("CNetMonitor receive resumed: " + std::to_string(backlog) + " bytes undelivered, cap " +
+                         std::to_string(m_recvCap) + ", " + addressConnect + " " + std::to_string(port));
+    } else if (backlog >= m_recvCap) {
+        m_recvPaused.store(true);
+        CNetLog::Warning("CNetMonitor receive paused: " + std::to_string(backlog) + " bytes undelivered, cap " +
+                         std::to_string(m_recvCap) + ", " + addressConnect + " " + std::to_string(port));
+        return {Kind::Paused};
+    }
+    const size_t room = std::min(static_cast<size_t>(RECV_BUFF_SIZE), m_recvCap - backlog);
     ssize_t n;
     do {
-        n = ::recv(m_fd, m_recvBuffer.get(), RECV_BUFF_SIZE, MSG_DONTWAIT);
+        n = ::recv(m_fd, m_recvBuffer.get(), room, MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         int err = errno;
@@ -206,7 +236,7 @@ CFrameCutter::Status CSocket::CutFrames(std::span<const uint8_t> bytes) {
         }
         std::shared_ptr<CDataPackage> pkg = std::move(m_stock[m_stockNext++]);
         CMsgFrame::FillPackage(*pkg, h, body);
-        m_batch.push_back({MSG, std::move(pkg), m_id});
+        m_batch.push_back({MSG, std::move(pkg), m_id, uint32_t(CMsgFrame::PACKET_HEADER_SIZE + body.size())});
         if (m_batch.size() >= kEntryBatch) m_queues->AppendAll(m_batch);
     });
 }
@@ -244,13 +274,13 @@ void CSocket::SaveSendBuffer(std::shared_ptr<CByteBuffer> frame) {
     m_writeBuffers.push_back(std::move(frame));
 }
 
-void CSocket::CloseAll(bool sendLost) {
+void CSocket::CloseAll(bool sendLost, Undelivered undelivered) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_closedAll) return;
     m_closedAll = true;
     if (m_fd >= 0 && ::shutdown(m_fd, SHUT_RDWR) == 0) {
         ClearSendBuffer();
-        ClearRecvMessage();
+        if (undelivered == Undelivered::Discard && m_everOpened) ClearRecvMessage();
     } else {
         int err = m_fd >= 0 ? errno : EBADF;
         CNetLog::Error(std::string("CSocket CloseAll : ") + std::strerror(err));

@@ -48,6 +48,7 @@ public:
         enum Kind {
             Received,     // bytes arrived; each complete frame is queued, a tail waits for more
             Nothing,      // nothing to read just now
+            Paused,       // not read: the scripts are behind by the receive cap (see RecvCap)
             Closed,       // the peer closed its side: the connection is finished
             Refused,      // a body length above the cap: the stream cannot be followed
             SocketError,  // the receive failed (a reset, ...): see error
@@ -61,6 +62,22 @@ public:
     };
 
     static constexpr int32_t RECV_BUFF_SIZE = 16777216;
+
+    // The receive cap: while the bytes of a connection's received frames not
+    // yet delivered (its backlog) reach the cap, it reads nothing, so the
+    // server's sends back up through TCP's flow control and nothing received
+    // is dropped; it reads again once the scripts have taken the backlog down
+    // to half the cap (so a steady flood pauses and resumes now and then, not
+    // on every pass). One receive takes at most what is left below the cap,
+    // so the backlog stays under the cap plus the one frame a receive may
+    // complete beyond it. The default applies to connections created later;
+    // the monitor sets a connection's own cap from the settings at connect
+    // time.
+    static constexpr size_t DEFAULT_RECV_CAP = size_t(8) << 20;
+    static constexpr size_t MIN_RECV_CAP = 1024;
+    // Returns the default before; values below MIN_RECV_CAP count as that.
+    static size_t SetDefaultRecvCap(size_t bytes);
+    static size_t DefaultRecvCap();
 
     // addressFamily: AF_INET or AF_INET6. The socket shares queues with its
     // monitor.
@@ -82,10 +99,18 @@ public:
     // written stay queued).
     bool BeginSendData();
     void SaveSendBuffer(std::shared_ptr<CByteBuffer> frame);
-    // Closes the connection and returns its queued frames and its own
-    // undelivered entries to the pool; with sendLost, raises LOSE. A second
-    // call does nothing, so one connection raises LOSE at most once.
-    void CloseAll(bool sendLost);
+    // What a close does with the connection's entries not yet delivered.
+    enum class Undelivered {
+        Discard,  // the scripts asked for the close: what is left is of no use to them
+        Keep,     // the peer ended the connection: what it sent first still reaches the scripts
+    };
+    // Closes the connection and returns its queued frames to the pool; its
+    // own undelivered entries go back to the pool too unless kept, and a
+    // connection that never opened always keeps them (its connect progress
+    // is all the scripts learn of it). With sendLost, raises LOSE after
+    // them. A second call does nothing, so one connection raises LOSE at
+    // most once.
+    void CloseAll(bool sendLost, Undelivered undelivered = Undelivered::Discard);
     // Closes the handle only, raising nothing (a connect that failed at once).
     void CloseHandle();
 
@@ -102,6 +127,13 @@ public:
     bool Probe();
     // False once an operation on the socket failed.
     bool Connected() const { return m_connected.load(); }
+
+    // Before the connection is listed.
+    void SetRecvCap(size_t bytes);
+    size_t RecvCap() const { return m_recvCap; }
+    size_t Backlog() const { return m_queues->Backlog(m_id); }
+    size_t PeakBacklog() const { return m_queues->PeakBacklog(m_id); }
+    bool ReceivePaused() const { return m_recvPaused.load(); }
 
     SOCKET_STATE GetState() const { return m_state.load(); }
     std::recursive_mutex& Lock() const { return m_lock; }
@@ -132,6 +164,9 @@ private:
     std::atomic<SOCKET_STATE> m_state{INVALID};
     std::atomic<bool> m_connected{false};
     bool m_closedAll = false;
+    bool m_everOpened = false;  // under m_lock
+    size_t m_recvCap;
+    std::atomic<bool> m_recvPaused{false};  // written under m_lock
 
     std::unique_ptr<uint8_t[]> m_recvBuffer;
     CFrameCutter m_cutter;

@@ -107,6 +107,15 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UIProgressBar);
     GAME_EXPORT(UISlider);
     GAME_EXPORT(UIScrollBar);
+    GAME_EXPORT(UIScrollView);
+    GAME_EXPORT(UIDragScrollView);
+    GAME_EXPORT(UICenterOnChild);
+    GAME_EXPORT(UIGridLayout);
+    GAME_EXPORT(UITableLayout);
+    GAME_EXPORT(UIWrapContent);
+    GAME_EXPORT(UIDragDropItem);
+    GAME_EXPORT(UIDropContainer);
+    GAME_EXPORT(UIDropRoot);
     GAME_EXPORT(UITweener);
     GAME_EXPORT(PositionTween);
     GAME_EXPORT(ScaleTween);

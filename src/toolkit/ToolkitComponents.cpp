@@ -6,6 +6,10 @@
 #include "toolkit/UIButton.h"
 #include "toolkit/UICamera.h"
 #include "toolkit/UICenterOnChild.h"
+#include "toolkit/UIChoiceList.h"
+#include "toolkit/UIHintBox.h"
+#include "toolkit/UIOptionSaver.h"
+#include "toolkit/UITextTable.h"
 #include "toolkit/UIDragDropItem.h"
 #include "toolkit/UIDragScrollView.h"
 #include "toolkit/UIGridLayout.h"
@@ -175,6 +179,41 @@ void RegisterScrollComponents() {
                                                 });
     ComponentRegistry::Register<UIDropContainer>("UIDropContainer");
     ComponentRegistry::Register<UIDropRoot>("UIDropRoot");
+    ComponentRegistry::Register<UIChoiceList>("UIChoiceList", [](UIChoiceList& l, const std::string& f, const json& v) {
+        if (f == "items" && v.is_array()) {
+            l.items.clear();
+            for (const json& i : v)
+                if (i.is_string()) l.items.push_back(i.get<std::string>());
+        } else if (f == "itemHeight" && v.is_number_integer()) {
+            l.itemHeight = v.get<int>();
+        } else {
+            return false;
+        }
+        return true;
+    });
+    ComponentRegistry::Register<UIChoiceEntry>("UIChoiceEntry");
+    ComponentRegistry::Register<UIHintBox>("UIHintBox");
+    ComponentRegistry::Register<UIHintSource>("UIHintSource", [](UIHintSource& h, const std::string& f, const json& v) {
+        if (f == "text" && v.is_string())
+            h.text = v.get<std::string>();
+        else if (f == "delay" && v.is_number())
+            h.delay = v.get<float>();
+        else
+            return false;
+        return true;
+    });
+    ComponentRegistry::Register<UILocalizedLabel>("UILocalizedLabel",
+                                                  [](UILocalizedLabel& l, const std::string& f, const json& v) {
+                                                      if (f != "key" || !v.is_string()) return false;
+                                                      l.key = v.get<std::string>();
+                                                      return true;
+                                                  });
+    ComponentRegistry::Register<UIOptionSaver>("UIOptionSaver",
+                                               [](UIOptionSaver& o, const std::string& f, const json& v) {
+                                                   if (f != "keyName" || !v.is_string()) return false;
+                                                   o.keyName = v.get<std::string>();
+                                                   return true;
+                                               });
 }
 
 }  // namespace

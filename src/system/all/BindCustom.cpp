@@ -116,6 +116,12 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UIDragDropItem);
     GAME_EXPORT(UIDropContainer);
     GAME_EXPORT(UIDropRoot);
+    GAME_EXPORT(UIChoiceList);
+    GAME_EXPORT(UIHintBox);
+    GAME_EXPORT(UIHintSource);
+    GAME_EXPORT(UITextTable);
+    GAME_EXPORT(UILocalizedLabel);
+    GAME_EXPORT(UIOptionSaver);
     GAME_EXPORT(UITweener);
     GAME_EXPORT(PositionTween);
     GAME_EXPORT(ScaleTween);

@@ -8,6 +8,9 @@
 #include "toolkit/UICenterOnChild.h"
 #include "toolkit/UIChoiceList.h"
 #include "toolkit/UIHintBox.h"
+#include "toolkit/UIObjectDragger.h"
+#include "toolkit/UIPinToSide.h"
+#include "toolkit/UIResizeHandle.h"
 #include "toolkit/UIOptionSaver.h"
 #include "toolkit/UITextTable.h"
 #include "toolkit/UIDragDropItem.h"
@@ -192,6 +195,35 @@ void RegisterScrollComponents() {
         return true;
     });
     ComponentRegistry::Register<UIChoiceEntry>("UIChoiceEntry");
+    ComponentRegistry::Register<UIObjectDragger>("UIObjectDragger");
+    ComponentRegistry::Register<UIResizeHandle>("UIResizeHandle",
+                                                [](UIResizeHandle& r, const std::string& f, const json& v) {
+                                                    if (f == "pivot") return EnumField(r.pivot, v, 8);
+                                                    if (!v.is_number_integer()) return false;
+                                                    if (f == "minWidth")
+                                                        r.minWidth = v.get<int>();
+                                                    else if (f == "minHeight")
+                                                        r.minHeight = v.get<int>();
+                                                    else if (f == "maxWidth")
+                                                        r.maxWidth = v.get<int>();
+                                                    else if (f == "maxHeight")
+                                                        r.maxHeight = v.get<int>();
+                                                    else
+                                                        return false;
+                                                    return true;
+                                                });
+    ComponentRegistry::Register<UIPinToSide>("UIPinToSide", [](UIPinToSide& p, const std::string& f, const json& v) {
+        if (f == "side") return EnumField(p.side, v, 8);
+        if (f != "runOnlyOnce" || !v.is_boolean()) return false;
+        p.runOnlyOnce = v.get<bool>();
+        return true;
+    });
+    ComponentRegistry::Register<UIFitToSide>("UIFitToSide", [](UIFitToSide& s, const std::string& f, const json& v) {
+        if (f == "style") return EnumField(s.style, v, 3);
+        if (f != "runOnlyOnce" || !v.is_boolean()) return false;
+        s.runOnlyOnce = v.get<bool>();
+        return true;
+    });
     ComponentRegistry::Register<UIHintBox>("UIHintBox");
     ComponentRegistry::Register<UIHintSource>("UIHintSource", [](UIHintSource& h, const std::string& f, const json& v) {
         if (f == "text" && v.is_string())

@@ -1,12 +1,16 @@
 // Script exports of the scrolling and layout pieces: scroll views, their
-// drag forwarding and centring, grids, tables, wrap contents, drag and drop.
+// drag forwarding and centring, grids, tables, wrap contents, drag and drop,
+// dragging and resizing, pinning and fitting.
 
 #include "script/Class.h"
 #include "toolkit/UICenterOnChild.h"
 #include "toolkit/UIDragDropItem.h"
 #include "toolkit/UIDragScrollView.h"
 #include "toolkit/UIGridLayout.h"
+#include "toolkit/UIObjectDragger.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIPinToSide.h"
+#include "toolkit/UIResizeHandle.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UITableLayout.h"
 #include "toolkit/UIWrapContent.h"
@@ -161,4 +165,45 @@ void RegisterUIDropRoot(lua_State* L) {
     script::Class<UIDropRoot>(L, "UIDropRoot").Base<engine::Behaviour>().StaticProperty("root", [] {
         return engine::Ref<engine::Transform>(UIDropRoot::root());
     });
+}
+
+void RegisterUIObjectDragger(lua_State* L) {
+    script::Class<UIObjectDragger>(L, "UIObjectDragger")
+        .Base<engine::Behaviour>()
+        .Field("target", &UIObjectDragger::target)
+        .Field("dragMovement", &UIObjectDragger::dragMovement);
+}
+
+void RegisterUIResizeHandle(lua_State* L) {
+    script::Class<UIResizeHandle>(L, "UIResizeHandle")
+        .Base<engine::Behaviour>()
+        .Field("target", &UIResizeHandle::target)
+        .Field("pivot", &UIResizeHandle::pivot)
+        .Field("minWidth", &UIResizeHandle::minWidth)
+        .Field("minHeight", &UIResizeHandle::minHeight)
+        .Field("maxWidth", &UIResizeHandle::maxWidth)
+        .Field("maxHeight", &UIResizeHandle::maxHeight)
+        .Method("Resize", &UIResizeHandle::Resize);
+}
+
+void RegisterUIPinToSide(lua_State* L) {
+    script::Class<UIPinToSide>(L, "UIPinToSide")
+        .Base<engine::Behaviour>()
+        .Field("side", &UIPinToSide::side)
+        .Field("container", &UIPinToSide::container)
+        .Field("relativeOffset", &UIPinToSide::relativeOffset)
+        .Field("pixelOffset", &UIPinToSide::pixelOffset)
+        .Field("runOnlyOnce", &UIPinToSide::runOnlyOnce)
+        .Method("Apply", &UIPinToSide::Apply);
+}
+
+void RegisterUIFitToSide(lua_State* L) {
+    script::Class<UIFitToSide>(L, "UIFitToSide")
+        .Base<engine::Behaviour>()
+        .Field("style", &UIFitToSide::style)
+        .Field("container", &UIFitToSide::container)
+        .Field("relativeSize", &UIFitToSide::relativeSize)
+        .Field("border", &UIFitToSide::border)
+        .Field("runOnlyOnce", &UIFitToSide::runOnlyOnce)
+        .Method("Apply", &UIFitToSide::Apply);
 }

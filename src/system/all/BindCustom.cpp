@@ -122,6 +122,10 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UITextTable);
     GAME_EXPORT(UILocalizedLabel);
     GAME_EXPORT(UIOptionSaver);
+    GAME_EXPORT(UIObjectDragger);
+    GAME_EXPORT(UIResizeHandle);
+    GAME_EXPORT(UIPinToSide);
+    GAME_EXPORT(UIFitToSide);
     GAME_EXPORT(UITweener);
     GAME_EXPORT(PositionTween);
     GAME_EXPORT(ScaleTween);

@@ -5,26 +5,59 @@
 //   characters, and a frame in which nothing changed, beside copying the
 //   same vertex bytes;
 // - wrapping and printing texts of 100 characters beside summing their
-//   advances with FreeType directly.
+//   advances with FreeType directly;
+// - dragging a scroll view of 1,000 rows for 600 frames (time per frame and
+//   heap allocations per frame once it moves, counted through a replaced
+//   operator new) beside moving and clip-testing 1,000 bare rectangles.
 
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "toolkit/FontFace.h"
 #include "toolkit/TextPrinter.h"
 #include "toolkit/UICamera.h"
 #include "toolkit/UIHitBox.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/UILabel.h"
+#include "toolkit/UIDragScrollView.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
 #include "toolkit/UISprite.h"
+
+namespace {
+std::atomic<uint64_t> g_allocs{0};
+}  // namespace
+
+// The replacement pair below is matched; GCC's check cannot see that once it inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 using namespace toolkit;
 using engine::Ref;
@@ -235,5 +268,76 @@ void BM_FreeTypeAdvanceSum(benchmark::State& state) {
 BENCHMARK(BM_FreeTypeAdvanceSum)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A 300x400 window over 1,000 rows of 300x20; the mouse presses the first
+// row and moves up 3 pixels a frame for 600 frames, then lets go.
+void BM_ScrollViewDrag1000(benchmark::State& state) {
+    engine::Engine::Reset();
+    auto root = UIKit::CreateUI(5);
+    auto pg = UIKit::AddChild(root.get());
+    auto panel = pg->AddComponent<UIPanel>();
+    panel->SetClipping(UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({0, 0, 300, 400});
+    auto view = pg->AddComponent<UIScrollView>();
+    view->movement = UIScrollView::Movement::Vertical;
+    for (int i = 0; i < 1000; ++i) {
+        auto w = UIKit::AddWidget<UIWidget>(pg.get(), 1);
+        w->SetDimensions(300, 20);
+        w->GetTransform()->SetLocalPosition({0, 190.0f - 20 * i, 0});
+        w->GetGameObject()->AddComponent<UIHitBox>();
+        w->GetGameObject()->AddComponent<UIDragScrollView>();
+    }
+    engine::Engine& e = engine::Engine::Instance();
+    const float dt = 1 / 60.0f;
+    e.Frame(dt);
+    double frameNs = 0;
+    uint64_t movingAllocs = 0, movingFrames = 0;
+    for (auto _ : state) {
+        view->ResetPosition();
+        engine::Input::InjectMousePosition({640, 360 + 190, 0});
+        e.Frame(dt);
+        engine::Input::InjectMouseButton(0, true);
+        e.Frame(dt);
+        for (int f = 1; f <= 600; ++f) {
+            engine::Input::InjectMousePosition({640, 360 + 190 + 3.0f * f, 0});
+            const uint64_t a0 = g_allocs.load(std::memory_order_relaxed);
+            const auto t0 = std::chrono::steady_clock::now();
+            e.Frame(dt);
+            frameNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+            if (f > 10) {
+                movingAllocs += g_allocs.load(std::memory_order_relaxed) - a0;
+                ++movingFrames;
+            }
+        }
+        engine::Input::InjectMouseButton(0, false);
+        e.Frame(dt);
+    }
+    state.counters["us_per_frame"] = frameNs / 1000.0 / (600.0 * static_cast<double>(state.iterations()));
+    state.counters["allocs_per_moving_frame"] =
+        movingFrames ? static_cast<double>(movingAllocs) / static_cast<double>(movingFrames) : 0;
+    state.counters["moved_y"] = pg->GetTransform()->GetLocalPosition().y;
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_ScrollViewDrag1000)->Unit(benchmark::kMillisecond);
+
+// Yardstick: 600 frames of moving 1,000 rectangles by 3 units and testing
+// each against the window.
+void BM_BareScrollMove1000(benchmark::State& state) {
+    struct R {
+        float y0, y1;
+    };
+    std::vector<R> rows(1000);
+    for (int i = 0; i < 1000; ++i) rows[i] = {180.0f - 20 * i, 200.0f - 20 * i};
+    for (auto _ : state) {
+        int visible = 0;
+        for (int f = 0; f < 600; ++f)
+            for (R& r : rows) {
+                r.y0 += 3, r.y1 += 3;
+                visible += r.y1 > -200 && r.y0 < 200;
+            }
+        benchmark::DoNotOptimize(visible);
+    }
+}
+BENCHMARK(BM_BareScrollMove1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

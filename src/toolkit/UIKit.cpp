@@ -98,11 +98,17 @@ Ref<GameObject> UIKit::CreateUI(int layer, int manualHeight) {
 }
 
 engine::Bounds UIKit::CalculateRelativeWidgetBounds(engine::Transform* relativeTo, engine::Transform* content) {
+    return CalculateRelativeWidgetBounds(relativeTo, content, false);
+}
+
+engine::Bounds UIKit::CalculateRelativeWidgetBounds(engine::Transform* relativeTo, engine::Transform* content,
+                                                    bool considerInactive) {
     bool any = false;
     Vector3 mn, mx;
     if (!content) return {};
-    for (auto& w : content->GetGameObject()->GetComponentsInChildren<UIWidget>()) {
-        if (!w->GetEnabled() || !w->isCalculateBounds) continue;
+    for (auto& w : content->GetGameObject()->GetComponentsInChildren<UIWidget>(considerInactive)) {
+        // A widget not counted still lets its children count.
+        if ((!considerInactive && !w->GetEnabled()) || !w->isCalculateBounds) continue;
         for (Vector3 c : w->worldCorners()) {
             if (relativeTo) c = relativeTo->InverseTransformPoint(c);
             mn = any ? Vector3::Min(mn, c) : c;

@@ -47,6 +47,9 @@ public:
     // Bounds of the widgets under content, in relativeTo's space; widgets
     // with isCalculateBounds off add no rectangle.
     static engine::Bounds CalculateRelativeWidgetBounds(engine::Transform* relativeTo, engine::Transform* content);
+    // The same, also counting widgets on inactive objects when asked.
+    static engine::Bounds CalculateRelativeWidgetBounds(engine::Transform* relativeTo, engine::Transform* content,
+                                                        bool considerInactive);
 };
 
 }  // namespace toolkit

@@ -1,0 +1,29 @@
+#pragma once
+// Springs a panel's object to a local position while moving its clip offset
+// the other way, so the clip region stays where it is on screen and only the
+// content slides (how scroll views move).
+
+#include <functional>
+
+#include "engine/Behaviour.h"
+#include "engine/Vector3.h"
+
+namespace toolkit {
+
+class UIPanelSpring : public engine::Behaviour {
+public:
+    engine::Vector3 target;
+    float strength = 10;
+    std::function<void()> onFinished;
+
+    // Starts (or retargets) the spring on go, adding the component when missing.
+    static engine::Ref<UIPanelSpring> Begin(engine::GameObject* go, engine::Vector3 pos, float strength);
+    // One frame of dt seconds; LateUpdate does it with the frame's delta.
+    void Advance(float dt);
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Update() override;
+};
+
+}  // namespace toolkit

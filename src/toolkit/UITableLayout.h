@@ -1,0 +1,41 @@
+#pragma once
+// Lays its children out in a table of `columns` columns (0: one row): each
+// column is as wide as its widest child's widget bounds, each row as tall as
+// its tallest, with padding around every cell. Rows go down (or up).
+
+#include <functional>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Transform.h"
+#include "engine/Vector2.h"
+
+namespace toolkit {
+
+class UITableLayout : public engine::Behaviour {
+public:
+    enum class Direction { Down, Up };
+    enum class Sorting { None, Alphabetic };
+
+    int columns = 0;
+    Direction direction = Direction::Down;
+    Sorting sorting = Sorting::None;
+    engine::Vector2 padding;
+    bool hideInactive = true;
+    std::function<void()> onReposition;
+
+    std::vector<engine::Transform*> GetChildList() const;
+    void Reposition();
+    void SetRepositionNextFrame() { mReposition = true; }
+
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    bool mReposition = false;
+};
+
+}  // namespace toolkit

@@ -217,7 +217,10 @@ inline constexpr bool kConstructAsValue = std::is_trivially_copyable_v<T> && !kI
 template <typename T, typename... A>
 class ConstructorCallable final : public Callable {
 public:
-    ConstructorCallable() { minArgs = maxArgs = static_cast<int>(sizeof...(A)); }
+    ConstructorCallable() {
+        argKinds = {detail::KindName<A>()...};
+        minArgs = maxArgs = static_cast<int>(sizeof...(A));
+    }
     int Call(lua_State* L, int base) const override { return CallImpl(L, base, std::index_sequence_for<A...>{}); }
     int Score(lua_State* L, int base, int nargs) const override {
         if (nargs != maxArgs) return -1;

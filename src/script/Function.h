@@ -16,6 +16,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -92,6 +93,10 @@ using NoDefaults = DefaultArgs<>;
 class Callable {
 public:
     virtual ~Callable() = default;
+    // The Lua kind of each parameter, for the script API reference
+    // ("number", "string", "boolean", "function", "table", "any", "value";
+    // a trailing "?" when nil is accepted).
+    std::vector<std::string> argKinds;
     // base: stack index of the first parameter (self, when any, is base - 1).
     virtual int Call(lua_State* L, int base) const = 0;
     // Sum of the argument matches, or -1 when the arguments do not fit.
@@ -252,6 +257,40 @@ inline void PushDefaults([[maybe_unused]] lua_State* L, [[maybe_unused]] int nar
 
 }  // namespace detail
 
+namespace detail {
+template <typename T>
+struct IsOptionalArg : std::false_type {};
+template <typename T>
+struct IsOptionalArg<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVectorArg : std::false_type {};
+template <typename T, typename A>
+struct IsVectorArg<std::vector<T, A>> : std::true_type {};
+
+template <typename T>
+std::string KindName() {
+    using U = std::remove_cv_t<std::remove_reference_t<T>>;
+    if constexpr (IsOptionalArg<U>::value) {
+        return KindName<typename U::value_type>() + "?";
+    } else if constexpr (std::is_same_v<U, bool>) {
+        return "boolean";
+    } else if constexpr (std::is_arithmetic_v<U> || std::is_enum_v<U>) {
+        return "number";
+    } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view> ||
+                         std::is_same_v<U, const char*>) {
+        return "string";
+    } else if constexpr (std::is_same_v<U, LuaFunction>) {
+        return "function";
+    } else if constexpr (std::is_same_v<U, LuaTable> || IsVectorArg<U>::value) {
+        return "table";
+    } else if constexpr (std::is_same_v<U, LuaRef>) {
+        return "any";
+    } else {
+        return "value";
+    }
+}
+}  // namespace detail
+
 // A free callable (or static member) with Lua-visible parameters P...
 template <typename F, typename R, typename Params, typename Def>
 class FreeCallable;
@@ -260,6 +299,7 @@ template <typename F, typename R, typename... P, typename Def>
 class FreeCallable<F, R, TypeList<P...>, Def> final : public Callable {
 public:
     FreeCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)) {
+        argKinds = {detail::KindName<P>()...};
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
     }
@@ -294,6 +334,7 @@ template <typename T, typename F, typename R, typename... P, typename Def, bool 
 class MethodCallable<T, F, R, TypeList<P...>, Def, SelfFirst> final : public Callable {
 public:
     MethodCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)), m_cls(&ClassOf<T>()) {
+        argKinds = {detail::KindName<P>()...};
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
     }

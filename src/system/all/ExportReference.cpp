@@ -22,9 +22,13 @@ const script::Accessor* AccessorAt(lua_State* L, int idx) {
 
 void Arities(lua_State* L, int idx, ExportMember& m) {
     if (const script::OverloadSet* set = script::ToOverloadSet(L, idx)) {
-        for (const auto& c : set->overloads) m.arities.emplace_back(c->minArgs, c->maxArgs);
+        for (const auto& c : set->overloads) {
+            m.arities.emplace_back(c->minArgs, c->maxArgs);
+            m.argKinds.push_back(c->argKinds);
+        }
     } else {
         m.arities.emplace_back(-1, -1);
+        m.argKinds.emplace_back();
     }
 }
 
@@ -144,9 +148,21 @@ void ReadInstanceMembers(lua_State* L, int members, ExportClass& c) {
 
 std::string AritiesText(const ExportMember& m) {
     std::string out;
-    for (const auto& [lo, hi] : m.arities) {
+    for (size_t i = 0; i < m.arities.size(); ++i) {
+        const auto [lo, hi] = m.arities[i];
         if (!out.empty()) out += " | ";
-        if (lo < 0)
+        const std::vector<std::string>* kinds = i < m.argKinds.size() ? &m.argKinds[i] : nullptr;
+        if (lo >= 0 && kinds && kinds->size() == static_cast<size_t>(hi)) {
+            // (number, string[, boolean]): the bracketed ones may be left out.
+            out += "(";
+            for (int k = 0; k < hi; ++k) {
+                if (k == lo) out += "[";
+                if (k > 0) out += ", ";
+                out += (*kinds)[static_cast<size_t>(k)];
+            }
+            if (hi > lo) out += "]";
+            out += ")";
+        } else if (lo < 0)
             out += "(...)";
         else if (lo == hi)
             out += "(" + std::to_string(lo) + ")";

@@ -22,6 +22,8 @@ struct ExportMember {
     // Constructors and methods: argument counts of each overload (self not
     // counted); -1 when the binder cannot say (a raw Lua C function).
     std::vector<std::pair<int, int>> arities;
+    // The Lua kinds of each overload's parameters (empty when unknown).
+    std::vector<std::vector<std::string>> argKinds;
     // Values: the Lua type name ("number", ...).
     std::string valueType;
 };

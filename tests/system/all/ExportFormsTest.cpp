@@ -293,9 +293,11 @@ TEST_F(ExportFormsTest, ReferenceNamesEveryClassAndMember) {
     for (const Row& r : Rows()) {
         EXPECT_NE(md.find("\n## " + std::string(r.cls)), std::string::npos) << r.cls;
     }
-    EXPECT_NE(md.find("- method `QuitGame(0)`"), std::string::npos);
+    EXPECT_NE(md.find("- method `QuitGame()`"), std::string::npos);
+    // Argument kinds, with the ones that may be left out in brackets.
+    EXPECT_NE(md.find("- static method `DeleteDirectory(string[, boolean])`"), std::string::npos);
     EXPECT_NE(md.find("- static property `HTTP_COUNT_MAX` (read, write)"), std::string::npos);
-    EXPECT_NE(md.find("- constructor `CByteBuffer(0) | (1)`"), std::string::npos);
+    EXPECT_NE(md.find("- constructor `CByteBuffer() | (value)`"), std::string::npos);
     EXPECT_EQ(md, ExportReference::Generate(BindCustom::GetBindList()));
 }
 

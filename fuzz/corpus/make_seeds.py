@@ -102,6 +102,20 @@ def main():
     put("scene", "nested-template", json.dumps(child))
     put("scene", "too-deep", '{"objects": ' + "[" * 300 + "]" * 300 + "}")
 
+    # bundle: the demo's bundle sources zipped as they are (close to the
+    # container: manifest, object documents, scenes), and a hostile name
+    for bundle in ("ui_login", "sce_town"):
+        src = os.path.join(ROOT, "demo", "bundles", bundle)
+        entries = []
+        for folder, _, files in sorted(os.walk(src)):
+            for fn in sorted(files):
+                path = os.path.join(folder, fn)
+                with open(path, "rb") as f:
+                    entries.append((os.path.relpath(path, src), f.read(), "file"))
+        put("bundle", bundle, zip_bytes(entries))
+    put("bundle", "escape", zip_bytes([("manifest.json", b'{"format": "gamebundle"}', "file"),
+                                       ("../x.json", b"{}", "file")]))
+
 
 if __name__ == "__main__":
     main()

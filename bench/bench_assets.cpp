@@ -4,6 +4,9 @@
 //   CLoaderManager::GetDependencyAssets on a 1 MB table (kept after the first read)
 //       vs  a map lookup plus the same stat() calls (the table's, and two per bundle named)
 //   RC4 over 50 MB  vs  `openssl enc -rc4` (legacy provider) on the same bytes
+//   300 queued loads of small bundles, frames 2 ms apart: frames to drain (three a frame
+//       at best: 100) and main-thread time per frame and per load  vs  opening the same
+//       bundles, taking the main asset and unloading on the calling thread
 // Counters: "ratio" is our time over the yardstick's (RC4: our throughput over openssl's).
 #include <benchmark/benchmark.h>
 
@@ -16,10 +19,19 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/AssetBundle.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Resources.h"
+#include "system/assets/CLoader/CLoaderManager.h"
+#include "system/assets/CLoader/CPoolManager.h"
+#include "system/core/settings/GameData.h"
 #include "system/assets/CDefaultAssetManager.h"
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/RC4Blur.h"
@@ -249,6 +261,133 @@ void BM_RC4Blur_50MB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(kRc4Bytes) * n);
 }
 BENCHMARK(BM_RC4Blur_50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A fresh engine with a main camera, settings and the loader on it; 300
+// small template bundles in the local folder.
+CLoader::CLoaderManager* FreshLoader(std::vector<std::string>* names) {
+    Dir();
+    engine::Engine::Reset();
+    engine::RegisterEngineComponents();
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Application::SetPersistentDataPath((Dir() / "w").string());
+    engine::Application::SetStreamingAssetsPath((Dir() / "r").string());
+    engine::Application::SetDataPath((Dir() / "app" / "Data").string());
+    fs::create_directories(Dir() / "res" / "txt");
+    std::ofstream((Dir() / "res" / "txt" / "data_game.json").string())
+        << R"({"packgeType":4,"platformMacro":13,"bigVersion":1,"bundleVersionCode":"1",)"
+           R"("server_host":"127.0.0.1:1","content_host":"127.0.0.1:1","test_host":"127.0.0.1:1"})";
+    engine::Resources::SetRoot((Dir() / "res").string());
+    GameData::ResetForTests();
+    GlobalPath::ResetForTests();
+    GameData::getInstance()->Init();
+    CLoader::CPoolManager::ResetForTests();
+    CLoader::CLoaderPath::ResetForTests();
+    CLoaderManager::m_instance.reset();
+    CLoader::CLoaderManager::m_instance.reset();
+    static engine::Ref<engine::GameObject> camera;
+    camera = engine::GameObject::Create("Main Camera");
+    CLoader::CLoaderManager* loader = CLoaderManager::GetInstance()->Loader();
+    for (int i = 0; i < 300 && names; ++i) {
+        const std::string name = "efx_small_" + std::to_string(i);
+        const fs::path file = fs::path(CLoader::CLoaderPath::GetABPathPersis()) / (name + ".ab");
+        if (!fs::exists(file)) {
+            fs::create_directories(file.parent_path());
+            engine::BundleWriter w(name, engine::BundleKind::Asset);
+            int id = w.AddTemplate(name, nlohmann::json{{"name", name}});
+            w.SetMainAsset(id, engine::AssetKind::Template);
+            std::string bytes, error;
+            w.WriteMemory(bytes, error);
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        names->push_back(name);
+    }
+    return loader;
+}
+
+double g_syncLoadUs = 0;
+
+// The same 300 bundles opened, main asset taken and unloaded on the calling
+// thread: what the main thread would pay per load without the queue.
+void BM_Queue_Yardstick_SyncOpenTakeUnload(benchmark::State& state) {
+    std::vector<std::string> names;
+    if (!FreshLoader(&names)) {
+        state.SkipWithError("no loader");
+        return;
+    }
+    const std::string folder = CLoader::CLoaderPath::GetABPathPersis();
+    auto t0 = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            engine::Ref<engine::AssetBundle> b = engine::AssetBundle::LoadFromFile(folder + name + ".ab");
+            benchmark::DoNotOptimize(b->GetMainAsset());
+            b->Unload(true);
+        }
+        n += static_cast<int64_t>(names.size());
+    }
+    g_syncLoadUs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e6 / double(n);
+    state.counters["us_per_load"] = g_syncLoadUs;
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_Queue_Yardstick_SyncOpenTakeUnload)->Unit(benchmark::kMillisecond);
+
+void BM_Queue_300SmallBundles(benchmark::State& state) {
+    double frames = 0, mainUs = 0, worstUs = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> names;
+        CLoader::CLoaderManager* loader = FreshLoader(&names);
+        if (!loader) {
+            state.SkipWithError("no loader");
+            return;
+        }
+        engine::Engine& e = engine::Engine::Instance();
+        e.Frame(1.0f / 30);
+        state.ResumeTiming();
+        int answered = 0;
+        for (const std::string& n : names) {
+            loader->ABLoadAsyn(
+                n,
+                [&](const std::string&, engine::Ref<engine::Object> o, const script::Value&) { answered += o ? 1 : 0; },
+                CLoader::LoadType::Com, false, false, {});
+        }
+        int f = 0;
+        double spent = 0;
+        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < int(names.size()) && std::chrono::steady_clock::now() < cap) {
+            auto t0 = std::chrono::steady_clock::now();
+            e.Frame(1.0f / 30);
+            const double us = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e6;
+            spent += us;
+            worstUs = std::max(worstUs, us);
+            ++f;
+            // Bundle reads finish on worker threads; a game frame leaves them
+            // far more than this.
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state.ResumeTiming();
+        }
+        if (answered != int(names.size())) {
+            state.SkipWithError("loads did not drain");
+            return;
+        }
+        frames += f;
+        mainUs += spent / f;
+        ++runs;
+        state.PauseTiming();
+        engine::Engine::Reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames_to_drain"] = frames / double(runs);
+    state.counters["us_per_frame"] = mainUs / double(runs);
+    state.counters["worst_frame_us"] = worstUs;
+    // Main-thread time per load: all frames' time over the 300 loads.
+    const double perLoad = mainUs / double(runs) * (frames / double(runs)) / 300.0;
+    state.counters["main_us_per_load"] = perLoad;
+    if (g_syncLoadUs > 0) state.counters["ratio_per_load"] = perLoad / g_syncLoadUs;
+}
+BENCHMARK(BM_Queue_300SmallBundles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -91,6 +91,7 @@ def main():
     put("settings", "array", "[1, 2]")
     put("settings", "nested", '{"d": ' + "[" * 300 + "]" * 300 + "}")
     put("settings", "bom", b"\xef\xbb\xbf" + b'{"k": "v"}')
+    put("settings", "nul", b'1\x00 A][1, `')  # the reader stopped at the NUL
 
     # scene: the demo's scenes and a template with nested children
     for name in ("Main", "Login"):

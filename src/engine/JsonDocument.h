@@ -26,6 +26,12 @@ public:
     // when asked, the reason.
     template <typename J>
     static J Parse(std::string_view text, std::string* reason = nullptr) {
+        // The JSON reader ends the document at a NUL byte, which would let
+        // whatever follows it pass unread; no JSON text holds one.
+        if (text.find('\0') != std::string_view::npos) {
+            if (reason) *reason = "not valid JSON (a NUL byte)";
+            return J(J::value_t::discarded);
+        }
         if (Depth(text) > kMaxDepth) {
             if (reason) *reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
             return J(J::value_t::discarded);
@@ -37,6 +43,7 @@ public:
     // As Parse, but a failure throws std::runtime_error with the reason.
     template <typename J>
     static J ParseOrThrow(std::string_view text) {
+        if (text.find('\0') != std::string_view::npos) throw std::runtime_error("not valid JSON (a NUL byte)");
         if (Depth(text) > kMaxDepth)
             throw std::runtime_error("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
         return J::parse(text);

@@ -49,6 +49,12 @@ TEST_F(JsonDocumentTest, DepthCountsArraysAndObjectsOutsideStrings) {
     EXPECT_TRUE(JsonDocument::Parse<nlohmann::json>("{", &reason).is_discarded());
     EXPECT_EQ(reason, "not valid JSON");
     EXPECT_THROW(JsonDocument::ParseOrThrow<nlohmann::json>(Nested(300)), std::runtime_error);
+    // The reader would stop at a NUL and take "1" for the whole document
+    // (found by the settings fuzz target).
+    const std::string withNul("1\0 A][1, `", 10);
+    EXPECT_TRUE(JsonDocument::Parse<nlohmann::json>(withNul, &reason).is_discarded());
+    EXPECT_EQ(reason, "not valid JSON (a NUL byte)");
+    EXPECT_THROW(JsonDocument::ParseOrThrow<nlohmann::json>(std::string("{}\0{", 4)), std::runtime_error);
 }
 
 TEST_F(JsonDocumentTest, DeepScenesTemplatesAndStoresAreRefusedAsDamaged) {

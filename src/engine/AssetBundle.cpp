@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/BundleCache.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/JsonFields.h"
@@ -317,6 +318,8 @@ bool AssetBundle::FindSceneDocument(std::string_view sceneName, json& out) {
     }
     return false;
 }
+
+bool AssetBundle::ClearDownloadCache() { return BundleCache::Clear(); }
 
 size_t AssetBundle::UnloadUnusedAssets() {
     auto& kept = S().kept;

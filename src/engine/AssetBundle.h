@@ -66,6 +66,9 @@ public:
     // Destroys the objects of unloaded bundles that nothing else holds;
     // returns how many went.
     static size_t UnloadUnusedAssets();
+    // Removes the download cache of bundle requests (BundleCache); true when
+    // there was one and it went.
+    static bool ClearDownloadCache();
 
 private:
     explicit AssetBundle(std::string name) : Object(std::move(name)) {}

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/BundleCache.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -15,6 +16,7 @@ namespace engine {
 // thread.
 struct BundleRequest::Work {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::string cacheFile;
     std::unique_ptr<BundleData> data;
     std::string error;
     std::atomic<bool> finished{false};
@@ -83,6 +85,11 @@ BundleRequest& BundleRequest::Send() {
             ws.waiting.clear();
         });
     }
+    if (m_useCache && BundleCache::IsCachedScheme(m_url) && BundleCache::Load(m_url, m_data)) {
+        m_fromCache = true;
+        StartParse({});
+        return *this;
+    }
     m_web = WebRequest::Get(m_url);
     Ref<BundleRequest> self(this);
     m_web->SetOnComplete([self](WebRequest& web) { self->OnTransferDone(web); });
@@ -91,6 +98,14 @@ BundleRequest& BundleRequest::Send() {
 }
 
 void BundleRequest::OnTransferDone(WebRequest& web) {
+    const bool cached = BundleCache::IsCachedScheme(m_url);
+    if (!web.IsSuccess() && !web.IsHttpError() && cached && BundleCache::Load(m_url, m_data)) {
+        Log::Warning("The server of '" + m_url + "' cannot be reached (" + web.GetError() +
+                     "); the cached copy is used");
+        m_fromCache = true;
+        StartParse({});
+        return;
+    }
     if (!web.IsSuccess()) {
         std::string error = web.GetError();
         if (web.IsHttpError()) error = "HTTP/1.1 " + std::to_string(web.GetResponseCode()) + " " + error;
@@ -100,14 +115,21 @@ void BundleRequest::OnTransferDone(WebRequest& web) {
         return;
     }
     m_data = web.GetData();
+    StartParse(cached ? BundleCache::FileFor(m_url) : std::string());
+}
+
+void BundleRequest::StartParse(std::string cacheFile) {
     Workers& w = Workers::Get();
     w.JoinFinished(false);
     auto work = std::make_shared<Work>();
     work->bytes = std::make_shared<const std::vector<uint8_t>>(m_data);
+    work->cacheFile = std::move(cacheFile);
     w.waiting.emplace_back(Ref<BundleRequest>(this), work);
     const uint64_t generation = w.generation.load();
     std::thread t([work, generation] {
         work->data = BundleReader::ParseMemory(work->bytes->data(), work->bytes->size(), work->error);
+        // Only bytes that parse are kept; a failed write just leaves no copy.
+        if (work->data && !work->cacheFile.empty()) BundleCache::Store(work->cacheFile, *work->bytes);
         Workers& ws = Workers::Get();
         if (ws.generation.load() == generation) {
             Engine::Instance().PostToMainThread([work, generation] {

@@ -5,6 +5,12 @@
 // frame, where the request completes. A finished request holds the error
 // text (empty on success), the bundle or none, and the raw bytes.
 //
+// A bundle fetched over http(s) that parses is kept in the download cache
+// (BundleCache); the next request of that URL takes the cached copy when the
+// server cannot be reached (no answer at all; an HTTP error stays an error),
+// or at once, without a transfer, when asked to with SetUseCache(true).
+// AssetBundle::ClearDownloadCache empties it.
+//
 //   auto r = BundleRequest::Get(url);
 //   r->Send();
 //   co_await r;
@@ -27,6 +33,14 @@ public:
 
     // Starts the transfer; returns this. Sending twice is ignored.
     BundleRequest& Send();
+    // Before Send: take a cached copy of the URL, when there is one, in place
+    // of the transfer.
+    BundleRequest& SetUseCache(bool use) {
+        m_useCache = use;
+        return *this;
+    }
+    // True when the bytes came from the download cache.
+    bool IsFromCache() const { return m_fromCache; }
 
     bool IsDone() const override { return m_done; }
     bool IsSuccess() const { return m_done && m_error.empty(); }
@@ -36,7 +50,8 @@ public:
     const std::string& GetUrl() const { return m_url; }
     // The transfer's progress; 1 when done.
     float GetProgress() const;
-    // The underlying request (headers, response code); none before Send.
+    // The underlying request (headers, response code); none before Send and
+    // when the cache served the request without a transfer.
     const Ref<WebRequest>& GetWebRequest() const { return m_web; }
 
     // Bundle requests whose parsing runs now.
@@ -47,6 +62,9 @@ public:
 private:
     explicit BundleRequest(std::string url) : Object("BundleRequest"), m_url(std::move(url)) {}
     void OnTransferDone(WebRequest& web);
+    // Parses the bytes on a worker; a non-empty cacheFile keeps them there
+    // once they parse.
+    void StartParse(std::string cacheFile);
     void Finish(std::string error, Ref<AssetBundle> bundle);
 
     std::string m_url;
@@ -56,6 +74,8 @@ private:
     Ref<AssetBundle> m_bundle;
     bool m_sent = false;
     bool m_done = false;
+    bool m_useCache = false;
+    bool m_fromCache = false;
 };
 
 inline Until operator co_await(const Ref<BundleRequest>& request) {

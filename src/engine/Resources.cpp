@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 
@@ -27,7 +28,10 @@ ResState& S() {
     return s;
 }
 
-const char* const kExtensions[] = {".txt", ".json", ".bytes", ".lua", ""};
+using Extensions = std::initializer_list<const char*>;
+const Extensions kTextExtensions = {".txt", ".json", ".bytes", ".lua", ""};
+const Extensions kImageExtensions = {".png", ".jpg"};
+const Extensions kFontExtensions = {".ttf", ".otf"};
 
 std::string Normalize(std::string_view path) {
     std::string p(path);
@@ -47,14 +51,14 @@ bool ReadFile(const fs::path& file, std::string& out) {
 }
 
 // Finds the path in memory or on disk; `name` is the resolved path for logs.
-bool Find(std::string_view path, std::string& bytes, std::string& name) {
+bool Find(std::string_view path, std::string& bytes, std::string& name, Extensions extensions = kTextExtensions) {
     std::string p = Normalize(path);
     if (!Resources::IsSafeRelativePath(p)) {
         Log::Warning("Resources: refused path '" + std::string(path) + "'");
         return false;
     }
     auto& s = S();
-    for (const char* ext : kExtensions) {
+    for (const char* ext : extensions) {
         auto it = s.memory.find(p + ext);
         if (it != s.memory.end()) {
             bytes = it->second;
@@ -62,7 +66,7 @@ bool Find(std::string_view path, std::string& bytes, std::string& name) {
             return true;
         }
     }
-    for (const char* ext : kExtensions) {
+    for (const char* ext : extensions) {
         fs::path file = fs::path(s.root) / (p + ext);
         std::error_code ec;
         if (fs::is_regular_file(file, ec) && ReadFile(file, bytes)) {
@@ -101,10 +105,10 @@ bool Resources::IsSafeRelativePath(std::string_view path) {
 std::string Resources::Resolve(std::string_view path) {
     std::string p = Normalize(path);
     if (!IsSafeRelativePath(p)) return {};
-    for (const char* ext : kExtensions) {
+    for (const char* ext : kTextExtensions) {
         if (S().memory.count(p + ext)) return p + ext;
     }
-    for (const char* ext : kExtensions) {
+    for (const char* ext : kTextExtensions) {
         fs::path file = fs::path(S().root) / (p + ext);
         std::error_code ec;
         if (fs::is_regular_file(file, ec)) return file.string();
@@ -136,6 +140,28 @@ Ref<GameObject> Resources::LoadTemplate(std::string_view path) {
         return ObjectDocument::BuildTemplate((*objs)[0], name);
     }
     return ObjectDocument::BuildTemplate(doc, name);
+}
+
+Ref<Texture2D> Resources::LoadTexture(std::string_view path) {
+    std::string bytes, name;
+    if (!Find(path, bytes, name, kImageExtensions)) return nullptr;
+    auto texture = MakeRef<Texture2D>(BaseName(path), 1, 1);
+    std::string error;
+    if (!texture->LoadImage(bytes, &error)) {
+        Log::Error("Resources: '" + name + "' is not a readable image (" + error + ")");
+        return nullptr;
+    }
+    return texture;
+}
+
+Ref<Font> Resources::LoadFont(std::string_view path) {
+    std::string bytes, name, error;
+    if (!Find(path, bytes, name, kFontExtensions)) return nullptr;
+    if (!Font::IsFontData(bytes, &error)) {
+        Log::Error("Resources: '" + name + "' is not a font file (" + error + ")");
+        return nullptr;
+    }
+    return MakeRef<Font>(BaseName(path), std::move(bytes));
 }
 
 void Resources::Reset() { S() = ResState{}; }

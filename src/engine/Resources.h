@@ -2,7 +2,9 @@
 // Resources shipped with the application, under one folder (SetRoot).
 // Load<TextAsset>("txt/data_game") finds "txt/data_game" with the extension
 // .txt, .json, .bytes or .lua, or none, in that order; Load<GameObject> reads
-// an object document (JSON) and returns it as a template. Resources
+// an object document (JSON) and returns it as a template; Load<Texture2D>
+// decodes ".png" then ".jpg", Load<Font> takes ".ttf" then ".otf". A file that
+// is found but does not decode gives null with one error line. Resources
 // registered in memory (Register) come first. Paths are relative to the root
 // and never leave it; missing or refused paths give null.
 
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/TextAsset.h"
 
@@ -26,12 +29,19 @@ public:
             return LoadTextAsset(path);
         else if constexpr (std::is_same_v<T, GameObject>)
             return LoadTemplate(path);
+        else if constexpr (std::is_same_v<T, Texture2D>)
+            return LoadTexture(path);
+        else if constexpr (std::is_same_v<T, Font>)
+            return LoadFont(path);
         else
-            static_assert(std::is_same_v<T, TextAsset> || std::is_same_v<T, GameObject>,
-                          "Resources::Load supports TextAsset and GameObject");
+            static_assert(std::is_same_v<T, TextAsset> || std::is_same_v<T, GameObject> ||
+                              std::is_same_v<T, Texture2D> || std::is_same_v<T, Font>,
+                          "Resources::Load supports TextAsset, GameObject, Texture2D and Font");
     }
     static Ref<TextAsset> LoadTextAsset(std::string_view path);
     static Ref<GameObject> LoadTemplate(std::string_view path);
+    static Ref<Texture2D> LoadTexture(std::string_view path);
+    static Ref<Font> LoadFont(std::string_view path);
 
     // The file a path resolves to, or empty.
     static std::string Resolve(std::string_view path);

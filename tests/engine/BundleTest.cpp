@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <thread>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/BundleRequest.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "support/EngineHarness.h"
 #include "support/HttpPeer.h"
@@ -51,6 +54,20 @@ std::string Hex(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) out += {d[c >> 4], d[c & 15]};
     return out;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string enc;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint8_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
+                     (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
+        enc += b64[v >> 18 & 63];
+        enc += b64[v >> 12 & 63];
+        enc += i + 1 < bytes.size() ? b64[v >> 6 & 63] : '=';
+        enc += i + 2 < bytes.size() ? b64[v & 63] : '=';
+    }
+    return enc;
 }
 
 class BundleTest : public support::EngineHarness {
@@ -322,16 +339,7 @@ TEST_F(BundleTest, AsyncRequestOverFileUrlPlainPathAndHttp) {
     std::string path = work.Write("async_bag.ab", bytes);
     support::HttpPeer peer;
     ASSERT_TRUE(peer.Ok());
-    static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string enc;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t v = uint8_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0) |
-                     (i + 2 < bytes.size() ? uint8_t(bytes[i + 2]) : 0);
-        enc += b64[v >> 18 & 63];
-        enc += b64[v >> 12 & 63];
-        enc += i + 1 < bytes.size() ? b64[v >> 6 & 63] : '=';
-        enc += i + 2 < bytes.size() ? b64[v & 63] : '=';
-    }
+    std::string enc = Base64(bytes);
     peer.Route("/b/async_bag.ab", json{{"body_b64", enc}});
     peer.Route("/b/garbage.ab", json{{"body", "not a bundle"}});
 
@@ -415,3 +423,135 @@ TEST_F(BundleTest, DemoBundlesArePackedByTheBuild) {
 }
 
 }  // namespace
+
+TEST_F(BundleTest, ResourcesLoadShippedImagesAndFonts) {
+    std::string out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " resources " + resources.Path(), &out), 0) << out;
+
+    // Same formula as the fixture; RGB images read alpha as opaque.
+    auto expect = [](int x, int y, bool alpha) {
+        return Color32(uint8_t(10 + 40 * x), uint8_t(20 + 50 * y), uint8_t(30 + 7 * x * y),
+                       alpha ? uint8_t(255 - 10 * x - 20 * y) : uint8_t(255));
+    };
+    struct Image {
+        const char* path;
+        int width, height;
+        TextureFormat format;
+    };
+    for (const Image& c :
+         {Image{"texture/rgba", 3, 2, TextureFormat::RGBA32}, Image{"texture/rgb", 2, 3, TextureFormat::RGB24}}) {
+        Ref<Texture2D> t = Resources::Load<Texture2D>(c.path);
+        ASSERT_TRUE(t) << c.path << log.Dump();
+        EXPECT_EQ(t->GetName(), std::string(c.path).substr(8));
+        EXPECT_EQ(t->GetWidth(), c.width);
+        EXPECT_EQ(t->GetHeight(), c.height);
+        EXPECT_EQ(t->GetFormat(), c.format);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                Color32 want = expect(x, y, c.format == TextureFormat::RGBA32), got = t->GetPixel32(x, y);
+                EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a)
+                    << c.path << " at " << x << "," << y;
+            }
+        }
+    }
+    Ref<Font> sans = Resources::Load<Font>("font/sans");
+    ASSERT_TRUE(sans) << log.Dump();
+    EXPECT_EQ(sans->GetName(), "sans");
+    EXPECT_EQ(sans->GetTableCount(), 2);
+    Ref<Font> serif = Resources::Load<Font>("font/serif");
+    ASSERT_TRUE(serif) << log.Dump();
+    EXPECT_EQ(serif->GetBytes(), Slurp(resources.File("font/serif.otf")));
+    EXPECT_TRUE(log.Lines().empty()) << log.Dump();
+
+    // Bad files give one error line naming the file; missing, escaping and
+    // wrong-kind paths give none and no error.
+    struct Bad {
+        std::function<bool()> load;
+        const char* line;  // expected error text, or null for no error
+    };
+    const std::vector<Bad> bad = {
+        {[] { return bool(Resources::Load<Texture2D>("texture/bad")); }, "bad.png' is not a readable image"},
+        {[] { return bool(Resources::Load<Font>("font/bad")); }, "bad.ttf' is not a font file"},
+        {[] { return bool(Resources::Load<Texture2D>("texture/missing")); }, nullptr},
+        {[] { return bool(Resources::Load<Texture2D>("font/sans")); }, nullptr},
+        {[] { return bool(Resources::Load<Font>("texture/rgba")); }, nullptr},
+        {[] { return bool(Resources::Load<Texture2D>("../gametest/texture/rgba")); }, nullptr},
+        {[] { return bool(Resources::Load<Font>("/etc/fonts/x")); }, nullptr},
+    };
+    for (size_t i = 0; i < bad.size(); ++i) {
+        log.Clear();
+        EXPECT_FALSE(bad[i].load()) << i;
+        if (bad[i].line) {
+            EXPECT_EQ(log.Count(LogType::Error), 1) << i << log.Dump();
+            EXPECT_TRUE(log.Contains(LogType::Error, bad[i].line)) << i << log.Dump();
+        } else {
+            EXPECT_EQ(log.Count(LogType::Error), 0) << i << log.Dump();
+        }
+    }
+}
+
+TEST_F(BundleTest, DownloadCacheServesAnUnreachableServerUntilCleared) {
+    namespace fs = std::filesystem;
+    const std::string bytes = SmallAssetBundle("cached_bag");
+    support::HttpPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    const std::string url = peer.Url("/b/cached_bag.ab"), garbageUrl = peer.Url("/b/garbage.ab");
+    peer.Route("/b/cached_bag.ab", json{{"body_b64", Base64(bytes)}});
+    peer.Route("/b/garbage.ab", json{{"body", "not a bundle"}});
+    const fs::path folder = fs::path(writable.Path()) / "bundle_cache";
+    EXPECT_FALSE(AssetBundle::ClearDownloadCache());  // nothing to clear yet
+
+    auto fetch = [&](const std::string& u, bool useCache = false) {
+        Ref<BundleRequest> r = BundleRequest::Get(u);
+        r->SetUseCache(useCache).Send();
+        EXPECT_TRUE(StepUntilReal([&] { return r->IsDone(); })) << u;
+        if (r->GetAssetBundle()) r->GetAssetBundle()->Unload(true);
+        return r;
+    };
+    Ref<BundleRequest> first = fetch(url);
+    ASSERT_TRUE(first->IsSuccess()) << first->GetError() << log.Dump();
+    EXPECT_FALSE(first->IsFromCache());
+    EXPECT_FALSE(fetch(garbageUrl)->IsSuccess());  // bytes that do not parse are not kept
+
+    // One file, named by the URL's SHA-256 (sha256sum's view), holding the bytes.
+    std::string digest;
+    ASSERT_EQ(RunCommand("printf %s '" + url + "' | sha256sum", &digest), 0);
+    digest = digest.substr(0, 64);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{digest + ".ab"});
+    EXPECT_EQ(Slurp((folder / (digest + ".ab")).string()), bytes);
+
+    // Asked to use the cache: no transfer.
+    const size_t served = peer.RequestsFor("/b/cached_bag.ab").size();
+    Ref<BundleRequest> cachedFirst = fetch(url, true);
+    EXPECT_TRUE(cachedFirst->IsSuccess()) << cachedFirst->GetError();
+    EXPECT_TRUE(cachedFirst->IsFromCache());
+    EXPECT_FALSE(cachedFirst->GetWebRequest());
+    EXPECT_EQ(std::string(cachedFirst->GetData().begin(), cachedFirst->GetData().end()), bytes);
+    EXPECT_EQ(peer.RequestsFor("/b/cached_bag.ab").size(), served);
+
+    // The server drops the connection: the cached copy, with a warning. An
+    // HTTP error is the server's answer and stays an error.
+    peer.Route("/b/cached_bag.ab", json{{"close", true}});
+    Ref<BundleRequest> offline = fetch(url);
+    EXPECT_TRUE(offline->IsSuccess()) << offline->GetError() << log.Dump();
+    EXPECT_TRUE(offline->IsFromCache());
+    EXPECT_TRUE(log.Contains(LogType::Warning, "the cached copy is used"));
+    peer.Route("/b/cached_bag.ab", json{{"status", 404}, {"body", "gone"}});
+    Ref<BundleRequest> gone = fetch(url);
+    EXPECT_FALSE(gone->IsSuccess());
+    EXPECT_FALSE(gone->GetAssetBundle());
+
+    // Cleared: the folder goes, and an unreachable server is an error again.
+    EXPECT_TRUE(AssetBundle::ClearDownloadCache());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(AssetBundle::ClearDownloadCache());
+    peer.Route("/b/cached_bag.ab", json{{"close", true}});
+    Ref<BundleRequest> after = fetch(url);
+    EXPECT_FALSE(after->IsSuccess());
+    EXPECT_FALSE(after->IsFromCache());
+    Ref<BundleRequest> afterCache = fetch(url, true);  // no copy: it goes to the server
+    EXPECT_FALSE(afterCache->IsSuccess());
+    EXPECT_TRUE(afterCache->GetWebRequest());
+}

@@ -6,6 +6,7 @@ the engine reads come from code other than its own writer.
   bundle_fixtures.py source DIR    a source folder holding every asset kind,
                                    plus DIR/expected.json with the values
   bundle_fixtures.py hostile DIR   one container per refusal case
+  bundle_fixtures.py resources DIR shipped images and fonts for Resources loads
   bundle_fixtures.py read FILE     prints {names, manifest, objects} of a
                                    container as JSON (zipfile's view)
 """
@@ -167,6 +168,24 @@ def hostile(d):
         f.write(b"this is not a container at all")
 
 
+def resources(d):
+    # Pixel (x, y) of the RGBA image is (10 + 40x, 20 + 50y, 30 + 7xy, 255 - 10x - 20y).
+    os.makedirs(os.path.join(d, "texture"), exist_ok=True)
+    os.makedirs(os.path.join(d, "font"), exist_ok=True)
+    rgba = lambda x, y: (10 + 40 * x, 20 + 50 * y, 30 + 7 * x * y, 255 - 10 * x - 20 * y)
+    png(os.path.join(d, "texture", "rgba.png"), 3, 2, 6, rgba)
+    # Found through the ".jpg" name; decoding goes by the bytes, not the name.
+    png(os.path.join(d, "texture", "rgb.jpg"), 2, 3, 2, rgba)
+    with open(os.path.join(d, "texture", "bad.png"), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\nnot really")
+    with open(os.path.join(d, "font", "sans.ttf"), "wb") as f:
+        f.write(font_bytes())
+    with open(os.path.join(d, "font", "serif.otf"), "wb") as f:
+        f.write(b"OTTO" + font_bytes()[4:])
+    with open(os.path.join(d, "font", "bad.ttf"), "wb") as f:
+        f.write(b"not a font at all")
+
+
 def read(path):
     with zipfile.ZipFile(path) as z:
         bad = z.testzip()
@@ -175,4 +194,4 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"source": source, "hostile": hostile, "read": read}[sys.argv[1]](sys.argv[2])
+    {"source": source, "hostile": hostile, "resources": resources, "read": read}[sys.argv[1]](sys.argv[2])

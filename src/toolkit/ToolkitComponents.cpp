@@ -100,6 +100,7 @@ void RegisterScrollComponents() {
         if (f == "movement") return EnumField(s.movement, v, 3);
         if (f == "dragEffect") return EnumField(s.dragEffect, v, 2);
         if (f == "showScrollBars") return EnumField(s.showScrollBars, v, 2);
+        if (f == "contentPivot") return EnumField(s.contentPivot, v, 8);
         if (f == "restrictWithinPanel" && v.is_boolean())
             s.restrictWithinPanel = v.get<bool>();
         else if (f == "disableDragIfFits" && v.is_boolean())
@@ -114,6 +115,7 @@ void RegisterScrollComponents() {
     ComponentRegistry::Register<UIDragScrollView>("UIDragScrollView");
     ComponentRegistry::Register<UICenterOnChild>("UICenterOnChild",
                                                  [](UICenterOnChild& c, const std::string& f, const json& v) {
+                                                     if (f == "alignment") return EnumField(c.alignment, v, 8);
                                                      if (f == "springStrength" && v.is_number())
                                                          c.springStrength = v.get<float>();
                                                      else if (f == "nextPageThreshold" && v.is_number())
@@ -363,6 +365,7 @@ void RegisterToolkitComponents() {
     ComponentRegistry::Register<UIEventSink>("UIEventSink");
     ComponentRegistry::Register<UIEventRelay>("UIEventRelay");
     RegisterScrollComponents();
+    RegisterViewHelperComponents();
 }
 
 }  // namespace toolkit

@@ -6,5 +6,7 @@
 namespace toolkit {
 
 void RegisterToolkitComponents();
+// The camera and view helpers' part (ToolkitViewComponents.cpp).
+void RegisterViewHelperComponents();
 
 }  // namespace toolkit

@@ -26,6 +26,7 @@ Vector2 UICamera::lastTouchPosition;
 Vector3 UICamera::lastWorldPosition;
 Ref<GameObject> UICamera::hoveredObject;
 bool UICamera::mNotifyToggle = true;
+void (*UICamera::onNotify)(GameObject*, std::string_view, const engine::MessageArg&) = nullptr;
 
 namespace {
 std::vector<UICamera*>& Cameras() {
@@ -56,6 +57,7 @@ void UICamera::SetSelectedObject(GameObject* go) {
 
 void UICamera::Notify(GameObject* go, std::string_view name, const engine::MessageArg& arg) {
     if (!go || g_notifyDepth >= kMaxNotifyDepth || !mNotifyToggle) return;
+    if (onNotify) onNotify(go, name, arg);
     ++g_notifyDepth;
     try {
         go->SendMessage(name, arg);

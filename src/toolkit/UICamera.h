@@ -51,6 +51,8 @@ public:
     // The one delivery point: by name to every component of go. Deliveries
     // nested more than ten deep are dropped.
     static void Notify(engine::GameObject* go, std::string_view name, const engine::MessageArg& arg = {});
+    // Sees every delivery before it is made (the debug overlay, while on).
+    static void (*onNotify)(engine::GameObject* go, std::string_view name, const engine::MessageArg& arg);
     static bool IsPressed(const engine::GameObject* go);
     // The topmost object under a screen point (pixels from the bottom-left),
     // over every UI camera by depth; remembers the hit's world position.

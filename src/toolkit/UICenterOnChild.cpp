@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/GameObject.h"
+#include "toolkit/UIKit.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIPanelSpring.h"
 #include "toolkit/UIScrollView.h"
@@ -12,12 +13,22 @@ namespace toolkit {
 
 using engine::Vector3;
 
-namespace {
-Vector3 WindowCentre(const UIPanel& p) {
+Vector3 UICenterOnChild::WindowPoint(const UIPanel& p) const {
     const auto c = p.worldCorners();
-    return (c[0] + c[2]) * 0.5f;
+    const engine::Vector2 s = UIWidget::PivotOffset(alignment);
+    // Corner 0 is the bottom left, 1 the top left, 3 the bottom right.
+    return c[0] + (c[3] - c[0]) * s.x + (c[1] - c[0]) * s.y;
 }
-}  // namespace
+
+Vector3 UICenterOnChild::ChildPoint(engine::Transform* child) const {
+    if (alignment == UIWidget::Pivot::Center) return child->GetPosition();
+    const engine::Bounds b = UIKit::CalculateRelativeWidgetBounds(child, child);
+    // Without widgets a child is a point.
+    if (b.size().x <= 0 && b.size().y <= 0) return child->GetPosition();
+    const engine::Vector2 s = UIWidget::PivotOffset(alignment);
+    const Vector3 mn = b.min(), sz = b.size();
+    return child->TransformPoint({mn.x + sz.x * s.x, mn.y + sz.y * s.y, 0});
+}
 
 UIScrollView* UICenterOnChild::FindScrollView() {
     if (!mScrollView) {
@@ -57,7 +68,7 @@ void UICenterOnChild::Recenter() {
     UIScrollView* sv = FindScrollView();
     UIPanel* p = sv ? sv->panel() : nullptr;
     if (!p) return;
-    const Vector3 centre = WindowCentre(*p);
+    const Vector3 centre = WindowPoint(*p);
     engine::Transform* t = GetTransform();
     engine::Transform* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
@@ -66,7 +77,7 @@ void UICenterOnChild::Recenter() {
     for (int i = 0; i < t->GetChildCount(); ++i) {
         engine::Transform* c = t->GetChild(i);
         if (!c->GetGameObject()->IsActiveInHierarchy()) continue;
-        const float d = (c->GetPosition() - centre).sqrMagnitude();
+        const float d = (ChildPoint(c) - centre).sqrMagnitude();
         if (d < bestD) bestD = d, best = c, bestIndex = static_cast<int>(active.size());
         active.push_back(c);
     }
@@ -86,7 +97,7 @@ void UICenterOnChild::CenterOn(engine::Transform* target) {
     UIScrollView* sv = FindScrollView();
     UIPanel* p = sv ? sv->panel() : nullptr;
     if (!p || !target) return;
-    CenterOn(target, WindowCentre(*p));
+    CenterOn(target, WindowPoint(*p));
 }
 
 void UICenterOnChild::CenterOn(engine::Transform* target, Vector3 panelCenter) {
@@ -95,7 +106,7 @@ void UICenterOnChild::CenterOn(engine::Transform* target, Vector3 panelCenter) {
     engine::Transform* pt = sv->GetTransform();
     mCentered = engine::Ref<engine::GameObject>(target->GetGameObject());
     // The offset is taken in the panel's space, where the content lies still.
-    Vector3 offset = pt->InverseTransformPoint(target->GetPosition()) - pt->InverseTransformPoint(panelCenter);
+    Vector3 offset = pt->InverseTransformPoint(ChildPoint(target)) - pt->InverseTransformPoint(panelCenter);
     if (!sv->canMoveHorizontally()) offset.x = 0;
     if (!sv->canMoveVertically()) offset.y = 0;
     offset.z = 0;
@@ -112,7 +123,7 @@ void UICenterOnChild::CenterOn(engine::Transform* target, Vector3 panelCenter) {
 void UICenterOnChild::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
     const auto& o = static_cast<const UICenterOnChild&>(source);
-    springStrength = o.springStrength, nextPageThreshold = o.nextPageThreshold;
+    springStrength = o.springStrength, nextPageThreshold = o.nextPageThreshold, alignment = o.alignment;
     btnKey = o.btnKey, eventID = o.eventID, offsetdis = o.offsetdis, isToggle = o.isToggle;
 }
 

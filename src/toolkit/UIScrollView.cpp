@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "toolkit/UIAlign.h"
 #include "toolkit/UICamera.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/UIMath.h"
@@ -60,22 +61,9 @@ Vector3 UIScrollView::ConstrainOffset() {
     float x0, y0, x1, y1;
     ClipWindow(*p, &x0, &y0, &x1, &y1);
     const engine::Bounds& b = bounds();
-    const Vector3 mn = b.min(), mx = b.max();
-    Vector3 s;
-    // Content smaller than the window sits at its left and top.
-    if (mx.x - mn.x <= x1 - x0)
-        s.x = mn.x - x0;
-    else if (x0 < mn.x)
-        s.x = mn.x - x0;
-    else if (x1 > mx.x)
-        s.x = mx.x - x1;
-    if (mx.y - mn.y <= y1 - y0)
-        s.y = mx.y - y1;
-    else if (y1 > mx.y)
-        s.y = mx.y - y1;
-    else if (y0 < mn.y)
-        s.y = mn.y - y0;
-    return s;
+    const engine::Vector2 share = UIWidget::PivotOffset(contentPivot);
+    return {UIAlign::ConstrainAxis(x0, x1, b.min().x, b.max().x, share.x),
+            UIAlign::ConstrainAxis(y0, y1, b.min().y, b.max().y, share.y), 0};
 }
 
 bool UIScrollView::RestrictWithinBounds(bool instant, bool horizontal, bool vertical) {
@@ -120,10 +108,14 @@ void UIScrollView::SetDragAmount(float x, float y, bool updateScrollbars) {
     float x0, y0, x1, y1;
     ClipWindow(*p, &x0, &y0, &x1, &y1);
     const engine::Bounds& b = bounds();
-    const float rx = std::max(0.0f, b.size().x - (x1 - x0)), ry = std::max(0.0f, b.size().y - (y1 - y0));
+    const float rx = b.size().x - (x1 - x0), ry = b.size().y - (y1 - y0);
+    const engine::Vector2 share = UIWidget::PivotOffset(contentPivot);
+    // An axis the content fits on has one place: the pivot's.
     Vector3 s;
-    if (canMoveHorizontally()) s.x = b.min().x + x * rx - x0;
-    if (canMoveVertically()) s.y = b.max().y - y * ry - y1;
+    if (canMoveHorizontally())
+        s.x = rx > 0 ? b.min().x + x * rx - x0 : UIAlign::ConstrainAxis(x0, x1, b.min().x, b.max().x, share.x);
+    if (canMoveVertically())
+        s.y = ry > 0 ? b.max().y - y * ry - y1 : UIAlign::ConstrainAxis(y0, y1, b.min().y, b.max().y, share.y);
     MoveRelative(-s);
     if (updateScrollbars) UpdateScrollbars(false);
 }
@@ -188,8 +180,10 @@ void UIScrollView::OnScrollBarChange(bool horizontal) {
 
 void UIScrollView::ResetPosition() {
     InvalidateBounds();
-    SetDragAmount(0, 0, false);
-    SetDragAmount(0, 0, true);
+    // Drag amounts run from the left and from the top.
+    const engine::Vector2 share = UIWidget::PivotOffset(contentPivot);
+    SetDragAmount(share.x, 1 - share.y, false);
+    SetDragAmount(share.x, 1 - share.y, true);
 }
 
 void UIScrollView::MoveRelative(Vector3 relative) {
@@ -372,7 +366,7 @@ void UIScrollView::CopyFrom(const engine::Component& source) {
     movement = o.movement, dragEffect = o.dragEffect, restrictWithinPanel = o.restrictWithinPanel;
     disableDragIfFits = o.disableDragIfFits, smoothDragStart = o.smoothDragStart;
     momentumAmount = o.momentumAmount, scrollWheelFactor = o.scrollWheelFactor, customMovement = o.customMovement;
-    showScrollBars = o.showScrollBars;
+    showScrollBars = o.showScrollBars, contentPivot = o.contentPivot;
 }
 
 }  // namespace toolkit

@@ -12,6 +12,7 @@
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "toolkit/UIScrollBar.h"
+#include "toolkit/UIWidget.h"
 
 namespace toolkit {
 
@@ -40,6 +41,8 @@ public:
     engine::Ref<UIProgressBar> horizontalScrollBar;
     engine::Ref<UIProgressBar> verticalScrollBar;
     ShowCondition showScrollBars = ShowCondition::OnlyIfNeeded;
+    // Where content that fits rests, and where ResetPosition puts any content.
+    UIWidget::Pivot contentPivot = UIWidget::Pivot::TopLeft;
 
     std::function<void()> onDragStarted, onDragFinished, onMomentumMove, onStoppedMoving;
 
@@ -80,7 +83,8 @@ public:
     // Part of the content shown on each axis (1 when it fits).
     engine::Vector2 GetVisibleShare();
     void UpdateScrollbars(bool recalculateBounds);
-    // The content to the top-left of the window, with the bounds recomputed.
+    // The content's contentPivot corner on the window's, with the bounds
+    // recomputed (the top-left by default).
     void ResetPosition();
     // Write-only value forms: one axis set, the other to 0, bars untouched.
     void SetScrollX(float v) { SetDragAmount(v, 0, false); }

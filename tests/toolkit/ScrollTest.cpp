@@ -217,3 +217,66 @@ TEST_F(Centre, SpringFollowsTheMillisecondStep) {
     const float expect = -130 + 30 * (1 - std::pow(1 - 0.008f, 50.0f));
     EXPECT_NEAR(panelGo->GetTransform()->GetLocalPosition().x, expect, 1e-3);
 }
+
+TEST_F(Scroll, ContentRestsAtItsPivotAndResetsToIt) {
+    // Two rows of 200 x 50 make content from (-100, 0) to (100, 100) in the
+    // 300 x 200 window from (-150, -100) to (150, 100).
+    MakeList(UIScrollView::Movement::Unrestricted, 2);
+    for (int i = 0; i < 2; ++i)
+        GameObject(("row" + std::to_string(i)).c_str())->GetComponent<toolkit::UIWidget>()->SetWidth(200);
+    struct Case {
+        toolkit::UIWidget::Pivot pivot;
+        float x, y;  // where the panel's object ends up
+    } cases[] = {
+        {toolkit::UIWidget::Pivot::TopLeft, -50, 0},
+        {toolkit::UIWidget::Pivot::Center, 0, -50},
+        {toolkit::UIWidget::Pivot::BottomRight, 50, -100},
+        {toolkit::UIWidget::Pivot::Right, 50, -50},
+    };
+    for (const Case& c : cases) {
+        view->contentPivot = c.pivot;
+        view->ResetPosition();
+        EXPECT_NEAR(panelGo->GetTransform()->GetLocalPosition().x, c.x, 1e-3) << static_cast<int>(c.pivot);
+        EXPECT_NEAR(Y(), c.y, 1e-3) << static_cast<int>(c.pivot);
+        // Dragged away (pressed on the content's middle), it springs back.
+        stopped = 0;
+        DragBy(50 + c.y, 20, 4);
+        ASSERT_TRUE(StepUntil([&] { return stopped > 0; }, 600));
+        EXPECT_NEAR(panelGo->GetTransform()->GetLocalPosition().x, c.x, 0.01) << static_cast<int>(c.pivot);
+        EXPECT_NEAR(Y(), c.y, 0.01) << static_cast<int>(c.pivot);
+    }
+    // Content longer than the window: a bottom pivot resets to its end.
+    for (int i = 2; i < 10; ++i) Add("row" + std::to_string(i), 0, 75 - 50.0f * i, 200, 50, 1);
+    view->contentPivot = toolkit::UIWidget::Pivot::BottomLeft;
+    view->ResetPosition();
+    EXPECT_NEAR(Y(), 300, 1e-3);
+    EXPECT_NEAR(view->GetDragAmount().y, 1, 1e-4);
+}
+
+TEST_F(Centre, AlignmentPutsTheNearestChildsEdgeOnTheWindowsEdge) {
+    // Children of 80 at x = 0, 100, ... 400; the window runs from -100 to 100.
+    struct Case {
+        toolkit::UIWidget::Pivot alignment;
+        float x;
+        const char* child;
+        float end;
+    } cases[] = {
+        // Left edges at -170, -70, 30: "1" is nearest to -100 and moves 30 left.
+        {toolkit::UIWidget::Pivot::Left, -130, "1", -160},
+        // Right edges at -90, 10, 110: "2" is nearest to 100.
+        {toolkit::UIWidget::Pivot::Right, -130, "2", -140},
+        {toolkit::UIWidget::Pivot::TopLeft, -330, "3", -360},
+        {toolkit::UIWidget::Pivot::Center, -130, "1", -100},
+    };
+    for (const Case& c : cases) {
+        centre->alignment = c.alignment;
+        view->MoveRelative({c.x - panelGo->GetTransform()->GetLocalPosition().x, 0, 0});
+        centred.clear();
+        done = 0;
+        centre->Recenter();
+        EXPECT_THAT(centred, ::testing::ElementsAre(c.child)) << static_cast<int>(c.alignment);
+        ASSERT_TRUE(StepUntil([&] { return done > 0; }, 300));
+        EXPECT_NEAR(panelGo->GetTransform()->GetLocalPosition().x, c.end, 1e-3) << static_cast<int>(c.alignment);
+        EXPECT_NEAR(panelGo->GetTransform()->GetLocalPosition().y, 0, 1e-3);  // a horizontal view
+    }
+}

@@ -136,6 +136,12 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UIResizeHandle);
     GAME_EXPORT(UIPinToSide);
     GAME_EXPORT(UIFitToSide);
+    GAME_EXPORT(UICameraPan);
+    GAME_EXPORT(UICameraPanSurface);
+    GAME_EXPORT(UIViewportFollower);
+    GAME_EXPORT(UIPixelPerfectCamera);
+    GAME_EXPORT(UIColorChooser);
+    GAME_EXPORT(UIDebugOverlay);
     GAME_EXPORT(UITweener);
     GAME_EXPORT(PositionTween);
     GAME_EXPORT(ScaleTween);

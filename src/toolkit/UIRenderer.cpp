@@ -78,7 +78,9 @@ void DrawBatch(const UIBatch& b, pixman_image_t* dest, const ScreenMap& map, int
             const engine::Vector2 uv0 = g.uvs[q], uv1 = g.uvs[q + 2];
             const double sx0 = uv0.x * tex->width(), sx1 = uv1.x * tex->width();
             const double sy0 = (1.0 - uv1.y) * tex->height(), sy1 = (1.0 - uv0.y) * tex->height();
-            const bool flipX = ax > bx, flipY = ay > by;
+            // Rows run down the screen: an upright quad has its first
+            // (bottom) corner on a larger row than its third.
+            const bool flipX = ax > bx, flipY = ay < by;
             const double scx = (sx1 - sx0) / (dx1 - dx0), scy = (sy1 - sy0) / (dy1 - dy0);
             pixman_transform_t t;
             pixman_transform_init_identity(&t);

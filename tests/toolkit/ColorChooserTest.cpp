@@ -108,6 +108,27 @@ TEST_F(Chooser, SquareAndTextureMatchColorsys) {
     }
 }
 
+TEST_F(Chooser, TheWidgetDrawsTheSquare) {
+    UICamera* camera = UICamera::list().front();
+    camera->cachedCamera()->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->cachedCamera()->SetBackgroundColor(Color::black());
+    auto target = PixelTexture::Create("rt", 1280, 720);
+    camera->targetTexture = target;
+    Step();
+    // One texel is 4 x 4 screen pixels; the square starts at pixel 512 across
+    // and 232 up. Each pixel shows the texel under its centre.
+    for (const Vector2 p : {Vector2(0.51f, 0.51f), Vector2(0.01f, 0.25f), Vector2(0.99f, 0.99f), Vector2(0.3f, 0.7f)}) {
+        const int px = 512 + static_cast<int>(256 * p.x), py = 232 + static_cast<int>(256 * p.y);
+        const int tx = static_cast<int>((px + 0.5f - 512) / 4), ty = static_cast<int>((py + 0.5f - 232) / 4);
+        const Color want = UIColorChooser::Sample({(tx + 0.5f) / 64, (ty + 0.5f) / 64});
+        const Color got = target->GetPixel(px, py);
+        EXPECT_NEAR(got.r, want.r, 1.0 / 255) << p.x << "," << p.y;
+        EXPECT_NEAR(got.g, want.g, 1.0 / 255) << p.x << "," << p.y;
+        EXPECT_NEAR(got.b, want.b, 1.0 / 255) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(target->GetPixel(640 + 200, 360), Color::black());  // outside the square
+}
+
 TEST_F(Chooser, PressAndDragPickTheColourUnderThePointer) {
     const Vector2 first(0.5f, 0.5f), second(0.25f, 0.75f);
     MouseTo(At(first).x, At(first).y);

@@ -2,7 +2,10 @@
 // background around it, and nothing past the panel's clip.
 
 #include "ToolkitFixture.h"
+#include "toolkit/FontFace.h"
 #include "toolkit/UISprite.h"
+#include "toolkit/UILabel.h"
+#include "toolkit/UITexture.h"
 
 using engine::Color;
 using engine::Ref;
@@ -67,4 +70,52 @@ TEST_F(Render, NothingIsDrawnWithoutATargetTexture) {
     Step();
     EXPECT_EQ(camera->renderedFrames(), 0);
     EXPECT_EQ(target->GetPixel(160, 90), Color::clear());
+}
+
+TEST_F(Render, TexturesKeepTheirTopRowOnTop) {
+    // Two rows: blue at the bottom (y 0 in the engine's convention), red on top.
+    auto tex = toolkit::PixelTexture::Create("rows", 2, 2);
+    tex->FillRect(0, 0, 2, 1, Color::blue());
+    tex->FillRect(0, 1, 2, 1, Color::red());
+    auto w = Add<toolkit::UITexture>("t", 0, 0, 200, 200, 1);
+    w->SetMainTexture(tex);
+    Step();
+    EXPECT_EQ(At(0, 50), Color::red());
+    EXPECT_EQ(At(0, -50), Color::blue());
+    // A sprite of the atlas's top-right quarter only: the rest stays black.
+    auto atlasTex = toolkit::PixelTexture::Create("quarters", 32, 32);
+    atlasTex->FillRect(16, 16, 16, 8, Color::green());  // the quarter's lower half
+    atlasTex->FillRect(16, 24, 16, 8, Color::red());    // its upper half
+    atlas->SetSpriteMaterial(toolkit::UIMaterial::Create("quarters", atlasTex));
+    toolkit::UISpriteData s;
+    s.name = "corner";
+    s.x = 16, s.y = 0, s.width = 16, s.height = 16;  // from the top
+    atlas->spriteList.push_back(s);
+    auto sprite = Add<toolkit::UISprite>("s", 300, 0, 100, 100, 2);
+    sprite->SetAtlas(atlas);
+    sprite->SetSpriteName("corner");
+    Step();
+    EXPECT_EQ(At(300, 30), Color::red());
+    EXPECT_EQ(At(300, -30), Color::green());
+}
+
+TEST_F(Render, GlyphsStandUpright) {
+    Ref<toolkit::FontFace> font = toolkit::FontFace::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font);
+    auto label = Add<toolkit::UILabel>("l", 0, 0, 200, 200, 1);
+    label->SetTrueTypeFont(font);
+    label->SetFontSize(120);
+    label->SetText("T");
+    Step();
+    // The lit rows of the letter: its top row is the bar, its bottom row the stem.
+    int top = -1, bottom = -1, topWidth = 0, bottomWidth = 0;
+    for (int y = 0; y < target->height(); ++y) {
+        int lit = 0;
+        for (int x = 0; x < target->width(); ++x) lit += target->GetPixel(x, y).r > 0.5f;
+        if (!lit) continue;
+        if (bottom < 0) bottom = y, bottomWidth = lit;
+        top = y, topWidth = lit;
+    }
+    ASSERT_GT(top, bottom);
+    EXPECT_GT(topWidth, 3 * bottomWidth) << topWidth << " " << bottomWidth;
 }

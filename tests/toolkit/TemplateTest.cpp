@@ -7,6 +7,12 @@
 #include "engine/ObjectDocument.h"
 #include "toolkit/ToolkitComponents.h"
 #include "toolkit/UIButton.h"
+#include "toolkit/UICameraPan.h"
+#include "toolkit/UICenterOnChild.h"
+#include "toolkit/UIColorChooser.h"
+#include "toolkit/UIDebugOverlay.h"
+#include "toolkit/UIScrollView.h"
+#include "toolkit/UIViewportFollower.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIViewRoot.h"
 
@@ -53,4 +59,33 @@ TEST_F(Template, ViewFromADocumentJoinsTheUiWithItsFields) {
     auto other = engine::GameObject::Create("other");
     other->SetLayer(9);
     EXPECT_FALSE(UIKit::AttachToUIHierarchy(other.get()));
+}
+
+TEST_F(Template, CameraAndViewHelpersBuildByNameWithTheirFields) {
+    RegisterToolkitComponents();
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "ui_map",
+      "components": [ { "type": "UIScrollView", "fields": { "contentPivot": 8 } },
+                      { "type": "UICenterOnChild", "fields": { "alignment": 3 } },
+                      { "type": "UICameraPan", "fields": { "scale": [1, 0], "dragEffect": 1, "momentumAmount": 35,
+                                                           "smoothDragStart": false } },
+                      { "type": "UICameraPanSurface" },
+                      { "type": "UIViewportFollower", "fields": { "fullSize": 4 } },
+                      { "type": "UIPixelPerfectCamera", "fields": { "unitsPerPixel": 2 } },
+                      { "type": "UIColorChooser", "fields": { "resolution": 32 } },
+                      { "type": "UIDebugOverlay" } ] })");
+    engine::Ref<engine::GameObject> t = engine::ObjectDocument::BuildTemplate(doc, "test");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetComponent<UIScrollView>()->contentPivot, UIWidget::Pivot::BottomRight);
+    EXPECT_EQ(t->GetComponent<UICenterOnChild>()->alignment, UIWidget::Pivot::Left);
+    auto pan = t->GetComponent<UICameraPan>();
+    EXPECT_EQ(pan->scale, engine::Vector2(1, 0));
+    EXPECT_EQ(pan->dragEffect, UICameraPan::DragEffect::Momentum);
+    EXPECT_EQ(pan->momentumAmount, 35);
+    EXPECT_FALSE(pan->smoothDragStart);
+    EXPECT_TRUE(t->GetComponent<UICameraPanSurface>());
+    EXPECT_EQ(t->GetComponent<UIViewportFollower>()->fullSize, 4);
+    EXPECT_EQ(t->GetComponent<UIPixelPerfectCamera>()->unitsPerPixel, 2);
+    EXPECT_EQ(t->GetComponent<UIColorChooser>()->resolution, 32);
+    EXPECT_TRUE(t->GetComponent<UIDebugOverlay>());
 }

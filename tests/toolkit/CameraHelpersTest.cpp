@@ -106,6 +106,15 @@ TEST_F(CameraPan, DragMovesTheCameraAgainstThePointerThenCoasts) {
     EXPECT_NEAR(X(), released - 25.81f, 0.05f);
     EXPECT_EQ(pan->CalculateConstrainOffset().sqrMagnitude(), 0);
     EXPECT_EQ(cam->GetTransform()->GetPosition().y, 0);  // the drag was horizontal
+
+    // A wheel turn up: 10 units/s of upward momentum, 1.101 units in all.
+    pan->scrollWheelFactor = 0.01f;
+    const float x = X();
+    Input::InjectMouseScroll({0, 1});
+    Step();
+    ASSERT_TRUE(StepUntil([&] { return Resting(); }, 600));
+    EXPECT_NEAR(cam->GetTransform()->GetPosition().y, 10 * 0.001f * 0.991f / 0.009f, 0.005f);
+    EXPECT_EQ(X(), x);
 }
 
 TEST_F(CameraPan, PulledPastTheEdgeItSpringsBackOrNeverLeaves) {

@@ -40,6 +40,8 @@ Vector3 UICameraPan::CalculateConstrainOffset() const {
     Vector3 v0, v1;
     if (!ViewInRoot(&v0, &v1)) return {};
     const engine::Bounds b = bounds();
+    // A root without widgets bounds nothing.
+    if (b.size().x <= 0 && b.size().y <= 0) return {};
     Vector3 s;
     if (scale.x != 0) s.x = UIAlign::ConstrainAxis(v0.x, v1.x, b.min().x, b.max().x, 0.5f);
     if (scale.y != 0) s.y = UIAlign::ConstrainAxis(v0.y, v1.y, b.min().y, b.max().y, 0.5f);

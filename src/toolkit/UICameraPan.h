@@ -6,7 +6,8 @@
 // feeds it the presses, drags and wheel turns it receives.
 //
 // Offsets are taken in rootForBounds's space (world space without a root).
-// A view larger than the bounds on an axis is centred on them.
+// A view larger than the bounds on an axis is centred on them; a root
+// without widgets leaves the camera free.
 
 #include "engine/Behaviour.h"
 #include "engine/Bounds.h"

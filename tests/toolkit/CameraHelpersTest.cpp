@@ -91,6 +91,14 @@ TEST_F(CameraPan, ConstrainOffsetKeepsTheViewInsideOrCentresIt) {
         EXPECT_EQ(pan->ConstrainToBounds(true), c.offset.sqrMagnitude() > 0.0001f);
         EXPECT_EQ(pan->CalculateConstrainOffset().sqrMagnitude(), 0);
     }
+    // Nothing under the root (or no root): the camera is free.
+    cam->GetTransform()->SetPosition({900, 0, -10});
+    mapArea->SetEnabled(false);
+    EXPECT_EQ(pan->CalculateConstrainOffset().sqrMagnitude(), 0);
+    mapArea->SetEnabled(true);
+    pan->rootForBounds = nullptr;
+    EXPECT_FALSE(pan->ConstrainToBounds(true));
+    EXPECT_EQ(X(), 900);
 }
 
 TEST_F(CameraPan, DragMovesTheCameraAgainstThePointerThenCoasts) {

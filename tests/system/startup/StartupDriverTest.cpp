@@ -267,16 +267,19 @@ TEST_F(StartupDriverTest, HotUpdateReportsDriveTheLoadingBarThenInitGame) {
                 {"path", "/data/ztvernew/a/5/lua/a.lua"},
                 {"rules", {{{"kind", "delay"}, {"seconds", 0.5}}}}});
     Ship(settings);
+    launchertest::InstallLauncherBundles();  // the demo's launcher views, as unpacked
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
     ASSERT_TRUE(RunReal([] { return CLoadSlider::Instance()->Exists(); })) << log.Dump();
-    CLoadSlider* bar = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
     EXPECT_FALSE(log.Contains("CMainwork.InitGame"));
-    EXPECT_EQ(bar->m_tips, "资源热更中 (0/200)");
+    // The demo's bar view under the scene's mask container, with its tip.
+    EXPECT_EQ(bar->View()->GetTransform()->GetParent()->GetGameObject()->GetName(), "Container_Mask");
+    EXPECT_EQ(launchertest::LabelText("ui_loadSlider", "ui_lbTips"), "资源热更中 (0/200)");
     ASSERT_TRUE(bar->m_uiLoadProgress);
     EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.0f);
     EXPECT_NE(bar->m_timerId, 0);  // the background textures cycle
     EXPECT_TRUE(log.Contains("HotfixProgress progress: 0, speed: 0, hasCount: 0, totalCount: 200"));
-    EXPECT_EQ(bar->createCount, 1);
+    EXPECT_FALSE(bar->CreateLoadSliderUI("ui_loadSlider"));  // one bar only
     ASSERT_TRUE(RunReal([&] { return Mains() >= 1; })) << log.Dump();
     EXPECT_EQ(Mains(), 1);
     EXPECT_FALSE(bar->Exists());

@@ -92,6 +92,12 @@ inline std::string LabelText(const std::string& view, const std::string& object)
     engine::Ref<toolkit::UILabel> label = go ? go->GetComponent<toolkit::UILabel>() : nullptr;
     return label ? label->text() : "<none>";
 }
+// The text of the label at a path below an object; "<none>" without one.
+inline std::string LabelOf(engine::GameObject* go, const std::string& path) {
+    engine::Transform* t = go ? go->GetTransform()->Find(path) : nullptr;
+    engine::Ref<toolkit::UILabel> label = t ? t->GetGameObject()->GetComponent<toolkit::UILabel>() : nullptr;
+    return label ? label->text() : "<none>";
+}
 // The click the UI camera delivers, sent straight to the button.
 inline bool PressButton(const std::string& view, const std::string& button) {
     engine::Ref<engine::GameObject> go = ViewObject(view, button);

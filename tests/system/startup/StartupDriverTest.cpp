@@ -287,6 +287,28 @@ TEST_F(StartupDriverTest, HotUpdateReportsDriveTheLoadingBarThenInitGame) {
     EXPECT_TRUE(log.InOrder({"HotfixProgress progress: 0,", "CMainwork.InitGame"}));
 }
 
+// An internal build's script error comes up in the demo's error alert over
+// the transition view, both under the scene's mask container.
+TEST_F(StartupDriverTest, ScriptErrorShowsTheErrorAlertOverTheTransitionView) {
+    resources.Write("luaScript/main.lua", "function main() DB.Log('[test] main'); error('boom in main') end\n");
+    Ship({{"packgeType", 1}});
+    launchertest::InstallLauncherBundles();
+    StartUp();
+    ASSERT_TRUE(RunReal([] { return launchertest::ViewOpen(CLoginManager::kAlertError); })) << log.Dump();
+    engine::Ref<engine::GameObject> trans = CLoginManager::TransView();
+    ASSERT_TRUE(trans);
+    EXPECT_EQ(trans->GetTransform()->GetParent()->GetGameObject()->GetName(), "Container_Mask");
+    // The last text of the script classes' registration.
+    EXPECT_EQ(launchertest::LabelOf(trans.get(), CLoginManager::kTransLabel),
+              CHotfixManagerNew::isCanHotfix ? "载入游戏完毕，获取服务器列表中，请耐心等待......" : "");
+    const std::string text = launchertest::LabelText(CLoginManager::kAlertError, CLoginManager::kNotice);
+    EXPECT_NE(text.find("boom in main"), std::string::npos) << text;
+    EXPECT_EQ(launchertest::LabelText(CLoginManager::kAlertError, CLoginManager::kOkLabel), "确定");
+    EXPECT_TRUE(launchertest::PressButton(CLoginManager::kAlertError, CLoginManager::kOk));
+    EXPECT_FALSE(launchertest::ViewOpen(CLoginManager::kAlertError));
+    EXPECT_TRUE(CLoginManager::TransView());  // the scripts remove it
+}
+
 TEST_F(StartupDriverTest, HotUpdateErrorIsLoggedAndStartUpGoesOn) {
     // A version answer without mini versions.
     Ship(HotfixPeer("1|3MB||1||1", "", {}));

@@ -1,6 +1,7 @@
 #include "system/launcher/CLoadSlider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -102,8 +103,8 @@ void CLoadSlider::ResetProgress() {
 
 void CLoadSlider::UpdateProgress(double current, double total, float rate) {
     float v = m_lastProgress;
-    if (total > 0) {
-        const double fraction = current / total * rate;
+    const double fraction = total > 0 ? current / total * rate : std::nan("");
+    if (!std::isnan(fraction)) {
         v = fraction > 1 ? 1.0f : std::max(static_cast<float>(fraction), m_lastProgress);
     }
     m_lastProgress = v;

@@ -34,8 +34,8 @@ public:
     void CloseLoadSliderUI();
     void ResetProgress();
     // current / total x rate, never below the highest value given this way
-    // since the last reset, at most 1. A total of 0 or less gives no
-    // fraction: the highest value stays.
+    // since the last reset, at most 1. A total of 0 or less (or a value that
+    // is not a number) gives no fraction: the highest value stays.
     void UpdateProgress(double current, double total, float rate);
     // The bar's new target (unclamped); nothing while the bar is not up.
     void UpdateProgress(float rate);

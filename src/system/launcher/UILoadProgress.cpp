@@ -1,6 +1,7 @@
 #include "system/launcher/UILoadProgress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/Time.h"
@@ -40,11 +41,13 @@ void UILoadProgress::SetShown(float value) {
 }
 
 void UILoadProgress::updateProgress(float value) {
+    if (std::isnan(value)) return;  // no target: the bar would never stop
     m_nowProgress = value;
     if (value >= 1) SetShown(1);
 }
 
 void UILoadProgress::updateProgressReal(float value) {
+    if (std::isnan(value)) return;
     m_nowProgress = value;
     SetShown(value);
 }

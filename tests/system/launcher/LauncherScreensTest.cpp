@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "LauncherViews.h"
@@ -274,6 +275,8 @@ TEST_F(LauncherScreensTest, ProgressFromCountsIsMonotoneAndAMissingViewIsNoBar) 
         EXPECT_FLOAT_EQ(bar->m_lastProgress, r.expect) << r.current << "/" << r.total;
         EXPECT_FLOAT_EQ(bar->GetProgressComp()->GetTarget(), r.expect);
     }
+    bar->GetProgressComp()->updateProgress(std::nanf(""));  // ignored
+    EXPECT_FLOAT_EQ(bar->GetProgressComp()->GetTarget(), 1.0f);
     bar->ResetProgress();
     EXPECT_EQ(bar->m_lastProgress, 0);
     bar->UpdateProgress(2, 10, 1);

@@ -49,6 +49,7 @@ void UITexture::CopyFrom(const engine::Component& source) {
     const auto& o = static_cast<const UITexture&>(source);
     mTexture = o.mTexture;
     mRect = o.mRect;
+    m_reloadOnStart = o.m_reloadOnStart;
 }
 
 }  // namespace toolkit

@@ -18,6 +18,9 @@ public:
     void OnFill(UIGeometry& g) override;
     void CopyFrom(const engine::Component& source) override;
 
+    // When set, the widget loads its picture again by name when it starts.
+    bool m_reloadOnStart = false;
+
 private:
     engine::Ref<PixelTexture> mTexture;
     mutable engine::Ref<UIMaterial> mOwnMaterial;

@@ -68,6 +68,9 @@ script::BindList BindCustom::GetBindList() {
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);
     GAME_EXPORT(CSubPackageManager);
+    GAME_EXPORT(CLoginManager);
+    GAME_EXPORT(CLoadSlider);
+    GAME_EXPORT(UILoadProgress);
     GAME_EXPORT(UtilityZip);
     GAME_EXPORT(UtilityLZMA);
     // 7. World view

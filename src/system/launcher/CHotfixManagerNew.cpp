@@ -213,7 +213,7 @@ void CHotfixManagerNew::EndWithError(HotfixError error) {
 
 void CHotfixManagerNew::ShowQuitAlert(const std::string& text) {
     CLoginManager::getInstance()->ShowAlertUI(
-        text, kQuitButton, [] { QuitGame(); }, nullptr);
+        text, kQuitButton, [](engine::Ref<engine::GameObject>) { QuitGame(); }, nullptr);
 }
 
 // ---- stage 1: the first-package pass ----
@@ -365,15 +365,15 @@ void CHotfixManagerNew::ReHttpHotfixCheck(const std::string& answer) {
         return;
     }
     engine::Ref<CHotfixManagerNew> self(this);
-    EVENT_VOID onDownloadApp = [self] {
+    CLoginManager::ClickCallback onDownloadApp = [self](engine::Ref<engine::GameObject>) {
         if (!self || self->m_ended) return;
         self->m_ended = true;  // the run ends with the application
         HotfixServices::Get().OpenURL(self->hotfixData.newUrl);
         QuitGame();
     };
-    EVENT_VOID onCancel = nullptr;
+    CLoginManager::ClickCallback onCancel = nullptr;
     if (hotfixData.type == static_cast<int32_t>(HotfixType::Selectable)) {
-        onCancel = [self] {
+        onCancel = [self](engine::Ref<engine::GameObject>) {
             if (self && !self->m_ended) self->DownLoadHotfixZip();
         };
     }
@@ -407,7 +407,7 @@ void CHotfixManagerNew::DownLoadHotfixZip() {
         "检查到有[00FF00]" + SizeText(hotfixData.totalSize) + " " + HotfixUnitName(unit) +
             "[-]可更新资源包\n请点击更新",
         "更新",
-        [self] {
+        [self](engine::Ref<engine::GameObject>) {
             if (self && !self->m_ended) self->OnDownLoadHotfixZip();
         },
         nullptr);

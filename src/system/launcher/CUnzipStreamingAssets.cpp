@@ -74,7 +74,7 @@ void CUnzipStreamingAssets::StartUnzip() {
         const auto size = fs::file_size(a, ec);
         if (!ec) mTotalSize += static_cast<int64_t>(size);
     }
-    CLoadSlider* bar = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
     if (bar->Exists())
         bar->ResetProgress();
     else

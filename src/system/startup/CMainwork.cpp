@@ -293,7 +293,7 @@ void CMainwork::CopyFinish(const script::Value& param) {
 // ---- 7. hot-update reports ----
 
 void CMainwork::HotfixProgress(float progress, float speed, int64_t hasCount, int64_t totalCount) {
-    CLoadSlider* slider = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> slider = CLoadSlider::Instance();
     const bool exists = slider->Exists();
     if (progress >= 1) {
         if (exists) slider->CloseLoadSliderUI();
@@ -317,7 +317,7 @@ void CMainwork::HotfixProgress(float progress, float speed, int64_t hasCount, in
 }
 
 void CMainwork::HotfixError(::HotfixError error) {
-    CLoadSlider* slider = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> slider = CLoadSlider::Instance();
     if (slider->Exists()) slider->CloseLoadSliderUI();
     DB::LogError(std::string("热更错误：") + HotfixErrorName(error));
     InitGame();  // a failed hot update never stops start-up

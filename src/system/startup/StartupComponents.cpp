@@ -13,7 +13,7 @@
 #include "system/core/scheduler/TimeManager.h"
 #include "system/core/log/ErrorDisplay.h"
 #include "system/core/log/ShowDebugInPhone.h"
-#include "system/launcher/UILoadProgress.h"
+#include "system/launcher/LauncherComponents.h"
 #include "system/ui/text/TextServices.h"
 
 #include <nlohmann/json.hpp>
@@ -35,7 +35,7 @@ void RegisterStartupComponents() {
                                                   c.Log = v.get<bool>();
                                                   return true;
                                               });
-    ComponentRegistry::Register<UILoadProgress>("UILoadProgress");
+    RegisterLauncherComponents();
     CSceneDepend::Register();
     // View templates name the toolkit's widgets by type.
     toolkit::RegisterToolkitComponents();

@@ -23,6 +23,7 @@
 #include "system/core/settings/GlobalPath.h"
 #include "system/launcher/CCopyStreamingToLocal.h"
 #include "system/launcher/CLoadSlider.h"
+#include "LauncherViews.h"
 #include "system/launcher/CUnzipStreamingAssets.h"
 
 namespace fs = std::filesystem;
@@ -89,8 +90,7 @@ protected:
         CUnzipStreamingAssets::m_instance.reset();
         resources.Write("txt/data_game.json", R"({"debug_log_local": true})");
         GameData::getInstance()->Init();
-        engine::GameObject::Create("Main Camera");
-        engine::GameObject::Create("Container_Mask");
+        ui = launchertest::MakeLauncherUI(camera);
     }
     void Restart(Variant v) {
         CLoadSlider::Instance()->CloseLoadSliderUI();
@@ -103,7 +103,9 @@ protected:
         engine::Application::SetPlatform(v == Variant::Windows ? engine::RuntimePlatform::WindowsPlayer
                                          : v == Variant::IOS   ? engine::RuntimePlatform::IPhonePlayer
                                                                : engine::RuntimePlatform::Android);
+        launchertest::InstallLauncherBundles();
     }
+    engine::Ref<engine::GameObject> ui, camera;
     const char* Key(Variant v) const { return v == Variant::Windows ? "unzipStreamingAssets" : "copyStreamingToLocal"; }
     std::optional<std::string> KeyValue(Variant v) const { return GameData::getInstance()->GetLocalValue(Key(v)); }
     // Where the variant unpacks to.
@@ -335,12 +337,13 @@ TEST_F(FirstRunUnpackingTest, PhoneProgressCountsArchivesOnTheBar) {
     std::vector<float> values;
     bool done = false;
     CCopyStreamingToLocal::GetInstance()->StartCopy([&](const script::Value&) { done = true; }, {});
-    CLoadSlider* bar = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
     ASSERT_TRUE(bar->Exists());
-    EXPECT_EQ(bar->m_tips, CCopyStreamingToLocal::TIP);
+    auto tip = [] { return launchertest::LabelText("ui_loadSlider", CLoadSlider::kTips); };
+    EXPECT_EQ(tip(), CCopyStreamingToLocal::TIP);
     ASSERT_TRUE(StepUntilReal([&] {
-        if (bar->Exists() && (tips.empty() || tips.back() != bar->m_tips)) {
-            tips.push_back(bar->m_tips);
+        if (bar->Exists() && (tips.empty() || tips.back() != tip())) {
+            tips.push_back(tip());
             values.push_back(bar->m_uiLoadProgress->GetValue());
         }
         return done;
@@ -357,7 +360,7 @@ TEST_F(FirstRunUnpackingTest, PhoneProgressCountsArchivesOnTheBar) {
 }
 
 TEST_F(FirstRunUnpackingTest, BarValueFromCountsNeverFallsAndSurvivesAZeroTotal) {
-    CLoadSlider* bar = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
     ASSERT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider"));
     struct Row {
         double current, total;

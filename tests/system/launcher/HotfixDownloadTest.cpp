@@ -189,8 +189,8 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
         ASSERT_TRUE(reports.back().error);
         EXPECT_EQ(reports.back().code, HotfixError::HotfixDataError);
         ASSERT_TRUE(AlertOpen());
-        EXPECT_EQ(CLoginManager::getInstance()->m_alertUIContent, c.alert);
-        EXPECT_EQ(CLoginManager::getInstance()->m_alertUIButton, "退出游戏");
+        EXPECT_EQ(AlertText(), c.alert);
+        EXPECT_EQ(AlertButton(), "退出游戏");
         if (c.logged) {
             EXPECT_TRUE(log.Contains(engine::LogType::Error, c.logged)) << c.logged;
         }
@@ -198,8 +198,7 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
         EXPECT_FALSE(Sent(35));
         EXPECT_FALSE(fs::exists(writable.Path() + "/escaped.lua"));
         EXPECT_FALSE(writable.Exists("lua/b.lua.hotfix"));
-        CLoginManager::getInstance()->m_alertUIOk.Clear();
-        CLoginManager::getInstance()->ClickAlertUIOk();
+        CloseAlert();
         Step(2);
     }
     // Each failing file was tried exactly the set number of times.

@@ -30,6 +30,7 @@
 #include "system/launcher/CHotfixManagerNew.h"
 #include "system/launcher/CLoginManager.h"
 #include "system/launcher/HotfixServices.h"
+#include "LauncherViews.h"
 
 namespace hotfixtest {
 
@@ -94,11 +95,7 @@ protected:
                    {"hotfixVersion", 0},
                    {"debug_log_local", true},
                    {"lua_encry_key", "kq3&95!81b6073*W2&^47"}};
-        camera = engine::GameObject::Create("Main Camera");
-        mask = engine::GameObject::Create("Container_Mask");
-        CLoginManager* login = CLoginManager::getInstance();
-        if (login->m_alertUI) login->ClickAlertUIOk();
-        login->alertUICount = 0;
+        ui = launchertest::MakeLauncherUI(camera);
         DB::IsActive = true;
     }
     void TearDown() override {
@@ -167,7 +164,18 @@ protected:
             if (r.error || r.progress >= 1) return true;
         return false;
     }
-    bool AlertOpen() const { return static_cast<bool>(CLoginManager::getInstance()->m_alertUI); }
+    // The launcher alert as shown: open, its text, its OK text, whether it
+    // has a Cancel button; pressing its buttons, or closing it unanswered.
+    static bool AlertOpen() { return launchertest::ViewOpen(CLoginManager::kAlert); }
+    static std::string AlertText() { return launchertest::LabelText(CLoginManager::kAlert, CLoginManager::kNotice); }
+    static std::string AlertButton() { return launchertest::LabelText(CLoginManager::kAlert, CLoginManager::kOkLabel); }
+    static bool AlertHasCancel() {
+        engine::Ref<engine::GameObject> b = launchertest::ViewObject(CLoginManager::kAlert, CLoginManager::kCancel);
+        return b && b->GetActiveSelf();
+    }
+    static bool PressOk() { return launchertest::PressButton(CLoginManager::kAlert, CLoginManager::kOk); }
+    static bool PressCancel() { return launchertest::PressButton(CLoginManager::kAlert, CLoginManager::kCancel); }
+    static void CloseAlert() { CMonUIManager::getInstance()->destoryUI(CLoginManager::kAlert, "", ""); }
     // Frames of 0.1 simulated seconds (the retry waits) until done or a
     // real-time cap.
     bool RunUntil(const std::function<bool()>& done, int maxMs = 20000) {
@@ -209,7 +217,7 @@ protected:
     json shipped;
     support::CoreTestServices core;
     TestHotfixServices services;
-    engine::Ref<engine::GameObject> camera, mask;
+    engine::Ref<engine::GameObject> ui, camera;
     std::vector<Report> reports;
 };
 

@@ -81,11 +81,10 @@ TEST_F(HotfixStagesTest, EachStageEndsTheRunOnce) {
         EXPECT_FALSE(Sent(31));
         if (c.alert) {
             ASSERT_TRUE(AlertOpen());
-            EXPECT_EQ(CLoginManager::getInstance()->m_alertUIContent, c.alert);
+            EXPECT_EQ(AlertText(), c.alert);
             EXPECT_TRUE(reports.empty());
-            EXPECT_EQ(CLoginManager::getInstance()->m_alertUIHasCancel, c.version.back() == '2');
-            CLoginManager::getInstance()->m_alertUIOk.Clear();  // close it without quitting
-            CLoginManager::getInstance()->ClickAlertUIOk();
+            EXPECT_EQ(AlertHasCancel(), c.version.back() == '2');
+            CloseAlert();  // close it without quitting
             continue;
         }
         EXPECT_EQ(CHotfixManagerNew::isCanHotfix, c.versionAsked || c.error);
@@ -113,8 +112,8 @@ TEST_F(HotfixStagesTest, NewApplicationAlertOpensThePageOrGoesOn) {
     Begin();
     ASSERT_TRUE(RunToEnd()) << log.Dump();
     ASSERT_TRUE(AlertOpen());
-    EXPECT_EQ(CLoginManager::getInstance()->m_alertUIButton, "前往下载");
-    CLoginManager::getInstance()->ClickAlertUICancel();  // on with the update
+    EXPECT_EQ(AlertButton(), "前往下载");
+    ASSERT_TRUE(PressCancel());  // on with the update
     ASSERT_TRUE(RunToEnd()) << log.Dump();
     ExpectOneEnd();
     EXPECT_EQ(reports.back().progress, 1.0f);
@@ -125,7 +124,7 @@ TEST_F(HotfixStagesTest, NewApplicationAlertOpensThePageOrGoesOn) {
     Begin();
     ASSERT_TRUE(RunToEnd()) << log.Dump();
     ASSERT_TRUE(AlertOpen());
-    CLoginManager::getInstance()->ClickAlertUIOk();
+    ASSERT_TRUE(PressOk());
     EXPECT_EQ(services.opened, std::vector<std::string>{"https://x.example/app?a=1"});
     EXPECT_TRUE(engine::Application::IsQuitting());
     Step(3);
@@ -215,11 +214,11 @@ TEST_F(HotfixStagesTest, SizeGateAsksOnlyForLargeDownloadsOnMobileNetworks) {
         ASSERT_TRUE(RunToEnd()) << log.Dump();
         EXPECT_EQ(AlertOpen(), c.alert != nullptr);
         if (c.alert) {
-            EXPECT_EQ(CLoginManager::getInstance()->m_alertUIContent, c.alert);
-            EXPECT_EQ(CLoginManager::getInstance()->m_alertUIButton, "更新");
-            EXPECT_FALSE(CLoginManager::getInstance()->m_alertUIHasCancel);
+            EXPECT_EQ(AlertText(), c.alert);
+            EXPECT_EQ(AlertButton(), "更新");
+            EXPECT_FALSE(AlertHasCancel());
             EXPECT_FALSE(Sent(31));
-            CLoginManager::getInstance()->ClickAlertUIOk();
+            ASSERT_TRUE(PressOk());
             ASSERT_TRUE(RunToEnd()) << log.Dump();
         }
         ExpectOneEnd();

@@ -267,21 +267,46 @@ TEST_F(StartupDriverTest, HotUpdateReportsDriveTheLoadingBarThenInitGame) {
                 {"path", "/data/ztvernew/a/5/lua/a.lua"},
                 {"rules", {{{"kind", "delay"}, {"seconds", 0.5}}}}});
     Ship(settings);
+    launchertest::InstallLauncherBundles();  // the demo's launcher views, as unpacked
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
     ASSERT_TRUE(RunReal([] { return CLoadSlider::Instance()->Exists(); })) << log.Dump();
-    CLoadSlider* bar = CLoadSlider::Instance();
+    std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
     EXPECT_FALSE(log.Contains("CMainwork.InitGame"));
-    EXPECT_EQ(bar->m_tips, "资源热更中 (0/200)");
+    // The demo's bar view under the scene's mask container, with its tip.
+    EXPECT_EQ(bar->View()->GetTransform()->GetParent()->GetGameObject()->GetName(), "Container_Mask");
+    EXPECT_EQ(launchertest::LabelText("ui_loadSlider", "ui_lbTips"), "资源热更中 (0/200)");
     ASSERT_TRUE(bar->m_uiLoadProgress);
     EXPECT_FLOAT_EQ(bar->m_uiLoadProgress->GetTarget(), 0.0f);
     EXPECT_NE(bar->m_timerId, 0);  // the background textures cycle
     EXPECT_TRUE(log.Contains("HotfixProgress progress: 0, speed: 0, hasCount: 0, totalCount: 200"));
-    EXPECT_EQ(bar->createCount, 1);
+    EXPECT_FALSE(bar->CreateLoadSliderUI("ui_loadSlider"));  // one bar only
     ASSERT_TRUE(RunReal([&] { return Mains() >= 1; })) << log.Dump();
     EXPECT_EQ(Mains(), 1);
     EXPECT_FALSE(bar->Exists());
     EXPECT_EQ(writable.Read("lua/a.lua"), "x");
     EXPECT_TRUE(log.InOrder({"HotfixProgress progress: 0,", "CMainwork.InitGame"}));
+}
+
+// An internal build's script error comes up in the demo's error alert over
+// the transition view, both under the scene's mask container.
+TEST_F(StartupDriverTest, ScriptErrorShowsTheErrorAlertOverTheTransitionView) {
+    resources.Write("luaScript/main.lua", "function main() DB.Log('[test] main'); error('boom in main') end\n");
+    Ship({{"packgeType", 1}});
+    launchertest::InstallLauncherBundles();
+    StartUp();
+    ASSERT_TRUE(RunReal([] { return launchertest::ViewOpen(CLoginManager::kAlertError); })) << log.Dump();
+    engine::Ref<engine::GameObject> trans = CLoginManager::TransView();
+    ASSERT_TRUE(trans);
+    EXPECT_EQ(trans->GetTransform()->GetParent()->GetGameObject()->GetName(), "Container_Mask");
+    // The last text of the script classes' registration.
+    EXPECT_EQ(launchertest::LabelOf(trans.get(), CLoginManager::kTransLabel),
+              CHotfixManagerNew::isCanHotfix ? "载入游戏完毕，获取服务器列表中，请耐心等待......" : "");
+    const std::string text = launchertest::LabelText(CLoginManager::kAlertError, CLoginManager::kNotice);
+    EXPECT_NE(text.find("boom in main"), std::string::npos) << text;
+    EXPECT_EQ(launchertest::LabelText(CLoginManager::kAlertError, CLoginManager::kOkLabel), "确定");
+    EXPECT_TRUE(launchertest::PressButton(CLoginManager::kAlertError, CLoginManager::kOk));
+    EXPECT_FALSE(launchertest::ViewOpen(CLoginManager::kAlertError));
+    EXPECT_TRUE(CLoginManager::TransView());  // the scripts remove it
 }
 
 TEST_F(StartupDriverTest, HotUpdateErrorIsLoggedAndStartUpGoesOn) {

@@ -33,6 +33,7 @@
 #include "system/launcher/CCopyStreamingToLocal.h"
 #include "system/launcher/CHotfixManagerNew.h"
 #include "system/launcher/CLoadSlider.h"
+#include "system/launcher/LauncherViews.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CNetMonitor.h"
 #include "system/platform/NotificationManager.h"
@@ -69,7 +70,7 @@ protected:
         CHotfixManagerNew::ResetForTests();
         ZebSDKCallback::ClearInstance();
         CAvatarManager::g_instance.reset();
-        CLoadSlider::Instance()->CloseLoadSliderUI();
+        launchertest::ResetLauncherSingletons();
         InstallSystemServices();
         engine::SceneManager::SetScenesRoot(std::string(GAME_SOURCE_DIR) + "/demo/scenes");
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);

@@ -75,6 +75,12 @@ const std::string& Application::GetStreamingAssetsPath() { return S().streaming;
 void Application::SetStreamingAssetsPath(const std::string& dir) { S().streaming = dir; }
 const std::string& Application::GetDataPath() { return S().data; }
 void Application::SetDataPath(const std::string& dir) { S().data = dir; }
+std::string Application::ResolvePackagePath(const std::string& path) {
+    if (S().platform != RuntimePlatform::Android || S().data.empty()) return path;
+    const std::string prefix = S().data + "!assets/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return path;
+    return S().streaming + "/" + path.substr(prefix.size());
+}
 
 int Application::GetTargetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }

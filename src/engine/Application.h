@@ -33,6 +33,10 @@ public:
     // The application's own data folder.
     static const std::string& GetDataPath();
     static void SetDataPath(const std::string& dir);
+    // On Android the package's shipped files are named "<data>!assets/<file>";
+    // this gives the file that name stands for (under the read-only folder).
+    // Any other path, and every path on other platforms, comes back as it is.
+    static std::string ResolvePackagePath(const std::string& path);
 
     static int GetTargetFrameRate();
     static void SetTargetFrameRate(int fps);  // <= 0: unpaced

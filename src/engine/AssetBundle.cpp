@@ -1,5 +1,7 @@
 #include "engine/AssetBundle.h"
 
+#include "engine/Application.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/BundleCache.h"
@@ -229,7 +231,7 @@ Ref<AssetBundle> AssetBundle::FromData(std::unique_ptr<BundleData> data, const s
 
 Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
     std::string error;
-    auto data = BundleReader::ParseFile(path, error);
+    auto data = BundleReader::ParseFile(Application::ResolvePackagePath(path), error);
     if (!data) {
         Log::Error("The bundle file '" + path + "' is refused: " + error);
         return nullptr;

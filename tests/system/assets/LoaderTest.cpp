@@ -260,3 +260,19 @@ TEST_F(LoaderTest, LoadTxtBytesNeverReadsTheWorkingFolder) {
     resources.Write("luaScript/mod/a.txt", "shipped");
     EXPECT_EQ(facade->LoadTxtBytes("mod/a", ".lua"), "shipped");
 }
+
+// On a phone a synchronous load names a shipped bundle through the package
+// ("<data>!assets/assets/<name>.ab"); the file is the one in the read-only
+// folder, with no download started for it.
+TEST_F(LoaderTest, SynchronousLoadOfAShippedBundleReadsThePackage) {
+    WriteAt(engine::Application::GetStreamingAssetsPath() + "/assets/ui_shipped.ab", TemplateBundle("ui_shipped"));
+    auto go = facade->LoadSync<engine::GameObject>("ui_shipped", true, false, false);
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->GetName(), "ui_shipped");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
+    EXPECT_EQ(engine::Application::ResolvePackagePath(engine::Application::GetDataPath() + "!assets/assets/x.ab"),
+              engine::Application::GetStreamingAssetsPath() + "/assets/x.ab");
+    engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
+    EXPECT_EQ(engine::Application::ResolvePackagePath(engine::Application::GetDataPath() + "!assets/assets/x.ab"),
+              engine::Application::GetDataPath() + "!assets/assets/x.ab");
+}

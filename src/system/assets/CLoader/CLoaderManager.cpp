@@ -31,7 +31,7 @@ namespace {
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    return fs::is_regular_file(Application::ResolvePackagePath(path), ec);
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
@@ -475,7 +475,7 @@ Ref<engine::Font> CLoaderManager::ResourcesLoadFont(const std::string& path) {
 
 std::optional<std::string> CLoaderManager::IOLoad(const std::string& path) {
     if (!FileExists(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Application::ResolvePackagePath(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();

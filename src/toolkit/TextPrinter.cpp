@@ -23,7 +23,7 @@ bool TextPrinter::encoding = true;
 TextPrinter::SymbolStyle TextPrinter::symbolStyle = TextPrinter::SymbolStyle::Normal;
 Color TextPrinter::tint = Color::white();
 bool TextPrinter::hasEmojis = false;
-EmojiProvider* TextPrinter::emojiProvider = nullptr;
+std::shared_ptr<EmojiProvider> TextPrinter::emojiProvider;
 TextPrinter::EmojiAlignment TextPrinter::emojiAlignment = TextPrinter::EmojiAlignment::Center;
 
 namespace {

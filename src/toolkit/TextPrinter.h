@@ -6,6 +6,7 @@
 // and [RRGGBBAA] push a colour, [-] pops it, [b] [i] [u] [s] [sub] [sup] [c]
 // and their closing forms, [url=...][/url]; "\[" is not special-cased.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,7 @@ public:
     // them at the line end.
     enum class EmojiAlignment { Top = 0, Center = 1, Bottom = 2 };
     static bool hasEmojis;
-    static EmojiProvider* emojiProvider;
+    static std::shared_ptr<EmojiProvider> emojiProvider;
     static EmojiAlignment emojiAlignment;
     // Symbols are parsed at all (emojis, or the font's own symbols).
     static bool parseSymbols() { return hasEmojis || symbolStyle != SymbolStyle::None; }

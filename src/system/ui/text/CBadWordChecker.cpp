@@ -2,12 +2,15 @@
 
 #include <re2/re2.h>
 
+#include <charconv>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/scene/DriverHost.h"
 #include "system/core/settings/CertificateCheck.h"
+#include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/ui/text/WordListReader.h"
 #include "toolkit/TextPrinter.h"
@@ -20,6 +23,18 @@ size_t CBadWordChecker::MAX_LIST_BYTES = 16u << 20;
 std::shared_ptr<CBadWordChecker> CBadWordChecker::getInstance() {
     if (!g_instance) g_instance = std::make_shared<CBadWordChecker>();
     return g_instance;
+}
+
+size_t CBadWordChecker::MaxListBytesSetting() {
+    GameData* data = GameData::getInstance();
+    std::optional<std::string> text = data->GetLocalValue(key_max_list_bytes);
+    if (!text) text = data->GetSourceValue(key_max_list_bytes);
+    if (!text) return MAX_LIST_BYTES;
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec == std::errc() && end == text->data() + text->size() && v > 0) return static_cast<size_t>(v);
+    engine::Log::Warning("CBadWordChecker " + key_max_list_bytes + " is not a positive whole number: " + *text);
+    return MAX_LIST_BYTES;
 }
 
 void CBadWordChecker::InitWord(bool useLocal) {
@@ -45,7 +60,7 @@ engine::Task CBadWordChecker::LoadWords(bool useLocal) {
     const std::string url = GlobalPath::BadWordUrl();
     auto request = engine::WebRequest::Get(url);
     CertificateCheck::Attach(*request);
-    request->SetMaxBodyBytes(MAX_LIST_BYTES);
+    request->SetMaxBodyBytes(MaxListBytesSetting());
     request->Send();
     co_await request;
     // Only a successful answer is a list: an error page is no word list,

@@ -217,9 +217,11 @@ protected:
         CBadWordChecker::g_instance.reset();
         SettingsFixture::TearDown();
     }
-    void UseServer(const support::HttpPeer& peer) {
-        Ship(nlohmann::ordered_json{
-            {"bigVersion", 1}, {"bundleVersionCode", 1}, {"packgeType", 1}, {"test_host", peer.HostPort()}});
+    void UseServer(const support::HttpPeer& peer, std::optional<int> maxListBytes = std::nullopt) {
+        nlohmann::ordered_json settings{
+            {"bigVersion", 1}, {"bundleVersionCode", 1}, {"packgeType", 1}, {"test_host", peer.HostPort()}};
+        if (maxListBytes) settings[CBadWordChecker::key_max_list_bytes] = *maxListBytes;
+        Ship(settings);
         GameData::getInstance()->Init();
     }
     // Frames until pred holds; the peer answers in real time, so frames wait
@@ -267,15 +269,18 @@ TEST_F(BadWordLoad, FailedAnswersLeaveNoTrie) {
     ASSERT_TRUE(peer.Ok());
     struct Case {
         nlohmann::json rule;
-    } cases[] = {{{{"status", 500}, {"body", "oops"}}},  // an error page is no list
-                 {{{"body", ""}}},
-                 {{{"body", std::string(64, 'x')}}}};  // over the cap below
+        std::optional<int> cap;
+    } cases[] = {{{{"status", 500}, {"body", "oops"}}, std::nullopt},  // an error page is no list
+                 {{{"body", ""}}, std::nullopt},
+                 {{{"body", std::string(64, 'x')}}, 32},  // over the cap the settings set
+                 {{{"body", std::string(64, 'x')}}, std::nullopt}};
     const size_t cap = CBadWordChecker::MAX_LIST_BYTES;
-    CBadWordChecker::MAX_LIST_BYTES = 32;
     for (const Case& k : cases) {
+        // Without the key, the default cap; the last case lowers the default.
+        CBadWordChecker::MAX_LIST_BYTES = &k == &cases[3] ? 32 : cap;
         CBadWordChecker::g_instance.reset();
         peer.Route("/zt/s_word", k.rule);
-        UseServer(peer);
+        UseServer(peer, k.cap);
         auto c = CBadWordChecker::getInstance();
         logs.clear();
         c->InitWord();

@@ -73,9 +73,7 @@ engine::Task CBadWordChecker::LoadWords(bool useLocal) {
 }
 
 engine::Task CBadWordChecker::ReadWords(std::string bytes) {
-    auto reader = std::make_unique<WordListReader>(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    auto reader = std::make_unique<WordListReader>(std::move(bytes));
     // Queries see the words as they arrive.
     auto filter = std::make_shared<Orvel::Util::TrieFilter>();
     tf = filter;
@@ -92,7 +90,11 @@ std::optional<std::string> CBadWordChecker::replaceBadWord(const std::optional<s
         InitWord();
         return text;
     }
-    return TextPrinter::ToUtf8(tf->Replace(TextPrinter::ToUtf16(*text), u'*'));
+    const std::u16string in = TextPrinter::ToUtf16(*text);
+    std::u16string out = tf->Replace(in, u'*');
+    // Most texts hold no listed word: hand the same text back unconverted.
+    if (out == in) return text;
+    return TextPrinter::ToUtf8(out);
 }
 
 bool CBadWordChecker::HasBadWord(const std::optional<std::string>& text) {

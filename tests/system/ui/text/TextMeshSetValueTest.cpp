@@ -9,8 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
+#include "engine/ObjectDocument.h"
 #include "engine/Resources.h"
 #include "engine/TextMesh.h"
 #include "script/LuaServer.h"
@@ -18,6 +21,8 @@
 #include "support/LuaFixture.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/ui/text/CTextMeshSetValue.h"
+#include "system/ui/text/TextServices.h"
+#include "toolkit/UILabel.h"
 
 using engine::GameObject;
 using engine::MeshRenderer;
@@ -254,4 +259,28 @@ TEST_F(TextMeshSetValue, ScriptsDriveTheTextAndSeeTheMeshes) {
         assert(#tv.tms == 2)
     )"),
               "");
+}
+
+// Carried by a screen's document: fields set before the wake, children built
+// before it, so the shadow is collected and the queue applied.
+TEST_F(TextMeshSetValue, ScreensCarryItByType) {
+    RegisterTextComponents();
+    const nlohmann::json doc = nlohmann::json::parse(R"({"name": "hp", "components": [
+          {"type": "TextMesh", "fields": {"text": "100", "fontSize": 30, "anchor": 4}},
+          {"type": "MeshRenderer"},
+          {"type": "CTextMeshSetValue", "fields": {"renderQueue": 3200, "resetShadow": true}}],
+        "children": [{"name": "shadow", "active": false, "components": [{"type": "TextMesh"}, {"type": "MeshRenderer"}]}]})");
+    Ref<GameObject> go = engine::ObjectDocument::Instantiate(doc, nullptr, "test");
+    toolkit::UILabel::SetAfterFrame(nullptr);
+    toolkit::EmojiProvider::SetDefault(nullptr);
+    ASSERT_TRUE(go);
+    Ref<CTextMeshSetValue> c = go->GetComponent<CTextMeshSetValue>();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->resetShadow);
+    ASSERT_EQ(c->tms->size(), 2u);
+    EXPECT_EQ(c->GetText(), "100");
+    EXPECT_EQ((*c->tms)[0]->GetAnchor(), engine::TextAnchor::MiddleCenter);
+    ASSERT_TRUE((*c->tms)[1]->GetFont());
+    EXPECT_EQ((*c->tms)[1]->GetFont()->GetMaterial()->GetRenderQueue(), 3200);
+    EXPECT_GT(c->GetWidth(), 0);
 }

@@ -56,6 +56,8 @@ public:
     static float finalSpacingX() { return static_cast<float>(spacingX); }
 
     static std::u16string ToUtf16(std::string_view utf8);
+    // The same into a buffer the caller keeps (no allocation once it is large enough).
+    static void AppendUtf16(std::string_view utf8, std::u16string& out);
     static std::string ToUtf8(std::u16string_view utf16);
     // Markup at text[index]: advances index past it and applies it to the
     // colour stack and flags. False (index unchanged) when it is not markup.

@@ -84,17 +84,22 @@ engine::Task CBadWordChecker::ReadWords(std::string bytes) {
     }
 }
 
+const std::u16string& CBadWordChecker::Units(const std::string& text) {
+    m_units.clear();
+    TextPrinter::AppendUtf16(text, m_units);
+    return m_units;
+}
+
 std::optional<std::string> CBadWordChecker::replaceBadWord(const std::optional<std::string>& text) {
     if (!text || text->empty()) return text;
     if (!tf) {
         InitWord();
         return text;
     }
-    const std::u16string in = TextPrinter::ToUtf16(*text);
-    std::u16string out = tf->Replace(in, u'*');
-    // Most texts hold no listed word: hand the same text back unconverted.
-    if (out == in) return text;
-    return TextPrinter::ToUtf8(out);
+    // Most texts hold no listed word: those come back as they are, with no
+    // copy made and nothing converted back.
+    if (!tf->HasBadWord(Units(*text))) return text;
+    return TextPrinter::ToUtf8(tf->Replace(m_units, u'*'));
 }
 
 bool CBadWordChecker::HasBadWord(const std::optional<std::string>& text) {
@@ -103,7 +108,7 @@ bool CBadWordChecker::HasBadWord(const std::optional<std::string>& text) {
         InitWord();
         return false;
     }
-    return tf->HasBadWord(TextPrinter::ToUtf16(*text));
+    return tf->HasBadWord(Units(*text));
 }
 
 int CBadWordChecker::IndexOfFirstBadWord(const std::optional<std::string>& text) {
@@ -112,7 +117,7 @@ int CBadWordChecker::IndexOfFirstBadWord(const std::optional<std::string>& text)
         InitWord();
         return -1;
     }
-    return tf->IndexOfFirstBadWord(TextPrinter::ToUtf16(*text));
+    return tf->IndexOfFirstBadWord(Units(*text));
 }
 
 bool CBadWordChecker::CheckStrType(const std::optional<std::string>& text) const {

@@ -42,4 +42,7 @@ public:
 
 private:
     engine::Task ReadWords(std::string bytes);
+    // The text in UTF-16 units, in a buffer kept between queries.
+    const std::u16string& Units(const std::string& text);
+    std::u16string m_units;
 };

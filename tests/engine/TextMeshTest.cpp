@@ -28,8 +28,8 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 // The sum of the unhinted advances of one line, in pixels.
 float PythonAdvance(int px, const std::string& text) {
-    const std::string cmd = "python3 " GAME_SOURCE_DIR "/tests/system/ui/text/font_metrics.py " + std::string(kDejaVu) +
-                            " " + std::to_string(px) + " '" + text + "'";
+    const std::string cmd = "python3 " GAME_SOURCE_DIR "/tests/support/font_metrics.py " + std::string(kDejaVu) + " " +
+                            std::to_string(px) + " '" + text + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[256] = {};

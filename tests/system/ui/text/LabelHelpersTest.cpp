@@ -28,8 +28,8 @@ constexpr const char* kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 // Sum of the unhinted advances of a line in the font, from its own tables.
 float PythonAdvance(const char* font, int px, const std::string& text) {
-    const std::string cmd = "python3 " GAME_SOURCE_DIR "/tests/system/ui/text/font_metrics.py " + std::string(font) +
-                            " " + std::to_string(px) + " '" + text + "'";
+    const std::string cmd = "python3 " GAME_SOURCE_DIR "/tests/support/font_metrics.py " + std::string(font) + " " +
+                            std::to_string(px) + " '" + text + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char buf[256] = {};

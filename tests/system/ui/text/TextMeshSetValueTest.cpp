@@ -39,7 +39,7 @@ struct Ink {
 
 // Unhinted metrics of one line, read from the font file's tables by Python.
 Ink PythonInk(const std::string& font, int px, const std::string& text) {
-    const std::string cmd = "python3 " GAME_SOURCE_DIR "/tests/system/ui/text/font_metrics.py '" + font + "' " +
+    const std::string cmd = "python3 " GAME_SOURCE_DIR "/tests/support/font_metrics.py '" + font + "' " +
                             std::to_string(px) + " '" + text + "'";
     Ink ink;
     FILE* p = popen(cmd.c_str(), "r");

@@ -16,6 +16,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 zip unzip xz-utils openssl curl clang-format
 )
+# The word filter benchmark's yardstick (Hyperscan is built for amd64 only).
+if [[ "$(dpkg --print-architecture 2>/dev/null)" == "amd64" ]]; then
+  PACKAGES+=(libhyperscan-dev)
+else
+  PACKAGES+=(libvectorscan-dev)
+fi
 if [[ "$PRESET" == "fuzz" ]]; then
   PACKAGES+=(clang libclang-rt-14-dev libgmp-dev)
 fi

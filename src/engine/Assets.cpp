@@ -440,6 +440,11 @@ bool Material::HasProperty(std::string_view name) const {
 
 Ref<Asset> Font::Clone() const { return MakeRef<Font>(GetName(), m_bytes); }
 
+const Ref<Material>& Font::GetMaterial() const {
+    if (!m_material) m_material = MakeRef<Material>(GetName() + " Material", MakeRef<Shader>("Text Shader", 3000));
+    return m_material;
+}
+
 bool Font::IsFontData(std::string_view bytes, std::string* error) {
     auto fail = [&](const char* why) {
         if (error) *error = why;

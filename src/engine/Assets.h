@@ -130,6 +130,10 @@ public:
     Ref<Asset> Clone() const override;
     const std::string& GetBytes() const { return m_bytes; }
     int GetTableCount() const;
+    // What 3D text in this font draws with: made on first use (a text
+    // shader on the transparent queue) unless one was set.
+    const Ref<Material>& GetMaterial() const;
+    void SetMaterial(Ref<Material> m) { m_material = std::move(m); }
 
     // True for bytes that start with a TrueType / OpenType / collection
     // header whose table directory lies inside the bytes.
@@ -137,6 +141,7 @@ public:
 
 private:
     std::string m_bytes;
+    mutable Ref<Material> m_material;
 };
 
 struct AudioInfo {

@@ -6,6 +6,8 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/JsonFields.h"
 #include "engine/Light.h"
+#include "engine/MeshRenderer.h"
+#include "engine/TextMesh.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -114,12 +116,34 @@ bool SetLightField(Light& l, const std::string& f, const nlohmann::json& v) {
     return false;
 }
 
+bool SetTextMeshField(TextMesh& t, const std::string& f, const nlohmann::json& v) {
+    float x = 0;
+    int i = 0;
+    bool b = false;
+    std::string s;
+    if (f == "text" && JsonFields::ReadString(v, s)) return t.SetText(std::move(s)), true;
+    if (f == "fontSize" && JsonFields::ReadInt(v, i)) return t.SetFontSize(i), true;
+    if (f == "characterSize" && JsonFields::ReadFloat(v, x)) return t.SetCharacterSize(x), true;
+    if (f == "richText" && JsonFields::ReadBool(v, b)) return t.SetRichText(b), true;
+    if (f == "anchor" && JsonFields::ReadInt(v, i) && i >= 0 && i <= 8)
+        return t.SetAnchor(static_cast<TextAnchor>(i)), true;
+    if (f == "color") {
+        Color c;
+        if (!JsonFields::ReadColor(v, c)) return false;
+        t.SetColor(c);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void RegisterEngineComponents() {
     ComponentRegistry::Register<Transform>("Transform");
     ComponentRegistry::Register<Camera>("Camera", &SetCameraField);
     ComponentRegistry::Register<Light>("Light", &SetLightField);
+    ComponentRegistry::Register<TextMesh>("TextMesh", &SetTextMeshField);
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
 }
 
 }  // namespace engine

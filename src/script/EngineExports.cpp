@@ -6,8 +6,10 @@
 #include "engine/Camera.h"
 #include "engine/Rect.h"
 #include "engine/Screen.h"
+#include "engine/TextMesh.h"
 #include "engine/Color.h"
 #include "engine/GameObject.h"
+#include "engine/MeshRenderer.h"
 #include "engine/Quaternion.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -323,6 +325,19 @@ void RegisterCameraAndScreen(lua_State* L) {
         .StaticMethod("SetResolution", [](int w, int h, bool full) { Screen::SetResolution(w, h, full); });
 }
 
+void RegisterTextMesh(lua_State* L) {
+    Class<TextMesh>(L, "TextMesh")
+        .Base<Component>()
+        .Property("text", &TextMesh::GetText,
+                  [](TextMesh& t, std::optional<std::string> s) { t.SetText(s.value_or("")); })
+        .Property("fontSize", &TextMesh::GetFontSize, &TextMesh::SetFontSize)
+        .Property("characterSize", &TextMesh::GetCharacterSize, &TextMesh::SetCharacterSize)
+        .Property("color", &TextMesh::GetColor, &TextMesh::SetColor)
+        .Property("anchor", &TextMesh::GetAnchor, &TextMesh::SetAnchor)
+        .Property("richText", &TextMesh::GetRichText, &TextMesh::SetRichText);
+    Class<MeshRenderer>(L, "MeshRenderer").Base<Behaviour>();
+}
+
 }  // namespace
 
 BindList LuaServer::EngineBindList() {
@@ -336,6 +351,7 @@ BindList LuaServer::EngineBindList() {
         {"Time, Application", &RegisterTimeAndApplication},
         {"Rect", &RegisterRect},
         {"Camera, Screen", &RegisterCameraAndScreen},
+        {"TextMesh, MeshRenderer", &RegisterTextMesh},
     };
 }
 

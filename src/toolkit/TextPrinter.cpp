@@ -23,7 +23,7 @@ bool TextPrinter::encoding = true;
 TextPrinter::SymbolStyle TextPrinter::symbolStyle = TextPrinter::SymbolStyle::Normal;
 Color TextPrinter::tint = Color::white();
 bool TextPrinter::hasEmojis = false;
-EmojiProvider* TextPrinter::emojiProvider = nullptr;
+std::shared_ptr<EmojiProvider> TextPrinter::emojiProvider;
 TextPrinter::EmojiAlignment TextPrinter::emojiAlignment = TextPrinter::EmojiAlignment::Center;
 
 namespace {
@@ -180,7 +180,12 @@ float TextPrinter::fontScale() {
 
 std::u16string TextPrinter::ToUtf16(std::string_view s) {
     std::u16string out;
-    out.reserve(s.size());
+    AppendUtf16(s, out);
+    return out;
+}
+
+void TextPrinter::AppendUtf16(std::string_view s, std::u16string& out) {
+    out.reserve(out.size() + s.size());
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         uint32_t cp = 0xFFFD;
@@ -214,7 +219,6 @@ std::u16string TextPrinter::ToUtf16(std::string_view s) {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    return out;
 }
 
 std::string TextPrinter::ToUtf8(std::u16string_view s) {

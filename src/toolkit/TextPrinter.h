@@ -6,6 +6,7 @@
 // and [RRGGBBAA] push a colour, [-] pops it, [b] [i] [u] [s] [sub] [sup] [c]
 // and their closing forms, [url=...][/url]; "\[" is not special-cased.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,7 @@ public:
     // them at the line end.
     enum class EmojiAlignment { Top = 0, Center = 1, Bottom = 2 };
     static bool hasEmojis;
-    static EmojiProvider* emojiProvider;
+    static std::shared_ptr<EmojiProvider> emojiProvider;
     static EmojiAlignment emojiAlignment;
     // Symbols are parsed at all (emojis, or the font's own symbols).
     static bool parseSymbols() { return hasEmojis || symbolStyle != SymbolStyle::None; }
@@ -55,6 +56,8 @@ public:
     static float finalSpacingX() { return static_cast<float>(spacingX); }
 
     static std::u16string ToUtf16(std::string_view utf8);
+    // The same into a buffer the caller keeps (no allocation once it is large enough).
+    static void AppendUtf16(std::string_view utf8, std::u16string& out);
     static std::string ToUtf8(std::u16string_view utf16);
     // Markup at text[index]: advances index past it and applies it to the
     // colour stack and flags. False (index unchanged) when it is not markup.

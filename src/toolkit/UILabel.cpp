@@ -223,8 +223,7 @@ void UILabel::UpdatePrinterSettings() {
     TextPrinter::tint = color();
     TextPrinter::hasEmojis = mHasEmojis;
     if (mHasEmojis) {
-        mPrinterProvider = emojiProvider();
-        TextPrinter::emojiProvider = mPrinterProvider.get();
+        TextPrinter::emojiProvider = emojiProvider();
         TextPrinter::emojiAlignment = mEmojiAlignment;
     }
     const bool wrapWidth = mOverflow != Overflow::ResizeFreely;

@@ -108,7 +108,6 @@ private:
     bool mHasEmojis = false;
     std::shared_ptr<EmojiProvider> mEmojiProvider;
     engine::Ref<UITexture> mEmojiTexture;
-    std::shared_ptr<EmojiProvider> mPrinterProvider;  // kept alive while the printer holds it
     // Offset from the printer's space (top-left at 0) to the widget's local space.
     engine::Vector2 PrintOffset();
     std::string mText;

@@ -74,6 +74,15 @@ void RegisterTextPrinter(lua_State* L) {
             "rectWidth", [] { return TextPrinter::rectWidth; }, [](int w) { TextPrinter::rectWidth = w; })
         .StaticProperty(
             "rectHeight", [] { return TextPrinter::rectHeight; }, [](int h) { TextPrinter::rectHeight = h; })
+        // The emoji settings a label's UpdatePrinterSettings writes.
+        .StaticProperty(
+            "hasEmojis", [] { return TextPrinter::hasEmojis; }, [](bool on) { TextPrinter::hasEmojis = on; })
+        .StaticProperty(
+            "emojiProvider", [] { return TextPrinter::emojiProvider; },
+            [](std::shared_ptr<EmojiProvider> p) { TextPrinter::emojiProvider = std::move(p); })
+        .StaticProperty(
+            "emojiAlignment", [] { return TextPrinter::emojiAlignment; },
+            [](TextPrinter::EmojiAlignment a) { TextPrinter::emojiAlignment = a; })
         .StaticMethod("WrapText",
                       [](std::string text) {
                           std::string out;

@@ -62,6 +62,7 @@ script::BindList BindCustom::GetBindList() {
         list.push_back({"CMonUIManager.TEventData", &RegisterCMonUIManager_TEventData});
     }
     GAME_EXPORT(CBadWordChecker);
+    GAME_EXPORT(CTextMeshSetValue);
     GAME_EXPORT(CGetLabelWidth);
     GAME_EXPORT(UI_FictionLabelSet);
     for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));

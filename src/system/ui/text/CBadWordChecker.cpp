@@ -2,12 +2,15 @@
 
 #include <re2/re2.h>
 
+#include <charconv>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/scene/DriverHost.h"
 #include "system/core/settings/CertificateCheck.h"
+#include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/ui/text/WordListReader.h"
 #include "toolkit/TextPrinter.h"
@@ -20,6 +23,18 @@ size_t CBadWordChecker::MAX_LIST_BYTES = 16u << 20;
 std::shared_ptr<CBadWordChecker> CBadWordChecker::getInstance() {
     if (!g_instance) g_instance = std::make_shared<CBadWordChecker>();
     return g_instance;
+}
+
+size_t CBadWordChecker::MaxListBytesSetting() {
+    GameData* data = GameData::getInstance();
+    std::optional<std::string> text = data->GetLocalValue(key_max_list_bytes);
+    if (!text) text = data->GetSourceValue(key_max_list_bytes);
+    if (!text) return MAX_LIST_BYTES;
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec == std::errc() && end == text->data() + text->size() && v > 0) return static_cast<size_t>(v);
+    engine::Log::Warning("CBadWordChecker " + key_max_list_bytes + " is not a positive whole number: " + *text);
+    return MAX_LIST_BYTES;
 }
 
 void CBadWordChecker::InitWord(bool useLocal) {
@@ -45,7 +60,7 @@ engine::Task CBadWordChecker::LoadWords(bool useLocal) {
     const std::string url = GlobalPath::BadWordUrl();
     auto request = engine::WebRequest::Get(url);
     CertificateCheck::Attach(*request);
-    request->SetMaxBodyBytes(MAX_LIST_BYTES);
+    request->SetMaxBodyBytes(MaxListBytesSetting());
     request->Send();
     co_await request;
     // Only a successful answer is a list: an error page is no word list,
@@ -58,9 +73,7 @@ engine::Task CBadWordChecker::LoadWords(bool useLocal) {
 }
 
 engine::Task CBadWordChecker::ReadWords(std::string bytes) {
-    auto reader = std::make_unique<WordListReader>(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    auto reader = std::make_unique<WordListReader>(std::move(bytes));
     // Queries see the words as they arrive.
     auto filter = std::make_shared<Orvel::Util::TrieFilter>();
     tf = filter;
@@ -71,13 +84,22 @@ engine::Task CBadWordChecker::ReadWords(std::string bytes) {
     }
 }
 
+const std::u16string& CBadWordChecker::Units(const std::string& text) {
+    m_units.clear();
+    TextPrinter::AppendUtf16(text, m_units);
+    return m_units;
+}
+
 std::optional<std::string> CBadWordChecker::replaceBadWord(const std::optional<std::string>& text) {
     if (!text || text->empty()) return text;
     if (!tf) {
         InitWord();
         return text;
     }
-    return TextPrinter::ToUtf8(tf->Replace(TextPrinter::ToUtf16(*text), u'*'));
+    // Most texts hold no listed word: those come back as they are, with no
+    // copy made and nothing converted back.
+    if (!tf->HasBadWord(Units(*text))) return text;
+    return TextPrinter::ToUtf8(tf->Replace(m_units, u'*'));
 }
 
 bool CBadWordChecker::HasBadWord(const std::optional<std::string>& text) {
@@ -86,7 +108,7 @@ bool CBadWordChecker::HasBadWord(const std::optional<std::string>& text) {
         InitWord();
         return false;
     }
-    return tf->HasBadWord(TextPrinter::ToUtf16(*text));
+    return tf->HasBadWord(Units(*text));
 }
 
 int CBadWordChecker::IndexOfFirstBadWord(const std::optional<std::string>& text) {
@@ -95,7 +117,7 @@ int CBadWordChecker::IndexOfFirstBadWord(const std::optional<std::string>& text)
         InitWord();
         return -1;
     }
-    return tf->IndexOfFirstBadWord(TextPrinter::ToUtf16(*text));
+    return tf->IndexOfFirstBadWord(Units(*text));
 }
 
 bool CBadWordChecker::CheckStrType(const std::optional<std::string>& text) const {

@@ -20,8 +20,11 @@ public:
 
     // Lines read between two frames while the list loads.
     static constexpr int LINES_PER_FRAME = 222;
-    // A server answer larger than this is refused (a list is a few hundred KB).
+    // A server answer larger than the settings key's value (bytes) is
+    // refused; MAX_LIST_BYTES without the key (a list is a few hundred KB).
+    static inline const std::string key_max_list_bytes = "badword_list_max_bytes";
     static size_t MAX_LIST_BYTES;
+    static size_t MaxListBytesSetting();
 
     bool isInited = false;
     std::shared_ptr<Orvel::Util::TrieFilter> tf;
@@ -39,4 +42,7 @@ public:
 
 private:
     engine::Task ReadWords(std::string bytes);
+    // The text in UTF-16 units, in a buffer kept between queries.
+    const std::u16string& Units(const std::string& text);
+    std::u16string m_units;
 };

@@ -5,12 +5,19 @@
 #include "toolkit/TextPrinter.h"
 
 namespace {
+// Kept by file: the resources folder may change (tests, a restart), and the
+// glyphs measured so far stay with their face.
 engine::Ref<toolkit::FontFace> SystemFont() {
+    static std::string loadedPath;
     static engine::Ref<toolkit::FontFace> font;
-    if (font) return font;
     for (const char* ext : {"", ".ttf", ".ttc", ".otf"}) {
         const std::string path = engine::Resources::Resolve(std::string(CGetLabelWidth::FONT_PATH) + ext);
-        if (!path.empty()) return font = toolkit::FontFace::Load(path);
+        if (path.empty()) continue;
+        if (path != loadedPath || !font) {
+            font = toolkit::FontFace::Load(path);
+            loadedPath = path;
+        }
+        return font;
     }
     return nullptr;
 }

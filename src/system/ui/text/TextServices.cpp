@@ -8,6 +8,7 @@
 #include "system/ui/text/CAlignToLabel.h"
 #include "system/ui/text/CLabelLine.h"
 #include "system/ui/text/CNumBerRoll.h"
+#include "system/ui/text/CTextMeshSetValue.h"
 #include "system/ui/text/DefaultEmojiProvider.h"
 #include "system/ui/text/SwitchUseEmoji.h"
 #include "system/ui/text/UI_FictionLabelSet.h"
@@ -47,6 +48,18 @@ void RegisterTextComponents() {
         c.speed = v.get<float>();
         return true;
     });
+    ComponentRegistry::Register<CTextMeshSetValue>("CTextMeshSetValue",
+                                                   [](CTextMeshSetValue& c, const std::string& f, const json& v) {
+                                                       if (f == "strFontName" && v.is_string())
+                                                           c.strFontName = v.get<std::string>();
+                                                       else if (f == "renderQueue" && v.is_number_integer())
+                                                           c.renderQueue = v.get<int>();
+                                                       else if (f == "resetShadow" && v.is_boolean())
+                                                           c.resetShadow = v.get<bool>();
+                                                       else
+                                                           return false;
+                                                       return true;
+                                                   });
     toolkit::EmojiProvider::SetDefault(
         []() -> std::shared_ptr<toolkit::EmojiProvider> { return DefaultEmojiProvider::instance(); });
     toolkit::UILabel::SetAfterFrame([](std::function<void()> fn) {

@@ -6,7 +6,8 @@ namespace Orvel::Util {
 
 using Orvel::Extensions::CharConver;
 
-TrieFilter::TrieFilter() : m_rootIndex(std::make_unique<std::array<const TrieNode*, 65536>>()) {
+TrieFilter::TrieFilter()
+    : m_fold(CharConver::TradToSimp().data()), m_rootIndex(std::make_unique<std::array<const TrieNode*, 65536>>()) {
     m_rootIndex->fill(nullptr);
 }
 
@@ -14,20 +15,19 @@ void TrieFilter::AddKey(std::u16string_view key) {
     if (key.empty()) return;
     TrieNode* node = this;
     for (size_t k = 0; k < key.size(); ++k) {
-        const char16_t f = CharConver::GetSimp(key[k]);
+        const char16_t f = Fold(key[k]);
         node = node->Add(f);
         if (k == 0) (*m_rootIndex)[f] = node;  // nodes never move: they are owned by pointer
     }
     node->m_end = true;
 }
 
-int TrieFilter::FirstEnd(std::u16string_view text, size_t i) const {
-    const TrieNode* node = First(CharConver::GetSimp(text[i]));
+int TrieFilter::FirstEnd(std::u16string_view text, size_t i, const TrieNode* node) const {
     for (size_t j = i; node;) {
         if (node->m_end) return static_cast<int>(j);
         if (++j >= text.size()) break;
         TrieNode* next = nullptr;
-        node->TryGetValue(CharConver::GetSimp(text[j]), next);
+        node->TryGetValue(Fold(text[j]), next);
         node = next;
     }
     return -1;
@@ -35,15 +35,17 @@ int TrieFilter::FirstEnd(std::u16string_view text, size_t i) const {
 
 bool TrieFilter::HasBadWord(std::u16string_view text) const {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (First(CharConver::GetSimp(text[i])) && FirstEnd(text, i) >= 0) return true;
+        const TrieNode* first = First(Fold(text[i]));
+        if (first && FirstEnd(text, i, first) >= 0) return true;
     }
     return false;
 }
 
 int TrieFilter::IndexOfFirstBadWord(std::u16string_view text) const {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (!First(CharConver::GetSimp(text[i]))) continue;
-        const int j = FirstEnd(text, i);
+        const TrieNode* first = First(Fold(text[i]));
+        if (!first) continue;
+        const int j = FirstEnd(text, i, first);
         if (j >= 0) return j;
     }
     return -1;
@@ -51,8 +53,9 @@ int TrieFilter::IndexOfFirstBadWord(std::u16string_view text) const {
 
 std::u16string TrieFilter::FindOne(std::u16string_view text) const {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (!First(CharConver::GetSimp(text[i]))) continue;
-        const int j = FirstEnd(text, i);
+        const TrieNode* first = First(Fold(text[i]));
+        if (!first) continue;
+        const int j = FirstEnd(text, i, first);
         if (j >= 0) return std::u16string(text.substr(i, j - i + 1));
     }
     return {};
@@ -61,12 +64,12 @@ std::u16string TrieFilter::FindOne(std::u16string_view text) const {
 std::vector<std::u16string> TrieFilter::FindAll(std::u16string_view text) const {
     std::vector<std::u16string> out;
     for (size_t i = 0; i < text.size(); ++i) {
-        const TrieNode* node = First(CharConver::GetSimp(text[i]));
+        const TrieNode* node = First(Fold(text[i]));
         for (size_t j = i; node;) {
             if (node->m_end) out.emplace_back(text.substr(i, j - i + 1));
             if (++j >= text.size()) break;
             TrieNode* next = nullptr;
-            node->TryGetValue(CharConver::GetSimp(text[j]), next);
+            node->TryGetValue(Fold(text[j]), next);
             node = next;
         }
     }
@@ -77,7 +80,7 @@ std::u16string TrieFilter::Replace(std::u16string_view text, char16_t mask) cons
     std::u16string out;
     bool copied = false;
     for (size_t i = 0; i < text.size();) {
-        const TrieNode* node = First(CharConver::GetSimp(text[i]));
+        const TrieNode* node = First(Fold(text[i]));
         size_t masked = 0;  // one past the last masked unit from i
         for (size_t j = i; node;) {
             if (node->m_end) {
@@ -90,7 +93,7 @@ std::u16string TrieFilter::Replace(std::u16string_view text, char16_t mask) cons
             }
             if (++j >= text.size()) break;
             TrieNode* next = nullptr;
-            node->TryGetValue(CharConver::GetSimp(text[j]), next);
+            node->TryGetValue(Fold(text[j]), next);
             node = next;
         }
         i += masked > 0 ? masked : 1;

@@ -30,9 +30,17 @@ public:
 
 private:
     const TrieNode* First(char16_t folded) const { return (*m_rootIndex)[folded]; }
-    // From start: the end index of the first word reached (shortest), or -1.
-    int FirstEnd(std::u16string_view text, size_t start) const;
+    // CharConver::GetSimp through a table pointer held here: the lookup
+    // inlines into the walks (it runs for every unit of every text).
+    char16_t Fold(char16_t c) const {
+        const char16_t s = m_fold[c];
+        return s != 0 ? s : c;
+    }
+    // From start (whose node is first): the end index of the first word
+    // reached (shortest), or -1.
+    int FirstEnd(std::u16string_view text, size_t start, const TrieNode* first) const;
 
+    const char16_t* m_fold;
     std::unique_ptr<std::array<const TrieNode*, 65536>> m_rootIndex;
 };
 

@@ -17,14 +17,4 @@ TrieNode* TrieNode::Add(char16_t c) {
     return it->second.get();
 }
 
-bool TrieNode::TryGetValue(char16_t c, TrieNode*& child) const {
-    auto it = Lower(m_values, c);
-    if (it == m_values.end() || it->first != c) {
-        child = nullptr;
-        return false;
-    }
-    child = it->second.get();
-    return true;
-}
-
 }  // namespace Orvel::Util

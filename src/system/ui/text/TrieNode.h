@@ -3,6 +3,7 @@
 // folded UTF-16 unit. Children sit in a small sorted array: most nodes have
 // one or two, and a binary search over a few units beats hashing them.
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,7 +19,17 @@ public:
 
     // The child for c, created when missing.
     TrieNode* Add(char16_t c);
-    bool TryGetValue(char16_t c, TrieNode*& child) const;
+    // Inline: every step of every walk asks it.
+    bool TryGetValue(char16_t c, TrieNode*& child) const {
+        auto it = std::lower_bound(m_values.begin(), m_values.end(), c,
+                                   [](const auto& e, char16_t k) { return e.first < k; });
+        if (it == m_values.end() || it->first != c) {
+            child = nullptr;
+            return false;
+        }
+        child = it->second.get();
+        return true;
+    }
 };
 
 }  // namespace Orvel::Util

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "script/LuaServer.h"
+#include "support/LuaFixture.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/ui/text/CLabelLine.h"
 #include "system/ui/text/DefaultEmojiProvider.h"
@@ -224,4 +226,42 @@ TEST_F(LabelText, FictionPagesEndForEveryText) {
             EXPECT_EQ(pages->textType, 2);
         }
     }
+}
+
+// The printer's emoji settings as the scripts see them: written by a label's
+// UpdatePrinterSettings, read and set on the TextPrinter table.
+void RegisterUIWidget(lua_State* L);
+void RegisterUILabel(lua_State* L);
+void RegisterEmojiProvider(lua_State* L);
+void RegisterTextPrinter(lua_State* L);
+
+TEST_F(LabelText, PrinterEmojiSettingsReachTheScripts) {
+    KeepAtlas();
+    support::LuaFixture lua;
+    for (const auto& entry : script::LuaServer::EngineBindList()) entry.fn(lua.L());
+    for (auto fn : {&RegisterUIWidget, &RegisterUILabel, &RegisterEmojiProvider, &RegisterTextPrinter}) fn(lua.L());
+    auto label = MakeLabel();
+    script::Push(lua.L(), label);
+    lua_setglobal(lua.L(), "label");
+    EXPECT_EQ(lua.Run(R"(
+        TextPrinter.hasEmojis = false
+        TextPrinter.emojiProvider = nil
+        label.useEmojis = true
+        label.emojiAlignment = 2
+        label.text = "a[#ab]"
+        label:ProcessText()
+        label:UpdatePrinterSettings()
+        assert(label.hasEmojis and TextPrinter.hasEmojis)
+        assert(TextPrinter.emojiAlignment == 2)
+        assert(TextPrinter.emojiProvider ~= nil and TextPrinter.emojiProvider:HasEmojis("x"))
+        TextPrinter.emojiAlignment = 0
+        assert(TextPrinter.emojiAlignment == 0)
+        label.useEmojis = false
+        label:ProcessText()
+        label:UpdatePrinterSettings()
+        assert(not TextPrinter.hasEmojis)
+    )"),
+              "");
+    toolkit::TextPrinter::emojiProvider.reset();
+    toolkit::TextPrinter::hasEmojis = false;
 }

@@ -157,36 +157,48 @@ TEST(CharConverTable, MatchesOpenCC) {
     EXPECT_EQ(CharConver::GetSimp(U("麼")[0]), U("麽")[0]);
 }
 
-// The reader against Python's own decoding of the same bytes.
+// The reader against Python's own decoding of the same bytes, read in
+// chunks of every small size (a chunk may end inside a character or between
+// CR and LF) and in the usual ones.
 TEST(WordListReader, DecodesLikePython) {
     support::TempDir dir("wordlist");
-    const char* encodings[] = {"utf-8", "utf-8-sig", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be"};
-    const char* boms[] = {"", "", "\\xff\\xfe", "\\xfe\\xff", "\\xff\\xfe\\x00\\x00", "\\x00\\x00\\xfe\\xff"};
-    for (size_t e = 0; e < std::size(encodings); ++e) {
+    const std::string text = "t='a b\\r\\n中文\\r\\r\\n   \\n😀x\\nlast'\n";
+    struct Case {
+        const char* bytes;   // a Python expression of the list's bytes
+        const char* decode;  // the codec Python reads them with
+    } cases[] = {
+        {"t.encode('utf-8')", "utf-8"},
+        {"b'\\xef\\xbb\\xbf'+t.encode('utf-8')", "utf-8-sig"},
+        {"b'\\xff\\xfe'+t.encode('utf-16-le')", "utf-16"},
+        {"b'\\xfe\\xff'+t.encode('utf-16-be')", "utf-16"},
+        {"b'\\xff\\xfe\\x00\\x00'+t.encode('utf-32-le')", "utf-32"},
+        {"b'\\x00\\x00\\xfe\\xff'+t.encode('utf-32-be')", "utf-32"},
+        // Malformed UTF-8: a stray byte, a cut sequence before a line end, a
+        // surrogate's encoding, and a cut sequence at the very end.
+        {"b'ok\\r\\n\\xffbad\\r\\n\\xe4\\xb8\\n\\xed\\xa0\\x80z\\nend\\xe4'", "utf-8"},
+    };
+    for (const Case& c : cases) {
         const std::string bytesPath = dir.Path() + "/list", oraclePath = dir.Path() + "/oracle";
-        const std::string py = std::string("import sys,io\n") + "t='a b\\r\\n中文\\r\\r\\n   \\n😀x\\nlast'\n" + "b=b'" +
-                               boms[e] + "'+t.encode('" + encodings[e] + "')\n" + "open('" + bytesPath +
-                               "','wb').write(b)\n" + "s=io.TextIOWrapper(io.BytesIO(b),encoding='" +
-                               (e == 0   ? "utf-8"
-                                : e == 1 ? "utf-8-sig"
-                                : e < 4  ? "utf-16"
-                                         : "utf-32") +
-                               "',newline=None).read()\n" + "open('" + oraclePath +
-                               "','w',encoding='utf-8').write('\\n'.join(s.split('\\n')))\n";
+        const std::string py = "import io\n" + text + "b=" + c.bytes + "\nopen('" + bytesPath +
+                               "','wb').write(b)\ns=io.TextIOWrapper(io.BytesIO(b),encoding='" + c.decode +
+                               "',errors='replace',newline=None).read()\nopen('" + oraclePath +
+                               "','w',encoding='utf-8').write(s)\n";
         std::ofstream(dir.Path() + "/gen.py") << py;
         ASSERT_EQ(std::system(("python3 " + dir.Path() + "/gen.py").c_str()), 0);
         std::ifstream bin(bytesPath, std::ios::binary), oin(oraclePath, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(bin)), {});
         const std::string oracle((std::istreambuf_iterator<char>(oin)), {});
-        WordListReader reader(bytes);
-        std::string joined;
-        bool first = true;
-        while (auto line = reader.ReadLine()) {
-            if (!first) joined += "\n";
-            joined += S(*line);
-            first = false;
+        for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(7), WordListReader::kChunkBytes}) {
+            WordListReader reader(bytes, chunk);
+            std::string joined;
+            bool first = true;
+            while (auto line = reader.ReadLine()) {
+                if (!first) joined += "\n";
+                joined += S(*line);
+                first = false;
+            }
+            EXPECT_EQ(joined, oracle) << c.bytes << " in chunks of " << chunk;
         }
-        EXPECT_EQ(joined, oracle) << encodings[e];
     }
 }
 
@@ -217,9 +229,11 @@ protected:
         CBadWordChecker::g_instance.reset();
         SettingsFixture::TearDown();
     }
-    void UseServer(const support::HttpPeer& peer) {
-        Ship(nlohmann::ordered_json{
-            {"bigVersion", 1}, {"bundleVersionCode", 1}, {"packgeType", 1}, {"test_host", peer.HostPort()}});
+    void UseServer(const support::HttpPeer& peer, std::optional<int> maxListBytes = std::nullopt) {
+        nlohmann::ordered_json settings{
+            {"bigVersion", 1}, {"bundleVersionCode", 1}, {"packgeType", 1}, {"test_host", peer.HostPort()}};
+        if (maxListBytes) settings[CBadWordChecker::key_max_list_bytes] = *maxListBytes;
+        Ship(settings);
         GameData::getInstance()->Init();
     }
     // Frames until pred holds; the peer answers in real time, so frames wait
@@ -267,15 +281,18 @@ TEST_F(BadWordLoad, FailedAnswersLeaveNoTrie) {
     ASSERT_TRUE(peer.Ok());
     struct Case {
         nlohmann::json rule;
-    } cases[] = {{{{"status", 500}, {"body", "oops"}}},  // an error page is no list
-                 {{{"body", ""}}},
-                 {{{"body", std::string(64, 'x')}}}};  // over the cap below
+        std::optional<int> cap;
+    } cases[] = {{{{"status", 500}, {"body", "oops"}}, std::nullopt},  // an error page is no list
+                 {{{"body", ""}}, std::nullopt},
+                 {{{"body", std::string(64, 'x')}}, 32},  // over the cap the settings set
+                 {{{"body", std::string(64, 'x')}}, std::nullopt}};
     const size_t cap = CBadWordChecker::MAX_LIST_BYTES;
-    CBadWordChecker::MAX_LIST_BYTES = 32;
     for (const Case& k : cases) {
+        // Without the key, the default cap; the last case lowers the default.
+        CBadWordChecker::MAX_LIST_BYTES = &k == &cases[3] ? 32 : cap;
         CBadWordChecker::g_instance.reset();
         peer.Route("/zt/s_word", k.rule);
-        UseServer(peer);
+        UseServer(peer, k.cap);
         auto c = CBadWordChecker::getInstance();
         logs.clear();
         c->InitWord();

@@ -1,0 +1,24 @@
+#pragma once
+// Draws the mesh of its object with a shared material. The engine's only
+// mesh source so far is the text mesh on the same object; bounds are that
+// mesh's box in world space (a point at the object's position without one).
+
+#include "engine/Assets.h"
+#include "engine/Behaviour.h"
+#include "engine/Bounds.h"
+
+namespace engine {
+
+class MeshRenderer : public Behaviour {
+public:
+    const Ref<Material>& GetSharedMaterial() const { return m_sharedMaterial; }
+    void SetSharedMaterial(Ref<Material> m) { m_sharedMaterial = std::move(m); }
+    Bounds GetBounds() const;
+
+    void CopyFrom(const Component& source) override;
+
+private:
+    Ref<Material> m_sharedMaterial;
+};
+
+}  // namespace engine

@@ -69,6 +69,10 @@ script::BindList BindCustom::GetBindList() {
         void RegisterGameUIWrapContent(lua_State*);
         list.push_back({"UIWrapContent", &RegisterGameUIWrapContent});
     }
+    GAME_EXPORT(COnClick);
+    GAME_EXPORT(CJoySystem);
+    GAME_EXPORT(CJoySystemTween);
+    GAME_EXPORT(UISkillButtonSystem);
     GAME_EXPORT(CLoopScrollView);
     GAME_EXPORT(CDragRotate);
     GAME_EXPORT(CTweenFlipCards);

@@ -23,3 +23,29 @@ void RegisterCDragRotate(lua_State* L) {
         .Field("speed", &C::speed)
         .Field("limtInertiaSpeed", &C::limtInertiaSpeed);
 }
+
+#include "system/ui/widgets/UISkillButtonSystem.h"
+
+void RegisterUISkillButtonSystem(lua_State* L) {
+    using C = UISkillButtonSystem;
+    script::Class<C>(L, "UISkillButtonSystem")
+        .Base<engine::Behaviour>()
+        .WriteOnlyProperty("EventCall_SkillBtn_Press",
+                           [](C& c, C::sDelegate f) { c.EventCall_SkillBtn_Press = std::move(f); })
+        .WriteOnlyProperty("EventCall_SkillBtn_PressRelease",
+                           [](C& c, C::sDelegate f) { c.EventCall_SkillBtn_PressRelease = std::move(f); })
+        .WriteOnlyProperty("EventCall_SkillBtn_Click",
+                           [](C& c, C::sDelegate f) { c.EventCall_SkillBtn_Click = std::move(f); })
+        .WriteOnlyProperty("EventCall_SkillBtn_Click_Double",
+                           [](C& c, C::sDelegate f) { c.EventCall_SkillBtn_Click_Double = std::move(f); })
+        .Field("value", &C::value)
+        .Field("start_angle", &C::start_angle)
+        .Field("distance", &C::distance)
+        .Field("int_angle", &C::int_angle)
+        .Field("goArrowDown", &C::goArrowDown)
+        .Field("goArrowUp", &C::goArrowUp)
+        .Method("listActiveCount", &C::listActiveCount)
+        .Method("AddBtnEventsPress", &C::AddBtnEventsPress)
+        .Method("AddBtnEventsClick", &C::AddBtnEventsClick)
+        .Method("AddBtnEventsClickDouble", &C::AddBtnEventsClickDouble);
+}

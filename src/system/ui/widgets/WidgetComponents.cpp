@@ -3,6 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ComponentRegistry.h"
+#include "system/ui/input/CJoyArrow.h"
+#include "system/ui/input/CJoySystem.h"
+#include "system/ui/input/CJoySystemTween.h"
+#include "system/ui/input/COnClick.h"
 #include "system/ui/widgets/CActiveDependent.h"
 #include "system/ui/widgets/CAnimTimer.h"
 #include "system/ui/widgets/CAutoGrid.h"
@@ -16,6 +20,7 @@
 #include "system/ui/widgets/CToggleScroll.h"
 #include "system/ui/widgets/CToggleScrollNew.h"
 #include "system/ui/widgets/CTweenClipping.h"
+#include "system/ui/widgets/CSkillScroll.h"
 #include "system/ui/widgets/CTweenFlipCards.h"
 #include "system/ui/widgets/UICamCtrl.h"
 #include "system/ui/widgets/UIFollowTarget.h"
@@ -131,4 +136,20 @@ void RegisterWidgetComponents() {
         return false;
     });
     ComponentRegistry::Register<CBagBatchSetting>("CBagBatchSetting");
+    ComponentRegistry::Register<COnClick>("COnClick");
+    ComponentRegistry::Register<CJoySystem>("CJoySystem");
+    ComponentRegistry::Register<CJoySystemTween>("CJoySystemTween");
+    ComponentRegistry::Register<CJoyArrow>("CJoyArrow");
+    ComponentRegistry::Register<UISkillButtonSystem>("UISkillButtonSystem",
+                                                     [](UISkillButtonSystem& c, const std::string& f, const json& v) {
+                                                         if (f == "distance" && v.is_number())
+                                                             return c.distance = v.get<float>(), true;
+                                                         if (!v.is_number_integer()) return false;
+                                                         if (f == "value") return c.value = v.get<int>(), true;
+                                                         if (f == "start_angle")
+                                                             return c.start_angle = v.get<int>(), true;
+                                                         if (f == "int_angle") return c.int_angle = v.get<int>(), true;
+                                                         return false;
+                                                     });
+    ComponentRegistry::Register<CSkillScroll>("CSkillScroll");
 }

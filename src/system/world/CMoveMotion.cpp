@@ -1,0 +1,20 @@
+#include "system/world/CMoveMotion.h"
+
+#include "system/ui/input/CJoySystem.h"
+#include "system/ui/input/COnClick.h"
+
+void CMoveMotion::CheckComplete() {
+    if (m_isMoveStop) return;
+    if (m_isMyself) {
+        COnClick* click = COnClick::getInstance();
+        if (click && click->HasNextTarget()) return;
+        CJoySystem* joy = CJoySystem::getInstance();
+        if (joy && joy->HasNextTarget()) return;
+    }
+    m_isMoveStop = true;
+    EVENT_ELEMENT done = std::move(m_callBack);
+    script::Value param = std::move(callBackParam);
+    m_callBack = nullptr;
+    callBackParam = {};
+    done(param);
+}

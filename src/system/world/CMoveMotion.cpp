@@ -1,11 +1,13 @@
 #include "system/world/CMoveMotion.h"
 
 #include "system/ui/input/CJoySystem.h"
+#include "system/world/CAvatarManager.h"
 #include "system/ui/input/COnClick.h"
 
 void CMoveMotion::CheckComplete() {
     if (m_isMoveStop) return;
-    if (m_isMyself) {
+    CAvatar* me = CAvatarManager::getInstance()->m_myselfAvatar.get();
+    if (me && me->moveMotion.get() == this) {
         COnClick* click = COnClick::getInstance();
         if (click && click->HasNextTarget()) return;
         CJoySystem* joy = CJoySystem::getInstance();

@@ -14,9 +14,6 @@ public:
     // Fired once when the current move completes (cleared first).
     EVENT_ELEMENT m_callBack;
     script::Value callBackParam;
-    // Whether this is the local player's avatar's movement.
-    bool m_isMyself = false;
-
     void StartMove() { m_isMoveStop = false; }
     // The end of the current step: the local player's avatar walks on when
     // the map press or the joystick has a next cell; otherwise it stops.

@@ -12,6 +12,7 @@
 #include "system/ui/input/COnClick.h"
 #include "system/ui/input/InputFixture.h"
 #include "system/world/CAvatar.h"
+#include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
 #include "system/world/CRayCastManager.h"
 #include "system/world/InputMotion.h"
@@ -26,6 +27,7 @@ protected:
     void TearDown() override {
         COnClick::g_Instance.reset();
         CJoySystem::g_instance.reset();
+        CAvatarManager::g_instance.reset();
         toolkit::UIWidget::onPressed = nullptr;
         InputFixture::TearDown();
     }
@@ -36,7 +38,7 @@ TEST_F(MoveReArm, TheMapPressIsAskedFirstThenTheJoystickThenTheMoveCompletes) {
     auto avatar = avatarGo->AddComponent<CAvatar>();
     CMoveMotion* motion = avatar->moveMotion.get();
     ASSERT_TRUE(motion);
-    motion->m_isMyself = true;
+    CAvatarManager::getInstance()->m_myselfAvatar = avatar;
     std::vector<std::string> done;
     motion->m_callBack = [&](const script::Value& v) { done.push_back(v.AsString()); };
     motion->callBackParam = script::Value("p");

@@ -33,8 +33,6 @@
 void RegisterWidgetComponents() {
     using engine::ComponentRegistry;
     using json = nlohmann::json;
-    // The stock type keeps a name of its own; the game's list is "UIWrapContent".
-    ComponentRegistry::Register<toolkit::UIWrapContent>("toolkit.UIWrapContent");
     ComponentRegistry::Register<UIWrapContent>("UIWrapContent",
                                                [](UIWrapContent& w, const std::string& f, const json& v) {
                                                    if (v.is_number_integer()) {

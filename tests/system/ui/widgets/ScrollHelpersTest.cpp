@@ -11,6 +11,7 @@
 #include "system/ui/widgets/CAutoGrid.h"
 #include "system/ui/widgets/CCircleScroll.h"
 #include "system/ui/widgets/CDragRotate.h"
+#include "system/ui/widgets/CToggleScroll.h"
 #include "system/ui/widgets/CToggleScrollNew.h"
 #include "system/ui/widgets/CTweenClipping.h"
 #include "system/ui/widgets/CTweenFlipCards.h"
@@ -145,6 +146,46 @@ TEST_F(ScrollHelpers, CentringRaisesTheScriptEventWithTheCentredChild) {
     center->btnKey = "k";
     center->CenterOn(page->GetTransform());
     EXPECT_EQ(rec.events, (std::vector<std::string>{"PAGE|page2|k|page2"}));
+    toolkit::UIEventHost::Install(before);
+}
+
+TEST_F(ScrollHelpers, TabAndPageFollowEachOther) {
+    Recorder rec;
+    toolkit::UIEventHost* before = toolkit::UIEventHost::Install(&rec);
+    auto view = ScrollView(toolkit::UIScrollView::Movement::Horizontal, 300, 100);
+    auto content = UIKit::AddChild(panelGo.get());
+    auto center = content->AddComponent<toolkit::UICenterOnChild>();
+    auto page1 = UIKit::AddChild(content.get()), page2 = UIKit::AddChild(content.get());
+    page2->GetTransform()->SetLocalPosition({300, 0, 0});
+    auto tabGo = UIKit::AddChild(root.get());
+    auto toggle = tabGo->AddComponent<toolkit::UIToggle>();
+    toggle->optionCanBeNone = true;
+    auto tab = tabGo->AddComponent<CToggleScroll>();
+    tab->center = center;
+    tab->page = page2;
+    int earlier = 0;
+    center->onCenter = [&](engine::GameObject*) { ++earlier; };
+    Step();
+    // Centring the page turns the tab on; the handler already there still runs.
+    center->CenterOn(page2->GetTransform());
+    EXPECT_TRUE(toggle->value());
+    // The handler already there still runs (again each time the tab's change
+    // centres the page).
+    EXPECT_GE(earlier, 1);
+    EXPECT_TRUE(center->isToggle);  // the change handler centred the page again
+    EXPECT_EQ(center->centeredObject(), page2.get());
+    center->CenterOn(page1->GetTransform());
+    EXPECT_EQ(center->centeredObject(), page1.get());
+    // Turning the tab on centres its page.
+    toggle->SetValue(false);
+    toggle->SetValue(true);
+    EXPECT_EQ(center->centeredObject(), page2.get());
+    // A missing page stops the set-up with an error.
+    auto bare = UIKit::AddChild(root.get());
+    bare->AddComponent<toolkit::UIToggle>();
+    bare->AddComponent<CToggleScroll>();
+    Step();
+    EXPECT_TRUE(log.Contains("No page object reference!"));
     toolkit::UIEventHost::Install(before);
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "../UIFixture.h"
+#include "script/Class.h"
 #include "system/ui/widgets/CLoopScrollView.h"
 #include "toolkit/UIDragScrollView.h"
 #include "toolkit/UIPanel.h"
@@ -12,6 +13,8 @@
 using engine::Ref;
 using engine::Vector3;
 using toolkit::UIKit;
+
+void RegisterCLoopScrollView(lua_State*);
 
 namespace {
 
@@ -44,7 +47,19 @@ protected:
         list->height = 100;
         list->itemStartPos = {0, 150, 0};
         listGo->SetActive(true);
-        BuildWith();
+        auto previous = services.bindList;
+        services.bindList = [previous] {
+            script::BindList l = previous();
+            l.push_back({"CLoopScrollView", &RegisterCLoopScrollView});
+            return l;
+        };
+        BuildWith(R"(
+inits = {}
+function fill(list, n)
+  list:Init(n, function(i, t) inits[#inits + 1] = i .. "=" .. t.gameObject.name end,
+            function(i, t) inits[#inits + 1] = "back " .. i end)
+end
+)");
     }
     void TearDown() override {
         listGo.reset();
@@ -160,6 +175,16 @@ TEST_F(LoopList, GotoIndexOutsideTheDataIsRefused) {
         EXPECT_EQ(Chain(), Range(1, 10));
     }
     EXPECT_EQ(log.Count(engine::LogType::Warning, "GotoIndex"), 3);
+}
+
+TEST_F(LoopList, ScriptsFillTheListWithLuaFunctions) {
+    lua_State* L = mgr->m_LuaState;
+    script::Stack<engine::Ref<CLoopScrollView>>::Push(L, list);
+    lua_setglobal(L, "theList");
+    Run("fill(theList, 2) theList:Clear(false) result = table.concat(inits, ' ')");
+    EXPECT_EQ(GlobalText("result"), "1=item1 2=item2 back 1 back 2");
+    Run("theList.maxRowNum = 4 theList:GotoIndex(3, 9) n = #theList.itemsList");
+    EXPECT_EQ(Global("n"), 2);  // rows 2 and 3 after the first fill
 }
 
 TEST_F(LoopList, MissingReferencesAreReportedWhenTheListWakes) {

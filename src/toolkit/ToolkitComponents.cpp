@@ -155,7 +155,8 @@ void RegisterScrollComponents() {
                                                        return false;
                                                    return true;
                                                });
-    ComponentRegistry::Register<UIWrapContent>("UIWrapContent",
+    // The program above names its own wrap content "UIWrapContent".
+    ComponentRegistry::Register<UIWrapContent>("toolkit.UIWrapContent",
                                                [](UIWrapContent& w, const std::string& f, const json& v) {
                                                    if (f == "itemSize" && v.is_number_integer())
                                                        w.itemSize = v.get<int>();

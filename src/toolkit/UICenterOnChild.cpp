@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/GameObject.h"
+#include "toolkit/UIEventHost.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIPanelSpring.h"
@@ -118,6 +119,8 @@ void UICenterOnChild::CenterOn(engine::Transform* target, Vector3 panelCenter) {
         UIPanelSpring::Begin(sv->GetGameObject(), pt->GetLocalPosition() - offset, springStrength);
     if (sp) sp->onFinished = onFinished;
     if (onCenter) onCenter(mCentered.get());
+    // The scripts hear of the centred child (view name: its own name).
+    if (!eventID.empty() && mCentered) UIEventHost::Raise(eventID, mCentered.get(), btnKey);
 }
 
 void UICenterOnChild::CopyFrom(const engine::Component& source) {

@@ -65,6 +65,22 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CTextMeshSetValue);
     GAME_EXPORT(CGetLabelWidth);
     GAME_EXPORT(UI_FictionLabelSet);
+    // The game's wrap content in place of the toolkit's stock one.
+    {
+        void RegisterGameUIWrapContent(lua_State*);
+        list.push_back({"UIWrapContent", &RegisterGameUIWrapContent});
+    }
+    GAME_EXPORT(COnClick);
+    GAME_EXPORT(CJoySystem);
+    GAME_EXPORT(CJoySystemTween);
+    GAME_EXPORT(UISkillButtonSystem);
+    GAME_EXPORT(CLoopScrollView);
+    GAME_EXPORT(CDragRotate);
+    GAME_EXPORT(CTweenFlipCards);
+    GAME_EXPORT(CDManager);
+    GAME_EXPORT(CAnimTimer);
+    GAME_EXPORT(CBottomTips);
+    GAME_EXPORT(UIRedData);
     for (script::BindEntry& e : GetToolkitBindList()) list.push_back(std::move(e));
     // 6. Hot update and launcher
     GAME_EXPORT(CHotfixManagerNew);
@@ -126,7 +142,6 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UICenterOnChild);
     GAME_EXPORT(UIGridLayout);
     GAME_EXPORT(UITableLayout);
-    GAME_EXPORT(UIWrapContent);
     GAME_EXPORT(UIDragDropItem);
     GAME_EXPORT(UIDropContainer);
     GAME_EXPORT(UIDropRoot);

@@ -18,6 +18,8 @@
 #include "system/platform/ZebSDKCallback.h"
 #include "system/startup/CMainwork.h"
 #include "system/ui/CMonUIManager.h"
+#include "system/ui/input/CJoySystem.h"
+#include "system/ui/input/COnClick.h"
 #include "toolkit/UICamera.h"
 #include "system/ui/text/CBadWordChecker.h"
 #include "system/world/CAvatarManager.h"
@@ -46,7 +48,9 @@ void CLogin::ClearData() {
     ZebSDKCallback::ClearInstance();
     CEfxManager::g_instance.reset();
     CSceneManager::g_instance.reset();
+    CJoySystem::g_instance.reset();
     CMovePath::g_instance.reset();
+    COnClick::g_Instance.reset();
     CRayCastManager::g_instance.reset();
     CamCtrl::g_instance.reset();
     CGray::g_instance.reset();

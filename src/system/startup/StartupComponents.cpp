@@ -15,6 +15,7 @@
 #include "system/core/log/ShowDebugInPhone.h"
 #include "system/launcher/LauncherComponents.h"
 #include "system/ui/text/TextServices.h"
+#include "system/ui/widgets/WidgetComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,7 @@ void RegisterStartupComponents() {
     // View templates name the toolkit's widgets by type.
     toolkit::RegisterToolkitComponents();
     RegisterTextComponents();
+    RegisterWidgetComponents();
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
     DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });

@@ -16,7 +16,11 @@
 #include "system/platform/SDKPlatform.h"
 #include "system/platform/ZebSDKInterface.h"
 #include "system/startup/StartupComponents.h"
+#include "system/world/CAvatarManager.h"
+#include "system/world/CMovePath.h"
+#include "system/world/CRayCastManager.h"
 #include "system/world/CSceneManager.h"
+#include "system/world/InputMotion.h"
 
 std::string SystemServices::GetChannelID() { return ZebSDKInterface::Instance()->GetChannelID(); }
 int32_t SystemServices::GetVersionCode() { return AndroidUtil::GetVersionCode(); }
@@ -61,12 +65,51 @@ std::string SystemServices::GetNetworkType() {
 // The headless client has no browser: the address is logged for the player.
 void SystemServices::OpenURL(const std::string& address) { DB::Log("OpenURL: " + address); }
 
+bool SystemServices::DeviceInputDown(int index) { return InputMotion::DeviceInputDown(index); }
+bool SystemServices::DeviceInputUp(int index) { return InputMotion::DeviceInputUp(index); }
+engine::Vector3 SystemServices::DeviceInputPosition() { return InputMotion::DeviceInputPosition(); }
+
+namespace {
+CMoveMotion* MyselfMotion() {
+    CAvatar* me = CAvatarManager::getInstance()->m_myselfAvatar.get();
+    return me ? me->moveMotion.get() : nullptr;
+}
+}  // namespace
+
+bool SystemServices::GetMyselfAvatar(engine::Vector3* position, bool* moveStopped) {
+    CAvatar* me = CAvatarManager::getInstance()->m_myselfAvatar.get();
+    if (!me || !me->m_transform) return false;
+    *position = me->m_transform->GetPosition();
+    *moveStopped = !me->moveMotion || me->moveMotion->m_isMoveStop;
+    return true;
+}
+
+uint64_t SystemServices::ChainMyselfMoveComplete(std::function<void()> fn) {
+    CMoveMotion* motion = MyselfMotion();
+    if (!motion) return 0;
+    return motion->m_callBack.Add([fn = std::move(fn)](const script::Value&) { fn(); });
+}
+
+void SystemServices::CancelMyselfMoveComplete(uint64_t id) {
+    if (CMoveMotion* motion = MyselfMotion()) motion->m_callBack.Remove(id);
+}
+
+bool SystemServices::IsCanMovePoint(engine::Vector3 start, engine::Vector3 end) {
+    CMovePath* path = CMovePath::getInstance();
+    return path && path->isCanMovePoint(start, end);
+}
+
+bool SystemServices::Raycast(const engine::Ray& ray, float maxDistance, int32_t mask, engine::RaycastHit* hit) {
+    return CRayCastManager::Raycast(ray, maxDistance, mask, hit);
+}
+
 void InstallSystemServices() {
     static SystemServices services;
     DeviceServices::Install(&services);
     UtilServices::Install(&services);
     CLuaManagerServices::Install(&services);
     HotfixServices::Install(&services);
+    WorldInputServices::Install(&services);
     toolkit::UIEventHost::Install(&CUIEventHost::Instance());
     RegisterStartupComponents();
     ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {

@@ -10,11 +10,13 @@
 #include "system/core/util/UtilServices.h"
 #include "system/launcher/HotfixServices.h"
 #include "system/lua/CLuaManagerServices.h"
+#include "system/ui/input/WorldInputServices.h"
 
 class SystemServices final : public DeviceServices,
                              public UtilServices,
                              public CLuaManagerServices,
-                             public HotfixServices {
+                             public HotfixServices,
+                             public WorldInputServices {
 public:
     // DeviceServices
     std::string GetChannelID() override;
@@ -36,6 +38,15 @@ public:
     int32_t GetChannelNumber() override;
     std::string GetNetworkType() override;
     void OpenURL(const std::string& address) override;
+    // WorldInputServices
+    bool DeviceInputDown(int index) override;
+    bool DeviceInputUp(int index) override;
+    engine::Vector3 DeviceInputPosition() override;
+    bool GetMyselfAvatar(engine::Vector3* position, bool* moveStopped) override;
+    uint64_t ChainMyselfMoveComplete(std::function<void()> fn) override;
+    void CancelMyselfMoveComplete(uint64_t id) override;
+    bool IsCanMovePoint(engine::Vector3 start, engine::Vector3 end) override;
+    bool Raycast(const engine::Ray& ray, float maxDistance, int32_t mask, engine::RaycastHit* hit) override;
 };
 
 void InstallSystemServices();

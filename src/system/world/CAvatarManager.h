@@ -1,10 +1,10 @@
 #pragma once
-// The avatar registry (a plain object). Least form: no avatars; counts its
-// per-frame ticks.
+// The avatar registry (a plain object). Least form: the local player's
+// avatar only; counts its per-frame ticks.
 
 #include <memory>
 
-#include "engine/Behaviour.h"
+#include "system/world/CAvatar.h"
 
 class CAvatarManager {
 public:
@@ -16,6 +16,6 @@ public:
     void onUpdate() { ++updateCount; }
 
     // The local player's avatar; none while there is none.
-    engine::Ref<engine::Behaviour> m_myselfAvatar;
+    engine::Ref<CAvatar> m_myselfAvatar;
     int updateCount = 0;
 };

@@ -18,7 +18,11 @@
 #include "system/world/CRayCastManager.h"
 #include "system/world/CSceneManager.h"
 #include "system/world/CSoundsManager.h"
+#include "system/startup/CLogin.h"
 #include "system/startup/StartupFixture.h"
+#include "system/ui/input/CJoySystem.h"
+#include "system/ui/input/COnClick.h"
+#include "toolkit/UICamera.h"
 
 namespace {
 
@@ -494,6 +498,24 @@ TEST_F(StartupDriverTest, AndroidDesignResolution) {
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
     CMainwork::SetDesignContentScale();
     EXPECT_EQ(CMainwork::scaleWidth, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The restart clears both touch inputs with the other instances, and a map
+// press held through it does not keep the UI deaf.
+TEST_F(StartupDriverTest, RestartClearsTheMapPressAndTheJoystick) {
+    auto go = engine::GameObject::Create("inputs");
+    go->AddComponent<COnClick>();
+    go->AddComponent<CJoySystem>();
+    ASSERT_TRUE(COnClick::getInstance() && CJoySystem::getInstance());
+    toolkit::UICamera::mNotifyToggle = false;
+    CLogin::ClearData();
+    EXPECT_EQ(COnClick::getInstance(), nullptr);
+    EXPECT_EQ(CJoySystem::getInstance(), nullptr);
+    EXPECT_TRUE(toolkit::UICamera::mNotifyToggle);
 }
 
 }  // namespace

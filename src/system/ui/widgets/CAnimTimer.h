@@ -1,0 +1,31 @@
+#pragma once
+// A countdown that raises a script event and runs its end actions at zero,
+// when stopped, and when disabled.
+
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "toolkit/UIDelegate.h"
+
+class CAnimTimer : public engine::Behaviour {
+public:
+    float time = 0;
+    std::string targetKey;
+    std::string eventID;
+    toolkit::UIDelegate onEnd;
+    bool isTrigger = false;
+    float curLeftTime = 0;
+
+    void Trigger() {
+        curLeftTime = time;
+        isTrigger = true;
+    }
+    void Pause() { isTrigger = false; }
+    void resume() { isTrigger = true; }
+    void Stop();
+    bool IsRunning() const { return isTrigger; }
+
+protected:
+    void Update() override;
+    void OnDisable() override { Stop(); }
+};

@@ -1,0 +1,10 @@
+#pragma once
+// An editor tool for bag-slot widgets; in the running game it switches
+// itself off as it starts.
+
+#include "engine/Behaviour.h"
+
+class CBagBatchSetting : public engine::Behaviour {
+protected:
+    void Start() override { SetEnabled(false); }
+};

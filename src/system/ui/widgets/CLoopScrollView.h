@@ -1,0 +1,74 @@
+#pragma once
+// The scripts' recycling list: maxCount data rows (numbered from 1) shown by
+// a short chain of items cloned from one template. Each frame it grows the
+// chain at the front while the first item is visible, drops the first item
+// once it and its successor have scrolled away, and fills the back up to
+// maxRowNum items. Items leaving the chain wait in a pool for reuse.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Vector3.h"
+#include "system/ui/widgets/CLoopItemObject.h"
+#include "toolkit/UIScrollView.h"
+
+class CLoopScrollView : public engine::Behaviour {
+public:
+    enum class ArrangeDirection { Left_to_Right = 0, Right_to_Left = 1, Up_to_Down = 2, Down_to_Up = 3 };
+    // (data index, item transform).
+    using DelegateHandler = std::function<void(int, engine::Transform*)>;
+
+    ArrangeDirection arrangeDirection = ArrangeDirection::Up_to_Down;
+    engine::Ref<engine::GameObject> itemPrefab;
+    // The chain, front (lowest index) first.
+    std::vector<CLoopItemObject*> itemsList;
+    int maxCount = 0;
+    engine::Ref<toolkit::UIScrollView> scrollView;
+    engine::Ref<engine::GameObject> itemParent;
+    engine::Ref<engine::Transform> poolParent;
+    CLoopItemObject* firstItem = nullptr;
+    DelegateHandler OnItemInit;
+    DelegateHandler OnItemRecycle;
+    engine::Vector3 itemStartPos;
+    int rowNum = 5;
+    int maxRowNum = 15;
+    int height = 0;
+    int width = 0;
+    std::string eventID;
+    std::deque<CLoopItemObject*> itemLoop;
+
+    void Init(int count, DelegateHandler onInit, DelegateHandler onRecycle);
+    // False (and a warning) for an index outside 1..count.
+    bool GotoIndex(int index, int count);
+    void Clear(bool deactivate);
+    void SetEnDisable();
+    // The fill step (also run every frame).
+    void UpdateList();
+
+    // How many items were ever cloned (pool and chain together).
+    size_t cloneCount() const { return mNodes.size(); }
+
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Awake() override;
+    void Update() override { UpdateList(); }
+    void OnDisable() override { Clear(false); }
+
+private:
+    CLoopItemObject* TakeItem();
+    void InitItem(CLoopItemObject* item, int dataIndex);
+    void AddItem(CLoopItemObject* item, CLoopItemObject* neighbour, int dataIndex, bool front);
+    void Recycle(CLoopItemObject* item);
+    bool IsVisible(const CLoopItemObject* item) const;
+    bool Vertical() const;
+    void RaiseEvent(int dataIndex);
+    void AppendBack();
+
+    // Every node ever made; the chain and the pool only point into it.
+    std::vector<std::unique_ptr<CLoopItemObject>> mNodes;
+};

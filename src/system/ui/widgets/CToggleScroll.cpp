@@ -1,0 +1,33 @@
+#include "system/ui/widgets/CToggleScroll.h"
+
+#include "engine/GameObject.h"
+#include "system/core/log/DB.h"
+#include "system/ui/CMonUIManager.h"
+
+void CToggleScroll::Start() {
+    toggle = GetComponent<toolkit::UIToggle>();
+    if (!toggle) return DB::LogError("No UIToggle in this gameObject!");
+    if (!page) return DB::LogError("No page object reference!");
+    if (!center) return DB::LogError("No UICenterOnChild object reference!");
+    engine::Ref<CToggleScroll> self(this);
+    auto before = std::move(center->onCenter);
+    center->onCenter = [before, self](engine::GameObject* c) {
+        if (before) before(c);
+        if (self) self->OnCenter(c);
+    };
+    toggle->onChange.Add([self] {
+        if (self) self->OnToggleChange();
+    });
+}
+
+void CToggleScroll::OnCenter(engine::GameObject* centred) {
+    if (centred && centred == page.get() && toggle) toggle->SetValue(true);
+    if (!eventID.empty())
+        CMonUIManager::getInstance()->sendEvent(eventID, GetGameObject(), targetKey, GetGameObject()->GetName());
+}
+
+void CToggleScroll::OnToggleChange() {
+    if (!toggle || !toggle->value() || !center || !page) return;
+    center->isToggle = true;
+    center->CenterOn(page->GetTransform());
+}

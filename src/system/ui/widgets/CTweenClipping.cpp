@@ -1,0 +1,19 @@
+#include "system/ui/widgets/CTweenClipping.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+
+void CTweenClipping::OnEnable() {
+    changePos = form;
+    if (uiPanel) uiPanel->SetClipOffset(form);
+    GetGameObject()->SetActive(true);
+}
+
+void CTweenClipping::Update() {
+    if (!(time > 0)) return;
+    changePos.y -= static_cast<float>(std::fabs(to.y) / time * engine::Time::GetDeltaTime());
+    if (uiPanel) uiPanel->SetClipOffset(changePos);
+    if (changePos.y <= to.y) GetGameObject()->SetActive(false);
+}

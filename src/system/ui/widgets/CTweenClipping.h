@@ -1,0 +1,21 @@
+#pragma once
+// Scrolls a panel's clip offset downwards from `form` by |to.y| over `time`
+// seconds, then hides its own object; runs again each time it is enabled.
+
+#include "engine/Behaviour.h"
+#include "engine/Vector2.h"
+#include "toolkit/UIPanel.h"
+
+class CTweenClipping : public engine::Behaviour {
+public:
+    engine::Ref<toolkit::UIPanel> uiPanel;
+    engine::Vector2 form;
+    engine::Vector2 to;
+    double time = 0;
+    engine::Vector2 changePos;
+
+protected:
+    void Start() override { changePos = form; }
+    void OnEnable() override;
+    void Update() override;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// An avatar in the world. Least form: its id, root transform and movement,
+// and the touch pick that hands the id to the map press.
+
+#include <cstdint>
+
+#include "engine/Behaviour.h"
+#include "script/RaycastHit.h"
+#include "system/world/CMoveMotion.h"
+
+class CAvatar : public engine::Behaviour {
+public:
+    uint32_t m_id = 0;
+    engine::Ref<engine::Transform> m_transform;
+    engine::Ref<CMoveMotion> moveMotion;
+
+    // The ray-pick manager's touch ray hit this avatar.
+    void OnMouseDownHit(int index, const engine::RaycastHit& hit);
+
+protected:
+    void Awake() override;
+};

@@ -1,0 +1,196 @@
+// The recycling list: the first fill, jumps to a row, scrolling past the end
+// of the data, recycling through the pool, the events per added row.
+
+#include <gmock/gmock.h>
+
+#include "../UIFixture.h"
+#include "script/Class.h"
+#include "system/ui/widgets/CLoopScrollView.h"
+#include "toolkit/UIDragScrollView.h"
+#include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
+
+using engine::Ref;
+using engine::Vector3;
+using toolkit::UIKit;
+
+void RegisterCLoopScrollView(lua_State*);
+
+namespace {
+
+class LoopList : public uitest::UIFixture {
+protected:
+    void SetUp() override {
+        UIFixture::SetUp();
+        auto panelGo = UIKit::AddChild(root.get());
+        auto panel = panelGo->AddComponent<toolkit::UIPanel>();
+        panel->SetClipping(toolkit::UIPanel::Clipping::SoftClip);
+        panel->SetBaseClipRegion({0, 0, 300, 400});
+        panel->SetClipSoftness({0, 0});
+        view = panelGo->AddComponent<toolkit::UIScrollView>();
+        content = UIKit::AddChild(panelGo.get());
+        auto holder = UIKit::AddChild(root.get());
+        holder->GetTransform()->SetLocalPosition({5000, 0, 0});
+        pool = UIKit::AddChild(holder.get());
+        auto w = UIKit::AddWidget<toolkit::UIWidget>(holder.get());
+        w->SetDimensions(280, 90);
+        w->GetGameObject()->AddComponent<toolkit::UIDragScrollView>();
+        prefab = w->GetGameObject();
+        prefab->SetActive(false);
+        listGo = engine::GameObject::Create("list");
+        listGo->SetActive(false);
+        list = listGo->AddComponent<CLoopScrollView>();
+        list->itemPrefab = prefab;
+        list->scrollView = view;
+        list->itemParent = content;
+        list->poolParent = engine::Ref<engine::Transform>(pool->GetTransform());
+        list->height = 100;
+        list->itemStartPos = {0, 150, 0};
+        listGo->SetActive(true);
+        auto previous = services.bindList;
+        services.bindList = [previous] {
+            script::BindList l = previous();
+            l.push_back({"CLoopScrollView", &RegisterCLoopScrollView});
+            return l;
+        };
+        BuildWith(R"(
+inits = {}
+function fill(list, n)
+  list:Init(n, function(i, t) inits[#inits + 1] = i .. "=" .. t.gameObject.name end,
+            function(i, t) inits[#inits + 1] = "back " .. i end)
+end
+)");
+    }
+    void TearDown() override {
+        listGo.reset();
+        UIFixture::TearDown();
+    }
+    std::vector<int> Chain() {
+        std::vector<int> out;
+        for (CLoopItemObject* i : list->itemsList) out.push_back(i->dataIndex);
+        return out;
+    }
+    static std::vector<int> Range(int a, int b) {
+        std::vector<int> v;
+        for (int i = a; i <= b; ++i) v.push_back(i);
+        return v;
+    }
+    // Callbacks that record "i<row>" and "r<row>".
+    void InitRecording(int count) {
+        list->Init(
+            count, [this](int d, engine::Transform*) { calls.push_back("i" + std::to_string(d)); },
+            [this](int d, engine::Transform*) { calls.push_back("r" + std::to_string(d)); });
+    }
+    Ref<toolkit::UIScrollView> view;
+    Ref<engine::GameObject> content, pool, prefab, listGo;
+    Ref<CLoopScrollView> list;
+    std::vector<std::string> calls;
+};
+
+TEST_F(LoopList, InitFillsRowsInOrderAndRaisesEventsForTheAddedOnes) {
+    list->eventID = "ROW";
+    InitRecording(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"i1", "i2", "i3"}));
+    ASSERT_EQ(Chain(), (std::vector<int>{1, 2, 3}));
+    for (int i = 0; i < 3; ++i) {
+        engine::Transform* t = list->itemsList[i]->widget->GetTransform();
+        EXPECT_EQ(t->GetGameObject()->GetName(), "item" + std::to_string(i + 1));
+        EXPECT_EQ(t->GetLocalPosition(), Vector3(0, 150.0f - 100.0f * i, 0));
+        EXPECT_EQ(t->GetParent(), content->GetTransform());
+    }
+    // Items drag the list.
+    EXPECT_EQ(list->itemsList[0]->widget->GetComponent<toolkit::UIDragScrollView>()->scrollView.get(), view.get());
+    Frame();
+    EXPECT_EQ(Events(), "ROW|2||nil; ROW|3||nil");
+}
+
+TEST_F(LoopList, InitBuildsTheWholeChainWhileTheFirstItemShows) {
+    InitRecording(100);
+    EXPECT_EQ(Chain(), Range(1, 15));
+    Frame();
+    EXPECT_EQ(Chain(), Range(1, 15));
+    EXPECT_EQ(list->cloneCount(), 15u);
+}
+
+TEST_F(LoopList, GotoIndexGrowsTheFrontOneRowPerFrameThenFillsTheBack) {
+    list->eventID = "ROW";
+    ASSERT_TRUE(list->GotoIndex(50, 100));
+    EXPECT_EQ(Chain(), (std::vector<int>{49, 50}));
+    EXPECT_EQ(list->itemsList[1]->widget->GetTransform()->GetLocalPosition(), Vector3(0, 150, 0));
+    Frame();
+    // Row 49 lies above the window, so the back fills without gaps.
+    EXPECT_EQ(Chain(), Range(49, 63));
+    Frame();
+    EXPECT_EQ(Chain(), Range(49, 63));
+    std::string expect = "ROW|49||nil; ROW|50||nil";
+    for (int i = 51; i <= 63; ++i) expect += "; ROW|" + std::to_string(i) + "||nil";
+    EXPECT_EQ(Events(), expect);
+}
+
+TEST_F(LoopList, ScrollingRecyclesFrontItemsAndStopsAtTheLastRow) {
+    InitRecording(20);
+    calls.clear();
+    for (int i = 0; i < 40; ++i) {
+        view->MoveRelative({0, 100, 0});
+        Frame();
+    }
+    EXPECT_EQ(list->itemsList.back()->dataIndex, 20);
+    EXPECT_LE(list->itemsList.size(), 15u);
+    // Pooled items were reused, not cloned anew.
+    EXPECT_EQ(list->cloneCount(), 15u);
+    // Each recycled row reported itself; the pooled nodes read -1.
+    EXPECT_THAT(calls, ::testing::Contains("r1"));
+    for (CLoopItemObject* i : list->itemLoop) EXPECT_EQ(i->dataIndex, -1);
+    // Consecutive rows along the chain, linked both ways.
+    for (size_t k = 1; k < list->itemsList.size(); ++k) {
+        EXPECT_EQ(list->itemsList[k]->dataIndex, list->itemsList[k - 1]->dataIndex + 1);
+        EXPECT_EQ(list->itemsList[k]->preObj, list->itemsList[k - 1]);
+        EXPECT_EQ(list->itemsList[k - 1]->nextObj, list->itemsList[k]);
+    }
+    EXPECT_EQ(list->firstItem, list->itemsList.front());
+}
+
+TEST_F(LoopList, ClearAndSetEnDisableKeepThePool) {
+    InitRecording(5);
+    list->Clear(false);
+    EXPECT_TRUE(list->itemsList.empty());
+    ASSERT_EQ(list->itemLoop.size(), 5u);
+    for (CLoopItemObject* i : list->itemLoop) {
+        EXPECT_TRUE(i->widget->GetGameObject()->GetActiveSelf());
+        EXPECT_EQ(i->widget->GetTransform()->GetParent(), pool->GetTransform());
+    }
+    list->SetEnDisable();
+    EXPECT_EQ(list->itemLoop.size(), 5u);
+    for (CLoopItemObject* i : list->itemLoop) EXPECT_FALSE(i->widget->GetGameObject()->GetActiveSelf());
+    // Nothing runs while maxCount is 0.
+    InitRecording(0);
+    Frame();
+    EXPECT_TRUE(list->itemsList.empty());
+}
+
+TEST_F(LoopList, GotoIndexOutsideTheDataIsRefused) {
+    InitRecording(10);
+    for (int bad : {0, -1, 11}) {
+        EXPECT_FALSE(list->GotoIndex(bad, 10)) << bad;
+        EXPECT_EQ(Chain(), Range(1, 10));
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "GotoIndex"), 3);
+}
+
+TEST_F(LoopList, ScriptsFillTheListWithLuaFunctions) {
+    lua_State* L = mgr->m_LuaState;
+    script::Stack<engine::Ref<CLoopScrollView>>::Push(L, list);
+    lua_setglobal(L, "theList");
+    Run("fill(theList, 2) theList:Clear(false) result = table.concat(inits, ' ')");
+    EXPECT_EQ(GlobalText("result"), "1=item1 2=item2 back 1 back 2");
+    Run("theList.maxRowNum = 4 theList:GotoIndex(3, 9) n = #theList.itemsList");
+    EXPECT_EQ(Global("n"), 2);  // rows 2 and 3 after the first fill
+}
+
+TEST_F(LoopList, MissingReferencesAreReportedWhenTheListWakes) {
+    auto go = engine::GameObject::Create("bare");
+    go->AddComponent<CLoopScrollView>();
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "CLoopScrollView(bare)"));
+}
+
+}  // namespace

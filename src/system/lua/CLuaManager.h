@@ -96,7 +96,10 @@ public:
 private:
     // Common part of the direct calls: looks up, calls, logs the failures.
     // With `results`, the call's results are converted into it. False on
-    // any failure.
+    // any failure. handler: the stack index of the traceback handler when
+    // the caller pushed it for a run of calls; 0, pushed here.
     bool CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
-                    script::ValueList* results);
+                    script::ValueList* results, int handler = 0);
+    // Pushes the state's traceback handler (made once per state).
+    void PushTraceback(lua_State* L);
 };

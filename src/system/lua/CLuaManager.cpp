@@ -240,6 +240,16 @@ void CLuaManager::PushTraceback(lua_State* L) {
     }
 }
 
+void CLuaManager::KeepFunction(lua_State* L) {
+    // The slot holds the function, so while it is valid no other object of
+    // that state can have its address.
+    const void* fn = lua_topointer(L, -1);
+    if (fn == m_luaFunKept && L == m_luaFunState && m_luaFun.IsValid()) return;
+    m_luaFun.Assign(L, -1);
+    m_luaFunKept = fn;
+    m_luaFunState = L;
+}
+
 bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
                              script::ValueList* results, int handler) {
     if (!IsRunning()) {
@@ -270,7 +280,7 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             case script::Lookup::Found: {
                 // The function is on top; its index is only needed for results.
                 const int fn = results ? lua_gettop(L) : 0;
-                if (keepFun) m_luaFun.Assign(L, -1);
+                if (keepFun) KeepFunction(L);
                 const int nargs = push ? push(L, context) : 0;
                 if (lua_pcall(L, nargs, results ? LUA_MULTRET : 0, handler) != 0) {
                     // A script error: reported with its stack to the error hook.

@@ -255,7 +255,11 @@ private:
 void BM_MonitorReceive(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     const auto bytes = Frames(n);
+    // A cap that holds the whole burst: this measures the receive path, the
+    // flood below measures the cap.
+    const size_t previousCap = CNet::CSocket::SetDefaultRecvCap(size_t(1) << 30);
     MonitorRig rig;
+    CNet::CSocket::SetDefaultRecvCap(previousCap);
     BareRig bare;
     Sender sender;
     double netCpu = 0, bareCpu = 0;

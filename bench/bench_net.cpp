@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -254,7 +255,11 @@ private:
 void BM_MonitorReceive(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     const auto bytes = Frames(n);
+    // A cap that holds the whole burst: this measures the receive path, the
+    // flood below measures the cap.
+    const size_t previousCap = CNet::CSocket::SetDefaultRecvCap(size_t(1) << 30);
     MonitorRig rig;
+    CNet::CSocket::SetDefaultRecvCap(previousCap);
     BareRig bare;
     Sender sender;
     double netCpu = 0, bareCpu = 0;
@@ -407,6 +412,11 @@ void BM_BareLatency(benchmark::State& state) {
     ::close(server);
 }
 
+size_t HeapInUse() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t total = 0, resident = 0;
@@ -421,7 +431,8 @@ size_t ResidentBytes() {
 // reachable cap, until the sender is done), then drain everything queued,
 // and again, until the last frame has arrived. Counters: rss_gain_mb, the
 // most resident memory grew over its level before the flood (sampled when
-// the backlog is largest, before each drain); backlog_peak_mb, the
+// the backlog is largest, before each drain); heap_gain_mb, the same for
+// the heap the allocator has handed out; backlog_peak_mb, the
 // connection's largest backlog; pauses, how often reading paused.
 void BM_FloodResident(benchmark::State& state) {
     constexpr size_t kFloodBytes = 100'000'000;
@@ -430,7 +441,7 @@ void BM_FloodResident(benchmark::State& state) {
     constexpr size_t kCount = kFloodBytes / kFloodFrame;
     const size_t cap = size_t(state.range(0)) << 20;
     const size_t previousCap = CNet::CSocket::SetDefaultRecvCap(cap);
-    double gainMb = 0, peakMb = 0, pauses = 0;
+    double gainMb = 0, heapMb = 0, peakMb = 0, pauses = 0;
     for (auto _ : state) {
         MonitorRig rig;
         auto socket = rig.monitor->GetSocketByAddr(std::string("127.0.0.1"), rig.listener.Port());
@@ -441,7 +452,7 @@ void BM_FloodResident(benchmark::State& state) {
         };
         while (rig.monitor->PendingEntries() == 0) rig.monitor->onUpdate();  // the connect entry
         rig.monitor->onUpdate();
-        const size_t before = ResidentBytes();
+        const size_t before = ResidentBytes(), heapBefore = HeapInUse();
         std::atomic<bool> sent{false};
         std::thread sender([&] {
             std::vector<uint8_t> piece;
@@ -456,12 +467,13 @@ void BM_FloodResident(benchmark::State& state) {
             SendAll(rig.server, last, sizeof last);
             sent = true;
         });
-        size_t most = 0;
+        size_t most = 0, mostHeap = 0;
         bool wasPaused = false;
         while (!lastArrived) {
             while (!socket->ReceivePaused() && !sent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (socket->ReceivePaused() && !wasPaused) ++pauses;
             most = std::max(most, ResidentBytes());
+            mostHeap = std::max(mostHeap, HeapInUse());
             do {
                 rig.monitor->onUpdate();
                 wasPaused = socket->ReceivePaused();
@@ -470,12 +482,14 @@ void BM_FloodResident(benchmark::State& state) {
         }
         sender.join();
         gainMb = std::max(gainMb, double(most > before ? most - before : 0) / 1e6);
+        heapMb = std::max(heapMb, double(mostHeap > heapBefore ? mostHeap - heapBefore : 0) / 1e6);
         peakMb = std::max(peakMb, double(socket->PeakBacklog()) / 1e6);
     }
     CNet::CSocket::SetDefaultRecvCap(previousCap);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCount * kFloodFrame));
     state.counters["cap_mb"] = double(cap) / 1e6;
     state.counters["rss_gain_mb"] = gainMb;
+    state.counters["heap_gain_mb"] = heapMb;
     state.counters["backlog_peak_mb"] = peakMb;
     state.counters["pauses"] = pauses / double(state.iterations());
 }

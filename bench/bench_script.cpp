@@ -4,7 +4,8 @@
 //   property get/set obj.Value / obj.Value = i vs a hand-written __index/__newindex
 //   call by name     CLuaManager::callFunction("mod.f", {1}) vs lua_getglobal/lua_pcall
 //   event queue      10,000 events through callLuaFunc + onUpdate vs 10,000 raw pcalls
-// Ratios: compare the pairs' time per iteration.
+// Ratios: compare the pairs' time per iteration; the *_SideBySide runs
+// report the ratio itself (x_raw), measured in turn within each iteration.
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -172,82 +174,145 @@ public:
     lua_State* L;
 };
 
-void BM_CallByName_Ours(benchmark::State& state) {
-    ManagerBench b;
-    const script::ValueList args{script::Value(1)};
-    for (auto _ : state) b.mgr->callFunction("mod.f", args);
+// One call of each kind.
+void CallOurs(ManagerBench& b, const script::ValueList& args) { b.mgr->callFunction("mod.f", args); }
+
+void CallRaw(lua_State* L) {
+    lua_getglobal(L, "mod");
+    lua_getfield(L, -1, "f");
+    lua_remove(L, -2);
+    lua_pushinteger(L, 1);
+    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
 }
 
-void BM_CallByName_Raw(benchmark::State& state) {
-    ManagerBench b;
-    lua_State* L = b.L;
-    for (auto _ : state) {
-        lua_getglobal(L, "mod");
-        lua_getfield(L, -1, "f");
-        lua_remove(L, -2);
-        lua_pushinteger(L, 1);
-        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-    }
-}
-
-// The same with what a safe caller adds: a traceback handler and a check
+// What a safe caller adds: a traceback handler (at handler) and a check
 // that the name holds a function.
 int Traceback(lua_State* L) {
     luaL_traceback(L, L, lua_tostring(L, 1), 1);
     return 1;
 }
-void BM_CallByName_RawWithTraceback(benchmark::State& state) {
-    ManagerBench b;
-    lua_State* L = b.L;
-    lua_pushcfunction(L, &Traceback);
-    const int handler = lua_gettop(L);
-    for (auto _ : state) {
-        lua_getglobal(L, "mod");
-        if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "f");
-            lua_remove(L, -2);
-            if (lua_isfunction(L, -1)) {
-                lua_pushinteger(L, 1);
-                if (lua_pcall(L, 1, 0, handler) != 0) lua_pop(L, 1);
-                continue;
-            }
+void CallRawWithTraceback(lua_State* L, int handler) {
+    lua_getglobal(L, "mod");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "f");
+        lua_remove(L, -2);
+        if (lua_isfunction(L, -1)) {
+            lua_pushinteger(L, 1);
+            if (lua_pcall(L, 1, 0, handler) != 0) lua_pop(L, 1);
+            return;
         }
-        lua_pop(L, 1);
     }
     lua_pop(L, 1);
 }
 
+using BenchClock = std::chrono::steady_clock;
+template <typename F>
+double Seconds(F&& f) {
+    const auto t0 = BenchClock::now();
+    f();
+    return std::chrono::duration<double>(BenchClock::now() - t0).count();
+}
+
+void BM_CallByName_Ours(benchmark::State& state) {
+    ManagerBench b;
+    const script::ValueList args{script::Value(1)};
+    for (auto _ : state) CallOurs(b, args);
+}
+
+void BM_CallByName_Raw(benchmark::State& state) {
+    ManagerBench b;
+    for (auto _ : state) CallRaw(b.L);
+}
+
+void BM_CallByName_RawWithTraceback(benchmark::State& state) {
+    ManagerBench b;
+    lua_pushcfunction(b.L, &Traceback);
+    const int handler = lua_gettop(b.L);
+    for (auto _ : state) CallRawWithTraceback(b.L, handler);
+    lua_pop(b.L, 1);
+}
+
+// The three side by side: each iteration makes 1,000 calls of each kind in
+// turn; the time is ours, the counters the ratios over the whole run.
+void BM_CallByName_SideBySide(benchmark::State& state) {
+    ManagerBench b;
+    const script::ValueList args{script::Value(1)};
+    lua_State* L = b.L;
+    lua_pushcfunction(L, &Traceback);
+    const int handler = lua_gettop(L);
+    double ours = 0, raw = 0, rawTb = 0;
+    for (auto _ : state) {
+        const double t = Seconds([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i) CallOurs(b, args);
+        });
+        state.SetIterationTime(t);
+        ours += t;
+        raw += Seconds([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i) CallRaw(L);
+        });
+        rawTb += Seconds([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i) CallRawWithTraceback(L, handler);
+        });
+    }
+    lua_pop(L, 1);
+    const double calls = double(state.iterations()) * kCallsPerIteration;
+    state.counters["ours_ns"] = ours / calls * 1e9;
+    state.counters["raw_ns"] = raw / calls * 1e9;
+    state.counters["x_raw"] = ours / raw;
+    state.counters["x_raw_traceback"] = ours / rawTb;
+}
+
 constexpr int kEvents = 10000;
+
+void QueueOurs(ManagerBench& b, const script::Value& arg) {
+    for (int i = 0; i < kEvents; ++i) b.mgr->callLuaFunc("UI_CLICK", arg);
+    b.mgr->onUpdate();
+}
+
+void RawPcalls(lua_State* L) {
+    for (int i = 0; i < kEvents; ++i) {
+        lua_getglobal(L, "HandleEvent");
+        lua_pushliteral(L, "UI_CLICK");
+        lua_pushinteger(L, 7);
+        if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+    }
+}
 
 void BM_EventQueue10k_Ours(benchmark::State& state) {
     ManagerBench b;
     const script::Value arg(7);
-    for (auto _ : state) {
-        for (int i = 0; i < kEvents; ++i) b.mgr->callLuaFunc("UI_CLICK", arg);
-        b.mgr->onUpdate();
-    }
+    for (auto _ : state) QueueOurs(b, arg);
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
 void BM_EventQueue10k_RawPcalls(benchmark::State& state) {
     ManagerBench b;
-    lua_State* L = b.L;
+    for (auto _ : state) RawPcalls(b.L);
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// Both in turn in each iteration; the time is ours, x_raw the ratio.
+void BM_EventQueue10k_SideBySide(benchmark::State& state) {
+    ManagerBench b;
+    const script::Value arg(7);
+    double ours = 0, raw = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kEvents; ++i) {
-            lua_getglobal(L, "HandleEvent");
-            lua_pushliteral(L, "UI_CLICK");
-            lua_pushinteger(L, 7);
-            if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
-        }
+        const double t = Seconds([&] { QueueOurs(b, arg); });
+        state.SetIterationTime(t);
+        ours += t;
+        raw += Seconds([&] { RawPcalls(b.L); });
     }
     state.SetItemsProcessed(state.iterations() * kEvents);
+    state.counters["x_raw"] = ours / raw;
 }
 
 BENCHMARK(BM_CallByName_Ours);
 BENCHMARK(BM_CallByName_Raw);
 BENCHMARK(BM_CallByName_RawWithTraceback);
+BENCHMARK(BM_CallByName_SideBySide)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EventQueue10k_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventQueue10k_RawPcalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventQueue10k_SideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

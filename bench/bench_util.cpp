@@ -8,6 +8,7 @@
 #include <openssl/bn.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,41 +122,64 @@ const ScriptArchives& Archives() {
     return a;
 }
 
+size_t UnzipOurs(const ScriptArchives& a) {
+    size_t total = 0;
+    for (size_t i = 0; i < a.archives.size(); ++i)
+        total += UtilityZip::UnzipByte(a.archives[i], a.names[i], a.password)->size();
+    return total;
+}
+
+size_t UnzipBare(const ScriptArchives& a) {
+    size_t total = 0;
+    for (size_t i = 0; i < a.archives.size(); ++i) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* src = zip_source_buffer_create(a.archives[i].data(), a.archives[i].size(), 0, &error);
+        zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
+        zip_set_default_password(za, a.password.c_str());
+        const zip_int64_t index = zip_name_locate(za, a.names[i].c_str(), 0);
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st);
+        std::vector<uint8_t> out(st.size);
+        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
+        total += static_cast<size_t>(zip_fread(f, out.data(), out.size()));
+        zip_fclose(f);
+        zip_discard(za);
+        zip_error_fini(&error);
+    }
+    return total;
+}
+
 void BM_UnzipByte_3000(benchmark::State& state) {
     const ScriptArchives& a = Archives();
-    for (auto _ : state) {
-        size_t total = 0;
-        for (size_t i = 0; i < a.archives.size(); ++i)
-            total += UtilityZip::UnzipByte(a.archives[i], a.names[i], a.password)->size();
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(UnzipOurs(a));
 }
 BENCHMARK(BM_UnzipByte_3000)->Unit(benchmark::kMillisecond);
 
 void BM_BareLibzip_3000(benchmark::State& state) {
     const ScriptArchives& a = Archives();
-    for (auto _ : state) {
-        size_t total = 0;
-        for (size_t i = 0; i < a.archives.size(); ++i) {
-            zip_error_t error;
-            zip_error_init(&error);
-            zip_source_t* src = zip_source_buffer_create(a.archives[i].data(), a.archives[i].size(), 0, &error);
-            zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
-            zip_set_default_password(za, a.password.c_str());
-            const zip_int64_t index = zip_name_locate(za, a.names[i].c_str(), 0);
-            zip_stat_t st;
-            zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st);
-            std::vector<uint8_t> out(st.size);
-            zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
-            total += static_cast<size_t>(zip_fread(f, out.data(), out.size()));
-            zip_fclose(f);
-            zip_discard(za);
-            zip_error_fini(&error);
-        }
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(UnzipBare(a));
 }
 BENCHMARK(BM_BareLibzip_3000)->Unit(benchmark::kMillisecond);
+
+// Both in turn within each iteration; the time is ours, x_libzip the ratio.
+void BM_UnzipByte_3000_SideBySide(benchmark::State& state) {
+    const ScriptArchives& a = Archives();
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(UnzipOurs(a));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(UnzipBare(a));
+        auto t2 = std::chrono::steady_clock::now();
+        const double t = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(t);
+        ours += t;
+        bare += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["x_libzip"] = ours / bare;
+}
+BENCHMARK(BM_UnzipByte_3000_SideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- LZMA and MD5 against the commands
 

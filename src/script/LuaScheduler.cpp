@@ -1,6 +1,7 @@
 #include "script/LuaScheduler.h"
 
 #include "script/Class.h"
+#include "script/CoroutineNesting.h"
 #include "script/CxxObject.h"
 #include "script/StackGuard.h"
 
@@ -72,6 +73,7 @@ int TimerCancel(lua_State* L, LuaScheduler* s) {
 
 int TimerStart(lua_State* L, LuaScheduler* s) {
     CheckFunction(L, 1, "Start");
+    if (!CoroutineNesting::HasRoom()) return luaL_error(L, "Timer.Start: %s", CoroutineNesting::kTooDeep);
     const int nargs = lua_gettop(L) - 1;
     lua_State* co = lua_newthread(L);
     lua_insert(L, 1);  // keep the thread below its function and arguments
@@ -194,7 +196,11 @@ bool LuaScheduler::IsDue(double due, bool frames) const {
 }
 
 void LuaScheduler::Resume(lua_State* co, int nargs) {
-    const int status = lua_resume(co, nargs);
+    int status;
+    {
+        CoroutineNesting::Scope nested;
+        status = lua_resume(co, nargs);
+    }
     if (status == 0 || status == LUA_YIELD) {
         if (status == 0) lua_settop(co, 0);
         return;

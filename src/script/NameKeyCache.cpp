@@ -1,14 +1,33 @@
 #include "script/NameKeyCache.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace script {
 
 namespace {
-// Names are short: an inline loop beats a call into the library here.
+template <typename Word>
+Word Load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Names are short: a few word compares (the last one overlapping) beat a
+// call into the library and a byte loop here.
 bool SameName(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    const size_t n = b.size();
+    if (a.size() != n) return false;
     const char* p = a.data();
     const char* q = b.data();
-    for (size_t i = 0; i < b.size(); ++i) {
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (Load<uint64_t>(p + i) != Load<uint64_t>(q + i)) return false;
+        }
+        return Load<uint64_t>(p + n - 8) == Load<uint64_t>(q + n - 8);
+    }
+    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i) {
         if (p[i] != q[i]) return false;
     }
     return true;

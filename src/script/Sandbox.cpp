@@ -1,7 +1,10 @@
 #include "script/Sandbox.h"
 
+#include "script/CoroutineNesting.h"
+#include "script/Function.h"
 #include "script/StackGuard.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace script {
@@ -112,6 +115,105 @@ void ConfineDebug(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// coroutine.resume and coroutine.wrap, counted (CoroutineNesting). Their
+// outcomes are LuaJIT's: resume answers false and a message for a coroutine
+// it cannot resume and for an error inside it, wrap raises those; a
+// resume past the nesting limit is refused the same way.
+
+// Resumes co with the top nargs values of L. Pushes the values co yielded
+// or returned and returns their count; or pushes co's error value and
+// returns kRaised, or a message why co was not resumed and returns kRefused.
+constexpr int kRaised = -1;
+// On a thread with a small stack the C frames may run out before the count.
+bool NearStackFloor() {
+    static thread_local const uintptr_t floor = detail::StackFloor();
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < floor;
+}
+constexpr int kRefused = -2;
+int ResumeFrom(lua_State* L, lua_State* co, int nargs) {
+    lua_Debug ar;
+    const char* refusal = nullptr;
+    if (co == L || (lua_status(co) == 0 && lua_getstack(co, 0, &ar) > 0))
+        refusal = "cannot resume running coroutine";
+    else if (lua_status(co) > LUA_YIELD || (lua_status(co) == 0 && lua_gettop(co) == 0))
+        refusal = "cannot resume dead coroutine";
+    else if (!CoroutineNesting::HasRoom() || NearStackFloor())
+        refusal = CoroutineNesting::kTooDeep;
+    if (refusal) {
+        lua_pushstring(L, refusal);
+        return kRefused;
+    }
+    if (!lua_checkstack(co, nargs + LUA_MINSTACK)) {
+        lua_pushliteral(L, "too many arguments to resume");
+        return kRefused;
+    }
+    lua_xmove(L, co, nargs);
+    int status;
+    {
+        CoroutineNesting::Scope nested;
+        status = lua_resume(co, nargs);
+    }
+    if (status != 0 && status != LUA_YIELD) {
+        lua_xmove(co, L, 1);
+        return kRaised;
+    }
+    const int n = lua_gettop(co);
+    if (!lua_checkstack(L, n + LUA_MINSTACK)) {
+        lua_settop(co, 0);
+        lua_pushliteral(L, "too many results to resume");
+        return kRefused;
+    }
+    lua_xmove(co, L, n);
+    return n;
+}
+
+int CoResume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co, 1, "coroutine expected");
+    const int n = ResumeFrom(L, co, lua_gettop(L) - 1);
+    lua_pushboolean(L, n >= 0);
+    if (n < 0) {
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_insert(L, -(n + 1));
+    return n + 1;
+}
+
+int CoWrapped(lua_State* L) {
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    const int n = ResumeFrom(L, co, lua_gettop(L));
+    if (n >= 0) return n;
+    if (n == kRefused) {  // an error raised inside co passes unchanged
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    return lua_error(L);
+}
+
+int CoWrap(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+    lua_pushcclosure(L, &CoWrapped, 1);
+    return 1;
+}
+
+void CountCoroutines(lua_State* L) {
+    lua_getglobal(L, "coroutine");  // the same table as package.loaded.coroutine
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcfunction(L, &CoResume);
+    lua_setfield(L, -2, "resume");
+    lua_pushcfunction(L, &CoWrap);
+    lua_setfield(L, -2, "wrap");
+    lua_pop(L, 1);
+}
+
 // load, loadstring, loadfile and dofile accept script text only: the
 // interpreter does not verify precompiled chunks, so a crafted one could
 // corrupt memory.
@@ -138,6 +240,7 @@ void ConfineLibraries(lua_State* L) {
     StackGuard guard(L);
     RemoveFfi(L);
     ConfineDebug(L);
+    CountCoroutines(L);
     TextChunksOnly(L);
 }
 

@@ -13,6 +13,9 @@
 //   debug.getmetatable     honours __metatable, like getmetatable
 //   debug.setmetatable     refuses a protected metatable, like setmetatable
 //   debug.getregistry      gone (it hands out every metatable of the binder)
+//   coroutine.resume,      count how deep coroutines are resumed inside one
+//   coroutine.wrap         another and refuse past the limit (see
+//                          CoroutineNesting.h); otherwise as LuaJIT's
 //
 // Everything else of the standard libraries stays as it is: traceback,
 // getinfo, getlocal, hooks, and upvalues and locals of Lua functions.

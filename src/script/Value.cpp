@@ -74,7 +74,7 @@ const Value::DictT& Value::AsDict() const {
 }
 
 // The caller makes room for one value; tables check for their own.
-void Value::Push(lua_State* L) const {
+void Value::PushOther(lua_State* L) const {
     switch (GetKind()) {
         case Kind::None:
             lua_pushnil(L);

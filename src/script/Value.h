@@ -85,7 +85,16 @@ public:
     template <typename T>
     const T* Get() const;
 
-    void Push(lua_State* L) const;
+    // Numbers, the most common arguments, are pushed in line.
+    void Push(lua_State* L) const {
+        if (const int64_t* i = std::get_if<int64_t>(&m_v)) {
+            lua_pushnumber(L, static_cast<lua_Number>(*i));
+        } else if (const double* d = std::get_if<double>(&m_v)) {
+            lua_pushnumber(L, *d);
+        } else {
+            PushOther(L);
+        }
+    }
     static Value FromLua(lua_State* L, int idx);
     // A short text for logs.
     std::string Describe() const;
@@ -99,6 +108,8 @@ private:
         const void* Ptr() const override { return &value; }
         T value;
     };
+
+    void PushOther(lua_State* L) const;
 
     std::variant<std::monostate, bool, int64_t, double, std::string, engine::Ref<engine::Object>, LuaRef,
                  std::shared_ptr<const ArrayT>, std::shared_ptr<const DictT>, std::shared_ptr<const Boxed>>

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "script/Class.h"
+#include "script/CoroutineNesting.h"
 #include "script/LuaServer.h"
 #include "support/EngineHarness.h"
 
@@ -403,6 +404,57 @@ TEST_F(LuaServerTest, RecursionThroughBoundCodeEndsInALuaErrorNotACrash) {
     bool refused = false;
     for (const std::string& e : errors) refused |= e.find("calls nest too deep") != std::string::npos;
     EXPECT_TRUE(refused) << (errors.empty() ? "no error" : errors.front());
+}
+
+// A script that resumes a new coroutine inside each coroutine, without end:
+// each level holds a Lua stack and a C frame, so it ran until memory (or the
+// C stack) gave out. Every way of resuming is refused past the limit with a
+// Lua error; afterwards the state works as before.
+TEST_F(LuaServerTest, CoroutinesNestedWithoutEndStopAtTheLimit) {
+    using script::CoroutineNesting;
+    struct Case {
+        const char* what;
+        const char* code;  // sets `depth` to the deepest level reached
+    };
+    const Case cases[] = {
+        {"coroutine.resume",
+         "depth = 0 local function f(level) depth = level "
+         "  local ok, e = coroutine.resume(coroutine.create(f), level + 1) if not ok then error(e, 0) end end "
+         "f(0)"},
+        {"coroutine.wrap", "depth = 0 local function f(level) depth = level coroutine.wrap(f)(level + 1) end f(0)"},
+        {"Timer.Start", "depth = 0 local function f(level) depth = level Timer.Start(f, level + 1) end f(0)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        const bool ok = Run("nest" + std::to_string(++n), c.code);
+        EXPECT_EQ(Num("depth"), CoroutineNesting::kMaxNesting);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(CoroutineNesting::kTooDeep), std::string::npos) << errors[0];
+        // Timer.Start reports the innermost coroutine's error and the chunk returns.
+        EXPECT_EQ(ok, std::string(c.what) == "Timer.Start");
+        EXPECT_EQ(CoroutineNesting::Depth(), 0);
+    }
+    errors.clear();
+    // Short of the limit, and the ordinary outcomes of resume and wrap.
+    EXPECT_TRUE(Run("after",
+                    "local function f(level) if level < 900 then coroutine.wrap(f)(level + 1) end depth = level end "
+                    "f(0) assert(depth == 0) "
+                    "local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end) "
+                    "local r = {coroutine.resume(co, 1, 2)} assert(r[1] == true and r[2] == 3 and #r == 2) "
+                    "r = {coroutine.resume(co, 5)} assert(r[1] == true and r[2] == 10) "
+                    "r = {coroutine.resume(co)} assert(r[1] == false and r[2] == 'cannot resume dead coroutine') "
+                    "local me me = coroutine.create(function() return coroutine.resume(me) end) "
+                    "r = {coroutine.resume(me)} "
+                    "assert(r[2] == false and r[3] == 'cannot resume running coroutine', tostring(r[3])) "
+                    "local t = {} local w = coroutine.wrap(function() error(t) end) "
+                    "local ok, e = pcall(w) assert(not ok and e == t) "
+                    "w = coroutine.wrap(function() error('x') end) ok, e = pcall(w) assert(e:find(':1: x$'), e) "
+                    "ok, e = pcall(w) assert(e == 'cannot resume dead coroutine', e) "
+                    "ok, e = pcall(coroutine.resume, 5) assert(e:find('coroutine expected'), e) "
+                    "ok, e = pcall(coroutine.wrap, 5) assert(e:find('function expected'), e)"))
+        << (errors.empty() ? "" : errors.front());
 }
 
 }  // namespace

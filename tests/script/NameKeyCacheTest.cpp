@@ -139,3 +139,27 @@ TEST_F(NameKeyCacheTest, StartsAgainForANewState) {
 }
 
 }  // namespace
+
+// Names of one length that differ in a single byte, at every position, are
+// told apart (the cache compares names a word at a time).
+TEST_F(NameKeyCacheTest, NamesDifferingInOneByteStayApart) {
+    std::vector<std::string> names;
+    for (size_t len : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+        names.push_back(std::string(len, 'a'));
+        for (size_t at = 0; at < len; ++at) {
+            std::string n(len, 'a');
+            n[at] = 'b';
+            names.push_back(n);
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        Run((names[i] + " = function() return " + std::to_string(i) + " end").c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(cache.Push(L, names[i]), script::Lookup::Found) << names[i];
+            lua_call(L, 0, 1);
+            EXPECT_EQ(lua_tointeger(L, -1), static_cast<lua_Integer>(i)) << names[i];
+            lua_pop(L, 1);
+        }
+    }
+}

@@ -228,8 +228,30 @@ void CLuaManager::OnDestroy() {
 
 // ---------------------------------------------------------------- calls
 
+void CLuaManager::PushTraceback(lua_State* L) {
+    if (m_tracebackRef == LUA_NOREF || m_tracebackState != L) {
+        // A state set up without InitComplete: keep its handler from now on.
+        script::PushTracebackHandler(L);
+        lua_pushvalue(L, -1);
+        m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        m_tracebackState = L;
+    } else {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+    }
+}
+
+void CLuaManager::KeepFunction(lua_State* L) {
+    // The slot holds the function, so while it is valid no other object of
+    // that state can have its address.
+    const void* fn = lua_topointer(L, -1);
+    if (fn == m_luaFunKept && L == m_luaFunState && m_luaFun.IsValid()) return;
+    m_luaFun.Assign(L, -1);
+    m_luaFunKept = fn;
+    m_luaFunState = L;
+}
+
 bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
-                             script::ValueList* results) {
+                             script::ValueList* results, int handler) {
     if (!IsRunning()) {
         DB::LogWarning(kNoState);
         return false;
@@ -241,14 +263,9 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
     std::string message;
     try {
         if (!lua_checkstack(L, 8)) throw std::runtime_error("stack overflow (callFunction)");
-        if (m_tracebackRef == LUA_NOREF || m_tracebackState != L) {
-            // A state set up without InitComplete: keep its handler from now on.
-            script::PushTracebackHandler(L);
-            lua_pushvalue(L, -1);
-            m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
-            m_tracebackState = L;
-        } else {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+        if (handler == 0) {
+            PushTraceback(L);
+            handler = top + 1;
         }
         switch (m_nameKeys.Push(L, strFunction, &message, true)) {
             case script::Lookup::NotFound:
@@ -263,9 +280,9 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             case script::Lookup::Found: {
                 // The function is on top; its index is only needed for results.
                 const int fn = results ? lua_gettop(L) : 0;
-                if (keepFun) m_luaFun.Assign(L, -1);
+                if (keepFun) KeepFunction(L);
                 const int nargs = push ? push(L, context) : 0;
-                if (lua_pcall(L, nargs, results ? LUA_MULTRET : 0, top + 1) != 0) {
+                if (lua_pcall(L, nargs, results ? LUA_MULTRET : 0, handler) != 0) {
                     // A script error: reported with its stack to the error hook.
                     std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
                     lua_settop(L, top);
@@ -342,6 +359,14 @@ void CLuaManager::onUpdate() {
         m_len = 0;
         return;
     }
+    // One traceback handler serves the whole pass. The state stays open
+    // until the pass ends even when an event closes or replaces it (the
+    // loop then stops, or goes on with the new state and its own handler).
+    lua_State* const L = m_LuaState;
+    script::BusyScope busy(m_luaSvr->Life().get());
+    const int base = lua_gettop(L);
+    const bool shared = lua_checkstack(L, 1);
+    if (shared) PushTraceback(L);
     while (m_len > 0 && IsRunning()) {
         UILuaCall* rec = m_lstUILuaCall.front().get();
         // HandleEvent(id, argument), pushed straight from the record.
@@ -353,10 +378,11 @@ void CLuaManager::onUpdate() {
                 r->oParams.Push(L);
                 return 2;
             },
-            rec, true, nullptr);
+            rec, true, nullptr, shared&& m_LuaState == L ? base + 1 : 0);
         m_lstUILuaCallFree.push_back(std::move(m_lstUILuaCall.front()));
         m_lstUILuaCall.pop_front();
         --m_len;
     }
+    lua_settop(L, base);
     m_len = 0;
 }

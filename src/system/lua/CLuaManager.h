@@ -71,6 +71,11 @@ public:
     std::string EventStr = "HandleEvent";
     int32_t m_len = 0;
     script::LuaRef m_luaFun;
+    // What m_luaFun was last set to (function and state; only KeepFunction and
+    // the close paths write m_luaFun), so a call of the
+    // same function again skips rewriting its registry slot.
+    const void* m_luaFunKept = nullptr;
+    lua_State* m_luaFunState = nullptr;
 
     void OnDestroy() override;
 
@@ -96,7 +101,12 @@ public:
 private:
     // Common part of the direct calls: looks up, calls, logs the failures.
     // With `results`, the call's results are converted into it. False on
-    // any failure.
+    // any failure. handler: the stack index of the traceback handler when
+    // the caller pushed it for a run of calls; 0, pushed here.
     bool CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
-                    script::ValueList* results);
+                    script::ValueList* results, int handler = 0);
+    // m_luaFun = the function on top of L's stack.
+    void KeepFunction(lua_State* L);
+    // Pushes the state's traceback handler (made once per state).
+    void PushTraceback(lua_State* L);
 };

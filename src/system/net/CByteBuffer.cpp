@@ -382,8 +382,6 @@ void CByteBuffer::Flush() { CheckOpen(); }
 
 void CByteBuffer::BufferToString() const { CNet::CNetLog::Warning(ToHex(View())); }
 
-size_t CByteBuffer::GetCapacity() const { return m_capacity; }
-
 std::span<const uint8_t> CByteBuffer::View() const {
     CheckOpen();
     return {m_data.get(), m_length};

@@ -141,7 +141,7 @@ public:
         CheckOpen();
         return static_cast<int32_t>(m_length);
     }
-    size_t GetCapacity() const;
+    size_t GetCapacity() const { return m_capacity; }
     std::span<const uint8_t> View() const;
     bool IsReadOnly() const { return m_readOnly; }
     bool IsClosed() const { return m_closed; }

@@ -35,6 +35,14 @@ void CFrameCutter::Keep(const uint8_t* p, size_t n) {
 
 void CFrameCutter::KeepPending(const uint8_t* p, size_t n) { m_pending.assign(p, p + n); }
 
+CFrameCutter::Status CFrameCutter::StopAt(const uint8_t* p, size_t n) {
+    m_stop = false;
+    // p may point into m_pending itself (a stop while cutting kept bytes):
+    // Feed moved those out into its own copy first, so this cannot alias.
+    KeepPending(p, n);
+    return Status::Stopped;
+}
+
 void CFrameCutter::AfterCachedFrame() {
     m_cache.clear();
     if (m_cache.capacity() > kKeepCapacity) std::vector<uint8_t>().swap(m_cache);

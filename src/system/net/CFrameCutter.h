@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace CNet {
@@ -26,6 +27,7 @@ public:
     enum class Status {
         Ok,        // every complete frame handed out; an unfinished tail is kept
         TooLarge,  // a body length above the cap: the connection must close
+        Stopped,   // the callback asked to stop: the rest is kept uncut (Uncut) for a later call
     };
 
     explicit CFrameCutter(uint32_t maxBody = CMsgFrame::MAX_RECV_BODY);
@@ -34,6 +36,9 @@ public:
     // each complete frame; the body view lasts for the call only. When onFrame
     // throws, that frame counts as consumed, the rest of the piece is kept for
     // the next call and the exception propagates: the stream stays in step.
+    // onFrame may return bool: false stops the cut after that frame, and the
+    // bytes after it wait, uncut, for the next call (which may pass no new
+    // bytes), so a consumer with a budget can take a read part by part.
     template <typename OnFrame>
     Status Feed(std::span<const uint8_t> data, OnFrame&& onFrame);
 
@@ -42,6 +47,8 @@ public:
                         const std::function<void(std::shared_ptr<CDataPackage>)>& onPackage);
 
     size_t Buffered() const { return m_cache.size() + m_pending.size(); }
+    // Bytes kept whole, not yet cut: after a stop or a throwing callback.
+    size_t Uncut() const { return m_pending.size(); }
     bool Failed() const { return m_failed; }
     void Reset();
 
@@ -50,6 +57,7 @@ private:
     void Keep(const uint8_t* p, size_t n);          // the unfinished tail
     void KeepPending(const uint8_t* p, size_t n);   // what a throwing callback left unread
     void AfterCachedFrame();                        // empties the cache, trims a huge one
+    Status StopAt(const uint8_t* p, size_t n);      // keeps the rest uncut, Stopped
     // Completes the frame begun in an earlier piece from the front of p;
     // Ok with an empty cache when it was handed out, Ok with a non-empty
     // cache when the piece ran out first.
@@ -58,9 +66,24 @@ private:
 
     uint32_t m_maxBody;
     bool m_failed = false;
+    bool m_stop = false;             // FinishCached's frame asked to stop
     std::vector<uint8_t> m_cache;    // one unfinished frame, header first
-    std::vector<uint8_t> m_pending;  // unread bytes after a callback threw; cache is empty then
+    std::vector<uint8_t> m_pending;  // unread bytes after a stop or a throw; cache is empty then
 };
+
+namespace detail {
+// Calls onFrame; false when it returned false (a callback returning void never stops).
+template <typename OnFrame>
+[[gnu::always_inline]] inline bool CallFrame(OnFrame& onFrame, const CMsgFrame::RecvHeader& h,
+                                             std::span<const uint8_t> body) {
+    if constexpr (std::is_same_v<decltype(onFrame(h, body)), bool>) {
+        return onFrame(h, body);
+    } else {
+        onFrame(h, body);
+        return true;
+    }
+}
+}  // namespace detail
 
 // Flattened: the per-frame callback and what it calls are inlined into the
 // frame loop, which is the hot path of every receive.
@@ -83,6 +106,7 @@ template <typename OnFrame>
         if (st != Status::Ok || !m_cache.empty()) return st;
         p += used;
         n -= used;
+        if (m_stop) return StopAt(p, n);
     }
 
     while (n >= H) {
@@ -91,14 +115,17 @@ template <typename OnFrame>
         const size_t total = H + static_cast<size_t>(h.length);
         if (n < total) break;
         if (h.length >= CMsgFrame::LARGE_BODY) CMsgFrame::LogLargeRecv(h.msgId, h.length);
+        bool more;
         try {
-            onFrame(h, std::span<const uint8_t>(p + H, h.length));
+            more = detail::CallFrame(onFrame, h, std::span<const uint8_t>(p + H, h.length));
         } catch (...) {
             KeepPending(p + total, n - total);
             throw;
         }
         p += total;
         n -= total;
+        if (!more) [[unlikely]]
+            return StopAt(p, n);
     }
     Keep(p, n);
     return Status::Ok;
@@ -129,14 +156,16 @@ template <typename OnFrame>
     n -= take;
     if (m_cache.size() < total) return Status::Ok;
     if (h.length >= CMsgFrame::LARGE_BODY) CMsgFrame::LogLargeRecv(h.msgId, h.length);
+    bool more;
     try {
-        onFrame(h, std::span<const uint8_t>(m_cache.data() + H, h.length));
+        more = detail::CallFrame(onFrame, h, std::span<const uint8_t>(m_cache.data() + H, h.length));
     } catch (...) {
         AfterCachedFrame();
         KeepPending(p, n);
         throw;
     }
     AfterCachedFrame();
+    m_stop = !more;
     used = given - n;
     return Status::Ok;
 }

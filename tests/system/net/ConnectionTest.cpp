@@ -183,14 +183,15 @@ TEST_F(ConnectionTest, BurstOf25IsDeliveredTenTenFive) {
 // A server that floods small frames while the scripts take ten a frame:
 // above the cap the connection stops reading (the server's sends back up),
 // and once the scripts catch up everything arrives, in order, with the frame
-// sent after the flood last. The backlog never passes the cap by more than
-// the frame a receive completes.
+// sent after the flood last. The backlog, each frame counted at the memory
+// it holds (not its 108 wire bytes), never passes the cap by more than the
+// one frame that reached it.
 TEST_F(ConnectionTest, FloodAboveTheReceiveCapPausesReadingAndLosesNothing) {
     NetLogCapture log;
     constexpr size_t kCap = 16 * 1024;
     constexpr uint32_t kFrames = 6000;  // 648,000 bytes, forty times the cap
     constexpr uint32_t kBody = 96;
-    constexpr size_t kFrameBytes = 12 + kBody;
+    constexpr size_t kOneFrame = CNet::CRecvQueues::Footprint(2 * kBody);  // a pooled buffer grows by doubling
     CNet::CSocket::SetDefaultRecvCap(kCap);
     const int c = Connect("127.0.0.1", GamePort());
     auto s = monitor->GetSocketByAddr(std::string("127.0.0.1"), GamePort());
@@ -211,11 +212,14 @@ TEST_F(ConnectionTest, FloodAboveTheReceiveCapPausesReadingAndLosesNothing) {
     ASSERT_TRUE(WaitFor([&] { return s->ReceivePaused(); }, std::chrono::seconds(20)));
     const size_t held = s->Backlog();
     EXPECT_GE(held, kCap);
-    EXPECT_LT(held, kCap + kFrameBytes);
+    EXPECT_LT(held, kCap + kOneFrame);
+    EXPECT_LE(s->UncutBytes(), kCap / 8);
     const uint64_t passes = monitor->PassCount();
     ASSERT_TRUE(WaitFor([&] { return monitor->PassCount() >= passes + 3; }));
     EXPECT_EQ(s->Backlog(), held) << "nothing read while paused";
-    EXPECT_EQ(monitor->PendingEntries(), held / kFrameBytes);
+    const size_t entries = monitor->PendingEntries();
+    EXPECT_GE(held, entries * CNet::CRecvQueues::Footprint(kBody));
+    EXPECT_LE(held, entries * kOneFrame);
     EXPECT_EQ(log.Count("CNetMonitor receive paused: "), 1u) << "said once, not every pass";
 
     ASSERT_TRUE(WaitFor(
@@ -234,7 +238,7 @@ TEST_F(ConnectionTest, FloodAboveTheReceiveCapPausesReadingAndLosesNothing) {
         for (uint32_t k = 0; k < kBody; ++k) ASSERT_EQ(d.body[k], uint8_t(i + k)) << i << " " << k;
     }
     EXPECT_EQ(delivered.back().body, std::vector<uint8_t>{0xEE});
-    EXPECT_LT(s->PeakBacklog(), kCap + kFrameBytes);
+    EXPECT_LT(s->PeakBacklog(), kCap + kOneFrame);
     EXPECT_EQ(s->Backlog(), 0u);
     EXPECT_FALSE(s->ReceivePaused());
     const size_t paused = log.Count("CNetMonitor receive paused: ");

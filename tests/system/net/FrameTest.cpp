@@ -420,3 +420,62 @@ TEST_F(FrameTest, SeededRandomStreamsAgreeWithTheReference) {
         }
     }
 }
+
+// A receiver with a budget stops the cut part-way through a piece: the rest
+// waits uncut, the next call (with or without new bytes) goes on from there,
+// and the frames come out exactly as the reference cuts them, in order, none
+// twice. Random stops, random pieces, frames straddling pieces.
+TEST_F(FrameTest, StoppingReceiverTakesAPieceInParts) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 300; ++round) {
+        Bytes stream;
+        const int frames = 1 + static_cast<int>(rng() % 30);
+        for (int i = 0; i < frames; ++i) {
+            Bytes body(rng() % 40);
+            for (auto& b : body) b = static_cast<uint8_t>(rng());
+            const Bytes f = RecvFrame(static_cast<uint32_t>(i), rng(), body);
+            stream.insert(stream.end(), f.begin(), f.end());
+        }
+        ReferenceCutter ref{CMsgFrame::MAX_RECV_BODY};
+        ref.Feed(stream);
+
+        CFrameCutter cutter;
+        std::vector<Frame> got;
+        const unsigned stopOneIn = 1 + rng() % 4;
+        auto onFrame = [&](const CMsgFrame::RecvHeader& h, std::span<const uint8_t> body) {
+            got.push_back({h.serial, h.msgId, Bytes(body.begin(), body.end())});
+            return rng() % stopOneIn != 0;
+        };
+        size_t stops = 0;
+        for (auto piece : RandomPieces(stream, rng, 1 + rng() % 200)) {
+            auto st = cutter.Feed(piece, onFrame);
+            // Drain what a stop kept, sometimes only when the next piece comes.
+            while (st == CFrameCutter::Status::Stopped && rng() % 2) {
+                ++stops;
+                st = cutter.Feed({}, onFrame);
+            }
+            ASSERT_NE(st, CFrameCutter::Status::TooLarge);
+        }
+        while (cutter.Feed({}, onFrame) == CFrameCutter::Status::Stopped) ++stops;
+        ASSERT_EQ(got, ref.frames) << "round " << round;
+        EXPECT_EQ(cutter.Uncut(), 0u);
+        EXPECT_EQ(cutter.Buffered(), 0u);
+        if (stopOneIn == 1) {
+            EXPECT_GT(stops, 0u);
+        }
+    }
+    {  // the rest after a stop is exactly the bytes after the stopping frame
+        const Bytes a = RecvFrame(1, 1, {1, 2}), b = RecvFrame(2, 2, {3});
+        const Bytes stream = Concat({a, b, Bytes(b.begin(), b.begin() + 5)});
+        CFrameCutter cutter;
+        int seen = 0;
+        auto stopFirst = [&](const CMsgFrame::RecvHeader&, std::span<const uint8_t>) { return ++seen > 1; };
+        EXPECT_EQ(cutter.Feed(stream, stopFirst), CFrameCutter::Status::Stopped);
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(cutter.Uncut(), b.size() + 5);
+        EXPECT_EQ(cutter.Feed({}, stopFirst), CFrameCutter::Status::Ok);
+        EXPECT_EQ(seen, 2);
+        EXPECT_EQ(cutter.Uncut(), 0u);
+        EXPECT_EQ(cutter.Buffered(), 5u) << "the unfinished tail waits as usual";
+    }
+}

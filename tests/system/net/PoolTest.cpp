@@ -1,9 +1,14 @@
 #include "system/net/CByteBufferPool.h"
+#include "system/net/CMsgFrame.h"
+#include "system/net/CNet/CRecvQueues.h"
 
 #include "NetLogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <deque>
 #include <set>
 #include <thread>
 
@@ -200,4 +205,64 @@ TEST_F(PoolTest, ConcurrentTakersNeverShareAnObject) {
     for (int t = 0; t < 3; ++t) threads.emplace_back(worker, t);
     for (auto& t : threads) t.join();
     EXPECT_EQ(faults.load(), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NET_HEAP_FIGURES 0  // the sanitizers' allocators keep their own books
+#else
+#define NET_HEAP_FIGURES 1
+#endif
+
+namespace {
+size_t HeapInUse() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+}  // namespace
+
+// The receive cap counts each queued frame at CRecvQueues::Footprint; the
+// allocator's own books say what received frames really hold, taken from
+// the pool and queued as the network thread does it, then delivered back
+// into the pool: never more than the footprint, and not so much less that
+// the cap would be far below what it says.
+TEST_F(PoolTest, QueuedFramesHoldNoMoreHeapThanTheirFootprint) {
+    if (!NET_HEAP_FIGURES) GTEST_SKIP() << "heap figures need the plain allocator";
+    constexpr size_t kFrames = 20000;
+    for (size_t body : {size_t(0), size_t(1), size_t(24), size_t(96), size_t(200), size_t(1000), size_t(5000)}) {
+        SCOPED_TRACE(body);
+        CByteBufferPool::ClearInstance();
+        const std::vector<uint8_t> bytes(body, 0x5A);
+        const size_t before = HeapInUse();
+        size_t footprint = 0, most = 0;
+        {
+            CNet::CRecvQueues queues;
+            std::vector<CNet::CRecvQueues::Entry> batch;
+            std::vector<std::shared_ptr<CDataPackage>> stock;
+            for (size_t i = 0; i < kFrames;) {
+                stock.clear();
+                Pool()->popDps(256, stock);
+                for (size_t k = 0; k < stock.size() && i < kFrames; ++k, ++i) {
+                    auto pkg = std::move(stock[k]);
+                    CNet::CMsgFrame::FillPackage(*pkg, {uint32_t(i), 1000, uint32_t(body)}, bytes);
+                    footprint = CNet::CRecvQueues::Footprint(pkg->GetCapacity());
+                    batch.push_back({CNet::MSG, std::move(pkg), 1, uint32_t(footprint)});
+                    if (batch.size() == 1024) queues.AppendAll(batch);
+                }
+            }
+            queues.AppendAll(batch);
+            std::vector<CNet::CRecvQueues::Entry>().swap(batch);
+            std::vector<std::shared_ptr<CDataPackage>>().swap(stock);
+            EXPECT_EQ(queues.Backlog(1), kFrames * footprint);
+            most = HeapInUse() - before;
+            for (int round = 0; round < 2; ++round) {
+                CNet::CRecvQueues::Entry e;
+                while (queues.TakeOne(e)) Pool()->pushDp(std::move(e.package));
+                queues.FlipWhenReadEmpty();
+            }
+            EXPECT_EQ(Pool()->PackageCount(), kFrames);  // whole refills of 100, every package used
+            most = std::max(most, HeapInUse() - before);
+        }
+        EXPECT_LE(most, kFrames * footprint);
+        EXPECT_GE(most, kFrames * footprint * 2 / 3);
+    }
 }

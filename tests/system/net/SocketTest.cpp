@@ -420,4 +420,64 @@ TEST_F(SocketTest, CloseAllWithLoseRaisesItOnce) {
     EXPECT_EQ(s->GetErrMsg(), "Connection Closed");
 }
 
+// A receive that reaches the cap stops cutting part-way: the rest of what
+// it read waits uncut, nothing more is read while paused, and once the
+// backlog is taken the rest is cut first, so every frame arrives once and in
+// order. A close that keeps undelivered entries (the peer went away) cuts
+// that rest too, ahead of its LOSE entry.
+TEST_F(SocketTest, ReceiveStoppedAtTheCapKeepsTheRestInOrder) {
+    constexpr size_t kCap = 4096;
+    constexpr uint32_t kFrames = 120;
+    constexpr size_t kFrameBytes = 12 + 96;
+    constexpr size_t kOneFrame = CNet::CRecvQueues::Footprint(2 * 96);  // a pooled buffer grows by doubling
+    std::string stream;
+    for (uint32_t i = 0; i < kFrames; ++i) stream += FrameHex(i, 1000, std::string(192, 'a'));
+    auto pausedAfterReading = [&](const std::shared_ptr<CSocket>& s, size_t& read) {
+        return WaitFor([&] {
+            if (s->UncutBytes() > 0 || s->PollRead()) read += size_t(std::max(0, s->BeginReceiveBuffer().bytes));
+            return s->ReceivePaused();
+        });
+    };
+    for (bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed while paused" : "drained");
+        auto s = NewSocket();
+        s->SetRecvCap(kCap);
+        const int conn = Open(s);
+        TakeAll();
+        SendRaw(conn, stream);
+        size_t read = 0;
+        ASSERT_TRUE(pausedAfterReading(s, read));
+        EXPECT_GT(s->UncutBytes(), 0u) << "the cut stopped inside a read";
+        EXPECT_LE(s->UncutBytes(), kCap / 8);
+        const size_t held = s->Backlog();
+        EXPECT_GE(held, kCap);
+        EXPECT_LT(held, kCap + kOneFrame);
+        EXPECT_EQ(s->BeginReceiveBuffer().kind, Kind::Paused);
+        EXPECT_EQ(s->Backlog(), held) << "nothing read or cut while paused";
+
+        std::vector<CNet::CRecvQueues::Entry> got;
+        if (closeEarly) {
+            s->CloseAll(true, CSocket::Undelivered::Keep);
+            got = TakeAll();
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got.back().key, CNet::LOSE);
+            got.pop_back();
+            EXPECT_EQ(got.size(), read / kFrameBytes) << "every whole frame read is queued";
+        } else {
+            ASSERT_TRUE(WaitFor([&] {
+                for (auto& e : TakeAll()) got.push_back(std::move(e));
+                if (s->UncutBytes() > 0 || s->PollRead()) s->BeginReceiveBuffer();
+                return got.size() >= kFrames;
+            }));
+            EXPECT_EQ(got.size(), size_t(kFrames));
+            EXPECT_LT(s->PeakBacklog(), kCap + kOneFrame);
+        }
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].key, CNet::MSG) << i;
+            ASSERT_EQ(got[i].package->serialno, i);
+            ASSERT_EQ(Bytes(*got[i].package), std::vector<uint8_t>(96, 0xAA)) << i;
+        }
+    }
+}
+
 }  // namespace

@@ -377,7 +377,7 @@ void CConnectionMonitor::RunPass(std::vector<std::shared_ptr<CSocket>>& closeLis
                         closeList.push_back(s);
                         break;
                     }
-                    if (s->PollRead()) {
+                    if (s->UncutBytes() > 0 || s->PollRead()) {
                         auto r = s->BeginReceiveBuffer();
                         using Kind = CSocket::ReceiveOutcome::Kind;
                         // The peer's orderly close or a refused frame finishes the

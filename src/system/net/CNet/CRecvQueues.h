@@ -10,13 +10,15 @@
 // Each entry remembers which connection raised it, so that closing one
 // connection discards only its own undelivered entries: the messages of the
 // other live connections still reach the scripts. The queues also keep each
-// connection's backlog, the received bytes of its entries not yet taken, so
-// the connection can stop reading while the scripts are behind.
+// connection's backlog, the memory its entries not yet taken hold (see
+// Footprint), so the connection can stop reading while the scripts are
+// behind.
 //
 // Lock order: a connection's lock, then this lock, then the pool's lock.
 
 #include "system/net/CDataPackage.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,8 +35,20 @@ public:
         int32_t key = 0;
         std::shared_ptr<CDataPackage> package;
         uint64_t owner = 0;  // id of the connection that raised it
-        uint32_t bytes = 0;  // received bytes it stands for (frame header and body), counted in the backlog
+        uint32_t bytes = 0;  // memory it holds (Footprint), counted in the backlog
     };
+
+    // The heap an entry for a package with a body buffer of bodyCapacity
+    // bytes holds while it waits, and once delivered back in the pool: the
+    // package with its shared count, its body buffer, the queue slot and the
+    // pool slot, and the send buffer a pool refill makes beside each package
+    // (the pool keeps both kinds), each heap block with the allocator's
+    // header and rounding. Counting this rather than the frame's bytes makes
+    // the cap bound real memory: a 108-byte frame holds about four times that.
+    static constexpr size_t Footprint(size_t bodyCapacity) {
+        return HeapBlock(kSharedCount + sizeof(CDataPackage)) + HeapBlock(bodyCapacity) + kQueueSlot + kPoolSlot +
+               HeapBlock(kSharedCount + sizeof(CByteBuffer)) + kPoolSlot;
+    }
 
     CRecvQueues() = default;
     ~CRecvQueues();
@@ -62,6 +76,17 @@ public:
     void Forget(uint64_t owner);
 
 private:
+    // A heap block of n bytes: a size word in front, 16-byte steps, 32 at least.
+    static constexpr size_t HeapBlock(size_t n) {
+        return n == 0 ? 0 : std::max<size_t>(32, (n + 8 + 15) & ~size_t(15));
+    }
+    // The shared count make_shared puts in front of the package.
+    static constexpr size_t kSharedCount = 2 * sizeof(void*);
+    // A queue slot, and the share of the queue's block and map it stands for.
+    static constexpr size_t kQueueSlot = sizeof(Entry) + sizeof(Entry) / 8;
+    // A slot of the pool's stack, which doubles as it grows.
+    static constexpr size_t kPoolSlot = 2 * sizeof(std::shared_ptr<CDataPackage>);
+
     std::deque<Entry>& ReadQueueLocked();
     std::deque<Entry>& WriteQueueLocked();
     void SettleLocked(const Entry& taken);

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <span>
 #include <sys/socket.h>
@@ -25,6 +27,8 @@ std::atomic<uint64_t> g_nextId{1};
 std::atomic<size_t> g_defaultRecvCap{CSocket::DEFAULT_RECV_CAP};
 
 constexpr int kSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+// One receive takes at most this share of the cap (see RecvCap).
+constexpr size_t kReadShare = 8;
 
 short PollNow(int fd, short events) {
     if (fd < 0) return 0;
@@ -164,23 +168,59 @@ SOCKET_STATE CSocket::IsConnected() {
     return GetState();
 }
 
+bool CSocket::PauseAt(size_t held) {
+    m_recvPaused.store(true);
+    CNetLog::Warning("CNetMonitor receive paused: " + std::to_string(held) + " bytes undelivered, cap " +
+                     std::to_string(m_recvCap) + ", " + addressConnect + " " + std::to_string(port));
+    return true;
+}
+
+size_t CSocket::UncutBytes() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_cutter.Uncut();
+}
+
 CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
     using Kind = ReceiveOutcome::Kind;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_fd < 0) return {Kind::Closed};
-    const size_t backlog = m_queues->Backlog(m_id);
+    size_t backlog = m_queues->Backlog(m_id);
+    const size_t held = backlog + m_cutter.Uncut();
     if (m_recvPaused.load()) {
-        if (backlog > m_recvCap / 2) return {Kind::Paused};
+        if (held > m_recvCap / 2) return {Kind::Paused};
         m_recvPaused.store(false);
-        CNetLog::Warning("CNetMonitor receive resumed: " + std::to_string(backlog) + " bytes undelivered, cap " +
+        CNetLog::Warning("CNetMonitor receive resumed: " + std::to_string(held) + " bytes undelivered, cap " +
                          std::to_string(m_recvCap) + ", " + addressConnect + " " + std::to_string(port));
-    } else if (backlog >= m_recvCap) {
-        m_recvPaused.store(true);
-        CNetLog::Warning("CNetMonitor receive paused: " + std::to_string(backlog) + " bytes undelivered, cap " +
-                         std::to_string(m_recvCap) + ", " + addressConnect + " " + std::to_string(port));
+    } else if (held >= m_recvCap) {
+        PauseAt(held);
         return {Kind::Paused};
     }
-    const size_t room = std::min(static_cast<size_t>(RECV_BUFF_SIZE), m_recvCap - backlog);
+    CFrameCutter::Status status = CFrameCutter::Status::Ok;
+    auto cut = [&](std::span<const uint8_t> bytes) -> std::optional<ReceiveOutcome> {
+        try {
+            status = CutFrames(bytes, backlog, m_recvCap);
+        } catch (const std::exception& e) {
+            return ReceiveOutcome{Kind::Fault, recvlen, {}, e.what()};
+        }
+        if (status == CFrameCutter::Status::TooLarge) {
+            // The cutter has logged the refused length; the stream cannot be
+            // followed past it.
+            m_connected.store(false);
+            return ReceiveOutcome{Kind::Refused, recvlen};
+        }
+        return std::nullopt;
+    };
+    // What an earlier receive left uncut goes first; nothing new is read
+    // until it is all queued, so a close of the peer seen by the read
+    // comes after every frame it sent.
+    if (m_cutter.Uncut() > 0) {
+        recvlen = 0;
+        if (auto failed = cut({})) return *failed;
+        if (status == CFrameCutter::Status::Stopped) return {Kind::Received, 0};
+        backlog = m_queues->Backlog(m_id);
+        if (backlog >= m_recvCap) return {Kind::Received, 0};
+    }
+    const size_t room = std::min({static_cast<size_t>(RECV_BUFF_SIZE), m_recvCap / kReadShare, m_recvCap - backlog});
     ssize_t n;
     do {
         n = ::recv(m_fd, m_recvBuffer.get(), room, MSG_DONTWAIT);
@@ -194,18 +234,7 @@ CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
     }
     recvlen = static_cast<int32_t>(n);
     if (n == 0) return {Kind::Closed};
-    CFrameCutter::Status status;
-    try {
-        status = CutFrames(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)));
-    } catch (const std::exception& e) {
-        return {Kind::Fault, recvlen, {}, e.what()};
-    }
-    if (status == CFrameCutter::Status::TooLarge) {
-        // The cutter has logged the refused length; the stream cannot be
-        // followed past it.
-        m_connected.store(false);
-        return {Kind::Refused, recvlen};
-    }
+    if (auto failed = cut(std::span<const uint8_t>(m_recvBuffer.get(), static_cast<size_t>(n)))) return *failed;
     return {Kind::Received, recvlen};
 }
 
@@ -214,7 +243,7 @@ CSocket::ReceiveOutcome CSocket::BeginReceiveBuffer() {
 // once per chunk, not once per frame. Entries keep their order; whatever
 // happens, the frames cut so far are queued and the packages not used go
 // back to the pool before this returns.
-CFrameCutter::Status CSocket::CutFrames(std::span<const uint8_t> bytes) {
+CFrameCutter::Status CSocket::CutFrames(std::span<const uint8_t> bytes, size_t backlog, size_t limit) {
     constexpr size_t kPackageChunk = 256;
     constexpr size_t kEntryBatch = 1024;
     auto pool = CByteBufferPool::getInstance();
@@ -236,9 +265,21 @@ CFrameCutter::Status CSocket::CutFrames(std::span<const uint8_t> bytes) {
         }
         std::shared_ptr<CDataPackage> pkg = std::move(m_stock[m_stockNext++]);
         CMsgFrame::FillPackage(*pkg, h, body);
-        m_batch.push_back({MSG, std::move(pkg), m_id, uint32_t(CMsgFrame::PACKET_HEADER_SIZE + body.size())});
+        const size_t held = CRecvQueues::Footprint(pkg->GetCapacity());
+        m_batch.push_back({MSG, std::move(pkg), m_id, uint32_t(std::min<size_t>(held, UINT32_MAX))});
         if (m_batch.size() >= kEntryBatch) m_queues->AppendAll(m_batch);
+        backlog += held;
+        return backlog < limit;
     });
+}
+
+void CSocket::CutRest() {
+    if (m_cutter.Uncut() == 0) return;
+    try {
+        CutFrames({}, 0, SIZE_MAX);
+    } catch (const std::exception& e) {
+        CNetLog::Error(std::string("CSocket CloseAll : ") + e.what());
+    }
 }
 
 bool CSocket::BeginSendData() {
@@ -280,11 +321,16 @@ void CSocket::CloseAll(bool sendLost, Undelivered undelivered) {
     m_closedAll = true;
     if (m_fd >= 0 && ::shutdown(m_fd, SHUT_RDWR) == 0) {
         ClearSendBuffer();
-        if (undelivered == Undelivered::Discard && m_everOpened) ClearRecvMessage();
+        if (undelivered == Undelivered::Discard && m_everOpened) {
+            ClearRecvMessage();
+            m_cutter.Reset();
+        }
     } else {
         int err = m_fd >= 0 ? errno : EBADF;
         CNetLog::Error(std::string("CSocket CloseAll : ") + std::strerror(err));
     }
+    // The frames it sent before it went still reach the scripts.
+    if (undelivered == Undelivered::Keep || !m_everOpened) CutRest();
     CloseHandle();
     SetState(CLOSED);
     if (sendLost) {

@@ -63,16 +63,20 @@ public:
 
     static constexpr int32_t RECV_BUFF_SIZE = 16777216;
 
-    // The receive cap: while the bytes of a connection's received frames not
-    // yet delivered (its backlog) reach the cap, it reads nothing, so the
-    // server's sends back up through TCP's flow control and nothing received
-    // is dropped; it reads again once the scripts have taken the backlog down
-    // to half the cap (so a steady flood pauses and resumes now and then, not
-    // on every pass). One receive takes at most what is left below the cap,
-    // so the backlog stays under the cap plus the one frame a receive may
-    // complete beyond it. The default applies to connections created later;
-    // the monitor sets a connection's own cap from the settings at connect
-    // time.
+    // The receive cap: while the memory a connection's received frames not
+    // yet delivered hold (its backlog: each entry's package, body buffer and
+    // queue and pool slots, CRecvQueues::Footprint) reaches the cap, it reads
+    // nothing, so the server's sends back up through TCP's flow control and
+    // nothing received is dropped; it reads again once the scripts have taken
+    // the backlog down to half the cap (so a steady flood pauses and resumes
+    // now and then, not on every pass). Cutting a receive stops at the frame
+    // that takes the backlog to the cap; the bytes after it are kept uncut
+    // and cut, in order, before anything new is read. So the backlog stays
+    // under the cap plus the one frame that reached it. One receive takes at
+    // most an eighth of the cap and what is left below it, so the receive
+    // buffer's used part and the bytes kept uncut stay small beside the cap.
+    // The default applies to connections created later; the monitor sets a
+    // connection's own cap from the settings at connect time.
     static constexpr size_t DEFAULT_RECV_CAP = size_t(8) << 20;
     static constexpr size_t MIN_RECV_CAP = 1024;
     // Returns the default before; values below MIN_RECV_CAP count as that.
@@ -133,6 +137,9 @@ public:
     size_t RecvCap() const { return m_recvCap; }
     size_t Backlog() const { return m_queues->Backlog(m_id); }
     size_t PeakBacklog() const { return m_queues->PeakBacklog(m_id); }
+    // Received bytes kept uncut since a receive reached the cap; the monitor
+    // calls BeginReceiveBuffer for them even when the socket has nothing new.
+    size_t UncutBytes() const;
     bool ReceivePaused() const { return m_recvPaused.load(); }
 
     SOCKET_STATE GetState() const { return m_state.load(); }
@@ -151,8 +158,13 @@ private:
     void SetState(SOCKET_STATE s) { m_state.store(s); }
     bool TimedOut() const;
     void FailConnect(int32_t code, const std::string& message);
-    // Cuts a received piece into MSG entries (network thread, under the lock).
-    CFrameCutter::Status CutFrames(std::span<const uint8_t> bytes);
+    // Cuts a received piece (after the bytes kept uncut) into MSG entries
+    // (network thread, under the lock), stopping once the backlog, which was
+    // backlog before, reaches limit.
+    CFrameCutter::Status CutFrames(std::span<const uint8_t> bytes, size_t backlog, size_t limit);
+    // What a stop left uncut into entries, with no limit (the connection closes).
+    void CutRest();
+    bool PauseAt(size_t held);  // logs and pauses; true
 
     const uint64_t m_id;
     const int m_family;

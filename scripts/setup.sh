@@ -14,7 +14,7 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libpixman-1-dev libre2-dev libicu-dev opencc fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 zip unzip xz-utils openssl curl clang-format
+  python3 python3-pil zip unzip xz-utils openssl curl clang-format
 )
 if [[ "$PRESET" == "fuzz" ]]; then
   PACKAGES+=(clang libclang-rt-14-dev libgmp-dev)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/ObjectDocument.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -44,6 +46,10 @@ private:
     bool ParsePayload(BundleObjectData& obj);
     bool CheckRefs(const BundleData& d);
     bool CheckRef(const BundleData& d, const json& ref, AssetKind kind, const std::string& what);
+    bool CollectLocalIds(const json& obj, int depth, const BundleData& d, std::set<int>& local, const std::string& who);
+    bool CheckFieldRefs(const json& obj, int depth, const BundleData& d, const std::set<int>& local,
+                        const std::string& who);
+    bool CheckValueRefs(const json& v, const BundleData& d, const std::set<int>& local, const std::string& what);
     bool EntryField(const json& doc, const char* key, std::string& name);
 
     zip_t* m_za;
@@ -51,6 +57,7 @@ private:
     std::string m_error;
     std::string m_mainKindName;
     uint64_t m_readTotal = 0;
+    std::set<int> m_localIds;  // ids of objects inside templates, all templates
 };
 
 bool Reader::IndexEntries() {
@@ -312,7 +319,83 @@ bool Reader::CheckRef(const BundleData& d, const json& ref, AssetKind kind, cons
     return true;
 }
 
+// Objects inside a template may carry an "id" for component fields to refer
+// to; such ids are unique in the whole bundle.
+bool Reader::CollectLocalIds(const json& obj, int depth, const BundleData& d, std::set<int>& local,
+                             const std::string& who) {
+    if (!obj.is_object()) return true;
+    if (depth > ObjectDocument::kMaxDepth) return Fail(who + ": objects nested too deep");
+    if (auto it = obj.find("id"); it != obj.end()) {
+        if (!it->is_number_integer()) return Fail(who + ": an object id is not an integer");
+        const int64_t id = it->get<int64_t>();
+        if (id <= 0 || id > INT32_MAX) return Fail(who + ": object id " + std::to_string(id) + " outside 1..2^31-1");
+        if (d.indexById.count(int(id)) || !m_localIds.insert(int(id)).second)
+            return Fail(who + ": duplicate id " + std::to_string(id));
+        local.insert(int(id));
+    }
+    if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array()) {
+        for (const auto& k : *kids) {
+            if (!CollectLocalIds(k, depth + 1, d, local, who)) return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::CheckValueRefs(const json& v, const BundleData& d, const std::set<int>& local, const std::string& what) {
+    if (IsRef(v)) {
+        const int64_t id = v["ref"].get<int64_t>();
+        const bool inRange = id > 0 && id <= INT32_MAX;
+        if (inRange && (local.count(int(id)) || d.indexById.count(int(id)))) return true;
+        if (inRange && m_localIds.count(int(id)))
+            return Fail(what + " refers to id " + std::to_string(id) + ", an object inside another template");
+        return Fail(what + " refers to id " + std::to_string(id) + ", which the bundle does not hold");
+    }
+    if (v.is_object() && v.contains("ref")) return Fail(what + " holds a \"ref\" that is not {\"ref\": id}");
+    if (v.is_array() || v.is_object()) {
+        for (const auto& item : v) {
+            if (!CheckValueRefs(item, d, local, what)) return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::CheckFieldRefs(const json& obj, int depth, const BundleData& d, const std::set<int>& local,
+                            const std::string& who) {
+    if (!obj.is_object()) return true;
+    auto n = obj.find("name");
+    const std::string name = n != obj.end() && n->is_string() ? n->get<std::string>() : "GameObject";
+    if (auto comps = obj.find("components"); comps != obj.end() && comps->is_array()) {
+        for (const auto& c : *comps) {
+            if (!c.is_object()) continue;
+            auto fields = c.find("fields");
+            if (fields == c.end() || !fields->is_object()) continue;
+            const std::string type = c.value("type", json()).is_string() ? c["type"].get<std::string>() : "?";
+            for (auto& [k, v] : fields->items()) {
+                if (!CheckValueRefs(v, d, local, who + ": field '" + k + "' of " + type + " on '" + name + "'"))
+                    return false;
+            }
+        }
+    }
+    if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array()) {
+        for (const auto& k : *kids) {
+            if (!CheckFieldRefs(k, depth + 1, d, local, who)) return false;
+        }
+    }
+    return true;
+}
+
 bool Reader::CheckRefs(const BundleData& d) {
+    std::vector<std::set<int>> locals(d.objects.size());
+    for (size_t i = 0; i < d.objects.size(); ++i) {
+        const BundleObjectData& o = d.objects[i];
+        if (o.kind != AssetKind::Template) continue;
+        if (!CollectLocalIds(o.doc["object"], 0, d, locals[i], "Template '" + o.name + "'")) return false;
+    }
+    for (size_t i = 0; i < d.objects.size(); ++i) {
+        const BundleObjectData& o = d.objects[i];
+        if (o.kind != AssetKind::Template) continue;
+        if (!CheckFieldRefs(o.doc["object"], 0, d, locals[i], "Template '" + o.name + "'")) return false;
+    }
     for (const BundleObjectData& o : d.objects) {
         if (o.kind != AssetKind::Material) continue;
         const std::string who = "Material '" + o.name + "'";

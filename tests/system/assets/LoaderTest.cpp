@@ -260,3 +260,28 @@ TEST_F(LoaderTest, LoadTxtBytesNeverReadsTheWorkingFolder) {
     resources.Write("luaScript/mod/a.txt", "shipped");
     EXPECT_EQ(facade->LoadTxtBytes("mod/a", ".lua"), "shipped");
 }
+
+TEST_F(LoaderTest, FileAddressesEscapeWhatTheRequestWouldDecode) {
+    // A folder and a name holding "%", "+", "#" and a blank: the address must
+    // name the very file, on each platform that prefixes "file://".
+    const std::string folder = writable.Path() + "/100%41 a#b+c";
+    engine::Application::SetPersistentDataPath(folder);
+    const std::string name = "ui_odd%41+x#1 y";
+    for (auto platform : {engine::RuntimePlatform::IPhonePlayer, engine::RuntimePlatform::Android}) {
+        engine::Application::SetPlatform(platform);
+        PutLocal(name, TemplateBundle(name));
+        const std::string path = CLoader::CLoaderPath::GetABPathPersis() + name + ".ab";
+        const std::string address = CLoader::CLoaderPath::FormatPrefix(path);
+        EXPECT_EQ(address.find(' '), std::string::npos) << address;
+        EXPECT_EQ(address.find('#'), std::string::npos) << address;
+        EXPECT_NE(address.find("100%2541%20a%23b%2Bc"), std::string::npos) << address;
+        answers.clear();
+        loader->ABLoadAsyn(name, Record(), LoadType::UI, false, false, {});
+        ASSERT_TRUE(Drain());
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(answers[0].obj) << log.Dump();
+        EXPECT_EQ(answers[0].obj->GetName(), name);
+        CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+    }
+}

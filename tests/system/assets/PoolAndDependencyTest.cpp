@@ -5,6 +5,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "system/assets/AssetsFixture.h"
+#include "system/assets/CLoader/CPoolManagerLooker.h"
 
 using namespace assetstest;
 using CLoader::CPoolManager;
@@ -38,6 +39,28 @@ TEST_F(PoolTest, IdleObjectsComeBackOldestFirstThenNone) {
     EXPECT_EQ(b->GetParentObject(), pool->UsingTransform()->GetGameObject());
     EXPECT_FALSE(pool->GetGameObject("efx_a"));
     EXPECT_EQ(pool->GetGameObjectPool().count("efx_a"), 0u);
+}
+
+TEST_F(PoolTest, LookerShowsThePoolsThemselvesAndComesBackAfterADestroy) {
+    using CLoader::CPoolManagerLooker;
+    CPoolManagerLooker::mInstance.reset();
+    CPoolManagerLooker* looker = CPoolManagerLooker::GetInstance();
+    ASSERT_NE(looker, nullptr);
+    EXPECT_EQ(looker->GetGameObject(), pool->PoolTransform()->GetGameObject());
+    EXPECT_EQ(CPoolManagerLooker::GetInstance(), looker);  // one while it lives
+    EXPECT_EQ(&looker->tempObjPool(), &pool->GetTempObjPool());
+    EXPECT_EQ(&looker->dontDestroyPool(), &pool->GetDontDestroyPool());
+    auto tex = engine::MakeRef<engine::Texture2D>("tu_a", 1, 1);
+    pool->CacheTempObj("tu_a", tex.get());
+    EXPECT_EQ(looker->tempObjPool().at("tu_a").raw(), tex.get());
+    EXPECT_TRUE(looker->dontDestroyPool().empty());
+
+    engine::GameObject::DestroyImmediate(looker);
+    CPoolManagerLooker* again = CPoolManagerLooker::GetInstance();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetGameObject()->GetName(), "CacheGoContainer");
+    EXPECT_EQ(again->GetGameObject()->GetComponents<CPoolManagerLooker>().size(), 1u);
+    CPoolManagerLooker::mInstance.reset();
 }
 
 TEST_F(PoolTest, ReplacingAnEntryLogsAndDestroysOnlySceneObjects) {

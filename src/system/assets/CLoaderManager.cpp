@@ -12,6 +12,7 @@
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/assets/CLoader/DependencyTable.h"
+#include "system/assets/CLoader/FilePresence.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 
@@ -25,10 +26,9 @@ namespace {
 
 bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
+// Asked per load and per dependency: answered from the folders' kept
+// listing of presence, not a file-status call each time.
+bool FileExists(const std::string& path) { return CLoader::FilePresence::Exists(path); }
 
 CLoader::LoadType TypeOf(const std::string& name) {
     if (StartsWith(name, "sce")) return CLoader::LoadType::Sce;

@@ -1,3 +1,4 @@
+#include "system/assets/CLoader/FilePresence.h"
 #include "system/assets/CLoader/CLoaderManager.h"
 
 #include <filesystem>
@@ -58,6 +59,7 @@ bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
         fs::remove(tmp, ec);
         return false;
     }
+    FilePresence::Changed(path);
     return true;
 }
 

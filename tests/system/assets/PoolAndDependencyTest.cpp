@@ -256,3 +256,37 @@ TEST_F(DependencyTest, ManagerFallsBackToTheShippedTable) {
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(deps->Table().size(), 2u);
 }
+
+TEST_F(DependencyTest, PresenceIsKeptUntilTheFolderChanges) {
+    using CLoader::FilePresence;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(writable.Path()) / "presence";
+    fs::create_directories(dir);
+    const std::string a = (dir / "a.ab").string(), b = (dir / "b.ab").string();
+    auto settle = [&] { fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::seconds(30)); };
+
+    // A folder that just changed is asked each time.
+    EXPECT_FALSE(FilePresence::Exists(b));
+    WriteAt(b, "x");
+    EXPECT_TRUE(FilePresence::Exists(b));
+
+    // A settled folder's answers are kept within the frame; an entry made
+    // by another writer is seen from the next frame on, one made by our own
+    // writers (Changed) at once.
+    settle();
+    Step();
+    EXPECT_FALSE(FilePresence::Exists(a));
+    WriteAt(a, "x");
+    EXPECT_FALSE(FilePresence::Exists(a));
+    Step();
+    EXPECT_TRUE(FilePresence::Exists(a));
+    settle();
+    Step();
+    EXPECT_TRUE(FilePresence::Exists(a));
+    fs::remove(a);
+    FilePresence::Changed(a);
+    EXPECT_FALSE(FilePresence::Exists(a));
+    // A folder, not a file, is not a bundle; a missing folder holds nothing.
+    EXPECT_FALSE(FilePresence::Exists(dir.string() + "/"));
+    EXPECT_FALSE(FilePresence::Exists((dir / "none" / "c.ab").string()));
+}

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/Time.h"
@@ -14,19 +16,47 @@ namespace {
 // Time stamps are taken from a coarse clock (a scheduler tick or worse on
 // some file systems): a change within this long of the last one may leave
 // the folder's time unchanged.
-constexpr int64_t kSettleNs = 200'000'000;
+constexpr int64_t kSettleNs = 2'000'000'000;
+
+// Looked up by string_view, so a question allocates nothing.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename V>
+using ByName = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
 struct Folder {
     bool known = false;  // answers below may be used
     bool exists = false;
     int64_t mtimeNs = 0;
     int checkedFrame = -1;
-    std::unordered_map<std::string, bool> answers;
+    ByName<bool> answers;
 };
 
-std::unordered_map<std::string, Folder>& Folders() {
-    static std::unordered_map<std::string, Folder> folders;
+ByName<Folder>& Folders() {
+    static ByName<Folder> folders;
     return folders;
+}
+
+// The folder asked last: questions come in runs on one or two folders.
+struct Last {
+    std::string dir;
+    Folder* folder = nullptr;
+};
+Last& LastFolder() {
+    static Last last;
+    return last;
+}
+
+Folder& FolderOf(std::string_view dir) {
+    Last& last = LastFolder();
+    if (last.folder && last.dir == dir) return *last.folder;
+    auto it = Folders().find(dir);
+    if (it == Folders().end()) it = Folders().emplace(std::string(dir), Folder{}).first;
+    last.dir.assign(dir);
+    last.folder = &it->second;
+    return it->second;
 }
 
 int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -38,11 +68,12 @@ bool StatRegular(const std::string& path) {
 
 // Brings the folder's kept answers up to date; false when they cannot be
 // trusted right now.
-bool Refresh(const std::string& dir, Folder& f) {
+bool Refresh(std::string_view dirView, Folder& f) {
     const int frame = engine::Time::GetFrameCount();
     if (f.known && f.checkedFrame == frame) return true;
+    const std::string dir = dirView.empty() ? std::string(".") : std::string(dirView);
     struct stat st;
-    const bool exists = ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+    const bool exists = ::stat(dir.c_str(), &st) == 0;
     const int64_t mtime = exists ? Ns(st.st_mtim) : 0;
     if (!f.known || exists != f.exists || mtime != f.mtimeNs) f.answers.clear();
     f.exists = exists;
@@ -61,25 +92,29 @@ bool Refresh(const std::string& dir, Folder& f) {
 
 bool FilePresence::Exists(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    Folder& f = Folders()[dir];
+    const std::string_view all(path);
+    const std::string_view dir = slash == std::string::npos ? std::string_view() : all.substr(0, slash + 1);
+    const std::string_view name = slash == std::string::npos ? all : all.substr(slash + 1);
+    Folder& f = FolderOf(dir);
     if (!Refresh(dir, f)) return StatRegular(path);
     if (!f.exists) return false;
     auto it = f.answers.find(name);
     if (it != f.answers.end()) return it->second;
     const bool found = StatRegular(path);
-    f.answers.emplace(name, found);
+    f.answers.emplace(std::string(name), found);
     return found;
 }
 
 void FilePresence::Changed(std::string_view path) {
     const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+    const std::string_view dir = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
     auto it = Folders().find(dir);
     if (it != Folders().end()) it->second.known = false;
 }
 
-void FilePresence::Clear() { Folders().clear(); }
+void FilePresence::Clear() {
+    Folders().clear();
+    LastFolder() = Last{};
+}
 
 }  // namespace CLoader

@@ -10,7 +10,7 @@ shift || true
 TARGETS=("$@")
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libluajit-5.1-dev libzip-dev liblzma-dev nlohmann-json3-dev
+  libluajit-5.1-dev libzip-dev libdeflate-dev liblzma-dev nlohmann-json3-dev
   libssl-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libpixman-1-dev libre2-dev libicu-dev opencc fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev

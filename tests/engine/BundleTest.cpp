@@ -412,6 +412,7 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         {"huge_size.ab", "more than allowed"},
         {"huge_texture.ab", "outside the allowed range"},
         {"short_pixels.ab", "pixel entry holds 100 bytes"},
+        {"corrupt_pixels.ab", "'data/2.pixels' is truncated or damaged (CRC error)"},
         {"dotdot.ab", "holds \"..\""},
         {"absolute.ab", "absolute"},
         {"backslash.ab", "backslash"},

@@ -132,6 +132,12 @@ def write(path, entries):
             z.writestr(name, data)
 
 
+def write_stored(path, entries):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+
+
 def hostile(d):
     os.makedirs(d, exist_ok=True)
     good = [("manifest.json", manifest(main={"id": 1, "kind": "Template"})), ("objects.json", objects(TEMPLATE))]
@@ -169,6 +175,15 @@ def hostile(d):
     struct.pack_into("<I", raw, cd + 24, 0xFFFFFF00)
     struct.pack_into("<I", raw, raw.rfind(b"PK\x03\x04") + 22, 0xFFFFFF00)
     open(os.path.join(d, "huge_size.ab"), "wb").write(bytes(raw))
+    # A stored pixel entry with one byte changed after writing: its CRC no
+    # longer matches.
+    pixels = bytes(range(16))
+    write_stored(os.path.join(d, "corrupt_pixels.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "X", "width": 2, "height": 2, "format": "RGBA32",
+                   "pixels": "data/2.pixels"})), ("data/2.pixels", pixels)])
+    raw = bytearray(open(os.path.join(d, "corrupt_pixels.ab"), "rb").read())
+    raw[raw.find(pixels) + 5] ^= 0xFF
+    open(os.path.join(d, "corrupt_pixels.ab"), "wb").write(bytes(raw))
     with open(os.path.join(d, "not_a_zip.ab"), "wb") as f:
         f.write(b"this is not a container at all")
 

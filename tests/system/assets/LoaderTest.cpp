@@ -2,6 +2,7 @@
 // made with the engine's writer.
 
 #include "system/assets/AssetsFixture.h"
+#include "system/assets/CLoader/RC4Blur.h"
 
 using namespace assetstest;
 using CLoader::LoadType;
@@ -284,4 +285,26 @@ TEST_F(LoaderTest, FileAddressesEscapeWhatTheRequestWouldDecode) {
         CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
         engine::AssetBundle::UnloadAllAssetBundles(true);
     }
+}
+
+TEST_F(LoaderTest, DisguisedShippedBundlesLoadFromAFolderWithABlank) {
+    // An iOS application folder often holds a blank; its address is escaped,
+    // and the disguised bundle must still be recognised and undisguised.
+    const std::string key = "testkey", name = "ui_secret";
+    engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
+    engine::Application::SetStreamingAssetsPath(readonly.Path() + "/My Game.app/Data/Raw");
+    loader->cryptoKeyIOS = key;
+    std::string bytes = TemplateBundle(name);
+    CLoader::RC4Blur::Apply(key, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    WriteAt(CLoader::CLoaderPath::GetABPathStreaming(false) + CLoader::CLoadBlur::EnblurFileName(name, key) + ".ab",
+            bytes);
+    loader->ABLoadAsyn(name, Record(), LoadType::UI, false, false, {});
+    ASSERT_TRUE(Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].obj) << log.Dump();
+    EXPECT_EQ(answers[0].obj->GetName(), name);
+    CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
+    Ref<engine::Object> sync = loader->ABLoadSync(name, false, false);
+    ASSERT_TRUE(sync) << log.Dump();
+    EXPECT_EQ(sync->GetName(), name);
 }

@@ -413,6 +413,7 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         {"huge_texture.ab", "outside the allowed range"},
         {"short_pixels.ab", "pixel entry holds 100 bytes"},
         {"corrupt_pixels.ab", "'data/2.pixels' is truncated or damaged (CRC error)"},
+        {"big_corrupt.ab", "'data/2.pixels' is truncated or damaged (CRC error)"},
         {"dotdot.ab", "holds \"..\""},
         {"absolute.ab", "absolute"},
         {"backslash.ab", "backslash"},
@@ -442,6 +443,19 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         EXPECT_NE(out.find("refused"), std::string::npos) << out;
     }
     EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/good.ab", &out), 0) << out;
+    // A large stored entry read straight from the file and from memory.
+    Ref<AssetBundle> big = AssetBundle::LoadFromFile(dir + "/big_pixels.ab");
+    ASSERT_TRUE(big) << log.Dump();
+    Ref<Texture2D> tex = big->GetMainAsset().As<Texture2D>();
+    ASSERT_TRUE(tex);
+    const size_t last = size_t(512) * 512 * 4 - 1;
+    EXPECT_EQ(tex->GetPixelData()[last], uint8_t((last * 7 + (last >> 9)) & 0xFF));
+    big->Unload(true);
+    Ref<AssetBundle> fromMemory = AssetBundle::LoadFromMemory(Slurp(dir + "/big_pixels.ab"));
+    ASSERT_TRUE(fromMemory) << log.Dump();
+    EXPECT_EQ(fromMemory->GetMainAsset().As<Texture2D>()->GetPixelData()[last],
+              uint8_t((last * 7 + (last >> 9)) & 0xFF));
+    fromMemory->Unload(true);
     // A refused bundle leaves nothing behind: the good one still loads.
     EXPECT_TRUE(AssetBundle::LoadFromFile(dir + "/good.ab"));
 }

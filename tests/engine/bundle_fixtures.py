@@ -184,6 +184,15 @@ def hostile(d):
     raw = bytearray(open(os.path.join(d, "corrupt_pixels.ab"), "rb").read())
     raw[raw.find(pixels) + 5] ^= 0xFF
     open(os.path.join(d, "corrupt_pixels.ab"), "wb").write(bytes(raw))
+    # A 1 MB stored pixel entry, whole and with one byte changed near its end.
+    big = bytes((i * 7 + (i >> 9)) & 0xFF for i in range(512 * 512 * 4))
+    big_entries = [("manifest.json", manifest(main={"id": 2, "kind": "Texture"})), ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "Big", "width": 512, "height": 512, "format": "RGBA32",
+                   "pixels": "data/2.pixels"})), ("data/2.pixels", big)]
+    write_stored(os.path.join(d, "big_pixels.ab"), big_entries)
+    raw = bytearray(open(os.path.join(d, "big_pixels.ab"), "rb").read())
+    raw[raw.find(big) + len(big) - 1000] ^= 0x01
+    open(os.path.join(d, "big_corrupt.ab"), "wb").write(bytes(raw))
     with open(os.path.join(d, "not_a_zip.ab"), "wb") as f:
         f.write(b"this is not a container at all")
 

@@ -214,6 +214,7 @@ std::vector<std::string> CLoaderManager::GetDependencyAssets(const std::string& 
         return {assetName};
     }
     std::vector<std::string> out;
+    out.reserve(it->second.deps.size() + 1);
     BundleFolders folders = Folders();
     auto add = [&](std::string_view name) {
         const std::string& ext = CLoader::CLoaderPath::EXTENSION_ASSET;

@@ -39,23 +39,28 @@ ByName<Folder>& Folders() {
     return folders;
 }
 
-// The folder asked last: questions come in runs on one or two folders.
-struct Last {
-    std::string dir;
-    Folder* folder = nullptr;
+// The folders asked last: questions alternate between the local and the
+// shipped folder.
+struct Recent {
+    std::string dir[2];
+    Folder* folder[2] = {nullptr, nullptr};
+    int next = 0;
 };
-Last& LastFolder() {
-    static Last last;
-    return last;
+Recent& RecentFolders() {
+    static Recent recent;
+    return recent;
 }
 
 Folder& FolderOf(std::string_view dir) {
-    Last& last = LastFolder();
-    if (last.folder && last.dir == dir) return *last.folder;
+    Recent& r = RecentFolders();
+    for (int i = 0; i < 2; ++i) {
+        if (r.folder[i] && r.dir[i] == dir) return *r.folder[i];
+    }
     auto it = Folders().find(dir);
     if (it == Folders().end()) it = Folders().emplace(std::string(dir), Folder{}).first;
-    last.dir.assign(dir);
-    last.folder = &it->second;
+    r.dir[r.next].assign(dir);
+    r.folder[r.next] = &it->second;
+    r.next ^= 1;
     return it->second;
 }
 
@@ -114,7 +119,7 @@ void FilePresence::Changed(std::string_view path) {
 
 void FilePresence::Clear() {
     Folders().clear();
-    LastFolder() = Last{};
+    RecentFolders() = Recent{};
 }
 
 }  // namespace CLoader

@@ -1,8 +1,10 @@
 // Asset lookups and the byte disguise, each beside its yardstick in the same run:
 //   CDefaultAssetManager::CheckAsset, 50,000-row catalogue, 10,000 queries
 //       vs  an unordered_map lookup plus one stat() per query
-//   CLoaderManager::GetDependencyAssets on a 1 MB table (kept after the first read)
-//       vs  a map lookup plus the same stat() calls (the table's, and two per bundle named)
+//   CLoaderManager::GetDependencyAssets on a 1 MB table (kept after the first read; file
+//       presence kept per folder while the folders do not change)
+//       vs  a map lookup plus the stat() calls of an unkept check (the table's, and two per
+//       bundle named)
 //   RC4 over 50 MB  vs  `openssl enc -rc4` (legacy provider) on the same bytes
 //   300 queued loads of small bundles, frames 2 ms apart: frames to drain (three a frame
 //       at best: 100) and main-thread time per frame and per load  vs  opening the same
@@ -177,6 +179,14 @@ void BM_GetDependencyAssets_1MB(benchmark::State& state) {
     Dir();
     const std::string path = CLoaderManager::DependencyTablePath();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << DependencyTableText();
+    // As on a device, the bundle folders were written long before this run:
+    // a folder changed in the last seconds is not trusted for kept answers.
+    for (const std::string& folder :
+         {CLoader::CLoaderPath::GetABPathPersis(), CLoader::CLoaderPath::GetABPathStreaming(false),
+          fs::path(path).parent_path().string() + "/"}) {
+        std::error_code ec;
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(1), ec);
+    }
     CLoaderManager facade;
     if (facade.GetDependencyAssets(kDepsKey).size() != 3) state.SkipWithError("table not read");
     auto t0 = std::chrono::steady_clock::now();

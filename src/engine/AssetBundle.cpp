@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/BundleCache.h"
+#include "engine/BundleRefs.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/JsonFields.h"
@@ -66,6 +67,27 @@ bool CheckComponentTypes(const json& obj, int depth, std::string& missing) {
     return true;
 }
 
+// Drops the component fields that hold references: they are set once every
+// object of the bundle exists.
+void StripRefFields(json& obj, int depth) {
+    if (!obj.is_object() || depth > ObjectDocument::kMaxDepth) return;
+    if (auto comps = obj.find("components"); comps != obj.end() && comps->is_array()) {
+        for (auto& c : *comps) {
+            auto f = c.is_object() ? c.find("fields") : c.end();
+            if (f == c.end() || !f->is_object()) continue;
+            for (auto it = f->begin(); it != f->end();) {
+                if (BundleRefs::HoldsRef(it.value()))
+                    it = f->erase(it);
+                else
+                    ++it;
+            }
+        }
+    }
+    if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array()) {
+        for (auto& k : *kids) StripRefFields(k, depth + 1);
+    }
+}
+
 Color ColorOf(const json& v) {
     Color c{1, 1, 1, 1};
     JsonFields::ReadColor(v, c);
@@ -87,9 +109,17 @@ Ref<Object> AssetBundle::BuildObject(BundleObjectData& o, const BundleData& data
                 error = "template '" + o.name + "' names the unknown component type '" + missing + "'";
                 return nullptr;
             }
-            Ref<GameObject> go = ObjectDocument::BuildTemplate(doc["object"], "bundle '" + GetName() + "'");
-            if (!go) {
-                error = "template '" + o.name + "' could not be built";
+            const json* built = &doc["object"];
+            json stripped;
+            if (BundleRefs::HoldsRef(*built)) {
+                stripped = *built;
+                StripRefFields(stripped, 0);
+                built = &stripped;
+            }
+            Ref<GameObject> go = ObjectDocument::BuildTemplate(*built, "bundle '" + GetName() + "'");
+            if (!go || !MapTemplate(doc["object"], go.get(), 0, o.name, error)) {
+                if (error.empty()) error = "template '" + o.name + "' could not be built";
+                if (go) GameObject::DestroyImmediate(go.get(), true);
                 return nullptr;
             }
             go->SetName(o.name);
@@ -175,6 +205,78 @@ Ref<Object> AssetBundle::BuildObject(BundleObjectData& o, const BundleData& data
     return nullptr;
 }
 
+// Pairs the template's document with the tree built from it: objects that
+// carry an id, and the component of each field that holds a reference.
+bool AssetBundle::MapTemplate(const json& node, GameObject* go, int depth, const std::string& templ,
+                              std::string& error) {
+    if (auto id = node.find("id"); id != node.end() && id->is_number_integer())
+        m_localObjects[m_localObjects.size() - 1][id->get<int>()] = go;
+    const auto& all = go->GetAllComponents();
+    size_t next = 0;
+    if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+        for (const auto& c : *comps) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+            const std::string type = c["type"].get<std::string>();
+            Component* comp = nullptr;
+            if (type == "Transform") {
+                comp = go->GetTransform();
+            } else {
+                while (next < all.size() && (!all[next].raw() || all[next].raw() == go->GetTransform() ||
+                                             all[next].raw()->GetTypeName() != type))
+                    ++next;
+                if (next < all.size()) comp = all[next++].raw();
+            }
+            auto f = c.find("fields");
+            if (f == c.end() || !f->is_object()) continue;
+            for (auto it = f->begin(); it != f->end(); ++it) {
+                if (!BundleRefs::HoldsRef(it.value())) continue;
+                const std::string where =
+                    "template '" + templ + "': field '" + it.key() + "' of " + type + " on '" + go->GetName() + "'";
+                if (!comp) {
+                    error = where + " has no component to set";
+                    return false;
+                }
+                m_refFields.push_back({Ref<Component>(comp), it.key(), &it.value(), where, m_localObjects.size() - 1});
+            }
+        }
+    }
+    if (auto kids = node.find("children"); kids != node.end() && kids->is_array()) {
+        int i = 0;
+        for (const auto& k : *kids) {
+            if (!k.is_object()) continue;
+            Transform* child = go->GetTransform()->GetChild(i++);
+            if (!child || !child->GetGameObject()) {
+                error = "template '" + templ + "': the object tree could not be built whole";
+                return false;
+            }
+            if (!MapTemplate(k, child->GetGameObject(), depth + 1, templ, error)) return false;
+        }
+    }
+    return true;
+}
+
+bool AssetBundle::ApplyRefFields(const BundleData& data, std::string& error) {
+    BundleRefs::Scope::Objects bundle;
+    for (const auto& [id, index] : data.indexById) bundle[id] = m_objects[index].raw();
+    for (const RefField& f : m_refFields) {
+        BundleRefs::Scope scope(bundle, m_localObjects[f.templ]);
+        const ComponentType* t = f.comp->GetComponentType();
+        bool ok = false;
+        if (t && t->setField) {
+            try {
+                ok = t->setField(*f.comp, f.field, *f.value);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+        }
+        if (!ok) {
+            error = f.where + (scope.Error().empty() ? " does not take a reference" : " " + scope.Error());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AssetBundle::Build(BundleData& data, std::string& error) {
     m_kind = data.kind;
     m_sceneNames = data.sceneNames;
@@ -190,17 +292,24 @@ bool AssetBundle::Build(BundleData& data, std::string& error) {
     }
     m_scenes = std::make_shared<const std::map<std::string, json, std::less<>>>(std::move(data.scenes));
     m_objects.resize(data.objects.size());
-    // Materials refer to shaders and textures: build those first.
-    auto pass = [&](bool refsOnly) {
+    // Materials refer to shaders and textures, so those come first; template
+    // fields may refer to anything, so templates come last and their
+    // reference fields are set when every object exists.
+    auto rank = [](AssetKind k) { return k == AssetKind::Template ? 2 : k == AssetKind::Material ? 1 : 0; };
+    auto pass = [&](int which) {
         for (size_t i = 0; i < data.objects.size(); ++i) {
             BundleObjectData& o = data.objects[i];
-            if ((o.kind == AssetKind::Material) != refsOnly) continue;
+            if (rank(o.kind) != which) continue;
+            if (o.kind == AssetKind::Template) m_localObjects.emplace_back();
             m_objects[i] = BuildObject(o, data, error);
             if (!m_objects[i]) return false;
         }
         return true;
     };
-    if (!pass(false) || !pass(true)) {
+    const bool built = pass(0) && pass(1) && pass(2) && ApplyRefFields(data, error);
+    m_refFields.clear();
+    m_localObjects.clear();
+    if (!built) {
         for (auto& o : m_objects) {
             if (o) GameObject::DestroyImmediate(o.get(), true);
         }

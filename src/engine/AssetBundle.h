@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -74,6 +75,21 @@ private:
     explicit AssetBundle(std::string name) : Object(std::move(name)) {}
     bool Build(BundleData& data, std::string& error);
     Ref<Object> BuildObject(BundleObjectData& o, const BundleData& data, std::string& error);
+    bool MapTemplate(const nlohmann::json& node, GameObject* go, int depth, const std::string& templ,
+                     std::string& error);
+    bool ApplyRefFields(const BundleData& data, std::string& error);
+
+    // While building: the reference fields of templates, and each template's
+    // objects by their ids.
+    struct RefField {
+        Ref<Component> comp;
+        std::string field;
+        const nlohmann::json* value;
+        std::string where;
+        size_t templ;
+    };
+    std::vector<RefField> m_refFields;
+    std::vector<std::unordered_map<int, Object*>> m_localObjects;
 
     BundleKind m_kind = BundleKind::Asset;
     std::vector<Ref<Object>> m_objects;

@@ -1,12 +1,20 @@
 #include "engine/BundleArchive.h"
 
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
+
+#include "engine/ObjectDocument.h"
 
 namespace engine {
 
@@ -19,11 +27,95 @@ constexpr time_t kFixedMtime = 315532800;  // 1980-01-01: packs of the same inpu
 struct EntryRef {
     zip_uint64_t index;
     uint64_t size;
+    // Stored, unencrypted entries are read as they lie and their checksum
+    // compared here, with a faster CRC-32 than libzip's.
+    bool plain = false;
+    uint32_t crc = 0;
 };
+
+// The container's bytes, for reading stored entries straight into their
+// buffers: libzip checks every stored entry with zlib's CRC-32, which costs
+// several times the read itself; here the central directory tells where an
+// entry's data lies, its local header is checked against it, and the
+// checksum is compared with libdeflate's CRC-32. Anything unusual (zip64, a
+// header that does not match) goes through libzip as before.
+class RawBytes {
+public:
+    static RawBytes File(int fd) {
+        RawBytes r;
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            r.m_fd = fd;
+            r.m_size = uint64_t(st.st_size);
+        }
+        return r;
+    }
+    static RawBytes Memory(const void* data, size_t size) {
+        RawBytes r;
+        r.m_mem = static_cast<const uint8_t*>(data);
+        r.m_size = size;
+        return r;
+    }
+    bool Usable() const { return m_fd >= 0 || m_mem; }
+    uint64_t Size() const { return m_size; }
+    bool ReadAt(uint64_t offset, void* into, size_t n) const {
+        if (offset > m_size || n > m_size - offset) return false;
+        if (m_mem) {
+            std::memcpy(into, m_mem + offset, n);
+            return true;
+        }
+        auto* p = static_cast<char*>(into);
+        while (n) {
+            const ssize_t got = ::pread(m_fd, p, n, off_t(offset));
+            if (got <= 0) return false;
+            p += got, n -= size_t(got), offset += uint64_t(got);
+        }
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    const uint8_t* m_mem = nullptr;
+    uint64_t m_size = 0;
+};
+
+uint32_t U16(const uint8_t* b) { return uint32_t(b[0]) | uint32_t(b[1]) << 8; }
+uint32_t U32(const uint8_t* b) { return U16(b) | U16(b + 2) << 16; }
+
+// Local header offsets by entry name, from the central directory; empty
+// when the directory is not the plain (non-zip64) kind.
+std::map<std::string, uint64_t, std::less<>> LocalHeaders(const RawBytes& raw) {
+    std::map<std::string, uint64_t, std::less<>> out;
+    constexpr uint64_t kEocd = 22, kMaxComment = 65535;
+    const uint64_t size = raw.Size();
+    if (size < kEocd) return out;
+    const uint64_t tailLen = std::min<uint64_t>(size, kEocd + kMaxComment);
+    std::vector<uint8_t> tail(tailLen);
+    if (!raw.ReadAt(size - tailLen, tail.data(), tail.size())) return out;
+    for (uint64_t i = tailLen - kEocd + 1; i-- > 0;) {
+        const uint8_t* e = tail.data() + i;
+        if (U32(e) != 0x06054b50 || i + kEocd + U16(e + 20) != tailLen) continue;
+        const uint32_t count = U16(e + 10), cdSize = U32(e + 12), cdOffset = U32(e + 16);
+        if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) return out;
+        if (uint64_t(cdOffset) + cdSize > size) return out;  // before allocating what a hostile file declares
+        std::vector<uint8_t> cd(cdSize);
+        if (!raw.ReadAt(cdOffset, cd.data(), cd.size())) return out;
+        size_t at = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (at + 46 > cd.size() || U32(&cd[at]) != 0x02014b50) return {};
+            const uint32_t n = U16(&cd[at + 28]), m = U16(&cd[at + 30]), c = U16(&cd[at + 32]);
+            if (at + 46 + n > cd.size()) return {};
+            out.emplace(std::string(reinterpret_cast<const char*>(&cd[at + 46]), n), U32(&cd[at + 42]));
+            at += 46 + size_t(n) + m + c;
+        }
+        return out;
+    }
+    return out;
+}
 
 class Reader {
 public:
-    explicit Reader(zip_t* za) : m_za(za) {}
+    explicit Reader(zip_t* za, RawBytes raw = {}) : m_za(za), m_raw(raw) {}
     ~Reader() {
         if (m_za) zip_discard(m_za);
     }
@@ -44,16 +136,27 @@ private:
     bool ParsePayload(BundleObjectData& obj);
     bool CheckRefs(const BundleData& d);
     bool CheckRef(const BundleData& d, const json& ref, AssetKind kind, const std::string& what);
+    bool CollectLocalIds(const json& obj, int depth, const BundleData& d, std::set<int>& local, const std::string& who);
+    bool CheckFieldRefs(const json& obj, int depth, const BundleData& d, const std::set<int>& local,
+                        const std::string& who);
+    bool CheckValueRefs(const json& v, const BundleData& d, const std::set<int>& local, const std::string& what);
     bool EntryField(const json& doc, const char* key, std::string& name);
 
+    template <typename Buffer>
+    bool ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, uint32_t& crc);
+
     zip_t* m_za;
+    RawBytes m_raw;
+    std::map<std::string, uint64_t, std::less<>> m_localHeaders;
     std::map<std::string, EntryRef, std::less<>> m_entries;
     std::string m_error;
     std::string m_mainKindName;
     uint64_t m_readTotal = 0;
+    std::set<int> m_localIds;  // ids of objects inside templates, all templates
 };
 
 bool Reader::IndexEntries() {
+    if (m_raw.Usable()) m_localHeaders = LocalHeaders(m_raw);
     zip_int64_t n = zip_get_num_entries(m_za, 0);
     if (n < 0) return Fail("cannot count the entries");
     if (uint64_t(n) > BundleLimits::kMaxEntries)
@@ -72,8 +175,14 @@ bool Reader::IndexEntries() {
             return Fail("entry '" + name + "' declares " + std::to_string(st.size) + " bytes, more than allowed");
         total += st.size;
         if (total > BundleLimits::kMaxTotalBytes) return Fail("the entries declare more bytes than allowed");
-        if (!m_entries.emplace(name, EntryRef{zip_uint64_t(i), st.size}).second)
-            return Fail("duplicate entry name '" + name + "'");
+        EntryRef ref{zip_uint64_t(i), st.size};
+        const zip_uint64_t need = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+        if ((st.valid & need) == need && st.comp_method == ZIP_CM_STORE && st.encryption_method == ZIP_EM_NONE) {
+            if (st.comp_size != st.size) return Fail("entry '" + name + "' is stored but declares two different sizes");
+            ref.plain = true;
+            ref.crc = st.crc;
+        }
+        if (!m_entries.emplace(name, ref).second) return Fail("duplicate entry name '" + name + "'");
     }
     return true;
 }
@@ -86,6 +195,11 @@ bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
     if (e.size > cap) return Fail("entry '" + name + "' is larger than allowed");
     m_readTotal += e.size;
     if (m_readTotal > BundleLimits::kMaxTotalBytes) return Fail("the bundle reads more bytes than allowed");
+    uint32_t crc = 0;
+    if (e.plain && ReadPlain(name, e, out, crc)) {
+        if (crc != e.crc) return Fail("entry '" + name + "' is truncated or damaged (CRC error)");
+        return true;
+    }
     zip_file_t* f = zip_fopen_index(m_za, e.index, 0);
     if (!f) return Fail("cannot open entry '" + name + "': " + zip_strerror(m_za));
     out.resize(e.size);
@@ -101,6 +215,27 @@ bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
     std::string detail = zip_file_strerror(f);
     zip_fclose(f);
     if (got != e.size || tail != 0) return Fail("entry '" + name + "' is truncated or damaged (" + detail + ")");
+    return true;
+}
+
+// The entry's data straight from the container's bytes, when its local
+// header is where the central directory says and agrees with it; false
+// (nothing read) otherwise, and libzip reads it instead.
+template <typename Buffer>
+bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, uint32_t& crc) {
+    auto it = m_localHeaders.find(name);
+    if (it == m_localHeaders.end()) return false;
+    uint8_t h[30];
+    if (!m_raw.ReadAt(it->second, h, sizeof h)) return false;
+    const uint32_t n = U16(h + 26), m = U16(h + 28);
+    if (U32(h) != 0x04034b50 || U16(h + 8) != ZIP_CM_STORE || (U16(h + 6) & 1) || n != name.size()) return false;
+    std::string local(n, '\0');
+    if (!m_raw.ReadAt(it->second + 30, local.data(), n) || local != name) return false;
+    const uint64_t data = it->second + 30 + n + m;
+    if (data > m_raw.Size() || e.size > m_raw.Size() - data) return false;
+    out.resize(e.size);
+    if (!m_raw.ReadAt(data, out.data(), out.size())) return false;
+    crc = libdeflate_crc32(0, out.data(), out.size());
     return true;
 }
 
@@ -312,7 +447,83 @@ bool Reader::CheckRef(const BundleData& d, const json& ref, AssetKind kind, cons
     return true;
 }
 
+// Objects inside a template may carry an "id" for component fields to refer
+// to; such ids are unique in the whole bundle.
+bool Reader::CollectLocalIds(const json& obj, int depth, const BundleData& d, std::set<int>& local,
+                             const std::string& who) {
+    if (!obj.is_object()) return true;
+    if (depth > ObjectDocument::kMaxDepth) return Fail(who + ": objects nested too deep");
+    if (auto it = obj.find("id"); it != obj.end()) {
+        if (!it->is_number_integer()) return Fail(who + ": an object id is not an integer");
+        const int64_t id = it->get<int64_t>();
+        if (id <= 0 || id > INT32_MAX) return Fail(who + ": object id " + std::to_string(id) + " outside 1..2^31-1");
+        if (d.indexById.count(int(id)) || !m_localIds.insert(int(id)).second)
+            return Fail(who + ": duplicate id " + std::to_string(id));
+        local.insert(int(id));
+    }
+    if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array()) {
+        for (const auto& k : *kids) {
+            if (!CollectLocalIds(k, depth + 1, d, local, who)) return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::CheckValueRefs(const json& v, const BundleData& d, const std::set<int>& local, const std::string& what) {
+    if (IsRef(v)) {
+        const int64_t id = v["ref"].get<int64_t>();
+        const bool inRange = id > 0 && id <= INT32_MAX;
+        if (inRange && (local.count(int(id)) || d.indexById.count(int(id)))) return true;
+        if (inRange && m_localIds.count(int(id)))
+            return Fail(what + " refers to id " + std::to_string(id) + ", an object inside another template");
+        return Fail(what + " refers to id " + std::to_string(id) + ", which the bundle does not hold");
+    }
+    if (v.is_object() && v.contains("ref")) return Fail(what + " holds a \"ref\" that is not {\"ref\": id}");
+    if (v.is_array() || v.is_object()) {
+        for (const auto& item : v) {
+            if (!CheckValueRefs(item, d, local, what)) return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::CheckFieldRefs(const json& obj, int depth, const BundleData& d, const std::set<int>& local,
+                            const std::string& who) {
+    if (!obj.is_object()) return true;
+    auto n = obj.find("name");
+    const std::string name = n != obj.end() && n->is_string() ? n->get<std::string>() : "GameObject";
+    if (auto comps = obj.find("components"); comps != obj.end() && comps->is_array()) {
+        for (const auto& c : *comps) {
+            if (!c.is_object()) continue;
+            auto fields = c.find("fields");
+            if (fields == c.end() || !fields->is_object()) continue;
+            const std::string type = c.value("type", json()).is_string() ? c["type"].get<std::string>() : "?";
+            for (auto& [k, v] : fields->items()) {
+                if (!CheckValueRefs(v, d, local, who + ": field '" + k + "' of " + type + " on '" + name + "'"))
+                    return false;
+            }
+        }
+    }
+    if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array()) {
+        for (const auto& k : *kids) {
+            if (!CheckFieldRefs(k, depth + 1, d, local, who)) return false;
+        }
+    }
+    return true;
+}
+
 bool Reader::CheckRefs(const BundleData& d) {
+    std::vector<std::set<int>> locals(d.objects.size());
+    for (size_t i = 0; i < d.objects.size(); ++i) {
+        const BundleObjectData& o = d.objects[i];
+        if (o.kind != AssetKind::Template) continue;
+        if (!CollectLocalIds(o.doc["object"], 0, d, locals[i], "Template '" + o.name + "'")) return false;
+    }
+    for (size_t i = 0; i < d.objects.size(); ++i) {
+        const BundleObjectData& o = d.objects[i];
+        if (o.kind != AssetKind::Template) continue;
+        if (!CheckFieldRefs(o.doc["object"], 0, d, locals[i], "Template '" + o.name + "'")) return false;
+    }
     for (const BundleObjectData& o : d.objects) {
         if (o.kind != AssetKind::Material) continue;
         const std::string who = "Material '" + o.name + "'";
@@ -388,7 +599,7 @@ std::string OpenError(zip_error_t& err) {
     return "not a readable bundle container (" + s + ")";
 }
 
-std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std::string& error) {
+std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std::string& error, RawBytes raw = {}) {
     if (!src) {
         error = OpenError(err);
         return nullptr;
@@ -400,7 +611,7 @@ std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std
         return nullptr;
     }
     zip_error_fini(&err);
-    Reader r(za);
+    Reader r(za, raw);
     return r.Run(error);
 }
 
@@ -524,14 +735,17 @@ std::unique_ptr<BundleData> BundleReader::ParseFile(const std::string& path, std
         error = "cannot open '" + path + "' (" + why + ")";
         return nullptr;
     }
-    return ParseSource(src, err, error);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::unique_ptr<BundleData> d = ParseSource(src, err, error, RawBytes::File(fd));
+    if (fd >= 0) ::close(fd);
+    return d;
 }
 
 std::unique_ptr<BundleData> BundleReader::ParseMemory(const void* data, size_t size, std::string& error) {
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(size ? data : "", size, 0, &err);
-    return ParseSource(src, err, error);
+    return ParseSource(src, err, error, RawBytes::Memory(size ? data : "", size));
 }
 
 bool BundleReader::ListFile(const std::string& path, std::vector<EntryInfo>& out, std::string& error) {

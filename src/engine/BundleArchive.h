@@ -7,7 +7,10 @@
 //   scenes/<name>.json   scene documents of a scene bundle
 //   data/...       binary entries: pixels, mesh arrays, font, audio and text bytes
 // Objects refer to each other as { "ref": <id> }. Per kind:
-//   Template      "object": an object document (components through the registry)
+//   Template      "object": an object document (components through the registry);
+//                 its objects may carry an "id" (unique in the bundle) and its
+//                 component fields may hold references (BundleRefs.h); a field
+//                 value that is an object with a "ref" key is always taken for one
 //   Texture       "width", "height", "format" (RGBA32|RGB24|Alpha8), "pixels": entry
 //                 or "image": entry of PNG / JPEG bytes
 //   Shader        "renderQueue", "properties": [names]

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/Message.h"
 #include "engine/Object.h"
@@ -19,6 +20,22 @@ class GameObject;
 class Transform;
 class Engine;
 struct ComponentType;
+
+// Original -> copy of every object and component of a tree Instantiate copied.
+class ReferenceMap {
+public:
+    // The copy of an object of the copied tree; any other object as it is.
+    Object* Map(Object* o) const {
+        auto it = copies.find(o);
+        return it == copies.end() ? o : it->second;
+    }
+    template <typename T>
+    void Remap(Ref<T>& r) const {
+        Object* m = Map(r.raw());
+        if (m != r.raw()) r = Ref<T>(dynamic_cast<T*>(m));
+    }
+    std::unordered_map<const Object*, Object*> copies;
+};
 
 class Component : public Object {
 public:
@@ -46,6 +63,10 @@ public:
     // Instantiate copies a component by creating one of the same type and
     // calling CopyFrom(original); copy your fields here.
     virtual void CopyFrom(const Component& source);
+    // Then, once the whole tree is copied: references into the original
+    // tree (an object or component of the same template) become references
+    // to their copies.
+    virtual void RemapReferences(const ReferenceMap& map) { (void)map; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -231,8 +231,10 @@ void GameObject::DontDestroyOnLoad(Object* obj) {
     go->m_dontDestroyOnLoad = true;
 }
 
-Ref<GameObject> GameObject::CloneTree() const {
+Ref<GameObject> GameObject::CloneTree(ReferenceMap& map) const {
     Ref<GameObject> copy(new GameObject(GetName(), true));
+    map.copies[this] = copy.get();
+    map.copies[m_transform] = copy->m_transform;
     copy->m_layer = m_layer;
     copy->m_tag = m_tag;
     copy->m_activeSelf = m_activeSelf;
@@ -249,10 +251,11 @@ Ref<GameObject> GameObject::CloneTree() const {
         Ref<Component> n(t->create());
         copy->AttachComponent(n.get(), t);
         n->CopyFrom(*c);
+        map.copies[c] = n.get();
     }
     for (const auto& child : m_transform->m_children) {
         if (!child.get()) continue;
-        Ref<GameObject> cc = child->CloneTree();
+        Ref<GameObject> cc = child->CloneTree(map);
         cc->m_transform->m_parent = copy->m_transform;
         copy->m_transform->m_children.push_back(cc);
     }
@@ -306,7 +309,11 @@ Ref<GameObject> GameObject::Instantiate(GameObject* original, Transform* parent)
         Log::Error("Instantiate: the parent is destroyed");
         return nullptr;
     }
-    Ref<GameObject> copy = original->CloneTree();
+    ReferenceMap map;
+    Ref<GameObject> copy = original->CloneTree(map);
+    for (const auto& [from, to] : map.copies) {
+        if (dynamic_cast<const Component*>(from)) static_cast<Component*>(to)->RemapReferences(map);
+    }
     copy->SetName(original->GetName() + "(Clone)");
     Transform* t = copy->m_transform;
     if (!parent) {

@@ -119,7 +119,7 @@ private:
     // the hooks, so every object is findable before the first Awake.
     void SetActiveFlagsTree();
     void WakeTree();
-    Ref<GameObject> CloneTree() const;
+    Ref<GameObject> CloneTree(ReferenceMap& map) const;
 
     Transform* m_transform = nullptr;
     std::vector<Ref<Component>> m_components;

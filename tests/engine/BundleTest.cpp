@@ -15,6 +15,7 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/Assets.h"
+#include "engine/BundleRefs.h"
 #include "engine/BundleRequest.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
@@ -68,6 +69,40 @@ std::string Base64(const std::string& bytes) {
         enc += i + 2 < bytes.size() ? b64[v & 63] : '=';
     }
     return enc;
+}
+
+// A component whose fields hold other objects, as a game's components do.
+struct RefHolder : Component {
+    Ref<Texture2D> texture;
+    Ref<Material> material;
+    Ref<GameObject> target, prefab;
+    std::vector<Ref<Texture2D>> frames;
+    void CopyFrom(const Component& source) override {
+        Component::CopyFrom(source);
+        const auto& o = static_cast<const RefHolder&>(source);
+        texture = o.texture, material = o.material, target = o.target, prefab = o.prefab, frames = o.frames;
+    }
+    void RemapReferences(const ReferenceMap& map) override {
+        map.Remap(target);
+        map.Remap(prefab);
+    }
+};
+
+bool SetRefHolderField(RefHolder& h, const std::string& f, const json& v) {
+    if (f == "texture") return BundleRefs::Read(v, h.texture);
+    if (f == "material") return BundleRefs::Read(v, h.material);
+    if (f == "target") return BundleRefs::Read(v, h.target);
+    if (f == "prefab") return BundleRefs::Read(v, h.prefab);
+    if (f == "frames" && v.is_array()) {
+        h.frames.clear();
+        for (const auto& item : v) {
+            Ref<Texture2D> t;
+            if (!BundleRefs::Read(item, t)) return false;
+            h.frames.push_back(t);
+        }
+        return true;
+    }
+    return false;
 }
 
 class BundleTest : public support::EngineHarness {
@@ -222,6 +257,134 @@ TEST_F(BundleTest, EveryKindRoundTripsThroughThePackerAndTheLoader) {
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Dump();
 }
 
+TEST_F(BundleTest, TemplateFieldsReferToObjectsOfTheBundle) {
+    ComponentRegistry::Register<RefHolder>("RefHolder", &SetRefHolderField);
+    ComponentRegistry::Register<Light>("Light");
+    const std::string dir = work.File("refs");
+    std::string out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " refs " + dir, &out), 0) << out;
+    auto pack = [&](const std::string& name, std::string* msg) {
+        return RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + dir + "/" + name + " " + dir + "/" + name + ".ab",
+                          msg);
+    };
+    ASSERT_EQ(pack("good", &out), 0) << out;
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(dir + "/good.ab");
+    ASSERT_TRUE(b) << log.Dump();
+    Ref<GameObject> button = b->GetMainAsset().As<GameObject>(), popup = b->LoadAsset<GameObject>("Popup");
+    ASSERT_TRUE(button && popup);
+    Ref<Texture2D> icon = b->LoadAsset<Texture2D>("icon"), icon2 = b->LoadAsset<Texture2D>("icon2");
+    Ref<RefHolder> h = button->GetComponent<RefHolder>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->texture, icon);
+    EXPECT_EQ(h->texture->GetPixel32(1, 1).g, 100);
+    EXPECT_EQ(h->material, b->LoadAsset<Material>("btn_mat"));
+    EXPECT_EQ(h->material->GetMainTexture(), icon);
+    ASSERT_TRUE(h->target);
+    EXPECT_EQ(h->target->GetName(), "Label");
+    EXPECT_EQ(h->target->GetParentObject(), button.get());
+    EXPECT_EQ(h->prefab, popup);
+    EXPECT_EQ(h->frames, (std::vector<Ref<Texture2D>>{icon, icon2}));
+    Ref<RefHolder> ph = popup->GetComponent<RefHolder>();
+    ASSERT_TRUE(ph);
+    EXPECT_EQ(ph->target, popup);  // the template itself, by its bundle id
+    EXPECT_EQ(ph->texture, icon2);
+
+    // A copy refers to its own objects; what lies outside the copied tree stays.
+    Ref<GameObject> copy = GameObject::Instantiate(button);
+    Ref<RefHolder> ch = copy->GetComponent<RefHolder>();
+    ASSERT_TRUE(ch);
+    ASSERT_TRUE(ch->target);
+    EXPECT_EQ(ch->target->GetParentObject(), copy.get());
+    EXPECT_FALSE(ch->target->IsTemplate());
+    EXPECT_EQ(ch->prefab, popup);
+    EXPECT_EQ(ch->texture, icon);
+    Ref<GameObject> popupCopy = GameObject::Instantiate(popup);
+    EXPECT_EQ(popupCopy->GetComponent<RefHolder>()->target, popupCopy);
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Dump();
+    b->Unload(true);
+    EXPECT_FALSE(icon);
+    EXPECT_FALSE(h);  // the template and its components went with the bundle
+
+    // Refused with one line: by the packer when an id is not there, by the
+    // loader when the component's field wants another kind.
+    struct Case {
+        const char* name;
+        bool packs;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"wrong_kind", true,
+         "field 'texture' of RefHolder on 'Button' refers to id 3, Material 'btn_mat', not a Texture"},
+        {"wrong_kind_object", true, "refers to id 2, Texture 'icon', not a GameObject"},
+        {"wrong_kind_in_list", true, "field 'frames' of RefHolder on 'Button' refers to id 6, Shader"},
+        {"no_such_field", true, "field 'colour' of RefHolder on 'Button' does not take a reference"},
+        {"dangling", false, "field 'texture' of RefHolder on 'Button' refers to id 77, which the bundle does not hold"},
+        {"other_template", false, "refers to id 101, an object inside another template"},
+        {"id_clash", false, "duplicate id 2"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        ASSERT_EQ(pack(c.name, &out), c.packs ? 0 : 1) << c.name << out;
+        if (!c.packs) {
+            EXPECT_NE(out.find(c.why), std::string::npos) << c.name << out;
+            continue;
+        }
+        EXPECT_FALSE(AssetBundle::LoadFromFile(dir + "/" + c.name + ".ab")) << c.name;
+        EXPECT_EQ(log.Count(LogType::Error), 1) << c.name << log.Dump();
+        EXPECT_TRUE(log.Contains(LogType::Error, c.why)) << c.name << log.Dump();
+    }
+    log.Clear();
+    EXPECT_FALSE(AssetBundle::LoadFromFile(dir + "/hostile_dangling.ab"));
+    EXPECT_EQ(log.Count(LogType::Error), 1) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogType::Error, "field 'frames' of RefHolder on 'T' refers to id 9")) << log.Dump();
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+    // Outside a bundle there is nothing to refer to.
+    Ref<GameObject> scene = GameObject::Create("Plain");
+    Ref<RefHolder> plain = scene->AddComponent<RefHolder>();
+    EXPECT_FALSE(SetRefHolderField(*plain, "texture", json{{"ref", 2}}));
+}
+
+TEST_F(BundleTest, JpegDecodesAsPillowDecodesIt) {
+    // Pillow from Debian's python3-pil (the interpreter it installs for) is
+    // built on the same libjpeg-turbo, so the pixels must agree exactly.
+    const std::string py = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string dir = work.File("jpeg");
+    std::string out;
+    ASSERT_EQ(RunCommand(py + " " + kFixtures + " jpeg " + dir, &out), 0) << out;
+    const json want = json::parse(Slurp(dir + "/expected.json"));
+    auto pixels = [](const Texture2D& t) {
+        std::string rgb;
+        for (int y = 0; y < t.GetHeight(); ++y) {
+            for (int x = 0; x < t.GetWidth(); ++x) {
+                Color32 c = t.GetPixel32(x, y);
+                rgb += {char(c.r), char(c.g), char(c.b)};
+            }
+        }
+        return Hex(rgb);
+    };
+    for (const char* name : {"photo.jpg", "photo444.jpg", "progressive.jpg", "grey.jpg"}) {
+        Texture2D t(name, 0, 0);
+        std::string err;
+        ASSERT_TRUE(t.LoadImage(Slurp(dir + "/" + name), &err)) << name << ": " << err;
+        const json& w = want[name];
+        EXPECT_EQ(t.GetWidth(), w["width"].get<int>()) << name;
+        EXPECT_EQ(t.GetHeight(), w["height"].get<int>()) << name;
+        EXPECT_EQ(t.GetFormat(), TextureFormat::RGB24) << name;  // grey comes out as RGB too
+        EXPECT_EQ(pixels(t), w["rgb"].get<std::string>()) << name;
+    }
+    // Packed from its file, the bundle's texture holds the same pixels.
+    ASSERT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + dir + " " + dir + "/photo.ab", &out), 0) << out;
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(dir + "/photo.ab");
+    ASSERT_TRUE(b) << log.Dump();
+    Ref<Texture2D> photo = b->GetMainAsset().As<Texture2D>();
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(pixels(*photo), want["photo.jpg"]["rgb"].get<std::string>());
+    // A JPEG cut short is refused, not half-decoded.
+    Texture2D cut("cut", 0, 0);
+    const std::string bytes = Slurp(dir + "/photo.jpg");
+    EXPECT_FALSE(cut.LoadImage(bytes.substr(0, bytes.size() / 2)));
+}
+
 TEST_F(BundleTest, PythonZipfileReadsTheContainer) {
     std::string path = PackEveryKind(), out;
     ASSERT_EQ(RunCommand("python3 " + kFixtures + " read " + path, &out), 0) << out;
@@ -249,6 +412,8 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         {"huge_size.ab", "more than allowed"},
         {"huge_texture.ab", "outside the allowed range"},
         {"short_pixels.ab", "pixel entry holds 100 bytes"},
+        {"corrupt_pixels.ab", "'data/2.pixels' is truncated or damaged (CRC error)"},
+        {"big_corrupt.ab", "'data/2.pixels' is truncated or damaged (CRC error)"},
         {"dotdot.ab", "holds \"..\""},
         {"absolute.ab", "absolute"},
         {"backslash.ab", "backslash"},
@@ -278,6 +443,19 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         EXPECT_NE(out.find("refused"), std::string::npos) << out;
     }
     EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/good.ab", &out), 0) << out;
+    // A large stored entry read straight from the file and from memory.
+    Ref<AssetBundle> big = AssetBundle::LoadFromFile(dir + "/big_pixels.ab");
+    ASSERT_TRUE(big) << log.Dump();
+    Ref<Texture2D> tex = big->GetMainAsset().As<Texture2D>();
+    ASSERT_TRUE(tex);
+    const size_t last = size_t(512) * 512 * 4 - 1;
+    EXPECT_EQ(tex->GetPixelData()[last], uint8_t((last * 7 + (last >> 9)) & 0xFF));
+    big->Unload(true);
+    Ref<AssetBundle> fromMemory = AssetBundle::LoadFromMemory(Slurp(dir + "/big_pixels.ab"));
+    ASSERT_TRUE(fromMemory) << log.Dump();
+    EXPECT_EQ(fromMemory->GetMainAsset().As<Texture2D>()->GetPixelData()[last],
+              uint8_t((last * 7 + (last >> 9)) & 0xFF));
+    fromMemory->Unload(true);
     // A refused bundle leaves nothing behind: the good one still loads.
     EXPECT_TRUE(AssetBundle::LoadFromFile(dir + "/good.ab"));
 }

@@ -7,6 +7,11 @@ the engine reads come from code other than its own writer.
                                    plus DIR/expected.json with the values
   bundle_fixtures.py hostile DIR   one container per refusal case
   bundle_fixtures.py resources DIR shipped images and fonts for Resources loads
+  bundle_fixtures.py jpeg DIR      JPEG files written by Pillow (Debian's python3-pil),
+                                   a source folder packing one, and DIR/expected.json
+                                   with Pillow's own decoded RGB pixels (hex)
+  bundle_fixtures.py refs DIR      source folders whose template fields refer to
+                                   other objects: DIR/good and one per refusal
   bundle_fixtures.py read FILE     prints {names, manifest, objects} of a
                                    container as JSON (zipfile's view)
 """
@@ -127,6 +132,12 @@ def write(path, entries):
             z.writestr(name, data)
 
 
+def write_stored(path, entries):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+
+
 def hostile(d):
     os.makedirs(d, exist_ok=True)
     good = [("manifest.json", manifest(main={"id": 1, "kind": "Template"})), ("objects.json", objects(TEMPLATE))]
@@ -164,6 +175,24 @@ def hostile(d):
     struct.pack_into("<I", raw, cd + 24, 0xFFFFFF00)
     struct.pack_into("<I", raw, raw.rfind(b"PK\x03\x04") + 22, 0xFFFFFF00)
     open(os.path.join(d, "huge_size.ab"), "wb").write(bytes(raw))
+    # A stored pixel entry with one byte changed after writing: its CRC no
+    # longer matches.
+    pixels = bytes(range(16))
+    write_stored(os.path.join(d, "corrupt_pixels.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "X", "width": 2, "height": 2, "format": "RGBA32",
+                   "pixels": "data/2.pixels"})), ("data/2.pixels", pixels)])
+    raw = bytearray(open(os.path.join(d, "corrupt_pixels.ab"), "rb").read())
+    raw[raw.find(pixels) + 5] ^= 0xFF
+    open(os.path.join(d, "corrupt_pixels.ab"), "wb").write(bytes(raw))
+    # A 1 MB stored pixel entry, whole and with one byte changed near its end.
+    big = bytes((i * 7 + (i >> 9)) & 0xFF for i in range(512 * 512 * 4))
+    big_entries = [("manifest.json", manifest(main={"id": 2, "kind": "Texture"})), ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "Big", "width": 512, "height": 512, "format": "RGBA32",
+                   "pixels": "data/2.pixels"})), ("data/2.pixels", big)]
+    write_stored(os.path.join(d, "big_pixels.ab"), big_entries)
+    raw = bytearray(open(os.path.join(d, "big_pixels.ab"), "rb").read())
+    raw[raw.find(big) + len(big) - 1000] ^= 0x01
+    open(os.path.join(d, "big_corrupt.ab"), "wb").write(bytes(raw))
     with open(os.path.join(d, "not_a_zip.ab"), "wb") as f:
         f.write(b"this is not a container at all")
 
@@ -186,6 +215,87 @@ def resources(d):
         f.write(b"not a font at all")
 
 
+def jpeg(d):
+    from PIL import Image  # only this command needs Pillow
+
+    os.makedirs(d, exist_ok=True)
+    w, h = 37, 23  # not multiples of the 8x8 and 16x16 blocks
+    rgb = Image.new("RGB", (w, h))
+    rgb.putdata([((x * 7) % 256, (y * 11) % 256, (x * y) % 256) for y in range(h) for x in range(w)])
+    grey = Image.new("L", (w, h))
+    grey.putdata([(x * 5 + y * 3) % 256 for y in range(h) for x in range(w)])
+    files = {
+        "photo.jpg": lambda p: rgb.save(p, "JPEG", quality=85),
+        "photo444.jpg": lambda p: rgb.save(p, "JPEG", quality=95, subsampling=0),
+        "progressive.jpg": lambda p: rgb.save(p, "JPEG", quality=70, progressive=True),
+        "grey.jpg": lambda p: grey.save(p, "JPEG", quality=90),
+    }
+    expected = {}
+    for name, save in files.items():
+        path = os.path.join(d, name)
+        save(path)
+        with Image.open(path) as im:
+            expected[name] = {"width": im.width, "height": im.height, "mode": im.mode,
+                              "rgb": im.convert("RGB").tobytes().hex()}
+    with open(os.path.join(d, "objects.json"), "w") as f:
+        json.dump({"objects": [{"id": 1, "kind": "Texture", "name": "photo", "file": "photo.jpg"}]}, f)
+    with open(os.path.join(d, "manifest.json"), "w") as f:
+        json.dump({"name": "jpeg_photo", "kind": "asset", "main": 1}, f)
+    with open(os.path.join(d, "expected.json"), "w") as f:
+        json.dump(expected, f)
+
+
+def refs(d):
+    # Button (main) refers to a texture, a material, its own child, another
+    # template and a list of textures; Popup refers to its own root.
+    def button(**fields):
+        f = {"texture": {"ref": 2}, "material": {"ref": 3}, "target": {"ref": 101}, "prefab": {"ref": 4},
+             "frames": [{"ref": 2}, {"ref": 5}]}
+        f.update(fields)
+        return {"name": "Button", "id": 100, "components": [{"type": "RefHolder", "fields": f}],
+                "children": [{"name": "Label", "id": 101}]}
+
+    def popup(**fields):
+        f = {"target": {"ref": 4}, "texture": {"ref": 5}}
+        f.update(fields)
+        return {"name": "Popup", "components": [{"type": "Light"}, {"type": "RefHolder", "fields": f}]}
+
+    cases = {
+        "good": (button(), popup()),
+        "wrong_kind": (button(texture={"ref": 3}), popup()),
+        "wrong_kind_object": (button(target={"ref": 2}), popup()),
+        "wrong_kind_in_list": (button(frames=[{"ref": 2}, {"ref": 6}]), popup()),
+        "dangling": (button(texture={"ref": 77}), popup()),
+        "other_template": (button(), popup(target={"ref": 101})),
+        "no_such_field": (button(colour={"ref": 2}), popup()),
+        "id_clash": (dict(button(), children=[{"name": "Label", "id": 2}]), popup()),
+    }
+    for name, (b, p) in cases.items():
+        src = os.path.join(d, name)
+        os.makedirs(src, exist_ok=True)
+        png(os.path.join(src, "icon.png"), 2, 2, 6, lambda x, y: (200, x * 100, y * 100, 255))
+        png(os.path.join(src, "icon2.png"), 3, 1, 2, lambda x, y: (x, 2, 3))
+        with open(os.path.join(src, "button.json"), "w") as f:
+            json.dump(b, f)
+        objs = [
+            {"id": 1, "kind": "Template", "name": "Button", "file": "button.json"},
+            {"id": 2, "kind": "Texture", "name": "icon", "file": "icon.png"},
+            {"id": 3, "kind": "Material", "name": "btn_mat", "shader": {"ref": 6}, "textures": {"_MainTex": {"ref": 2}}},
+            {"id": 4, "kind": "Template", "name": "Popup", "object": p},
+            {"id": 5, "kind": "Texture", "name": "icon2", "file": "icon2.png"},
+            {"id": 6, "kind": "Shader", "name": "Refs/Unlit"},
+        ]
+        with open(os.path.join(src, "objects.json"), "w") as f:
+            json.dump({"objects": objs}, f)
+        with open(os.path.join(src, "manifest.json"), "w") as f:
+            json.dump({"name": "refs_" + name, "kind": "asset", "main": 1}, f)
+    # The dangling case as a container the packer never saw.
+    write(os.path.join(d, "hostile_dangling.ab"), [
+        ("manifest.json", manifest(name="refs_hostile", main={"id": 1, "kind": "Template"})),
+        ("objects.json", objects({"id": 1, "kind": "Template", "name": "T", "object": {
+            "name": "T", "components": [{"type": "RefHolder", "fields": {"frames": [{"ref": 1}, {"ref": 9}]}}]}}))])
+
+
 def read(path):
     with zipfile.ZipFile(path) as z:
         bad = z.testzip()
@@ -194,4 +304,4 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"source": source, "hostile": hostile, "resources": resources, "read": read}[sys.argv[1]](sys.argv[2])
+    {"source": source, "hostile": hostile, "resources": resources, "refs": refs, "jpeg": jpeg, "read": read}[sys.argv[1]](sys.argv[2])

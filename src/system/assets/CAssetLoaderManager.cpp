@@ -11,6 +11,7 @@
 #include "system/assets/CLoader/AssetSettings.h"
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/DependencyTable.h"
+#include "system/assets/CLoader/FilePresence.h"
 #include "system/core/log/DB.h"
 #include "system/core/scene/ManagerHost.h"
 #include "system/core/settings/GlobalPath.h"
@@ -238,6 +239,7 @@ void CAssetLoaderManager::StoreBytes(const std::vector<uint8_t>& bytes, const st
         throw std::runtime_error("cannot store " + savePath);
     }
     CLoader::DependencyTable::Invalidate(savePath);
+    CLoader::FilePresence::Changed(savePath);
     m_hasDownQueue.push_back(name);
     if (EndsWith(savePath, GlobalPath::Extension_Zip)) {
         const std::string twin = savePath.substr(0, savePath.size() - 4) + GlobalPath::Extension_Asset;

@@ -12,6 +12,7 @@
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/assets/CLoader/DependencyTable.h"
+#include "system/assets/CLoader/FilePresence.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 
@@ -25,10 +26,9 @@ namespace {
 
 bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
+// Asked per load and per dependency: answered from the folders' kept
+// listing of presence, not a file-status call each time.
+bool FileExists(const std::string& path) { return CLoader::FilePresence::Exists(path); }
 
 CLoader::LoadType TypeOf(const std::string& name) {
     if (StartsWith(name, "sce")) return CLoader::LoadType::Sce;
@@ -157,17 +157,43 @@ Ref<engine::Object> CLoaderManager::LoadSyncObject(const std::string& assetName,
 
 // ---- files ----
 
-bool CLoaderManager::CheckExistFile(const std::string& assetName) const {
-    if (!CLoader::AssetName::IsSafe(assetName)) return false;
-    const std::string ext = CLoader::CLoaderPath::EXTENSION_ASSET;
-    if (FileExists(CLoader::CLoaderPath::GetABPathPersis() + assetName + ext)) return true;
-    if (!CLoader::CLoaderPath::HasShippedFolder()) return false;
-    std::string fileName = assetName + ext;
+// The folders a presence check looks in, formed once for a run of checks.
+struct CLoaderManager::BundleFolders {
+    std::string persis, streaming;
+    bool shipped = false;
+    std::string key;   // the disguise key, iOS only
+    std::string path;  // scratch, so checks reuse one buffer
+};
+
+CLoaderManager::BundleFolders CLoaderManager::Folders() const {
+    BundleFolders f;
+    f.persis = CLoader::CLoaderPath::GetABPathPersis();
+    f.shipped = CLoader::CLoaderPath::HasShippedFolder();
+    if (f.shipped) f.streaming = CLoader::CLoaderPath::GetABPathStreaming(false);
     const CLoader::CLoaderManager* loader = m_loader.get();
-    if (CLoader::CLoaderPath::IsIOS() && loader && !loader->cryptoKeyIOS.empty()) {
-        fileName = CLoader::CLoadBlur::EnblurFileNameCached(assetName, loader->cryptoKeyIOS) + ext;
-    }
-    return FileExists(CLoader::CLoaderPath::GetABPathStreaming(false) + fileName);
+    if (CLoader::CLoaderPath::IsIOS() && loader) f.key = loader->cryptoKeyIOS;
+    f.path.reserve(f.persis.size() + f.streaming.size() + 64);
+    return f;
+}
+
+bool CLoaderManager::ExistsIn(BundleFolders& f, std::string_view assetName) {
+    if (!CLoader::AssetName::IsSafe(assetName)) return false;
+    const std::string& ext = CLoader::CLoaderPath::EXTENSION_ASSET;
+    f.path.assign(f.persis).append(assetName).append(ext);
+    if (FileExists(f.path)) return true;
+    if (!f.shipped) return false;
+    f.path.assign(f.streaming);
+    if (f.key.empty())
+        f.path.append(assetName);
+    else
+        f.path.append(CLoader::CLoadBlur::EnblurFileNameCached(std::string(assetName), f.key));
+    f.path.append(ext);
+    return FileExists(f.path);
+}
+
+bool CLoaderManager::CheckExistFile(const std::string& assetName) const {
+    BundleFolders f = Folders();
+    return ExistsIn(f, assetName);
 }
 
 std::string CLoaderManager::DependencyTablePath() {
@@ -188,12 +214,12 @@ std::vector<std::string> CLoaderManager::GetDependencyAssets(const std::string& 
         return {assetName};
     }
     std::vector<std::string> out;
-    auto add = [&](const std::string& file) {
-        std::string name = file;
+    out.reserve(it->second.deps.size() + 1);
+    BundleFolders folders = Folders();
+    auto add = [&](std::string_view name) {
         const std::string& ext = CLoader::CLoaderPath::EXTENSION_ASSET;
-        if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
-            name.erase(name.size() - ext.size());
-        if (!CheckExistFile(name)) out.push_back(std::move(name));
+        if (name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext) name.remove_suffix(ext.size());
+        if (!ExistsIn(folders, name)) out.emplace_back(name);
     };
     for (const std::string& dep : it->second.deps) add(dep);
     add(assetName);

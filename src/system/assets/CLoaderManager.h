@@ -51,6 +51,10 @@ public:
     static std::string DependencyTablePath();
 
 private:
+    struct BundleFolders;
+    BundleFolders Folders() const;
+    static bool ExistsIn(BundleFolders& folders, std::string_view assetName);
+
     struct Request {
         EVENT_ELEMENT_LOAD eCall;
         bool isClone = false, isCache = false, isShow = false, isRetry = false;

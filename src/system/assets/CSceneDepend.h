@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Assets.h"
 #include "engine/Behaviour.h"
 
@@ -21,8 +23,13 @@ public:
     std::vector<std::string> mListTextureName;
     std::vector<std::string> mListTextureGUID;
 
-    // Registers the component type for scene documents.
+    // Registers the component type and its fields for scene and template
+    // documents: the materials as references to a bundle's materials
+    // ([{"ref": id}, ...]), the other lists as arrays of values.
     static void Register();
+    static bool SetField(CSceneDepend& c, const std::string& field, const nlohmann::json& value);
+
+    void CopyFrom(const engine::Component& source) override;
 
     void Start() override;
 

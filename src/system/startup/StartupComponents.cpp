@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "toolkit/ToolkitComponents.h"
+#include "system/assets/CLoader/CPoolManagerLooker.h"
 #include "system/assets/CSceneDepend.h"
 #include "system/core/scene/DriverHost.h"
 #include "system/platform/ZebSDKCallback.h"
@@ -38,6 +39,7 @@ void RegisterStartupComponents() {
                                               });
     RegisterLauncherComponents();
     CSceneDepend::Register();
+    CLoader::CPoolManagerLooker::Register();
     // View templates name the toolkit's widgets by type.
     toolkit::RegisterToolkitComponents();
     RegisterTextComponents();

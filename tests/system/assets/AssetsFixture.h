@@ -28,6 +28,7 @@
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/assets/CLoader/DependencyTable.h"
+#include "system/assets/CLoader/FilePresence.h"
 #include "system/assets/CLoaderCache.h"
 #include "system/assets/CLoaderManager.h"
 #include "engine/SystemInfo.h"
@@ -51,6 +52,7 @@ protected:
         CLoader::CPoolManager::ResetForTests();
         CLoader::CLoaderPath::ResetForTests();
         CLoader::DependencyTable::ClearCache();
+        CLoader::FilePresence::Clear();
         CLoader::CLoadBlur::ClearCache();
         CLoaderManager::m_instance.reset();
         CDefaultAssetManager::m_instance.reset();

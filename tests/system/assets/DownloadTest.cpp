@@ -1,5 +1,13 @@
 // On-demand batches and the fallback download against the Python HTTP peer.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
 #include "support/HttpPeer.h"
 #include "system/assets/AssetsFixture.h"
 
@@ -158,4 +166,117 @@ TEST_F(DownloadTest, FallbackDownloadEscapesAndKeepsOnlyCompleteBodies) {
         EXPECT_EQ(peer.RequestsFor(c.peerPath).size(), 1u) << c.name;
     }
     EXPECT_EQ(Leftovers(), 0);
+}
+
+namespace {
+
+// Run by DownloadTest.KilledMidDownloadLeavesNoBundleAndTheRerunCompletes in
+// a process of its own (this test binary again): one on-demand batch into the
+// local folder the parent names, against the parent's peer.
+class DownloadChild : public AssetsFixture {};
+
+// Starts this test binary on the child test; returns its pid.
+pid_t SpawnChild(const std::string& folder, const std::string& host, const std::string& logFile) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("ASSETS_CHILD_FOLDER=" + folder);
+    env.push_back("ASSETS_CHILD_HOST=" + host);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=DownloadChild.DISABLED_FetchesOneBatch";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit status, or -1 when it has not ended within the time.
+int WaitChild(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+// Bytes that deflate cannot shrink much, so the body is many chunks long.
+std::string NoisyText(size_t n) {
+    std::string s(n, ' ');
+    uint32_t x = 12345;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = char('a' + (x >> 16) % 26);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(DownloadChild, DISABLED_FetchesOneBatch) {
+    const char* folder = std::getenv("ASSETS_CHILD_FOLDER");
+    const char* host = std::getenv("ASSETS_CHILD_HOST");
+    ASSERT_TRUE(folder && host);
+    Settings({{"content_host", host}});
+    engine::Application::SetPersistentDataPath(folder);
+    bool done = false;
+    CAssetLoaderManager::getInstance()->DownloadAssets(
+        {"efx_big"}, nullptr, nullptr, [&] { done = true; }, nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return done; }, 60000));
+    EXPECT_TRUE(std::filesystem::exists(CAssetLoaderManager::SavedPath("efx_big", false)));
+}
+
+TEST_F(DownloadTest, KilledMidDownloadLeavesNoBundleAndTheRerunCompletes) {
+    const std::string bundle = TextBundle("efx_big", NoisyText(400000));
+    const std::string b64 = CLoader::CLoadBlur::ToBase64String(bundle);
+    const std::string folder = writable.File("child"), childLog = writable.File("child.log");
+    // The size probe is answered whole; the download sends its first 16 KB
+    // and then stalls, and the process is killed while it waits.
+    peer.Route(Path("efx_big"), json::array({json{{"body_b64", b64}, {"times", 1}},
+                                             json{{"body_b64", b64}, {"chunk", 16384}, {"stall", 120}}}));
+    pid_t pid = SpawnChild(folder, peer.HostPort(), childLog);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(FramesUntil([&] { return peer.RequestsFor(Path("efx_big")).size() >= 2; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first chunk is on its way
+    ASSERT_EQ(WaitChild(pid, 0), -1) << "the child ended before the kill";
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Nothing there is taken for the bundle: no "efx_big.ab", and whatever
+    // else is left is no bundle name.
+    engine::Application::SetPersistentDataPath(folder);
+    EXPECT_FALSE(std::filesystem::exists(CAssetLoaderManager::SavedPath("efx_big", false)));
+    EXPECT_FALSE(CLoaderManager::GetInstance()->CheckExistFile("efx_big"));
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(CLoader::CLoaderPath::GetABPathPersis(), ec)) {
+        const std::string f = e.path().filename().string();
+        EXPECT_FALSE(f.size() >= 3 && f.compare(f.size() - 3, 3, ".ab") == 0) << f;
+    }
+
+    // Run again with a server that answers: the download completes and is
+    // the whole bundle.
+    peer.Route(Path("efx_big"), json::array({json{{"body_b64", b64}}}));
+    pid = SpawnChild(folder, peer.HostPort(), childLog);
+    ASSERT_GT(pid, 0);
+    const int rc = WaitChild(pid, 60000);
+    std::ifstream logIn(childLog);
+    std::stringstream childOut;
+    childOut << logIn.rdbuf();
+    ASSERT_EQ(rc, 0) << childOut.str();
+    const std::string stored = CAssetLoaderManager::SavedPath("efx_big", false);
+    std::ifstream in(stored, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), bundle);
+    EXPECT_TRUE(engine::AssetBundle::LoadFromFile(stored)) << log.Dump();
 }

@@ -2,6 +2,7 @@
 // made with the engine's writer.
 
 #include "system/assets/AssetsFixture.h"
+#include "system/assets/CLoader/RC4Blur.h"
 
 using namespace assetstest;
 using CLoader::LoadType;
@@ -275,4 +276,51 @@ TEST_F(LoaderTest, SynchronousLoadOfAShippedBundleReadsThePackage) {
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
     EXPECT_EQ(engine::Application::ResolvePackagePath(engine::Application::GetDataPath() + "!assets/assets/x.ab"),
               engine::Application::GetDataPath() + "!assets/assets/x.ab");
+}
+
+TEST_F(LoaderTest, FileAddressesEscapeWhatTheRequestWouldDecode) {
+    // A folder and a name holding "%", "+", "#" and a blank: the address must
+    // name the very file, on each platform that prefixes "file://".
+    const std::string folder = writable.Path() + "/100%41 a#b+c";
+    engine::Application::SetPersistentDataPath(folder);
+    const std::string name = "ui_odd%41+x#1 y";
+    for (auto platform : {engine::RuntimePlatform::IPhonePlayer, engine::RuntimePlatform::Android}) {
+        engine::Application::SetPlatform(platform);
+        PutLocal(name, TemplateBundle(name));
+        const std::string path = CLoader::CLoaderPath::GetABPathPersis() + name + ".ab";
+        const std::string address = CLoader::CLoaderPath::FormatPrefix(path);
+        EXPECT_EQ(address.find(' '), std::string::npos) << address;
+        EXPECT_EQ(address.find('#'), std::string::npos) << address;
+        EXPECT_NE(address.find("100%2541%20a%23b%2Bc"), std::string::npos) << address;
+        answers.clear();
+        loader->ABLoadAsyn(name, Record(), LoadType::UI, false, false, {});
+        ASSERT_TRUE(Drain());
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(answers[0].obj) << log.Dump();
+        EXPECT_EQ(answers[0].obj->GetName(), name);
+        CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+    }
+}
+
+TEST_F(LoaderTest, DisguisedShippedBundlesLoadFromAFolderWithABlank) {
+    // An iOS application folder often holds a blank; its address is escaped,
+    // and the disguised bundle must still be recognised and undisguised.
+    const std::string key = "testkey", name = "ui_secret";
+    engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
+    engine::Application::SetStreamingAssetsPath(readonly.Path() + "/My Game.app/Data/Raw");
+    loader->cryptoKeyIOS = key;
+    std::string bytes = TemplateBundle(name);
+    CLoader::RC4Blur::Apply(key, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    WriteAt(CLoader::CLoaderPath::GetABPathStreaming(false) + CLoader::CLoadBlur::EnblurFileName(name, key) + ".ab",
+            bytes);
+    loader->ABLoadAsyn(name, Record(), LoadType::UI, false, false, {});
+    ASSERT_TRUE(Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].obj) << log.Dump();
+    EXPECT_EQ(answers[0].obj->GetName(), name);
+    CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
+    Ref<engine::Object> sync = loader->ABLoadSync(name, false, false);
+    ASSERT_TRUE(sync) << log.Dump();
+    EXPECT_EQ(sync->GetName(), name);
 }

@@ -5,6 +5,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "system/assets/AssetsFixture.h"
+#include "system/assets/CLoader/CPoolManagerLooker.h"
 
 using namespace assetstest;
 using CLoader::CPoolManager;
@@ -38,6 +39,28 @@ TEST_F(PoolTest, IdleObjectsComeBackOldestFirstThenNone) {
     EXPECT_EQ(b->GetParentObject(), pool->UsingTransform()->GetGameObject());
     EXPECT_FALSE(pool->GetGameObject("efx_a"));
     EXPECT_EQ(pool->GetGameObjectPool().count("efx_a"), 0u);
+}
+
+TEST_F(PoolTest, LookerShowsThePoolsThemselvesAndComesBackAfterADestroy) {
+    using CLoader::CPoolManagerLooker;
+    CPoolManagerLooker::mInstance.reset();
+    CPoolManagerLooker* looker = CPoolManagerLooker::GetInstance();
+    ASSERT_NE(looker, nullptr);
+    EXPECT_EQ(looker->GetGameObject(), pool->PoolTransform()->GetGameObject());
+    EXPECT_EQ(CPoolManagerLooker::GetInstance(), looker);  // one while it lives
+    EXPECT_EQ(&looker->tempObjPool(), &pool->GetTempObjPool());
+    EXPECT_EQ(&looker->dontDestroyPool(), &pool->GetDontDestroyPool());
+    auto tex = engine::MakeRef<engine::Texture2D>("tu_a", 1, 1);
+    pool->CacheTempObj("tu_a", tex.get());
+    EXPECT_EQ(looker->tempObjPool().at("tu_a").raw(), tex.get());
+    EXPECT_TRUE(looker->dontDestroyPool().empty());
+
+    engine::GameObject::DestroyImmediate(looker);
+    CPoolManagerLooker* again = CPoolManagerLooker::GetInstance();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetGameObject()->GetName(), "CacheGoContainer");
+    EXPECT_EQ(again->GetGameObject()->GetComponents<CPoolManagerLooker>().size(), 1u);
+    CPoolManagerLooker::mInstance.reset();
 }
 
 TEST_F(PoolTest, ReplacingAnEntryLogsAndDestroysOnlySceneObjects) {
@@ -232,4 +255,38 @@ TEST_F(DependencyTest, ManagerFallsBackToTheShippedTable) {
     deps->OnComplete();
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(deps->Table().size(), 2u);
+}
+
+TEST_F(DependencyTest, PresenceIsKeptUntilTheFolderChanges) {
+    using CLoader::FilePresence;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(writable.Path()) / "presence";
+    fs::create_directories(dir);
+    const std::string a = (dir / "a.ab").string(), b = (dir / "b.ab").string();
+    auto settle = [&] { fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::seconds(30)); };
+
+    // A folder that just changed is asked each time.
+    EXPECT_FALSE(FilePresence::Exists(b));
+    WriteAt(b, "x");
+    EXPECT_TRUE(FilePresence::Exists(b));
+
+    // A settled folder's answers are kept within the frame; an entry made
+    // by another writer is seen from the next frame on, one made by our own
+    // writers (Changed) at once.
+    settle();
+    Step();
+    EXPECT_FALSE(FilePresence::Exists(a));
+    WriteAt(a, "x");
+    EXPECT_FALSE(FilePresence::Exists(a));
+    Step();
+    EXPECT_TRUE(FilePresence::Exists(a));
+    settle();
+    Step();
+    EXPECT_TRUE(FilePresence::Exists(a));
+    fs::remove(a);
+    FilePresence::Changed(a);
+    EXPECT_FALSE(FilePresence::Exists(a));
+    // A folder, not a file, is not a bundle; a missing folder holds nothing.
+    EXPECT_FALSE(FilePresence::Exists(dir.string() + "/"));
+    EXPECT_FALSE(FilePresence::Exists((dir / "none" / "c.ab").string()));
 }

@@ -14,6 +14,8 @@
 #include "system/assets/CLoader/CLoadBlur.h"
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/CPoolManager.h"
+#include "system/assets/CLoader/FilePresence.h"
+#include "system/core/util/Util.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +60,7 @@ bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
         fs::remove(tmp, ec);
         return false;
     }
+    FilePresence::Changed(path);
     return true;
 }
 
@@ -85,9 +88,11 @@ Ref<engine::Object> CLoaderManager::GetObject(const Ref<engine::Object>& obj, bo
     return copy;
 }
 
+// A file address holds the folder escaped (FormatPrefix), a plain path as it is.
 bool CLoaderManager::IsDisguised(const std::string& path) const {
-    return CLoaderPath::IsIOS() && !cryptoKeyIOS.empty() &&
-           path.find(CLoaderPath::PATH_ASSETBUNDLE_STREAMINGASSETS_IOS()) != std::string::npos;
+    if (!CLoaderPath::IsIOS() || cryptoKeyIOS.empty()) return false;
+    const std::string folder = CLoaderPath::PATH_ASSETBUNDLE_STREAMINGASSETS_IOS();
+    return path.find(folder) != std::string::npos || path.find(Util::EscapeCharacter(folder)) != std::string::npos;
 }
 
 std::string CLoaderManager::BundlePath(const std::string& assetName, bool isSync) const {

@@ -1,5 +1,7 @@
 #include "system/assets/CLoader/CLoaderPath.h"
 
+#include "system/core/util/Util.h"
+
 namespace CLoader {
 
 using engine::Application;
@@ -70,15 +72,18 @@ std::string CLoaderPath::GetABPathStreaming(bool isSync) {
     }
 }
 
+// A file address is percent-decoded by the web request, so a "%" (or "+", "#",
+// a blank) in a folder or asset name is escaped with the same four escapes
+// as the remote addresses; a plain path is read as it is and stays as it is.
 std::string CLoaderPath::FormatPrefix(const std::string& path) {
-    if (Application::IsEditor()) return "file:///" + path;
+    if (Application::IsEditor()) return "file:///" + Util::EscapeCharacter(path);
     switch (Application::GetPlatform()) {
         case RuntimePlatform::WindowsPlayer:
         case RuntimePlatform::IPhonePlayer:
-            return "file:///" + path;
+            return "file:///" + Util::EscapeCharacter(path);
         case RuntimePlatform::Android: {
             const std::string local = PATH_ASSETBUNDLE_PERSISIONTENTDATA();
-            if (path.compare(0, local.size(), local) == 0) return "file://" + path;
+            if (path.compare(0, local.size(), local) == 0) return "file://" + Util::EscapeCharacter(path);
             return path;
         }
         default:

@@ -188,17 +188,28 @@ bool AssetBundle::Build(BundleData& data, std::string& error) {
     }
     m_scenes = std::make_shared<const std::map<std::string, json, std::less<>>>(std::move(data.scenes));
     m_objects.resize(data.objects.size());
-    // Materials refer to shaders and textures: build those first.
-    auto pass = [&](bool refsOnly) {
+    // Materials refer to shaders and textures, and template fields to any
+    // object built before them: plain assets first, then materials, then
+    // templates in document order.
+    auto stage = [](AssetKind k) { return k == AssetKind::Material ? 1 : k == AssetKind::Template ? 2 : 0; };
+    auto pass = [&](int which) {
         for (size_t i = 0; i < data.objects.size(); ++i) {
             BundleObjectData& o = data.objects[i];
-            if ((o.kind == AssetKind::Material) != refsOnly) continue;
+            if (stage(o.kind) != which) continue;
             m_objects[i] = BuildObject(o, data, error);
             if (!m_objects[i]) return false;
         }
         return true;
     };
-    if (!pass(false) || !pass(true)) {
+    bool built = pass(0) && pass(1);
+    if (built) {
+        ObjectDocument::ReferenceScope refs([&](int id) -> Ref<Object> {
+            auto it = data.indexById.find(id);
+            return it == data.indexById.end() ? nullptr : m_objects[it->second];
+        });
+        built = pass(2);
+    }
+    if (!built) {
         for (auto& o : m_objects) {
             if (o) GameObject::DestroyImmediate(o.get(), true);
         }

@@ -44,6 +44,7 @@ private:
     bool ParsePayload(BundleObjectData& obj);
     bool CheckRefs(const BundleData& d);
     bool CheckRef(const BundleData& d, const json& ref, AssetKind kind, const std::string& what);
+    bool CheckTemplateRefs(const BundleData& d, const BundleObjectData& t, const json& obj, int depth);
     bool EntryField(const json& doc, const char* key, std::string& name);
 
     zip_t* m_za;
@@ -312,8 +313,43 @@ bool Reader::CheckRef(const BundleData& d, const json& ref, AssetKind kind, cons
     return true;
 }
 
+// Component fields of a template may name other objects of the bundle;
+// templates are built in document order, so another template must come first.
+bool Reader::CheckTemplateRefs(const BundleData& d, const BundleObjectData& t, const json& obj, int depth) {
+    if (!obj.is_object() || depth > 64) return true;  // the object document reports these itself
+    const std::string who = "Template '" + t.name + "'";
+    std::vector<const json*> stack;
+    if (auto comps = obj.find("components"); comps != obj.end() && comps->is_array()) {
+        for (const json& c : *comps) {
+            if (auto f = c.find("fields"); f != c.end()) stack.push_back(&*f);
+        }
+    }
+    while (!stack.empty()) {
+        const json& v = *stack.back();
+        stack.pop_back();
+        if (IsRef(v)) {
+            const int64_t id = v["ref"].get<int64_t>();
+            auto it = id > 0 && id <= INT32_MAX ? d.indexById.find(int(id)) : d.indexById.end();
+            if (it == d.indexById.end())
+                return Fail(who + " refers to id " + std::to_string(id) + ", which the bundle does not hold");
+            const BundleObjectData& target = d.objects[it->second];
+            if (target.kind == AssetKind::Template && d.indexById.at(t.id) <= it->second)
+                return Fail(who + " refers to the template '" + target.name + "', which does not come before it");
+        } else if (v.is_structured()) {
+            for (const json& e : v) stack.push_back(&e);
+        }
+    }
+    if (auto kids = obj.find("children"); kids != obj.end() && kids->is_array()) {
+        for (const json& k : *kids) {
+            if (!CheckTemplateRefs(d, t, k, depth + 1)) return false;
+        }
+    }
+    return true;
+}
+
 bool Reader::CheckRefs(const BundleData& d) {
     for (const BundleObjectData& o : d.objects) {
+        if (o.kind == AssetKind::Template && !CheckTemplateRefs(d, o, o.doc["object"], 0)) return false;
         if (o.kind != AssetKind::Material) continue;
         const std::string who = "Material '" + o.name + "'";
         if (auto it = o.doc.find("shader"); it != o.doc.end() && !it->is_string()) {

@@ -7,7 +7,9 @@
 //   scenes/<name>.json   scene documents of a scene bundle
 //   data/...       binary entries: pixels, mesh arrays, font, audio and text bytes
 // Objects refer to each other as { "ref": <id> }. Per kind:
-//   Template      "object": an object document (components through the registry)
+//   Template      "object": an object document (components through the registry);
+//                 component fields may name the bundle's other objects as
+//                 { "ref": id } (a template only one listed before it)
 //   Texture       "width", "height", "format" (RGBA32|RGB24|Alpha8), "pixels": entry
 //                 or "image": entry of PNG / JPEG bytes
 //   Shader        "renderQueue", "properties": [names]

@@ -1,5 +1,7 @@
 #include "engine/ObjectDocument.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Behaviour.h"
@@ -14,6 +16,8 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
+
+thread_local ObjectDocument::ReferenceScope* t_scope = nullptr;
 
 void Warn(std::string_view context, const std::string& what) { Log::Warning(what + " in " + std::string(context)); }
 
@@ -128,6 +132,22 @@ Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
 }
 
 }  // namespace
+
+ObjectDocument::ReferenceScope::ReferenceScope(std::function<Ref<Object>(int)> resolve)
+    : m_resolve(std::move(resolve)), m_outer(t_scope) {
+    t_scope = this;
+}
+
+ObjectDocument::ReferenceScope::~ReferenceScope() { t_scope = m_outer; }
+
+Ref<Object> ObjectDocument::ResolveReference(const json& value) {
+    if (!t_scope || !value.is_object() || value.size() != 1) return nullptr;
+    auto it = value.find("ref");
+    if (it == value.end() || !it->is_number_integer()) return nullptr;
+    const int64_t id = it->get<int64_t>();
+    if (id <= 0 || id > INT32_MAX) return nullptr;
+    return t_scope->m_resolve(static_cast<int>(id));
+}
 
 Ref<GameObject> ObjectDocument::BuildTemplate(const json& object, std::string_view context) {
     return Build(object, context, 0);

@@ -9,6 +9,7 @@
 // cannot set are logged as warnings. Scenes, UI views and bundle templates
 // all load through here.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,24 @@ public:
     // Builds every object of doc["objects"] first, then wakes them all, so
     // every object exists before the first Awake.
     static std::vector<Ref<GameObject>> InstantiateAll(const nlohmann::json& doc, std::string_view context);
+
+    // While a bundle builds its templates, a component field may name another
+    // object of the bundle as {"ref": id}; field setters resolve it here.
+    // None outside such a build, for an unknown id, or for any other value.
+    static Ref<Object> ResolveReference(const nlohmann::json& value);
+    // Installs a resolver for the scope's lifetime (scopes nest).
+    class ReferenceScope {
+    public:
+        explicit ReferenceScope(std::function<Ref<Object>(int id)> resolve);
+        ~ReferenceScope();
+        ReferenceScope(const ReferenceScope&) = delete;
+        ReferenceScope& operator=(const ReferenceScope&) = delete;
+
+    private:
+        friend class ObjectDocument;
+        std::function<Ref<Object>(int)> m_resolve;
+        ReferenceScope* m_outer;
+    };
 };
 
 }  // namespace engine

@@ -6,5 +6,7 @@
 namespace toolkit {
 
 void RegisterToolkitComponents();
+// The play helpers, event hooks and button helpers (called by the above).
+void RegisterHelperComponents();
 
 }  // namespace toolkit

@@ -1,0 +1,85 @@
+#include "toolkit/UIWorldCache.h"
+
+#include <cmath>
+
+namespace toolkit {
+
+using engine::Vector3;
+
+namespace {
+
+struct Cache {
+    uint64_t stamp = ~uint64_t(0);
+    std::unordered_map<const engine::Transform*, UIWorldCache::Placement> entries;
+    uint64_t computed = 0;
+};
+
+Cache& TheCache() {
+    static Cache c;
+    return c;
+}
+
+// The linear part of a placement applied to a vector.
+Vector3 Apply(const UIWorldCache::Placement& p, Vector3 v) { return p.ax * v.x + p.ay * v.y + p.az * v.z; }
+
+}  // namespace
+
+const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t) {
+    Cache& c = TheCache();
+    if (c.stamp != engine::Transform::changeStamp()) {
+        c.entries.clear();
+        c.stamp = engine::Transform::changeStamp();
+    }
+    if (auto it = c.entries.find(t); it != c.entries.end()) return it->second;
+    const engine::Quaternion r = t->GetLocalRotation();
+    const Vector3 s = t->GetLocalScale();
+    Placement p;
+    p.origin = t->GetLocalPosition();
+    p.ax = r * Vector3(s.x, 0, 0);
+    p.ay = r * Vector3(0, s.y, 0);
+    p.az = r * Vector3(0, 0, s.z);
+    if (const engine::Transform* parent = t->GetParent()) {
+        // References into the map stay valid while it grows.
+        const Placement& pp = Get(parent);
+        p.origin = pp.origin + Apply(pp, p.origin);
+        p.ax = Apply(pp, p.ax);
+        p.ay = Apply(pp, p.ay);
+        p.az = Apply(pp, p.az);
+    }
+    p.normal = Vector3::Cross(p.ax, p.ay);
+    const float n2 = p.normal.sqrMagnitude();
+    p.planar = n2 > 1e-30f;
+    if (p.planar) {
+        p.dualX = Vector3::Cross(p.ay, p.normal) / n2;
+        p.dualY = Vector3::Cross(p.normal, p.ax) / n2;
+    }
+    ++c.computed;
+    return c.entries.emplace(t, p).first->second;
+}
+
+bool UIWorldCache::HitPlane(const engine::Transform* t, Vector3 rayOrigin, Vector3 rayDir, float* x, float* y,
+                            Vector3* world) {
+    const Placement& p = Get(t);
+    if (!p.planar) return false;
+    const float denom = Vector3::Dot(rayDir, p.normal);
+    if (std::fabs(denom) < 1e-9f * p.normal.magnitude()) return false;
+    const Vector3 hit = rayOrigin + rayDir * (Vector3::Dot(p.origin - rayOrigin, p.normal) / denom);
+    const Vector3 d = hit - p.origin;
+    *x = Vector3::Dot(d, p.dualX);
+    *y = Vector3::Dot(d, p.dualY);
+    *world = hit;
+    return true;
+}
+
+bool UIWorldCache::ToPlane(const engine::Transform* t, Vector3 world, float* x, float* y) {
+    const Placement& p = Get(t);
+    if (!p.planar) return false;
+    const Vector3 d = world - p.origin;
+    *x = Vector3::Dot(d, p.dualX);
+    *y = Vector3::Dot(d, p.dualY);
+    return true;
+}
+
+uint64_t UIWorldCache::computed() { return TheCache().computed; }
+
+}  // namespace toolkit

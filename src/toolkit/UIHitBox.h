@@ -7,10 +7,9 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Vector2.h"
+#include "toolkit/UIWidget.h"
 
 namespace toolkit {
-
-class UIWidget;
 
 class UIHitBox : public engine::Behaviour {
 public:
@@ -31,6 +30,11 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The object's widget, looked up again only once it is gone (hit tests
+    // ask for it for every box).
+    mutable engine::Ref<UIWidget> mWidget;
 };
 
 }  // namespace toolkit

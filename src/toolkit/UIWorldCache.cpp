@@ -35,9 +35,11 @@ const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t) {
     const Vector3 s = t->GetLocalScale();
     Placement p;
     p.origin = t->GetLocalPosition();
-    p.ax = r * Vector3(s.x, 0, 0);
-    p.ay = r * Vector3(0, s.y, 0);
-    p.az = r * Vector3(0, 0, s.z);
+    // The rotation's matrix columns, scaled (local rotations are unit).
+    const float x = r.x, y = r.y, z = r.z, w = r.w;
+    p.ax = Vector3(1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)) * s.x;
+    p.ay = Vector3(2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)) * s.y;
+    p.az = Vector3(2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)) * s.z;
     if (const engine::Transform* parent = t->GetParent()) {
         // References into the map stay valid while it grows.
         const Placement& pp = Get(parent);

@@ -56,3 +56,15 @@ TEST_F(HitCache, AWidgetScaledToNothingIsNotHit) {
     a->GetTransform()->SetLocalScale({1, 1, 0});
     EXPECT_EQ(At(30, 30), a->GetGameObject());
 }
+
+TEST_F(HitCache, AHitBoxFollowsAWidgetThatReplacesItsWidget) {
+    auto a = Add("a", 0, 0, 100, 100, 1);
+    Step();
+    ASSERT_EQ(At(45, 0), a->GetGameObject());
+    engine::GameObject* go = a->GetGameObject();
+    engine::GameObject::DestroyImmediate(a);
+    auto wide = go->AddComponent<toolkit::UIWidget>();
+    wide->SetDimensions(300, 20);
+    EXPECT_EQ(At(140, 0), go);
+    EXPECT_EQ(At(0, 30), nullptr);
+}

@@ -1,5 +1,6 @@
 #include "toolkit/UIWorldCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace toolkit {
@@ -8,11 +9,24 @@ using engine::Vector3;
 
 namespace {
 
+// Entries are recomputed in place when the stamp has moved on, so a frame
+// in which things move allocates nothing once every transform has an entry.
+// A transform made at a freed one's address finds a stale entry (making it
+// moved the stamp on). Entries of transforms long gone are dropped when the
+// table holds far more than the last stamp used.
+struct Entry {
+    uint64_t stamp = ~uint64_t(0);
+    UIWorldCache::Placement placement;
+};
+
 struct Cache {
     uint64_t stamp = ~uint64_t(0);
-    std::unordered_map<const engine::Transform*, UIWorldCache::Placement> entries;
+    std::unordered_map<const engine::Transform*, Entry> entries;
+    size_t used = 0;
     uint64_t computed = 0;
 };
+
+constexpr size_t kPruneAbove = 4096;
 
 Cache& TheCache() {
     static Cache c;
@@ -26,11 +40,14 @@ Vector3 Apply(const UIWorldCache::Placement& p, Vector3 v) { return p.ax * v.x +
 
 const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t) {
     Cache& c = TheCache();
-    if (c.stamp != engine::Transform::changeStamp()) {
-        c.entries.clear();
-        c.stamp = engine::Transform::changeStamp();
+    const uint64_t now = engine::Transform::changeStamp();
+    if (c.stamp != now) {
+        if (c.entries.size() > kPruneAbove && c.entries.size() > 4 * std::max<size_t>(c.used, 1)) c.entries.clear();
+        c.stamp = now;
+        c.used = 0;
     }
-    if (auto it = c.entries.find(t); it != c.entries.end()) return it->second;
+    Entry& e = c.entries[t];  // references stay valid while the table grows
+    if (e.stamp == now) return e.placement;
     const engine::Quaternion r = t->GetLocalRotation();
     const Vector3 s = t->GetLocalScale();
     Placement p;
@@ -56,7 +73,10 @@ const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t) {
         p.dualY = Vector3::Cross(p.normal, p.ax) / n2;
     }
     ++c.computed;
-    return c.entries.emplace(t, p).first->second;
+    ++c.used;
+    e.stamp = now;
+    e.placement = p;
+    return e.placement;
 }
 
 bool UIWorldCache::HitPlane(const engine::Transform* t, Vector3 rayOrigin, Vector3 rayDir, float* x, float* y,
@@ -83,5 +103,7 @@ bool UIWorldCache::ToPlane(const engine::Transform* t, Vector3 world, float* x, 
 }
 
 uint64_t UIWorldCache::computed() { return TheCache().computed; }
+
+size_t UIWorldCache::size() { return TheCache().entries.size(); }
 
 }  // namespace toolkit

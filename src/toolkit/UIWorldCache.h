@@ -33,6 +33,8 @@ public:
     static bool ToPlane(const engine::Transform* t, engine::Vector3 world, float* x, float* y);
     // How many placements were computed since the start (measurements).
     static uint64_t computed();
+    // Entries held, current or stale.
+    static size_t size();
 };
 
 }  // namespace toolkit

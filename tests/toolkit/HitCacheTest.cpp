@@ -2,6 +2,9 @@
 // renewed by any change of a transform (within a frame too), and a widget
 // collapsed to zero scale catches nothing.
 
+#include <algorithm>
+#include <vector>
+
 #include "ToolkitFixture.h"
 #include "toolkit/UIWorldCache.h"
 
@@ -67,4 +70,24 @@ TEST_F(HitCache, AHitBoxFollowsAWidgetThatReplacesItsWidget) {
     wide->SetDimensions(300, 20);
     EXPECT_EQ(At(140, 0), go);
     EXPECT_EQ(At(0, 30), nullptr);
+}
+
+TEST_F(HitCache, EntriesOfTransformsLongGoneAreDropped) {
+    // Objects made, tested and thrown away one after another (a list that
+    // recycles nothing): the table stays bounded.
+    size_t most = 0;
+    for (int i = 0; i < 12000; ++i) {
+        auto go = engine::GameObject::Create("o");
+        UIWorldCache::Get(go->GetTransform());
+        engine::GameObject::DestroyImmediate(go);
+        most = std::max(most, UIWorldCache::size());
+    }
+    EXPECT_LE(most, 4097u);
+    // A live set larger than that keeps its entries: one stamp uses them all.
+    std::vector<engine::Ref<engine::GameObject>> live;
+    for (int i = 0; i < 5000; ++i) live.push_back(engine::GameObject::Create("live"));
+    for (auto& go : live) UIWorldCache::Get(go->GetTransform());
+    const uint64_t before = UIWorldCache::computed();
+    for (auto& go : live) UIWorldCache::Get(go->GetTransform());
+    EXPECT_EQ(UIWorldCache::computed(), before);
 }

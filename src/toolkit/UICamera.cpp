@@ -122,7 +122,8 @@ GameObject* UICamera::RaycastThis(Vector2 screen, int* bestDepth, Vector3* world
         // World placements are cached until a transform changes.
         float lx, ly;
         Vector3 hit;
-        if (!UIWorldCache::HitPlane(go->GetTransform(), ray.origin, ray.direction, &lx, &ly, &hit)) continue;
+        const UIWorldCache::Placement& place = UIWorldCache::Get(go->GetTransform(), box->placementHandle());
+        if (!UIWorldCache::HitPlane(place, ray.origin, ray.direction, &lx, &ly, &hit)) continue;
         float x0, y0, x1, y1;
         box->GetLocalRect(&x0, &y0, &x1, &y1);
         // Edges take a hair of slack, so a point on the edge two widgets share

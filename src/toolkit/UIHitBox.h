@@ -8,6 +8,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Vector2.h"
 #include "toolkit/UIWidget.h"
+#include "toolkit/UIWorldCache.h"
 
 namespace toolkit {
 
@@ -24,6 +25,8 @@ public:
     UIWidget* widget() const;
     // Depth for ordering hits: the widget's, else 0.
     int depth() const;
+    // The hit test's note of where its placement sits in the world cache.
+    UIWorldCache::Handle& placementHandle() const { return mPlacement; }
 
     void CopyFrom(const engine::Component& source) override;
 
@@ -35,6 +38,7 @@ private:
     // The object's widget, looked up again only once it is gone (hit tests
     // ask for it for every box).
     mutable engine::Ref<UIWidget> mWidget;
+    mutable UIWorldCache::Handle mPlacement;
 };
 
 }  // namespace toolkit

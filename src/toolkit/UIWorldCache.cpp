@@ -79,9 +79,17 @@ const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t) {
     return e.placement;
 }
 
-bool UIWorldCache::HitPlane(const engine::Transform* t, Vector3 rayOrigin, Vector3 rayDir, float* x, float* y,
-                            Vector3* world) {
+const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t, Handle& h) {
+    // Entries keep their place until the table is pruned, which only happens
+    // when the stamp moves on.
+    const uint64_t now = engine::Transform::changeStamp();
+    if (h.stamp == now && h.transform == t && h.placement && TheCache().stamp == now) return *h.placement;
     const Placement& p = Get(t);
+    h = {t, &p, now};
+    return p;
+}
+
+bool UIWorldCache::HitPlane(const Placement& p, Vector3 rayOrigin, Vector3 rayDir, float* x, float* y, Vector3* world) {
     if (!p.planar) return false;
     const float denom = Vector3::Dot(rayDir, p.normal);
     if (std::fabs(denom) < 1e-9f * p.normal.magnitude()) return false;

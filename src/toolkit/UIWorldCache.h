@@ -24,11 +24,23 @@ public:
         bool planar = false;
     };
 
+    // What a caller keeps to skip the table's look-up while nothing changed.
+    struct Handle {
+        const engine::Transform* transform = nullptr;
+        const Placement* placement = nullptr;
+        uint64_t stamp = ~uint64_t(0);
+    };
+
     static const Placement& Get(const engine::Transform* t);
+    static const Placement& Get(const engine::Transform* t, Handle& h);
     // Local x, y of the point where a ray meets the transform's xy plane;
     // false when it misses (parallel or collapsed). world gets the point.
+    static bool HitPlane(const Placement& p, engine::Vector3 rayOrigin, engine::Vector3 rayDir, float* x, float* y,
+                         engine::Vector3* world);
     static bool HitPlane(const engine::Transform* t, engine::Vector3 rayOrigin, engine::Vector3 rayDir, float* x,
-                         float* y, engine::Vector3* world);
+                         float* y, engine::Vector3* world) {
+        return HitPlane(Get(t), rayOrigin, rayDir, x, y, world);
+    }
     // Local x, y of a world point on (or projected onto) the plane.
     static bool ToPlane(const engine::Transform* t, engine::Vector3 world, float* x, float* y);
     // How many placements were computed since the start (measurements).

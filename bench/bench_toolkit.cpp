@@ -1,6 +1,7 @@
 // The UI toolkit's hot paths, each beside a bare yardstick:
 // - a press on 500 widgets under 20 panels (hit test and delivery of press,
-//   release and click) beside a bare scan of 500 rectangles;
+//   release and click), with nothing moved since the last press and right
+//   after a widget moved, beside a bare scan of 500 rectangles;
 // - refilling and batching a view of 300 sprites and 50 labels of 40
 //   characters, and a frame in which nothing changed, beside copying the
 //   same vertex bytes;
@@ -94,9 +95,10 @@ Ref<UIAtlas> MakeAtlas() {
     return a;
 }
 
-void BM_PressHitTestAndDelivery(benchmark::State& state) {
+// 500 widgets with hit boxes under 20 panels; the receiver of the last one.
+Ref<Receiver> PressScreen(Ref<engine::GameObject>& root, std::vector<Ref<UIWidget>>* all = nullptr) {
     engine::Engine::Reset();
-    auto root = UIKit::CreateUI(5);
+    root = UIKit::CreateUI(5);
     std::mt19937 rng(1);
     Ref<Receiver> target;
     for (int p = 0; p < 20; ++p) {
@@ -108,23 +110,57 @@ void BM_PressHitTestAndDelivery(benchmark::State& state) {
             w->SetDimensions(40, 40);
             w->GetGameObject()->AddComponent<UIHitBox>();
             target = w->GetGameObject()->AddComponent<Receiver>();
+            if (all) all->push_back(w);
         }
     }
     engine::Engine::Instance().Frame(1 / 30.0f);
+    return target;
+}
+
+engine::Vector2 ScreenOf(const Ref<Receiver>& target) {
     const engine::Vector3 p = target->GetTransform()->GetPosition();
     engine::Camera* cam = UICamera::list().front()->cachedCamera();
     const engine::Vector3 s = cam->WorldToScreenPoint(p);
-    for (auto _ : state) {
-        engine::GameObject* hit = UICamera::Raycast({s.x, s.y});
-        UICamera::Notify(hit, "OnPress", true);
-        UICamera::Notify(hit, "OnPress", false);
-        UICamera::Notify(hit, "OnClick");
-        benchmark::DoNotOptimize(hit);
-    }
+    return {s.x, s.y};
+}
+
+void Press(engine::Vector2 at) {
+    engine::GameObject* hit = UICamera::Raycast(at);
+    UICamera::Notify(hit, "OnPress", true);
+    UICamera::Notify(hit, "OnPress", false);
+    UICamera::Notify(hit, "OnClick");
+    benchmark::DoNotOptimize(hit);
+}
+
+// Presses while nothing moves: the world placements come from the cache.
+void BM_PressHitTestAndDelivery(benchmark::State& state) {
+    Ref<engine::GameObject> root;
+    Ref<Receiver> target = PressScreen(root);
+    const engine::Vector2 at = ScreenOf(target);
+    for (auto _ : state) Press(at);
     state.counters["delivered"] = target->count;
     engine::Engine::Reset();
 }
 BENCHMARK(BM_PressHitTestAndDelivery)->Unit(benchmark::kMicrosecond);
+
+// The first press after something moved (a tween running, say): every
+// placement is computed again, each from its parent's.
+void BM_PressAfterAWidgetMoved(benchmark::State& state) {
+    Ref<engine::GameObject> root;
+    std::vector<Ref<UIWidget>> widgets;
+    Ref<Receiver> target = PressScreen(root, &widgets);
+    const engine::Vector2 at = ScreenOf(target);
+    engine::Transform* moving = widgets.front()->GetTransform();
+    float x = 0;
+    for (auto _ : state) {
+        moving->SetLocalPosition({x, 0, 0});
+        x = x > 100 ? 0 : x + 1;
+        Press(at);
+    }
+    state.counters["delivered"] = target->count;
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_PressAfterAWidgetMoved)->Unit(benchmark::kMicrosecond);
 
 void BM_BareRectangleScan(benchmark::State& state) {
     std::mt19937 rng(1);

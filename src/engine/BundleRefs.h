@@ -47,6 +47,11 @@ public:
         return true;
     }
 
+    // The object a reference names, of whatever kind (none when v is no
+    // reference or no bundle is being built), for fields that take more than
+    // one kind; such a setter refuses what it cannot use itself.
+    static Object* Find(const nlohmann::json& v) { return Lookup(v, "object"); }
+
     // While alive, Read resolves against these objects (main thread; scopes
     // do not nest).
     class Scope {

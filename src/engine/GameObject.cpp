@@ -21,6 +21,7 @@ GameObject::~GameObject() {
             if (GameObject* c = child.raw()) c->m_transform->m_parent = nullptr;
         }
         m_transform->m_children.clear();
+        Transform::Changed();
     }
     for (auto& c : m_components) {
         if (Component* raw = c.raw()) raw->m_gameObject = nullptr;

@@ -12,8 +12,11 @@ float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 Vector3 SafeDiv(Vector3 a, Vector3 b) { return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)}; }
 }  // namespace
 
-Transform::Transform() { m_frameHooks = false; }
-Transform::~Transform() = default;
+Transform::Transform() {
+    m_frameHooks = false;
+    Changed();
+}
+Transform::~Transform() { Changed(); }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     GameObject* go = GetGameObject();
@@ -39,6 +42,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Ref<GameObject> keep(go);
     if (m_parent) m_parent->RemoveChild(go);
     m_parent = parent;
+    Changed();
     if (parent) parent->m_children.push_back(keep);
     if (worldPositionStays) {
         SetPosition(wp);
@@ -151,6 +155,7 @@ Vector3 Transform::GetPosition() const {
 
 void Transform::SetPosition(Vector3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    Changed();
 }
 
 Quaternion Transform::GetRotation() const {
@@ -159,6 +164,7 @@ Quaternion Transform::GetRotation() const {
 
 void Transform::SetRotation(Quaternion world) {
     m_localRotation = (m_parent ? Quaternion::Inverse(m_parent->GetRotation()) * world : world).normalized();
+    Changed();
 }
 
 Vector3 Transform::GetLossyScale() const {
@@ -185,7 +191,7 @@ void Transform::Translate(Vector3 translation, Space relativeTo) {
 void Transform::Rotate(Vector3 eulers, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulers);
     if (relativeTo == Space::Self)
-        m_localRotation = (m_localRotation * q).normalized();
+        SetLocalRotation(m_localRotation * q);
     else
         SetRotation(q * GetRotation());
 }
@@ -193,7 +199,7 @@ void Transform::Rotate(Vector3 eulers, Space relativeTo) {
 void Transform::Rotate(Vector3 axis, float angle, Space relativeTo) {
     Quaternion q = Quaternion::AngleAxis(angle, axis);
     if (relativeTo == Space::Self)
-        m_localRotation = (m_localRotation * q).normalized();
+        SetLocalRotation(m_localRotation * q);
     else
         SetRotation(q * GetRotation());
 }
@@ -210,6 +216,7 @@ void Transform::CopyFrom(const Component& source) {
     m_localPosition = t->m_localPosition;
     m_localRotation = t->m_localRotation;
     m_localScale = t->m_localScale;
+    Changed();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Position, rotation and scale relative to the parent, with the parent link
 // and the ordered children. World values are computed through the parents.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -37,13 +38,25 @@ public:
     void DetachChildren();
 
     Vector3 GetLocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        Changed();
+    }
     Quaternion GetLocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion q) { m_localRotation = q.normalized(); }
+    void SetLocalRotation(Quaternion q) {
+        m_localRotation = q.normalized();
+        Changed();
+    }
     Vector3 GetLocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s) { m_localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        m_localScale = s;
+        Changed();
+    }
     Vector3 GetLocalEulerAngles() const { return m_localRotation.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { m_localRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) {
+        m_localRotation = Quaternion::Euler(e);
+        Changed();
+    }
 
     Vector3 GetPosition() const;
     void SetPosition(Vector3 world);
@@ -82,7 +95,14 @@ public:
 
     void CopyFrom(const Component& source) override;
 
+    // Moves on whenever any transform's local values or parent change, or a
+    // transform is made or goes away: caches of world values (the UI's hit
+    // test) hold while it stays put.
+    static uint64_t changeStamp() { return s_changeStamp; }
+
 private:
+    static void Changed() { ++s_changeStamp; }
+    static inline uint64_t s_changeStamp = 0;
     friend class GameObject;
     friend class Engine;
     friend class ObjectDocument;

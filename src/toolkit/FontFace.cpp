@@ -47,7 +47,26 @@ engine::Ref<FontFace> FontFace::Load(const std::string& path, int faceIndex) {
     }
     std::string name = path.substr(path.find_last_of('/') + 1);
     name = name.substr(0, name.find('.'));
-    engine::Ref<FontFace> f(new FontFace(name, path));
+    return Make(face, name, path);
+}
+
+engine::Ref<FontFace> FontFace::FromAsset(const engine::Ref<engine::Font>& font, int faceIndex) {
+    if (!font) return nullptr;
+    const std::string& bytes = font->GetBytes();
+    FT_Face face = nullptr;
+    if (!Library() || bytes.empty() ||
+        FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), faceIndex, &face) != 0) {
+        engine::Log::Error("FontFace: the font asset '" + font->GetName() + "' is not a font FreeType reads");
+        return nullptr;
+    }
+    engine::Ref<FontFace> f = Make(face, font->GetName(), {});
+    f->mBytes = font;
+    return f;
+}
+
+engine::Ref<FontFace> FontFace::Make(FT_FaceRec_* face, std::string name, std::string path) {
+    engine::Ref<FontFace> f(new FontFace(name, std::move(path)));
     f->mImpl->face = face;
     f->mPage = PixelTexture::Create(name + " glyphs", kPageSize, kPageSize);
     // One opaque white texel at the corner for solid quads (underline, strike).

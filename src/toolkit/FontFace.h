@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/Object.h"
 #include "engine/Vector2.h"
 #include "toolkit/PixelTexture.h"
+
+struct FT_FaceRec_;
 
 namespace toolkit {
 
@@ -29,6 +32,9 @@ public:
 
     // Null (and a log line) when the file is missing or not a font.
     static engine::Ref<FontFace> Load(const std::string& path, int faceIndex = 0);
+    // A face over a font asset's bytes (a bundle's or a shipped font), which
+    // it keeps alive; null (and a log line) when FreeType refuses them.
+    static engine::Ref<FontFace> FromAsset(const engine::Ref<engine::Font>& font, int faceIndex = 0);
     ~FontFace() override;
 
     engine::Ref<FontFace> fallback;
@@ -46,7 +52,9 @@ private:
     bool Rasterise(uint32_t codepoint, int pixelSize, Glyph* out);
     struct Impl;
     std::unique_ptr<Impl> mImpl;
+    static engine::Ref<FontFace> Make(FT_FaceRec_* face, std::string name, std::string path);
     std::string mPath;
+    engine::Ref<engine::Font> mBytes;  // the memory a face from an asset reads
     engine::Ref<PixelTexture> mPage;
     std::map<std::pair<uint32_t, int>, Glyph> mGlyphs;
     int mShelfX = 1, mShelfY = 1, mShelfH = 0;

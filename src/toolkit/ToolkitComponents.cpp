@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ComponentRegistry.h"
+#include "toolkit/UIAssetImport.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UICamera.h"
 #include "toolkit/UICenterOnChild.h"
@@ -282,12 +283,14 @@ void RegisterToolkitComponents() {
             l.SetSpacingX(v.get<int>());
         else if (f == "spacingY" && v.is_number_integer())
             l.SetSpacingY(v.get<int>());
+        else if (f == "font")
+            return UIAssetImport::SetLabelField(l, f, v);
         else
             return WidgetField(l, f, v);
         return true;
     });
-    ComponentRegistry::Register<UIFont>("UIFont");
-    ComponentRegistry::Register<UIAtlas>("UIAtlas");
+    ComponentRegistry::Register<UIFont>("UIFont", UIAssetImport::SetFontField);
+    ComponentRegistry::Register<UIAtlas>("UIAtlas", UIAssetImport::SetAtlasField);
     ComponentRegistry::Register<UISprite>("UISprite", [](UISprite& s, const std::string& f, const json& v) {
         if (f == "spriteName" && v.is_string())
             s.SetSpriteName(v.get<std::string>());
@@ -295,11 +298,15 @@ void RegisterToolkitComponents() {
             s.SetType(static_cast<UIBasicSprite::Type>(v.get<int>()));
         else if (f == "fillAmount" && v.is_number())
             s.SetFillAmount(v.get<float>());
+        else if (f == "atlas")
+            return UIAssetImport::SetSpriteField(s, f, v);
         else
             return WidgetField(s, f, v);
         return true;
     });
-    ComponentRegistry::Register<UITexture>("UITexture", WidgetField);
+    ComponentRegistry::Register<UITexture>("UITexture", [](UITexture& t, const std::string& f, const json& v) {
+        return f == "mainTexture" || f == "uvRect" ? UIAssetImport::SetTextureField(t, f, v) : WidgetField(t, f, v);
+    });
     ComponentRegistry::Register<UIButtonColor>("UIButtonColor");
     ComponentRegistry::Register<UIButton>("UIButton", [](UIButton& b, const std::string& f, const json& v) {
         if (!v.is_string()) return false;
@@ -367,6 +374,7 @@ void RegisterToolkitComponents() {
     ComponentRegistry::Register<UIEventRelay>("UIEventRelay");
     RegisterScrollComponents();
     RegisterViewHelperComponents();
+    RegisterHelperComponents();
 }
 
 }  // namespace toolkit

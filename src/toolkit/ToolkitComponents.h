@@ -8,5 +8,7 @@ namespace toolkit {
 void RegisterToolkitComponents();
 // The camera and view helpers' part (ToolkitViewComponents.cpp).
 void RegisterViewHelperComponents();
+// The play helpers, event hooks and button helpers (called by the above).
+void RegisterHelperComponents();
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -10,6 +11,7 @@
 #include "toolkit/UIPanel.h"
 #include "toolkit/UIRenderer.h"
 #include "toolkit/UIWidget.h"
+#include "toolkit/UIWorldCache.h"
 
 namespace toolkit {
 
@@ -38,6 +40,16 @@ Ref<GameObject>& Selected() {
     return sel;
 }
 int g_notifyDepth = 0;
+
+constexpr float kEdgeSlack = 1e-3f;
+
+bool InsideClip(const UIPanel& p, Vector3 world) {
+    if (p.clipping() == UIPanel::Clipping::None) return true;
+    float x, y;
+    if (!UIWorldCache::ToPlane(p.GetTransform(), world, &x, &y)) return false;
+    const engine::Vector4 r = p.finalClipRegion();
+    return std::fabs(x - r.x) <= r.z / 2 + kEdgeSlack && std::fabs(y - r.y) <= r.w / 2 + kEdgeSlack;
+}
 constexpr float kDoubleClickTime = 0.25f;
 }  // namespace
 
@@ -109,18 +121,20 @@ GameObject* UICamera::RaycastThis(Vector2 screen, int* bestDepth, Vector3* world
         if (!box->IsActiveAndEnabled() || !(mask & (1 << go->GetLayer()))) continue;
         const int d = box->depth();
         if (best && d <= *bestDepth) continue;
-        const engine::Transform* t = go->GetTransform();
-        const Vector3 n = t->GetForward();
-        const float denom = Vector3::Dot(ray.direction, n);
-        if (std::fabs(denom) < 1e-6f) continue;
-        const Vector3 hit = ray.GetPoint(Vector3::Dot(t->GetPosition() - ray.origin, n) / denom);
-        const Vector3 local = t->InverseTransformPoint(hit);
+        // World placements are cached until a transform changes.
+        float lx, ly;
+        Vector3 hit;
+        const UIWorldCache::Placement& place = UIWorldCache::Get(go->GetTransform(), box->placementHandle());
+        if (!UIWorldCache::HitPlane(place, ray.origin, ray.direction, &lx, &ly, &hit)) continue;
         float x0, y0, x1, y1;
         box->GetLocalRect(&x0, &y0, &x1, &y1);
-        if (local.x < x0 || local.x > x1 || local.y < y0 || local.y > y1) continue;
+        // Edges take a hair of slack, so a point on the edge two widgets share
+        // hits one of them whatever the rounding of the placement.
+        constexpr float e = kEdgeSlack;
+        if (lx < x0 - e || lx > x1 + e || ly < y0 - e || ly > y1 + e) continue;
         // Clipped away parts of a scrolled list are not hit.
         UIWidget* w = box->widget();
-        if (w && w->panel() && !w->panel()->IsVisible(hit)) continue;
+        if (w && w->panel() && !InsideClip(*w->panel(), hit)) continue;
         if (w && w->finalAlpha() <= 0.001f) continue;
         best = go;
         *bestDepth = d;

@@ -17,8 +17,8 @@ std::vector<UIHitBox*>& Boxes() {
 const std::vector<UIHitBox*>& UIHitBox::list() { return Boxes(); }
 
 UIWidget* UIHitBox::widget() const {
-    engine::Ref<UIWidget> w = GetGameObject()->GetComponent<UIWidget>();
-    return w.get();
+    if (!mWidget) mWidget = GetGameObject()->GetComponent<UIWidget>();
+    return mWidget.get();
 }
 
 void UIHitBox::GetLocalRect(float* x0, float* y0, float* x1, float* y1) const {

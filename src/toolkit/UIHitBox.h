@@ -7,10 +7,10 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Vector2.h"
+#include "toolkit/UIWidget.h"
+#include "toolkit/UIWorldCache.h"
 
 namespace toolkit {
-
-class UIWidget;
 
 class UIHitBox : public engine::Behaviour {
 public:
@@ -25,12 +25,20 @@ public:
     UIWidget* widget() const;
     // Depth for ordering hits: the widget's, else 0.
     int depth() const;
+    // The hit test's note of where its placement sits in the world cache.
+    UIWorldCache::Handle& placementHandle() const { return mPlacement; }
 
     void CopyFrom(const engine::Component& source) override;
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The object's widget, looked up again only once it is gone (hit tests
+    // ask for it for every box).
+    mutable engine::Ref<UIWidget> mWidget;
+    mutable UIWorldCache::Handle mPlacement;
 };
 
 }  // namespace toolkit

@@ -1,9 +1,10 @@
 #pragma once
 // Software compositing of the draw calls of every panel a camera draws, in
-// panel depth and draw-call order, into a pixel texture. Quads are taken as
-// axis-aligned on screen (UI geometry is); each is the texture region its
-// UVs name, scaled to the quad and tinted by its colour, clipped to the
-// panel's clip rectangle.
+// panel depth and draw-call order, into a pixel texture. Each quad is the
+// texture region its UVs name, mapped onto the quad's corners (upright or
+// turned; turned edges are antialiased) and tinted by its colour, clipped
+// to the panel's clip rectangle (taken upright on screen), fading to
+// nothing over the panel's clip softness towards its edges.
 
 #include "engine/Camera.h"
 #include "toolkit/PixelTexture.h"

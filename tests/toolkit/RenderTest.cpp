@@ -1,5 +1,9 @@
 // A camera rendering into a texture: a widget's colour inside it, the
-// background around it, and nothing past the panel's clip.
+// background around it, nothing past the panel's clip and a fade inside a
+// soft one, turned quads with their texture the right way round.
+
+#include <algorithm>
+#include <cmath>
 
 #include "ToolkitFixture.h"
 #include "toolkit/FontFace.h"
@@ -118,4 +122,72 @@ TEST_F(Render, GlyphsStandUpright) {
     }
     ASSERT_GT(top, bottom);
     EXPECT_GT(topWidth, 3 * bottomWidth) << topWidth << " " << bottomWidth;
+}
+
+TEST_F(Render, TurnedQuadsCoverTheirShapeAndKeepTheirTextureTheRightWayUp) {
+    // A 2x2 texture: red top-left, green top-right, blue bottom-left, white bottom-right.
+    auto tex = toolkit::PixelTexture::Create("quarters", 2, 2);
+    tex->SetPixel(0, 1, Color::red());
+    tex->SetPixel(1, 1, Color::green());
+    tex->SetPixel(0, 0, Color::blue());
+    tex->SetPixel(1, 0, Color::white());
+    auto t = Add<toolkit::UITexture>("t", 0, 0, 200, 200, 1);
+    t->SetMainTexture(tex);
+    Step();
+    EXPECT_EQ(At(-50, 50), Color::red());
+    EXPECT_EQ(At(50, 50), Color::green());
+    EXPECT_EQ(At(-50, -50), Color::blue());
+    EXPECT_EQ(At(50, -50), Color::white());
+    // A quarter turn anticlockwise: the top-left corner goes to the bottom-left.
+    t->GetTransform()->SetLocalEulerAngles({0, 0, 90});
+    Step();
+    EXPECT_EQ(At(-50, -50), Color::red());
+    EXPECT_EQ(At(-50, 50), Color::green());
+    EXPECT_EQ(At(50, -50), Color::blue());
+    EXPECT_EQ(At(50, 50), Color::white());
+    // An eighth turn: a diamond. Its tips reach 141 from the centre on the
+    // axes; the square's old corners are now outside.
+    t->GetTransform()->SetLocalEulerAngles({0, 0, 45});
+    Step();
+    EXPECT_EQ(At(0, 120), Color::green());  // the top corner was the top-right one
+    EXPECT_EQ(At(-120, 0), Color::red());
+    EXPECT_EQ(At(90, 90), Color::black());
+    EXPECT_EQ(At(-90, -90), Color::black());
+    // The slanted edges are antialiased: texels they cut are partly covered,
+    // and only those (about one per texel row the edges cross).
+    int partial = 0;
+    for (int y = 0; y < target->height(); ++y)
+        for (int x = 0; x < target->width(); ++x) {
+            const Color c = target->GetPixel(x, y);
+            const float m = std::max({c.r, c.g, c.b});
+            if (m > 0.05f && m < 0.95f) ++partial;
+        }
+    EXPECT_GT(partial, 40);
+    EXPECT_LT(partial, 4 * 72);
+}
+
+TEST_F(Render, SoftClipFadesLinearlyOverTheSoftnessTowardsTheEdge) {
+    auto tex = toolkit::PixelTexture::Create("white", 1, 1);
+    tex->Fill(Color::white());
+    auto t = Add<toolkit::UITexture>("t", 0, 0, 600, 100, 1);
+    t->SetMainTexture(tex);
+    panel->SetClipping(toolkit::UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({0, 0, 200, 400});  // x from -100 to 100
+    panel->SetClipSoftness({40, 0});
+    Step();
+    // Texel centres sit at 4k + 2 screen pixels; the fade is the distance to
+    // the edge over 40.
+    for (float x : {-98.0f, -82.0f, -62.0f, 78.0f, 94.0f}) {
+        const float expect = std::min(1.0f, (100 - std::fabs(x)) / 40);
+        EXPECT_NEAR(At(x, 0).r, expect, 1.5f / 255) << x;
+    }
+    EXPECT_EQ(At(0, 0), Color::white());
+    EXPECT_EQ(At(-50, 0), Color::white());
+    EXPECT_EQ(At(110, 0), Color::black());
+    EXPECT_EQ(At(-110, 0), Color::black());
+    // No softness: a hard edge.
+    panel->SetClipSoftness({0, 0});
+    Step();
+    EXPECT_EQ(At(94, 0), Color::white());
+    EXPECT_EQ(At(106, 0), Color::black());
 }

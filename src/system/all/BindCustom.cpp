@@ -171,6 +171,17 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(HeightTween);
     GAME_EXPORT(UISpriteAnimation);
     GAME_EXPORT(UIEventSink);
+    GAME_EXPORT(UITweenTrigger);
+    GAME_EXPORT(UIAnimationTrigger);
+    GAME_EXPORT(UIEventHooks);
+    GAME_EXPORT(UIPressMotion);
+    GAME_EXPORT(UIPressScale);
+    GAME_EXPORT(UIPressOffset);
+    GAME_EXPORT(UIPressRotation);
+    GAME_EXPORT(UIClickSound);
+    GAME_EXPORT(UIClickMessage);
+    GAME_EXPORT(UIKeyTrigger);
+    GAME_EXPORT(UIClickActivate);
     return list;
 }
 

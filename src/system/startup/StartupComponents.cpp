@@ -14,6 +14,7 @@
 #include "system/core/log/ErrorDisplay.h"
 #include "system/core/log/ShowDebugInPhone.h"
 #include "system/launcher/UILoadProgress.h"
+#include "system/ui/events/EventComponents.h"
 #include "system/ui/text/TextServices.h"
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,7 @@ void RegisterStartupComponents() {
     // View templates name the toolkit's widgets by type.
     toolkit::RegisterToolkitComponents();
     RegisterTextComponents();
+    RegisterEventComponents();
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
     DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });

@@ -253,9 +253,15 @@ void CMonUIManager::destoryUI(const std::string& strViewName, const std::string&
 
 void CMonUIManager::sendEvent(const std::string& strEventID, GameObject* objTarget, const std::string& strTargetKey,
                               const std::string& strViewName) {
+    sendEventWith(strEventID, objTarget, strTargetKey, strViewName);
+}
+
+void CMonUIManager::sendEventWith(const std::string& strEventID, GameObject* objTarget,
+                                  std::optional<std::string> strTargetKey, std::optional<std::string> strViewName) {
     if (strEventID.empty()) return;
     CLuaManager* lua = CLuaManager::getInstance();
     if (!lua) return;
-    auto record = std::make_shared<TEventData>(TEventData{Ref<engine::Object>(objTarget), strTargetKey, strViewName});
+    auto record = std::make_shared<TEventData>(
+        TEventData{Ref<engine::Object>(objTarget), std::move(strTargetKey), std::move(strViewName)});
     lua->callLuaFunc(strEventID, script::Value::From(record));
 }

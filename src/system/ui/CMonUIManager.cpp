@@ -12,7 +12,9 @@
 #include "toolkit/UIInput.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/UILabel.h"
+#include "toolkit/UIGridLayout.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
 #include "toolkit/UISlider.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UISpriteAnimation.h"
@@ -62,6 +64,8 @@ const std::map<std::string, Finder, std::less<>>& Finders() {
         {"UISlider", FinderOf<toolkit::UISlider>()},
         {"UITweener", FinderOf<toolkit::UITweener>()},
         {"UISpriteAnimation", FinderOf<toolkit::UISpriteAnimation>()},
+        {"UIScrollView", FinderOf<toolkit::UIScrollView>()},
+        {"UIGrid", FinderOf<toolkit::UIGridLayout>()},
     };
     return m;
 }

@@ -284,10 +284,29 @@ void RegisterToolkitComponents() {
         return true;
     });
     ComponentRegistry::Register<UIFont>("UIFont");
-    ComponentRegistry::Register<UIAtlas>("UIAtlas");
+    // Sprites as {"name", "x", "y", "width", "height"} from the texture's top-left.
+    ComponentRegistry::Register<UIAtlas>("UIAtlas", [](UIAtlas& a, const std::string& f, const json& v) {
+        if (f == "textureAsset" && v.is_string()) {
+            a.textureAsset = v.get<std::string>();
+            return true;
+        }
+        if (f != "sprites" || !v.is_array()) return false;
+        a.spriteList.clear();
+        for (const json& e : v) {
+            if (!e.is_object()) continue;
+            UISpriteData d;
+            d.name = e.value("name", "");
+            d.x = e.value("x", 0), d.y = e.value("y", 0), d.width = e.value("width", 0),
+            d.height = e.value("height", 0);
+            a.spriteList.push_back(std::move(d));
+        }
+        return true;
+    });
     ComponentRegistry::Register<UISprite>("UISprite", [](UISprite& s, const std::string& f, const json& v) {
         if (f == "spriteName" && v.is_string())
             s.SetSpriteName(v.get<std::string>());
+        else if (f == "atlasName" && v.is_string())
+            s.m_atlasName = v.get<std::string>();  // loaded when the sprite starts
         else if (f == "type" && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 3)
             s.SetType(static_cast<UIBasicSprite::Type>(v.get<int>()));
         else if (f == "fillAmount" && v.is_number())
@@ -296,7 +315,19 @@ void RegisterToolkitComponents() {
             return WidgetField(s, f, v);
         return true;
     });
-    ComponentRegistry::Register<UITexture>("UITexture", WidgetField);
+    ComponentRegistry::Register<UITexture>("UITexture", [](UITexture& t, const std::string& f, const json& v) {
+        if (f == "textureName" && v.is_string())
+            t.m_textureName = v.get<std::string>();  // loaded when the widget starts
+        else if (f == "m_loadType" && v.is_number_integer())
+            t.m_loadType = v.get<int>();
+        else if (f == "m_resource_folder" && v.is_string())
+            t.m_resource_folder = v.get<std::string>();
+        else if (f == "m_reloadOnStart" && v.is_boolean())
+            t.m_reloadOnStart = v.get<bool>();
+        else
+            return WidgetField(t, f, v);
+        return true;
+    });
     ComponentRegistry::Register<UIButtonColor>("UIButtonColor");
     ComponentRegistry::Register<UIButton>("UIButton", [](UIButton& b, const std::string& f, const json& v) {
         if (!v.is_string()) return false;

@@ -47,6 +47,7 @@ void UIAtlas::CopyFrom(const engine::Component& source) {
     const auto& o = static_cast<const UIAtlas&>(source);
     spriteList = o.spriteList;
     pixelSize = o.pixelSize;
+    textureAsset = o.textureAsset;
     mMaterial = o.mMaterial;
 }
 

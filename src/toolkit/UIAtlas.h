@@ -19,6 +19,8 @@ public:
 
     std::vector<UISpriteData> spriteList;
     float pixelSize = 1;
+    // The bundle of the atlas's texture, for atlases loaded by name.
+    std::string textureAsset;
 
     UIMaterial* spriteMaterial() const { return mMaterial.get(); }
     void SetSpriteMaterial(engine::Ref<UIMaterial> m);

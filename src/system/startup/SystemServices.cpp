@@ -1,6 +1,7 @@
 #include "system/startup/SystemServices.h"
 
 #include "system/ui/CUIEventHost.h"
+#include "system/ui/CUIAssetHost.h"
 
 #include "engine/Application.h"
 #include "system/all/BindCustom.h"
@@ -68,6 +69,7 @@ void InstallSystemServices() {
     CLuaManagerServices::Install(&services);
     HotfixServices::Install(&services);
     toolkit::UIEventHost::Install(&CUIEventHost::Instance());
+    toolkit::UIAssetHost::Install(&CUIAssetHost::Instance());
     RegisterStartupComponents();
     ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
         CLuaManager* lua = CLuaManager::getInstance();

@@ -188,6 +188,7 @@ void TargetValue::setUISpriteValue(engine::Component* obj, const std::string& p,
     auto& c = As<toolkit::UISprite>(obj, "UISprite");
     if (p == "enabled") return c.SetEnabled(Truth(p, v));
     if (p == "color") return c.SetColor(Exactly<engine::Color>(p, v, "a colour"));
+    if (p == "atlasName") return c.SetAtlasName(Text(p, v));
     if (p == "alpha") return c.SetAlpha(Number(p, v));
     if (p == "width") return c.SetWidth(Whole(p, v));
     if (p == "height") return c.SetHeight(Whole(p, v));
@@ -247,6 +248,7 @@ void TargetValue::setUIWidgetValue(engine::Component* obj, const std::string& p,
 
 void TargetValue::setUITextureValue(engine::Component* obj, const std::string& p, const script::Value& v) {
     auto& c = As<toolkit::UITexture>(obj, "UITexture");
+    if (p == "textureName") return c.SetTextureName(Text(p, v));
     if (p == "alpha") return c.SetAlpha(Number(p, v));
     NoPropertyLog(obj, p, v);
 }

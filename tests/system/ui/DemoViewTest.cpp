@@ -3,7 +3,9 @@
 // camera reaches the script's HandleEvent, which answers on the view.
 
 #include "UIFixture.h"
+#include "system/ui/CUIAssetHost.h"
 #include "toolkit/UILabel.h"
+#include "toolkit/UISprite.h"
 
 namespace {
 
@@ -15,11 +17,14 @@ std::string ReadFile(const std::string& path) {
 class DemoView : public uitest::UIFixture {};
 
 TEST_F(DemoView, ClickOnTheBundledViewReachesTheScriptsAndIsAnswered) {
-    const std::string bundle = ReadFile(std::string(GAME_BUNDLES_DIR) + "/ui_demo.ab");
-    ASSERT_FALSE(bundle.empty());
-    const std::string local = CLoader::CLoaderPath::GetABPathPersis() + "ui_demo.ab";
-    std::filesystem::create_directories(std::filesystem::path(local).parent_path());
-    std::ofstream(local, std::ios::binary | std::ios::trunc) << bundle;
+    for (const char* name : {"ui_demo", "ui_atlas_demo", "ui_atlas_demo_tex"}) {
+        const std::string bundle = ReadFile(std::string(GAME_BUNDLES_DIR) + "/" + name + ".ab");
+        ASSERT_FALSE(bundle.empty()) << name;
+        const std::string local = CLoader::CLoaderPath::GetABPathPersis() + name + ".ab";
+        std::filesystem::create_directories(std::filesystem::path(local).parent_path());
+        std::ofstream(local, std::ios::binary | std::ios::trunc) << bundle;
+    }
+    const auto* previousAssets = toolkit::UIAssetHost::Install(&CUIAssetHost::Instance());
     const std::string views = ReadFile(std::string(GAME_SOURCE_DIR) + "/demo/luaScript/demo/views.lua");
     ASSERT_FALSE(views.empty());
     WriteScript("demo.views", views);
@@ -42,6 +47,14 @@ views.Show()
         ui().getGameObject("ui_demo_title", "ui_demo")->GetComponent<toolkit::UILabel>();
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "Press the button");
+    // The icon's atlas is loaded by name when the sprite starts.
+    engine::Ref<toolkit::UISprite> icon =
+        ui().getGameObject("ui_demo_icon", "ui_demo")->GetComponent<toolkit::UISprite>();
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(FramesUntil([&] { return icon->atlas() != nullptr; }));
+    EXPECT_TRUE(icon->isValid());
+    ASSERT_TRUE(icon->atlas()->texture());
+    EXPECT_EQ(icon->atlas()->texture()->width(), 16);
 
     for (int i = 1; i <= 2; ++i) {
         engine::Input::InjectMousePosition({640, 320, 0});
@@ -61,6 +74,7 @@ views.Show()
     Frame();
     EXPECT_EQ(Events(), "");
     EXPECT_EQ(title->text(), "clicked 2 (ok)");
+    toolkit::UIAssetHost::Install(const_cast<toolkit::UIAssetHost*>(previousAssets));
 }
 
 }  // namespace

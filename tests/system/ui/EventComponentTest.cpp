@@ -200,6 +200,24 @@ TEST_F(EventComponents, DoubleClickCallsHandleEventAtOnceAndCancelsTheSingle) {
     EXPECT_EQ(doubles, 2);
 }
 
+TEST_F(EventComponents, DoubleClickHandlerThatDestroysTheObjectEndsTheClick) {
+    auto* go = Widget("ui_w");
+    auto dc = go->AddComponent<CDoubleClick>();
+    dc->interval = 0.4f;
+    dc->eventID = "D";
+    int doubles = 0;
+    dc->onDoubleClick = [&](engine::GameObject*) { ++doubles; };
+    Run("local record = HandleEvent; function HandleEvent(id, d) record(id, d); "
+        "if id == 'D' then Object.DestroyImmediate(d.m_objTarget) end end");
+    Ref<engine::GameObject> held(go);
+    Click();
+    Click();
+    EXPECT_EQ(Events(), "D||nil|ui_w");
+    EXPECT_FALSE(held);
+    EXPECT_EQ(doubles, 0);
+    Tick(4);
+}
+
 TEST_F(EventComponents, ClickAndDragEventsThroughTheGatewayAndTheQueue) {
     auto* go = Widget("ui_w");
     auto se = go->AddComponent<CSendEvent>();

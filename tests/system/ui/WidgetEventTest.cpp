@@ -194,3 +194,33 @@ TEST_F(WidgetEvents, GridAndScrollViewRowsFoundByTheirScriptNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts that destroy the widget or its whole view from inside the gate or
+// the immediate handler: the toolkit stops using what is gone and nothing
+// else runs for it.
+TEST_F(WidgetEvents, DestroyingTheViewInsideTheGateOrAnImmediateHandlerIsSafe) {
+    for (const char* how : {"Object.DestroyImmediate", "Object.Destroy"}) {
+        SCOPED_TRACE(how);
+        BuildWith(std::string("biz_open_sys = {OpenClick = function(path) ") + how +
+                  "(CMonUIManager.getInstance():getGameObject('ui_view', 'Container_Main')); return true end}");
+        auto b = Widget<toolkit::UIButton>("ui_btn");
+        b->eventID = "BTN";
+        int clicks = 0;
+        b->onClick.Add([&] { ++clicks; });
+        engine::Ref<engine::GameObject> btnGo(b->GetGameObject());
+        Click();
+        EXPECT_FALSE(btnGo);
+        if (std::string(how) == "Object.DestroyImmediate") {
+            // Gone inside the gate: no event and no click.
+            EXPECT_EQ(clicks, 0);
+            EXPECT_EQ(Events(), "");
+        }
+        panelGo = toolkit::UIKit::AddChild(Container("Container_Main")->GetGameObject());
+        panelGo->SetName("ui_view");
+        panelGo->AddComponent<toolkit::UIPanel>();
+    }
+}
+
+}  // namespace

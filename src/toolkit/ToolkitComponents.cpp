@@ -279,6 +279,10 @@ void RegisterToolkitComponents() {
             l.SetSpacingX(v.get<int>());
         else if (f == "spacingY" && v.is_number_integer())
             l.SetSpacingY(v.get<int>());
+        else if (f == "m_strUIFontName" && v.is_string())
+            l.m_strUIFontName = v.get<std::string>();
+        else if (f == "m_strFontName" && v.is_string())
+            l.m_strFontName = v.get<std::string>();
         else
             return WidgetField(l, f, v);
         return true;

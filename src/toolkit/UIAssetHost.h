@@ -25,6 +25,9 @@ public:
     virtual void LoadAtlas(const std::string& name, bool sync, Done done) = 0;
     // A texture by bundle name, converted for the UI, or none.
     virtual void LoadTexture(const std::string& name, bool sync, Done done) = 0;
+    // A font bundle: a scene object carrying a bitmap font, or a dynamic
+    // font ready for the printer; none otherwise.
+    virtual void LoadFont(const std::string& name, Done done) = 0;
     // "/texture/<name>.jpg", then ".png", under the shipped data folder, then
     // the shipped resource folder/name; none when nothing decodes.
     virtual engine::Ref<PixelTexture> ReadShippedTexture(const std::string& name, const std::string& folder) = 0;

@@ -1,5 +1,8 @@
 #include "system/ui/CUIAssetHost.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +14,7 @@
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
 #include "toolkit/UIAtlas.h"
+#include "toolkit/UIFont.h"
 #include "toolkit/UIMaterial.h"
 
 using engine::Ref;
@@ -96,6 +100,46 @@ void CUIAssetHost::LoadTexture(const std::string& name, bool sync, Done done) {
             done(assetName, TextureFor(obj));
         },
         false, isCache, script::Value(), true);
+}
+
+void CUIAssetHost::LoadFont(const std::string& name, Done done) {
+    CLoaderManager::GetInstance()->LoadAsyn(
+        name,
+        [done = std::move(done)](const std::string& assetName, Ref<engine::Object> obj, const script::Value&) {
+            if (Ref<engine::Font> font = obj.As<engine::Font>()) {
+                done(assetName, Ref<engine::Object>(FontFaceOf(assetName, *font).get()));
+                return;
+            }
+            auto* go = dynamic_cast<engine::GameObject*>(obj.get());
+            if (obj && !(go && go->GetComponent<toolkit::UIFont>())) {
+                DB::LogError("The asset '" + assetName + "' is no font");
+                obj = nullptr;
+            }
+            done(assetName, obj);
+        },
+        false, false, script::Value(), true);
+}
+
+Ref<toolkit::FontFace> CUIAssetHost::FontFaceOf(const std::string& assetName, const engine::Font& font) {
+    const std::filesystem::path dir =
+        std::filesystem::path(engine::Application::GetPersistentDataPath()) / "font_cache";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    // The asset name never becomes a path: the file is named by its hash.
+    char hashed[32];
+    std::snprintf(hashed, sizeof hashed, "%016zx", std::hash<std::string>{}(assetName));
+    const std::filesystem::path file = dir / (std::string(hashed) + ".ttf");
+    const std::filesystem::path temp = dir / (std::string(hashed) + ".ttf.tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << font.GetBytes();
+        if (!out) return nullptr;
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) return nullptr;
+    Ref<toolkit::FontFace> face = toolkit::FontFace::Load(file.string());
+    if (face) face->SetName(assetName);
+    return face;
 }
 
 Ref<toolkit::PixelTexture> CUIAssetHost::ReadShippedTexture(const std::string& name, const std::string& folder) {

@@ -6,6 +6,7 @@
 // installs one for the life of the process.
 
 #include "engine/Assets.h"
+#include "toolkit/FontFace.h"
 #include "toolkit/PixelTexture.h"
 #include "toolkit/UIAssetHost.h"
 
@@ -13,6 +14,9 @@ class CUIAssetHost final : public toolkit::UIAssetHost {
 public:
     void LoadAtlas(const std::string& name, bool sync, Done done) override;
     void LoadTexture(const std::string& name, bool sync, Done done) override;
+    // Dynamic fonts are handed to the printer from a file of their bytes
+    // under the writable folder's font_cache/.
+    void LoadFont(const std::string& name, Done done) override;
     engine::Ref<toolkit::PixelTexture> ReadShippedTexture(const std::string& name, const std::string& folder) override;
     engine::Ref<engine::Object> GetKept(const std::string& name) override;
     void Keep(const std::string& name, engine::Ref<engine::Object> obj) override;
@@ -26,4 +30,5 @@ public:
 
 private:
     static void ResolveAtlasTexture(engine::Object* obj);
+    static engine::Ref<toolkit::FontFace> FontFaceOf(const std::string& assetName, const engine::Font& font);
 };

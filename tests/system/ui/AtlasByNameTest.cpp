@@ -9,6 +9,7 @@
 #include "system/ui/CUIAssetHost.h"
 #include "system/ui/TargetValue.h"
 #include "toolkit/UIAtlas.h"
+#include "toolkit/UILabel.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UITexture.h"
 
@@ -233,6 +234,44 @@ TEST_F(AtlasByName, ReloadOnStartDropsTheStoredTextureForTheNamedOne) {
     EXPECT_EQ(w->mainTexture()->width(), 8);
     w->saveTextureName();
     EXPECT_EQ(w->textureName(), std::optional<std::string>("tex_atlas"));
+}
+
+}  // namespace
+
+namespace {
+
+class FontByName : public AtlasByName {};
+
+TEST_F(FontByName, DynamicFontBundleSharedThroughThePoolAndSaved) {
+    const std::string ttf = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(ttf.empty());
+    engine::BundleWriter bw("font_main", engine::BundleKind::Asset);
+    const int id = bw.AddBytesAsset(engine::AssetKind::Font, "font_main", ttf, ".ttf");
+    bw.SetMainAsset(id, engine::AssetKind::Font);
+    std::string bytes, error;
+    ASSERT_TRUE(bw.WriteMemory(bytes, error)) << error;
+    const std::string path = CLoader::CLoaderPath::GetABPathPersis() + "font_main.ab";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    auto a = toolkit::UIKit::AddWidget<toolkit::UILabel>(parent, 1);
+    a->m_strFontName = "font_main";
+    a->SetText("Hi");
+    ASSERT_TRUE(FramesUntil([&] { return a->trueTypeFont() != nullptr; }));
+    EXPECT_GT(a->printedSize().x, 0);
+    // The second label finds it in the keep-alive pool inside its start.
+    auto b = toolkit::UIKit::AddWidget<toolkit::UILabel>(parent, 1);
+    b->m_strFontName = "font_main";
+    Frame();
+    EXPECT_EQ(b->trueTypeFont(), a->trueTypeFont());
+    b->saveFont();
+    EXPECT_EQ(b->m_strFontName, "font_main");
+    EXPECT_FALSE(b->trueTypeFont());
+    // A bundle of another kind under a bitmap font's name: nothing set.
+    auto c = toolkit::UIKit::AddWidget<toolkit::UILabel>(parent, 1);
+    c->m_strUIFontName = "tex_atlas";
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_FALSE(c->bitmapFont());
+    EXPECT_FALSE(c->trueTypeFont());
 }
 
 }  // namespace

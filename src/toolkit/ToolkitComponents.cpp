@@ -290,8 +290,10 @@ void RegisterToolkitComponents() {
     ComponentRegistry::Register<UIFont>("UIFont");
     // Sprites as {"name", "x", "y", "width", "height"} from the texture's top-left.
     ComponentRegistry::Register<UIAtlas>("UIAtlas", [](UIAtlas& a, const std::string& f, const json& v) {
-        if (f == "textureAsset" && v.is_string()) {
-            a.textureAsset = v.get<std::string>();
+        if (v.is_string() && (f == "textureAsset" || f == "hudShaderName" || f == "hudShaderGUID")) {
+            (f == "textureAsset"    ? a.textureAsset
+             : f == "hudShaderName" ? a.hudShaderName
+                                    : a.hudShaderGUID) = v.get<std::string>();
             return true;
         }
         if (f != "sprites" || !v.is_array()) return false;

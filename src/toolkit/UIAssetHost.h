@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Assets.h"
 #include "engine/Object.h"
 
 namespace toolkit {
@@ -31,6 +32,9 @@ public:
     // "/texture/<name>.jpg", then ".png", under the shipped data folder, then
     // the shipped resource folder/name; none when nothing decodes.
     virtual engine::Ref<PixelTexture> ReadShippedTexture(const std::string& name, const std::string& folder) = 0;
+    // A shader by name: the temporary pool's, else a synchronous load; none
+    // when neither gives one.
+    virtual engine::Ref<engine::Shader> FindShader(const std::string& name) = 0;
     virtual engine::Ref<engine::Object> GetKept(const std::string& name) = 0;
     virtual void Keep(const std::string& name, engine::Ref<engine::Object> obj) = 0;
     // The process-wide choice between synchronous and queued loads.

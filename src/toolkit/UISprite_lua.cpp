@@ -15,7 +15,10 @@ void RegisterUIAtlas(lua_State* L) {
         .Field("pixelSize", &UIAtlas::pixelSize)
         .Method("GetListOfSprites", [](const UIAtlas& a) { return a.GetListOfSprites(); })
         .Method("HasSprite", [](const UIAtlas& a, std::string name) { return a.GetSprite(name) != nullptr; })
-        .Method("MarkAsChanged", &UIAtlas::MarkAsChanged);
+        .Method("MarkAsChanged", &UIAtlas::MarkAsChanged)
+        .Field("hudShaderName", &UIAtlas::hudShaderName)
+        .Field("hudShaderGUID", &UIAtlas::hudShaderGUID)
+        .Property("hudMaterial", [](UIAtlas& a) { return engine::Ref<engine::Object>(a.hudMaterial()); });
 }
 
 void RegisterUIBasicSprite(lua_State* L) {

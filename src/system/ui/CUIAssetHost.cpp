@@ -155,6 +155,13 @@ Ref<toolkit::PixelTexture> CUIAssetHost::ReadShippedTexture(const std::string& n
     return nullptr;
 }
 
+Ref<engine::Shader> CUIAssetHost::FindShader(const std::string& name) {
+    Ref<engine::Object> pooled = CLoader::CPoolManager::GetInstance()->GetTempObj(name);
+    if (Ref<engine::Shader> s = pooled.As<engine::Shader>()) return s;
+    if (pooled) DB::LogError("The pooled asset '" + name + "' is no shader");
+    return CLoaderManager::GetInstance()->LoadSync<engine::Shader>(name, false, true, false);
+}
+
 Ref<engine::Object> CUIAssetHost::GetKept(const std::string& name) {
     return CLoader::CPoolManager::GetInstance()->GetDontDestroyObj(name);
 }

@@ -18,6 +18,7 @@ public:
     // under the writable folder's font_cache/.
     void LoadFont(const std::string& name, Done done) override;
     engine::Ref<toolkit::PixelTexture> ReadShippedTexture(const std::string& name, const std::string& folder) override;
+    engine::Ref<engine::Shader> FindShader(const std::string& name) override;
     engine::Ref<engine::Object> GetKept(const std::string& name) override;
     void Keep(const std::string& name, engine::Ref<engine::Object> obj) override;
     bool IsSyncAtlas() override;

@@ -205,6 +205,36 @@ TEST_F(AtlasByName, TexturesFromBundlesAndShippedFiles) {
     }
 }
 
+TEST_F(AtlasByName, HudMaterialIsBuiltOnceWithTheNamedShaderAndTheAtlasTexture) {
+    engine::BundleWriter bw("hud_a1", engine::BundleKind::Asset);
+    const int id = bw.NextId();
+    bw.AddObject({{"id", id}, {"kind", "Shader"}, {"name", "hud_a1"}});
+    bw.SetMainAsset(id, engine::AssetKind::Shader);
+    std::string bytes, error;
+    ASSERT_TRUE(bw.WriteMemory(bytes, error)) << error;
+    std::ofstream(CLoader::CLoaderPath::GetABPathPersis() + "hud_a1.ab", std::ios::binary | std::ios::trunc) << bytes;
+    auto s = Sprite();
+    s->atlasLoadType = toolkit::UISprite::AtlasLoadType::Sync;
+    s->SetAtlasName(std::string("ui_atlas_test"));
+    ASSERT_TRUE(s->atlas());
+    s->atlas()->hudShaderName = "hud";
+    s->atlas()->hudShaderGUID = "a1";
+    engine::Material* m = s->atlas()->hudMaterial();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->GetShader());
+    EXPECT_EQ(m->GetShader()->GetName(), "hud_a1");
+    engine::Ref<engine::Texture2D> main = m->GetMainTexture();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->GetWidth(), 8);
+    // Rows top first again: the top-left texel is the red one.
+    EXPECT_EQ(main->GetPixelData()[0], 255);
+    EXPECT_EQ(main->GetPixelData()[2], 0);
+    EXPECT_EQ(main->GetPixelData()[6], 255);
+    // Kept, with the shader it was built with.
+    s->atlas()->hudShaderGUID = "other";
+    EXPECT_EQ(s->atlas()->hudMaterial(), m);
+}
+
 TEST_F(AtlasByName, ValueBindingNamesAtlasesAndTextures) {
     GlobalPath::isSyncAtlas = GlobalPath::isSyncTU = true;
     auto s = Sprite();

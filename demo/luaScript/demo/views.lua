@@ -6,6 +6,13 @@ local M = {}
 local clicks = 0
 
 function M.Show()
+    -- The build packs the view into <build>/bundles/; it is found once it
+    -- sits in the writable folder's assets/.
+    if CLoaderManager and not CLoaderManager.GetInstance():CheckExistFile("ui_demo") then
+        DB.Log("[demo] the view bundle ui_demo.ab is not installed; copy it from the build's bundles/ folder " ..
+               "into the writable folder's assets/ to see the view")
+        return
+    end
     CMonUIManager.getInstance():createUI("ui_demo", "ui_demo", "", "DEMO_SHOWN")
 end
 

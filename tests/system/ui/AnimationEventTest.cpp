@@ -3,6 +3,7 @@
 
 #include "UIFixture.h"
 #include "script/Stack.h"
+#include "engine/Time.h"
 #include "toolkit/UIAtlas.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UISpriteAnimation.h"
@@ -98,6 +99,17 @@ TEST_F(AnimationEvents, LoopAndPingPongHoldForTheIntervalBetweenCycles) {
     pp->ResetToBeginning();
     EXPECT_EQ(pp->mColdDown, 0);
     EXPECT_EQ(pp->mFactorCount, 0);
+}
+
+TEST_F(AnimationEvents, RealTimeTweenCountsItsPauseInRealTime) {
+    engine::Time::SetTimeScale(0);
+    auto loop = Tween(toolkit::UITweener::Style::Loop, 1);
+    loop->ignoreTimeScale = true;
+    EXPECT_EQ(Factors(*loop, 15), "0.25,0.5,0.75,1,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.5,0.75");
+    // A scaled one stands still, pause or not.
+    auto scaled = Tween(toolkit::UITweener::Style::Loop, 1);
+    EXPECT_EQ(Factors(*scaled, 3), "0,0,0");
+    engine::Time::SetTimeScale(1);
 }
 
 TEST_F(AnimationEvents, CurveKeysFromTheScriptsAndTheirLogLines) {

@@ -231,8 +231,8 @@ void CMonUIManager::showUInner(const std::string& strViewName, const std::string
     go->SetActive(isShow);
     if (strEventID.empty()) return;
     if (CLuaManager* lua = CLuaManager::getInstance()) {
-        auto record = std::make_shared<TEventData>(TEventData{go, std::string(), strViewName});
-        lua->callFunction(LuaFunctions::HandleEvent, {script::Value(strEventID), script::Value::From(record)});
+        lua->callFunction(LuaFunctions::HandleEvent,
+                          {script::Value(strEventID), script::Value::From(TEventData{go, std::string(), strViewName})});
     }
 }
 
@@ -265,7 +265,7 @@ void CMonUIManager::sendEventWith(const std::string& strEventID, GameObject* obj
     if (strEventID.empty()) return;
     CLuaManager* lua = CLuaManager::getInstance();
     if (!lua) return;
-    auto record = std::make_shared<TEventData>(
-        TEventData{Ref<engine::Object>(objTarget), std::move(strTargetKey), std::move(strViewName)});
-    lua->callLuaFunc(strEventID, script::Value::From(record));
+    // A fresh record per event, held by value: one allocation.
+    lua->callLuaFunc(strEventID, script::Value::From(TEventData{Ref<engine::Object>(objTarget), std::move(strTargetKey),
+                                                                std::move(strViewName)}));
 }

@@ -39,9 +39,9 @@ void CDoubleClick::SingleClick() {
 void CDoubleClick::CallHandleEvent(const std::string& id, const std::string& key) {
     CLuaManager* lua = CLuaManager::getInstance();
     if (!lua) return;
-    auto record = std::make_shared<CMonUIManager::TEventData>(
-        CMonUIManager::TEventData{engine::Ref<engine::Object>(GetGameObject()), key, std::nullopt});
-    lua->callFunction(LuaFunctions::HandleEvent, {script::Value(id), script::Value::From(record)});
+    lua->callFunction(LuaFunctions::HandleEvent,
+                      {script::Value(id), script::Value::From(CMonUIManager::TEventData{
+                                              engine::Ref<engine::Object>(GetGameObject()), key, std::nullopt})});
 }
 
 void CDoubleClick::CopyFrom(const engine::Component& source) {

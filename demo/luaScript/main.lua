@@ -3,6 +3,7 @@
 -- logs what it sees and quits after a few seconds of frames.
 
 local events = require("demo.events")
+local views = require("demo.views")
 
 local RUN_SECONDS = 3
 
@@ -37,6 +38,7 @@ function main()
     end, "three frames later")
 
     safe("events", events.Start)
+    safe("views", views.Show)
 
     TimeManager.RunAfterTime(RUN_SECONDS, function()
         DB.Log(string.format("[demo] %d timer ticks, %d events; quitting", ticks, events.Count()))
@@ -46,6 +48,7 @@ end
 
 -- Every queued event of the system arrives here, late in a frame.
 function HandleEvent(eventId, arg)
+    if views.Handle(eventId, arg) then return end
     events.Handle(eventId, arg)
 end
 

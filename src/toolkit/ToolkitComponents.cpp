@@ -285,15 +285,29 @@ void RegisterToolkitComponents() {
             l.SetSpacingY(v.get<int>());
         else if (f == "font")
             return UIAssetImport::SetLabelField(l, f, v);
+        else if (f == "m_strUIFontName" && v.is_string())
+            l.m_strUIFontName = v.get<std::string>();
+        else if (f == "m_strFontName" && v.is_string())
+            l.m_strFontName = v.get<std::string>();
         else
             return WidgetField(l, f, v);
         return true;
     });
     ComponentRegistry::Register<UIFont>("UIFont", UIAssetImport::SetFontField);
-    ComponentRegistry::Register<UIAtlas>("UIAtlas", UIAssetImport::SetAtlasField);
+    ComponentRegistry::Register<UIAtlas>("UIAtlas", [](UIAtlas& a, const std::string& f, const json& v) {
+        if (v.is_string() && (f == "textureAsset" || f == "hudShaderName" || f == "hudShaderGUID")) {
+            (f == "textureAsset"    ? a.textureAsset
+             : f == "hudShaderName" ? a.hudShaderName
+                                    : a.hudShaderGUID) = v.get<std::string>();
+            return true;
+        }
+        return UIAssetImport::SetAtlasField(a, f, v);
+    });
     ComponentRegistry::Register<UISprite>("UISprite", [](UISprite& s, const std::string& f, const json& v) {
         if (f == "spriteName" && v.is_string())
             s.SetSpriteName(v.get<std::string>());
+        else if (f == "atlasName" && v.is_string())
+            s.m_atlasName = v.get<std::string>();  // loaded when the sprite starts
         else if (f == "type" && v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 3)
             s.SetType(static_cast<UIBasicSprite::Type>(v.get<int>()));
         else if (f == "fillAmount" && v.is_number())
@@ -305,7 +319,19 @@ void RegisterToolkitComponents() {
         return true;
     });
     ComponentRegistry::Register<UITexture>("UITexture", [](UITexture& t, const std::string& f, const json& v) {
-        return f == "mainTexture" || f == "uvRect" ? UIAssetImport::SetTextureField(t, f, v) : WidgetField(t, f, v);
+        if (f == "textureName" && v.is_string())
+            t.m_textureName = v.get<std::string>();  // loaded when the widget starts
+        else if (f == "m_loadType" && v.is_number_integer())
+            t.m_loadType = v.get<int>();
+        else if (f == "m_resource_folder" && v.is_string())
+            t.m_resource_folder = v.get<std::string>();
+        else if (f == "m_reloadOnStart" && v.is_boolean())
+            t.m_reloadOnStart = v.get<bool>();
+        else if (f == "mainTexture" || f == "uvRect")
+            return UIAssetImport::SetTextureField(t, f, v);
+        else
+            return WidgetField(t, f, v);
+        return true;
     });
     ComponentRegistry::Register<UIButtonColor>("UIButtonColor");
     ComponentRegistry::Register<UIButton>("UIButton", [](UIButton& b, const std::string& f, const json& v) {

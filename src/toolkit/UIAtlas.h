@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/Behaviour.h"
 #include "toolkit/UIMaterial.h"
 #include "toolkit/UISpriteData.h"
@@ -19,6 +20,15 @@ public:
 
     std::vector<UISpriteData> spriteList;
     float pixelSize = 1;
+    // The bundle of the atlas's texture, for atlases loaded by name.
+    std::string textureAsset;
+    // The head-top material (meshes drawn outside the panels): the shader of
+    // hudShaderName + "_" + hudShaderGUID, the atlas's texture, white.
+    std::string hudShaderName;
+    std::string hudShaderGUID;
+    engine::Ref<engine::Material> mHUDMaterial;
+    // Built on first read and kept.
+    engine::Material* hudMaterial();
 
     UIMaterial* spriteMaterial() const { return mMaterial.get(); }
     void SetSpriteMaterial(engine::Ref<UIMaterial> m);

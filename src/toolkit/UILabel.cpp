@@ -8,6 +8,7 @@
 #include "engine/Task.h"
 
 #include "engine/Transform.h"
+#include "toolkit/UIAssetHost.h"
 #include "toolkit/UIPanel.h"
 
 namespace toolkit {
@@ -370,9 +371,57 @@ std::string UILabel::GetUrlAtPosition(Vector3 worldPos) {
     return GetUrlAtCharacterIndex(GetCharacterIndexAtPosition(worldPos, true));
 }
 
+void UILabel::Start() {
+    UIWidget::Start();
+    getFont();
+}
+
+void UILabel::getFont() {
+    UIAssetHost* host = UIAssetHost::Get();
+    if (!host) return;
+    const bool bitmap = !m_strUIFontName.empty();
+    const std::string& name = bitmap ? m_strUIFontName : m_strFontName;
+    if (name.empty()) return;
+    if (engine::Ref<engine::Object> kept = host->GetKept(name)) {
+        auto* bf = dynamic_cast<UIFont*>(kept.get());
+        auto* ff = dynamic_cast<FontFace*>(kept.get());
+        if ((bitmap && bf) || (!bitmap && ff)) {
+            SetAmbiguousFont(kept.get());
+            return;
+        }
+    }
+    engine::Ref<UILabel> self(this);
+    host->LoadFont(name, [self, bitmap](const std::string& assetName, engine::Ref<engine::Object> obj) {
+        if (self) self->OnFontLoaded(assetName, obj.get(), bitmap);
+    });
+}
+
+void UILabel::OnFontLoaded(const std::string& assetName, engine::Object* obj, bool bitmap) {
+    engine::Object* font = nullptr;
+    if (bitmap) {
+        auto* go = dynamic_cast<engine::GameObject*>(obj);
+        font = go ? go->GetComponent<UIFont>().get() : nullptr;
+    } else {
+        font = dynamic_cast<FontFace*>(obj);
+    }
+    if (!font) return;
+    if (UIAssetHost* host = UIAssetHost::Get()) host->Keep(assetName, engine::Ref<engine::Object>(font));
+    SetAmbiguousFont(font);
+}
+
+void UILabel::saveFont() {
+    if (mBitmapFont)
+        m_strUIFontName =
+            mBitmapFont->GetGameObject() ? mBitmapFont->GetGameObject()->GetName() : mBitmapFont->GetName();
+    else if (mFont)
+        m_strFontName = mFont->GetName();
+    SetAmbiguousFont(nullptr);
+}
+
 void UILabel::CopyFrom(const engine::Component& source) {
     UIWidget::CopyFrom(source);
     const auto& o = static_cast<const UILabel&>(source);
+    m_strUIFontName = o.m_strUIFontName, m_strFontName = o.m_strFontName;
     mText = o.mText;
     mFontSize = o.mFontSize;
     mSpacingX = o.mSpacingX;

@@ -99,7 +99,18 @@ public:
     PixelTexture* mainTexture() const override;
     void CopyFrom(const engine::Component& source) override;
 
+    // Fonts loaded by name: a bitmap font bundle, else a dynamic font bundle.
+    std::string m_strUIFontName;
+    std::string m_strFontName;
+    void getFont();
+    // Records the set font's name and leaves the label without a font.
+    void saveFont();
+
+protected:
+    void Start() override;
+
 private:
+    void OnFontLoaded(const std::string& assetName, engine::Object* obj, bool bitmap);
     void UpdateEmojis();
     void PrintEmojiLayer();
     static inline AfterFrame s_afterFrame = nullptr;

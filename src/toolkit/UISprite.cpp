@@ -1,5 +1,7 @@
 #include "toolkit/UISprite.h"
 
+#include "engine/GameObject.h"
+#include "toolkit/UIAssetHost.h"
 #include "toolkit/UIPanel.h"
 
 namespace toolkit {
@@ -17,18 +19,98 @@ void UISprite::Listen() {
 }
 
 void UISprite::SetAtlas(engine::Ref<UIAtlas> a) {
-    if (a == mAtlas) return;
-    if (mAtlas && mListener) mAtlas->RemoveChangeListener(mListener);
-    mListener = 0;
-    mAtlas = std::move(a);
-    Listen();
-    MarkAsChanged();
+    if (a != mAtlas) {
+        if (mAtlas && mListener) mAtlas->RemoveChangeListener(mListener);
+        mListener = 0;
+        mAtlas = std::move(a);
+        Listen();
+        MarkAsChanged();
+    }
+    Resize();
 }
 
 void UISprite::SetSpriteName(std::string name) {
-    if (name == mSpriteName) return;
-    mSpriteName = std::move(name);
-    MarkAsChanged();
+    if (name.empty() && mSpriteName.empty()) return;
+    if (name != mSpriteName) {
+        mSpriteName = std::move(name);
+        MarkAsChanged();
+    }
+    Resize();
+}
+
+UIMaterial* UISprite::material() const {
+    if (colorChange) const_cast<UISprite*>(this)->SetColor(spriteColor);
+    return mAtlas ? mAtlas->spriteMaterial() : nullptr;
+}
+
+void UISprite::SetAtlasName(std::optional<std::string> name) {
+    if (!name || name->empty()) {
+        m_atlasName.reset();
+        SetAtlas(nullptr);
+        return;
+    }
+    if (name == m_atlasName) return;
+    m_atlasName = std::move(name);
+    SetAtlas(nullptr);
+    getAtlas();
+}
+
+void UISprite::getAtlas() {
+    if (mAtlas || !m_atlasName || m_atlasName->empty()) return;
+    UIAssetHost* host = UIAssetHost::Get();
+    if (!host) return;
+    if (engine::Ref<engine::Object> kept = host->GetKept(*m_atlasName)) {
+        // Another widget loaded it already.
+        if (engine::Ref<UIAtlas> a = kept.As<UIAtlas>()) {
+            SetAtlas(a);
+            RunAtlasFinish();
+            return;
+        }
+    }
+    const bool sync =
+        atlasLoadType == AtlasLoadType::Sync || (atlasLoadType == AtlasLoadType::GlobalSetting && host->IsSyncAtlas());
+    engine::Ref<UISprite> self(this);
+    host->LoadAtlas(*m_atlasName, sync, [self](const std::string& assetName, engine::Ref<engine::Object> obj) {
+        if (self) self->OnAtlasLoaded(assetName, obj.get());
+    });
+}
+
+void UISprite::OnAtlasLoaded(const std::string& assetName, engine::Object* obj) {
+    auto* go = dynamic_cast<engine::GameObject*>(obj);
+    engine::Ref<UIAtlas> a = go ? go->GetComponent<UIAtlas>() : nullptr;
+    if (!a) return;  // onAtlasFinish stays pending for a later success
+    SetAtlas(a);
+    if (UIAssetHost* host = UIAssetHost::Get()) host->Keep(assetName, engine::Ref<engine::Object>(a.get()));
+    if (m_isMakePixelPerfectByLoad) {
+        isResize = true;
+        Resize();
+    }
+    RunAtlasFinish();
+}
+
+void UISprite::RunAtlasFinish() {
+    if (!onAtlasFinish) return;
+    std::function<void()> fn = std::move(onAtlasFinish);
+    onAtlasFinish = nullptr;
+    fn();
+}
+
+void UISprite::saveAtlasName() {
+    if (mAtlas)
+        m_atlasName = mAtlas->GetGameObject() ? mAtlas->GetGameObject()->GetName() : mAtlas->GetName();
+    else
+        m_atlasName.reset();
+}
+
+void UISprite::Resize() {
+    if (!isResize || mSpriteName.empty() || !mAtlas) return;
+    isResize = false;
+    MakePixelPerfect();
+}
+
+void UISprite::Start() {
+    UIBasicSprite::Start();
+    getAtlas();
 }
 
 const UISpriteData* UISprite::GetAtlasSprite() const { return mAtlas ? mAtlas->GetSprite(mSpriteName) : nullptr; }
@@ -69,6 +151,8 @@ void UISprite::CopyFrom(const engine::Component& source) {
     const auto& o = static_cast<const UISprite&>(source);
     SetAtlas(o.mAtlas);
     mSpriteName = o.mSpriteName;
+    m_atlasName = o.m_atlasName, atlasLoadType = o.atlasLoadType, isResize = o.isResize;
+    spriteColor = o.spriteColor, colorChange = o.colorChange;
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Time.h"
+#include "toolkit/UIEventHost.h"
 
 namespace toolkit {
 
@@ -73,9 +74,10 @@ void UISpriteAnimation::Update() {
     mDelta -= rate;
     if (++mIndex >= static_cast<int>(mSpriteNames.size())) {
         if (!loop) {
-            // Stops on the last frame, which stays shown.
+            // Stops on the last frame, which stays shown, and tells the scripts.
             mActive = false;
             mIndex = 0;
+            UIEventHost::Raise(eventID, GetGameObject(), targetKey);
             return;
         }
         mIndex = 0;

@@ -2,6 +2,10 @@
 // A widget that shows one texture (or a UV rectangle of it) on its own
 // material.
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "engine/Rect.h"
 #include "toolkit/UIBasicSprite.h"
 
@@ -9,6 +13,26 @@ namespace toolkit {
 
 class UITexture : public UIBasicSprite {
 public:
+    enum class TULoadType { GlobalSetting = 0, Sync = 1, Async = 2 };
+
+    // The texture loaded by name: 1 from its bundle, 2 from the shipped
+    // image files (then the shipped resources); other values load nothing.
+    std::optional<std::string> m_textureName;
+    int32_t m_loadType = 1;
+    std::string m_resource_folder;
+    bool m_reloadOnStart = false;
+    TULoadType tuLoadType = TULoadType::GlobalSetting;
+
+    const std::optional<std::string>& textureName() const { return m_textureName; }
+    void SetTextureName(std::optional<std::string> name);
+    void getTexture();
+    void saveTextureName();
+    float GetWidth() const { return static_cast<float>(width()); }
+    float GetHight() const { return static_cast<float>(height()); }
+    // A name that could leave the texture folder ("..", a leading separator,
+    // a backslash) is refused.
+    static bool IsSafeTextureName(const std::string& name);
+
     PixelTexture* mainTexture() const override;
     void SetMainTexture(engine::Ref<PixelTexture> t);
     UIMaterial* material() const override;
@@ -18,8 +42,8 @@ public:
     void OnFill(UIGeometry& g) override;
     void CopyFrom(const engine::Component& source) override;
 
-    // When set, the widget loads its picture again by name when it starts.
-    bool m_reloadOnStart = false;
+protected:
+    void Start() override;
 
 private:
     engine::Ref<PixelTexture> mTexture;

@@ -1,9 +1,12 @@
 #include "toolkit/UITweener.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Mathf.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
+#include "toolkit/UIEventHost.h"
 
 namespace toolkit {
 
@@ -16,6 +19,11 @@ float BounceLogic(float v) {
     if (v < 0.727272f) return sq(v - 0.545454f) + 0.75f;
     if (v < 0.909090f) return sq(v - 0.818181f) + 0.9375f;
     return sq(v - 0.9545454f) + 0.984375f;
+}
+std::string FloatText(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
+    return buf;
 }
 }  // namespace
 
@@ -99,6 +107,13 @@ void UITweener::Update() {
         if (current == this) return;
         UITweener* was = current;
         current = this;
+        // The scripts hear of the finish before the finished delegates run.
+        engine::Ref<UITweener> self(this);
+        UIEventHost::Raise(eventID, GetGameObject(), tweenKey);
+        if (IsDestroyed()) {
+            current = was;
+            return;
+        }
         onFinished.Execute();
         if (eventReceiver && !callWhenFinished.empty()) eventReceiver->SendMessage(callWhenFinished);
         current = was;
@@ -137,6 +152,15 @@ void UITweener::SetAnimationCurveKeys(std::vector<engine::Keyframe> keys) {
 
 void UITweener::ClearAnimationCurveKey() {
     for (int i = animationCurve.length() - 1; i >= 0; --i) animationCurve.RemoveKey(i);
+}
+
+void UITweener::ShowCurveKeyValues() const {
+    for (int i = 0; i < animationCurve.length(); ++i) {
+        const engine::Keyframe& k = animationCurve.keys()[static_cast<size_t>(i)];
+        engine::Log::Info("第" + std::to_string(i) + "个点 time: " + FloatText(k.time) +
+                          " value:" + FloatText(k.value) + " inTangent:" + FloatText(k.inTangent) +
+                          " outTangent:" + FloatText(k.outTangent));
+    }
 }
 
 void UITweener::CopyFrom(const engine::Component& source) {

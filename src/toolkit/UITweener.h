@@ -56,6 +56,8 @@ public:
 
     void SetAnimationCurveKeys(std::vector<engine::Keyframe> keys);
     void ClearAnimationCurveKey();
+    // One log line per curve key.
+    void ShowCurveKeyValues() const;
 
     void CopyFrom(const engine::Component& source) override;
 

@@ -59,6 +59,7 @@ void RegisterUITweener(lua_State* L) {
         .Method("Toggle", &UITweener::Toggle)
         .Method("SetAnimationCurve", &SetCurve)
         .Method("ClearAnimationCurveKey", &UITweener::ClearAnimationCurveKey)
+        .Method("ShowCurveKeyValues", &UITweener::ShowCurveKeyValues)
         .Method("EvaluateCurve", [](const UITweener& t, float x) { return t.animationCurve.Evaluate(x); })
         .Method("AddFinished", [](UITweener& t, std::function<void()> fn) { t.onFinished.Add(std::move(fn)); });
 }

@@ -61,6 +61,8 @@ script::BindList BindCustom::GetBindList() {
         void RegisterCMonUIManager_TEventData(lua_State*);
         list.push_back({"CMonUIManager.TEventData", &RegisterCMonUIManager_TEventData});
     }
+    GAME_EXPORT(CLongPress);
+    GAME_EXPORT(CScreenTool);
     GAME_EXPORT(CBadWordChecker);
     GAME_EXPORT(CTextMeshSetValue);
     GAME_EXPORT(CGetLabelWidth);

@@ -15,6 +15,7 @@
 #include "system/core/log/ErrorDisplay.h"
 #include "system/core/log/ShowDebugInPhone.h"
 #include "system/launcher/LauncherComponents.h"
+#include "system/ui/events/EventComponents.h"
 #include "system/ui/text/TextServices.h"
 #include "system/ui/widgets/WidgetComponents.h"
 
@@ -44,6 +45,7 @@ void RegisterStartupComponents() {
     toolkit::RegisterToolkitComponents();
     RegisterTextComponents();
     RegisterWidgetComponents();
+    RegisterEventComponents();
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
     DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });

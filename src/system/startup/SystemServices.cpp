@@ -1,6 +1,7 @@
 #include "system/startup/SystemServices.h"
 
 #include "system/ui/CUIEventHost.h"
+#include "system/ui/CUIAssetHost.h"
 
 #include "engine/Application.h"
 #include "system/all/BindCustom.h"
@@ -111,6 +112,7 @@ void InstallSystemServices() {
     HotfixServices::Install(&services);
     WorldInputServices::Install(&services);
     toolkit::UIEventHost::Install(&CUIEventHost::Instance());
+    toolkit::UIAssetHost::Install(&CUIAssetHost::Instance());
     RegisterStartupComponents();
     ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
         CLuaManager* lua = CLuaManager::getInstance();

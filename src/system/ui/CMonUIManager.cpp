@@ -12,7 +12,9 @@
 #include "toolkit/UIInput.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/UILabel.h"
+#include "toolkit/UIGridLayout.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
 #include "toolkit/UISlider.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UISpriteAnimation.h"
@@ -62,6 +64,8 @@ const std::map<std::string, Finder, std::less<>>& Finders() {
         {"UISlider", FinderOf<toolkit::UISlider>()},
         {"UITweener", FinderOf<toolkit::UITweener>()},
         {"UISpriteAnimation", FinderOf<toolkit::UISpriteAnimation>()},
+        {"UIScrollView", FinderOf<toolkit::UIScrollView>()},
+        {"UIGrid", FinderOf<toolkit::UIGridLayout>()},
     };
     return m;
 }
@@ -227,8 +231,8 @@ void CMonUIManager::showUInner(const std::string& strViewName, const std::string
     go->SetActive(isShow);
     if (strEventID.empty()) return;
     if (CLuaManager* lua = CLuaManager::getInstance()) {
-        auto record = std::make_shared<TEventData>(TEventData{go, std::string(), strViewName});
-        lua->callFunction(LuaFunctions::HandleEvent, {script::Value(strEventID), script::Value::From(record)});
+        lua->callFunction(LuaFunctions::HandleEvent,
+                          {script::Value(strEventID), script::Value::From(TEventData{go, std::string(), strViewName})});
     }
 }
 
@@ -253,9 +257,15 @@ void CMonUIManager::destoryUI(const std::string& strViewName, const std::string&
 
 void CMonUIManager::sendEvent(const std::string& strEventID, GameObject* objTarget, const std::string& strTargetKey,
                               const std::string& strViewName) {
+    sendEventWith(strEventID, objTarget, strTargetKey, strViewName);
+}
+
+void CMonUIManager::sendEventWith(const std::string& strEventID, GameObject* objTarget,
+                                  std::optional<std::string> strTargetKey, std::optional<std::string> strViewName) {
     if (strEventID.empty()) return;
     CLuaManager* lua = CLuaManager::getInstance();
     if (!lua) return;
-    auto record = std::make_shared<TEventData>(TEventData{Ref<engine::Object>(objTarget), strTargetKey, strViewName});
-    lua->callLuaFunc(strEventID, script::Value::From(record));
+    // A fresh record per event, held by value: one allocation.
+    lua->callLuaFunc(strEventID, script::Value::From(TEventData{Ref<engine::Object>(objTarget), std::move(strTargetKey),
+                                                                std::move(strViewName)}));
 }

@@ -71,6 +71,9 @@ public:
 
     void sendEvent(const std::string& strEventID, engine::GameObject* objTarget, const std::string& strTargetKey,
                    const std::string& strViewName) override;
+    // The gateway with keys that may be null (they reach the scripts as nil).
+    void sendEventWith(const std::string& strEventID, engine::GameObject* objTarget,
+                       std::optional<std::string> strTargetKey, std::optional<std::string> strViewName);
 
     // The view set-up run when a view load ends (the loaded object and its
     // TOptViewData).

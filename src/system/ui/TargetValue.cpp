@@ -14,7 +14,9 @@
 #include "toolkit/UIButton.h"
 #include "toolkit/UIInput.h"
 #include "toolkit/UILabel.h"
+#include "toolkit/UIGridLayout.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIScrollView.h"
 #include "toolkit/UISlider.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UISpriteAnimation.h"
@@ -125,7 +127,8 @@ const TypeEntry kTypes[] = {
     {"Transform", &TargetValue::setTransformValue}, {"UISlider", &TargetValue::setUISliderValue},
     {"UIToggle", &TargetValue::setUIToggleValue},   {"UISpriteAnimation", &TargetValue::setUISpriteAnimationValue},
     {"UIWidget", &TargetValue::setUIWidgetValue},   {"UITexture", &TargetValue::setUITextureValue},
-    {"UIPanel", &TargetValue::setUIPanelValue},
+    {"UIPanel", &TargetValue::setUIPanelValue},     {"UIScrollView", &TargetValue::setUIScrollViewValue},
+    {"UIGrid", &TargetValue::setUIGridValue},
 };
 
 }  // namespace
@@ -185,6 +188,7 @@ void TargetValue::setUISpriteValue(engine::Component* obj, const std::string& p,
     auto& c = As<toolkit::UISprite>(obj, "UISprite");
     if (p == "enabled") return c.SetEnabled(Truth(p, v));
     if (p == "color") return c.SetColor(Exactly<engine::Color>(p, v, "a colour"));
+    if (p == "atlasName") return c.SetAtlasName(Text(p, v));
     if (p == "alpha") return c.SetAlpha(Number(p, v));
     if (p == "width") return c.SetWidth(Whole(p, v));
     if (p == "height") return c.SetHeight(Whole(p, v));
@@ -244,7 +248,26 @@ void TargetValue::setUIWidgetValue(engine::Component* obj, const std::string& p,
 
 void TargetValue::setUITextureValue(engine::Component* obj, const std::string& p, const script::Value& v) {
     auto& c = As<toolkit::UITexture>(obj, "UITexture");
+    if (p == "textureName") return c.SetTextureName(Text(p, v));
     if (p == "alpha") return c.SetAlpha(Number(p, v));
+    NoPropertyLog(obj, p, v);
+}
+
+void TargetValue::setUIScrollViewValue(engine::Component* obj, const std::string& p, const script::Value& v) {
+    auto& c = As<toolkit::UIScrollView>(obj, "UIScrollView");
+    if (p == "scrollX") return c.SetScrollX(Number(p, v));
+    if (p == "scrollY") return c.SetScrollY(Number(p, v));
+    NoPropertyLog(obj, p, v);
+}
+
+// The toolkit's grid is its grid layout; a request can only be made, the
+// layout itself clears it.
+void TargetValue::setUIGridValue(engine::Component* obj, const std::string& p, const script::Value& v) {
+    auto& c = As<toolkit::UIGridLayout>(obj, "UIGrid");
+    if (p == "repositionNow") {
+        if (Truth(p, v)) c.SetRepositionNextFrame();
+        return;
+    }
     NoPropertyLog(obj, p, v);
 }
 

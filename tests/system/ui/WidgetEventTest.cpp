@@ -4,6 +4,8 @@
 #include "UIFixture.h"
 #include "system/ui/TargetValue.h"
 #include "toolkit/UIButton.h"
+#include "toolkit/UIGridLayout.h"
+#include "toolkit/UIScrollView.h"
 #include "toolkit/UIHitBox.h"
 #include "toolkit/UIInput.h"
 #include "toolkit/UILabel.h"
@@ -169,6 +171,56 @@ TEST_F(WidgetEvents, ValueBindingTable) {
     EXPECT_EQ(label->fontSize(), 30);
     EXPECT_EQ(sprite->width(), 120);
     EXPECT_FLOAT_EQ(sprite->alpha(), 0.5f);
+}
+
+TEST_F(WidgetEvents, GridAndScrollViewRowsFoundByTheirScriptNames) {
+    BuildWith();
+    auto grid = Widget<toolkit::UIGridLayout>("ui_grid");
+    auto scroll = grid->GetGameObject()->AddComponent<toolkit::UIScrollView>();
+    ASSERT_EQ(ui().getComponent("ui_grid", "Container_Main/ui_view", "UIGrid"), engine::Ref<engine::Component>(grid));
+    ASSERT_EQ(ui().getComponent("ui_grid", "Container_Main/ui_view", "UIScrollView"),
+              engine::Ref<engine::Component>(scroll));
+    Frame();
+    ui().setValue("ui_grid", "Container_Main/ui_view", "UIGrid", "repositionNow", script::Value(false));
+    EXPECT_FALSE(grid->repositionPending());
+    ui().setValue("ui_grid", "Container_Main/ui_view", "UIGrid", "repositionNow", script::Value(true));
+    EXPECT_TRUE(grid->repositionPending());
+    EXPECT_ANY_THROW(TargetValue::setValue(grid.get(), "UIGrid", "repositionNow", script::Value(1)));
+    EXPECT_NO_THROW(TargetValue::setValue(scroll.get(), "UIScrollView", "scrollY", script::Value("0.5")));
+    EXPECT_ANY_THROW(TargetValue::setValue(scroll.get(), "UIScrollView", "scrollX", script::Value("left")));
+    log.Clear();
+    TargetValue::setValue(scroll.get(), "UIScrollView", "scroll", script::Value(1));
+    EXPECT_TRUE(log.Contains("no this target value -----type:UIScrollView------property:scroll------value1"));
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts that destroy the widget or its whole view from inside the gate or
+// the immediate handler: the toolkit stops using what is gone and nothing
+// else runs for it.
+TEST_F(WidgetEvents, DestroyingTheViewInsideTheGateOrAnImmediateHandlerIsSafe) {
+    for (const char* how : {"Object.DestroyImmediate", "Object.Destroy"}) {
+        SCOPED_TRACE(how);
+        BuildWith(std::string("biz_open_sys = {OpenClick = function(path) ") + how +
+                  "(CMonUIManager.getInstance():getGameObject('ui_view', 'Container_Main')); return true end}");
+        auto b = Widget<toolkit::UIButton>("ui_btn");
+        b->eventID = "BTN";
+        int clicks = 0;
+        b->onClick.Add([&] { ++clicks; });
+        engine::Ref<engine::GameObject> btnGo(b->GetGameObject());
+        Click();
+        EXPECT_FALSE(btnGo);
+        if (std::string(how) == "Object.DestroyImmediate") {
+            // Gone inside the gate: no event and no click.
+            EXPECT_EQ(clicks, 0);
+            EXPECT_EQ(Events(), "");
+        }
+        panelGo = toolkit::UIKit::AddChild(Container("Container_Main")->GetGameObject());
+        panelGo->SetName("ui_view");
+        panelGo->AddComponent<toolkit::UIPanel>();
+    }
 }
 
 }  // namespace

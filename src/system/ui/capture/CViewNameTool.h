@@ -1,0 +1,23 @@
+#pragma once
+// Editor-time helper on a view template: renames the objects whose names
+// match a pattern, numbering them ("#" is the running number). Disables
+// itself when the game runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+
+class CViewNameTool : public engine::Behaviour {
+public:
+    std::vector<std::string> matchName;
+    std::vector<std::string> formatName;
+    int32_t startIndex = 1;
+
+    void rename();
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Start() override;
+};

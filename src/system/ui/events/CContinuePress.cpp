@@ -1,0 +1,44 @@
+#include "system/ui/events/CContinuePress.h"
+
+#include "engine/Time.h"
+#include "system/ui/events/EventRaise.h"
+
+void CContinuePress::Start() { m_transform = engine::Ref<engine::Transform>(GetTransform()); }
+
+bool CContinuePress::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
+    if (name != "OnPress") return false;
+    m_bPress = !m_bPress;
+    if (pressEventID.empty()) return true;
+    if (m_bPress) {
+        isOver = false;
+        isUse = true;
+        currentTime = firstTime;
+        currentOver = overTime;
+        uievents::Raise(pressEventID, GetGameObject(), "START");
+    } else {
+        currentOver = overTime;
+        isUse = false;
+        uievents::Raise(pressEventID, GetGameObject(), "END");
+    }
+    return true;
+}
+
+void CContinuePress::Update() {
+    if (!isUse || !m_bPress) return;
+    const float dt = engine::Time::GetDeltaTime();
+    currentTime -= dt;
+    if (currentOver > 0)
+        currentOver -= dt;
+    else
+        isOver = true;
+    if (currentTime <= 0) {
+        uievents::Raise(pressEventID, GetGameObject(), "START");
+        currentTime = isOver ? secondntTime : firstTime;
+    }
+}
+
+void CContinuePress::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const CContinuePress&>(source);
+    pressEventID = o.pressEventID, firstTime = o.firstTime, secondntTime = o.secondntTime, overTime = o.overTime;
+}

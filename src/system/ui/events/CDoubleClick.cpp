@@ -1,0 +1,52 @@
+#include "system/ui/events/CDoubleClick.h"
+
+#include <memory>
+
+#include "engine/Time.h"
+#include "system/lua/CLuaManager.h"
+#include "system/lua/LuaFunctions.h"
+#include "system/ui/CMonUIManager.h"
+
+namespace {
+engine::Task SingleClickAfter(CDoubleClick* self, float seconds) {
+    co_await engine::Seconds{seconds};
+    self->SingleClick();
+}
+}  // namespace
+
+bool CDoubleClick::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
+    if (name != "OnClick") return false;
+    mIsCancelSingle = false;
+    const double t = engine::Time::GetTimeAsDouble();
+    engine::Ref<engine::GameObject> go(GetGameObject());
+    if (t - mLastClickTime <= interval) {
+        mIsCancelSingle = true;
+        mPendingSingle.Stop();
+        if (!eventID.empty()) CallHandleEvent(eventID, targetKey);
+        if (IsDestroyed()) return true;
+        if (onDoubleClick) onDoubleClick(go.get());
+        if (IsDestroyed()) return true;
+    }
+    mLastClickTime = t;
+    if (!mIsCancelSingle) mPendingSingle = StartTask(SingleClickAfter(this, interval * 1.1f));
+    return true;
+}
+
+void CDoubleClick::SingleClick() {
+    if (!eventIDSingle.empty()) CallHandleEvent(eventIDSingle, targetKeySingle);
+}
+
+void CDoubleClick::CallHandleEvent(const std::string& id, const std::string& key) {
+    CLuaManager* lua = CLuaManager::getInstance();
+    if (!lua) return;
+    lua->callFunction(LuaFunctions::HandleEvent,
+                      {script::Value(id), script::Value::From(CMonUIManager::TEventData{
+                                              engine::Ref<engine::Object>(GetGameObject()), key, std::nullopt})});
+}
+
+void CDoubleClick::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const CDoubleClick&>(source);
+    interval = o.interval, eventID = o.eventID, targetKey = o.targetKey, eventIDSingle = o.eventIDSingle;
+    targetKeySingle = o.targetKeySingle, onDoubleClick = o.onDoubleClick, isTriggerSingle = o.isTriggerSingle;
+}

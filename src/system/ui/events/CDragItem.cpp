@@ -1,0 +1,17 @@
+#include "system/ui/events/CDragItem.h"
+
+#include "system/ui/events/EventRaise.h"
+
+void CDragItem::OnDragDropRelease(engine::GameObject* surface) {
+    if (!dragEndEventID.empty()) {
+        dragEndBtnKey = surface ? surface->GetName() : std::string();
+        uievents::Raise(dragEndEventID, GetGameObject(), dragEndBtnKey);
+    }
+    UIDragDropItem::OnDragDropRelease(surface);
+}
+
+void CDragItem::CopyFrom(const engine::Component& source) {
+    UIDragDropItem::CopyFrom(source);
+    const auto& o = static_cast<const CDragItem&>(source);
+    dragEndEventID = o.dragEndEventID, dragEndBtnKey = o.dragEndBtnKey;
+}

@@ -1,0 +1,20 @@
+#include "system/ui/events/CLinkEvent.h"
+
+#include "system/ui/events/EventRaise.h"
+#include "toolkit/UICamera.h"
+
+void CLinkEvent::Start() { lbl = GetComponent<toolkit::UILabel>(); }
+
+bool CLinkEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
+    if (name != "OnClick") return false;
+    if (textLinkEvent.empty() || !lbl) return true;
+    const std::string url = lbl->GetUrlAtPosition(toolkit::UICamera::lastWorldPosition);
+    if (!url.empty()) uievents::Raise(textLinkEvent, GetGameObject(), url);
+    return true;
+}
+
+void CLinkEvent::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const CLinkEvent&>(source);
+    textLinkEvent = o.textLinkEvent, m_UIManager = o.m_UIManager;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A click on a link of the own label raises textLinkEvent with the link's
+// URL through the gateway.
+
+#include <memory>
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "toolkit/UILabel.h"
+
+class CMonUIManager;
+
+class CLinkEvent : public engine::Behaviour {
+public:
+    std::string textLinkEvent = "TEXT_LINK_EVENT";
+    engine::Ref<toolkit::UILabel> lbl;
+    std::shared_ptr<CMonUIManager> m_UIManager;
+
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Start() override;
+};

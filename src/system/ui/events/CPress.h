@@ -1,0 +1,29 @@
+#pragma once
+// Press and hold: "START" once the press has lasted pressTime, "END" on its
+// release after that, "CLICK" on clickEventID for a shorter press. Press
+// messages are counted: the first begins a press, the next ends it.
+
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Transform.h"
+
+class CPress : public engine::Behaviour {
+public:
+    std::string pressEventID;
+    std::string clickEventID;
+    float pressTime = 0;
+
+    bool m_bPress = false;
+    engine::Ref<engine::Transform> m_transform;
+    float currentTime = 0;
+    bool isSend = false;
+
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Start() override;
+    void OnEnable() override { m_bPress = false; }
+    void Update() override;
+};

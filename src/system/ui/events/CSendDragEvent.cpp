@@ -1,0 +1,23 @@
+#include "system/ui/events/CSendDragEvent.h"
+
+#include "engine/Vector2.h"
+#include "system/ui/events/EventRaise.h"
+
+bool CSendDragEvent::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    const bool drag = name == "OnDrag";
+    if (!drag && name != "OnPress") return false;
+    if (!triggerByThis || eventID.empty()) return true;
+    if (drag) {
+        const engine::Vector2* delta = std::get_if<engine::Vector2>(&arg);
+        uievents::Queue(eventID, script::Value::From(delta ? *delta : engine::Vector2{}));
+    } else if (const bool* pressed = std::get_if<bool>(&arg); pressed && !*pressed) {
+        uievents::Queue(eventID, script::Value::From(engine::Vector2{0, 0}));
+    }
+    return true;
+}
+
+void CSendDragEvent::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const CSendDragEvent&>(source);
+    eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Queues each drag step's delta (a 2D vector) for HandleEvent, and the zero
+// vector when the press ends.
+
+#include <string>
+
+#include "engine/Behaviour.h"
+
+class CSendDragEvent : public engine::Behaviour {
+public:
+    std::string eventID;
+    std::string targetKey;
+    bool triggerByThis = true;
+
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+};

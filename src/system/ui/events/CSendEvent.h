@@ -1,0 +1,17 @@
+#pragma once
+// A click raises eventID with targetKey through the gateway.
+
+#include <string>
+
+#include "engine/Behaviour.h"
+
+class CSendEvent : public engine::Behaviour {
+public:
+    std::string eventID;
+    std::string targetKey;
+    bool triggerByThis = true;
+
+    void sendEvent();
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+};

@@ -1,0 +1,34 @@
+#include "system/ui/events/CSendLinkAndPosEvent.h"
+
+#include <cstdio>
+
+#include "system/ui/events/EventRaise.h"
+#include "toolkit/UICamera.h"
+
+std::string CSendLinkAndPosEvent::FloatText(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
+    return buf;
+}
+
+void CSendLinkAndPosEvent::Start() { mLabel = GetComponent<toolkit::UILabel>(); }
+
+void CSendLinkAndPosEvent::Update() {
+    if (triggerByThis && uievents::DeviceInputDown(0)) mClickPos = uievents::DeviceInputPosition(0);
+}
+
+bool CSendLinkAndPosEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
+    if (name != "OnClick") return false;
+    if (textLinkEvent.empty() || !mLabel) return true;
+    const std::string url = mLabel->GetUrlAtPosition(toolkit::UICamera::lastWorldPosition);
+    if (url.empty()) return true;
+    uievents::Raise(textLinkEvent, GetGameObject(),
+                    url + "," + FloatText(mClickPos.x) + "," + FloatText(mClickPos.y) + "," + FloatText(mClickPos.z));
+    return true;
+}
+
+void CSendLinkAndPosEvent::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const CSendLinkAndPosEvent&>(source);
+    textLinkEvent = o.textLinkEvent, triggerByThis = o.triggerByThis;
+}

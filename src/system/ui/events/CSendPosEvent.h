@@ -1,0 +1,25 @@
+#pragma once
+// A click after a recorded touch queues {press position, targetKey} for
+// HandleEvent. Each click queues a fresh array, so two clicks delivered in
+// one frame keep their own values.
+
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Vector3.h"
+
+class CSendPosEvent : public engine::Behaviour {
+public:
+    std::string eventID;
+    std::string targetKey;
+    bool triggerByThis = true;
+
+    engine::Vector3 mClickPos;
+    bool isClickPos = false;
+
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Update() override;
+};

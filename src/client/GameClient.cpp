@@ -177,6 +177,13 @@ int Parse(int argc, char** argv, Options& o) {
     }
     if (o.readonly.empty()) o.readonly = o.resources;
     if (o.writable.empty()) o.writable = DefaultWritableFolder(o.resources);
+    // The folders become file:// addresses for bundle loads, which need
+    // absolute paths.
+    std::error_code ec;
+    for (std::string* dir : {&o.writable, &o.readonly, &o.resources}) {
+        fs::path abs = fs::absolute(*dir, ec);
+        if (!ec) *dir = abs.lexically_normal().string();
+    }
     return 0;
 }
 

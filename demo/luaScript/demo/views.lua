@@ -6,11 +6,10 @@ local M = {}
 local clicks = 0
 
 function M.Show()
-    -- The build packs the view into <build>/bundles/; it is found once it
-    -- sits in the writable folder's assets/.
+    -- The build packs the view and ships it in the demo's assets/; a
+    -- game folder without it (the source demo/ folder) shows no view.
     if CLoaderManager and not CLoaderManager.GetInstance():CheckExistFile("ui_demo") then
-        DB.Log("[demo] the view bundle ui_demo.ab is not installed; copy it from the build's bundles/ folder " ..
-               "into the writable folder's assets/ to see the view")
+        DB.Log("[demo] the view bundle ui_demo.ab is not shipped with this game folder; no view shown")
         return
     end
     CMonUIManager.getInstance():createUI("ui_demo", "ui_demo", "", "DEMO_SHOWN")

@@ -389,6 +389,10 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     }
     DestroyComponentNow(go->m_transform, true);
     go->MarkDestroyed();
+    // A destroyed object lets go of its components (keeping its Transform),
+    // so a component holding a handle to its own object, or to another part
+    // of the tree, cannot keep the whole group alive.
+    std::erase_if(go->m_components, [go](const Ref<Component>& c) { return c.raw() != go->m_transform; });
     ++m_destroyedObjects;
 }
 

@@ -336,3 +336,36 @@ TEST_F(LifecycleTest, PauseQuitAndLevelLoadedReachEveryLiveComponentPersistentOn
     EXPECT_TRUE(Application::Quit());
     EXPECT_EQ(Take(), (Trace{"keep.Quit", "t.Quit"}));
 }
+
+namespace {
+// Holds handles to its own object and to a child: a cycle while alive.
+class HoldsItsObject : public Behaviour {
+public:
+    ~HoldsItsObject() override { ++freed; }
+    Ref<GameObject> self, child;
+    static inline int freed = 0;
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ADestroyedObjectIsFreedEvenWhenItsComponentsHoldHandlesToIt) {
+    HoldsItsObject::freed = 0;
+    for (bool immediate : {true, false}) {
+        Ref<GameObject> go = GameObject::Create("holder");
+        Ref<GameObject> child = GameObject::Create("child");
+        child->GetTransform()->SetParent(go->GetTransform());
+        auto h = go->AddComponent<HoldsItsObject>();
+        h->self = go, h->child = child;
+        child->AddComponent<HoldsItsObject>()->self = go;
+        h.reset(), child.reset();
+        if (immediate)
+            GameObject::DestroyImmediate(go.get());
+        else
+            GameObject::Destroy(go.get());
+        Step();
+        EXPECT_TRUE(go.raw()->IsDestroyed());
+        EXPECT_FALSE(go.raw()->GetComponent<HoldsItsObject>());
+        go.reset();
+        Step();
+    }
+    EXPECT_EQ(HoldsItsObject::freed, 4);
+}

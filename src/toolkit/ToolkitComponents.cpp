@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/BundleRefs.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/JsonFields.h"
 #include "toolkit/UIAssetImport.h"
 #include "toolkit/UIButton.h"
+#include "toolkit/UIButtonColor.h"
 #include "toolkit/UICamera.h"
 #include "toolkit/UICenterOnChild.h"
 #include "toolkit/UIChoiceList.h"
@@ -27,6 +30,7 @@
 #include "toolkit/UIInput.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIPanel.h"
+#include "toolkit/UIProgressBar.h"
 #include "toolkit/UIScrollBar.h"
 #include "toolkit/UISlider.h"
 #include "toolkit/UISprite.h"
@@ -252,6 +256,76 @@ void RegisterScrollComponents() {
                                                });
 }
 
+// An object of the component's own template tree named by a reference. A bar
+// or a button that drove an object of another template would change that
+// shared template from every copy, so such a reference is refused.
+engine::GameObject* TreeObject(engine::Component& c, const json& v) {
+    engine::Ref<engine::GameObject> go;
+    if (!engine::BundleRefs::Read(v, go)) return nullptr;
+    engine::GameObject* self = c.GetGameObject();
+    if (!self || go->GetTransform()->GetRoot() != self->GetTransform()->GetRoot()) return nullptr;
+    return go.get();
+}
+
+// A widget field: the referenced object's widget.
+bool WidgetRef(engine::Component& c, const json& v, engine::Ref<UIWidget>& out) {
+    engine::GameObject* go = TreeObject(c, v);
+    engine::Ref<UIWidget> w = go ? go->GetComponent<UIWidget>() : nullptr;
+    if (!w) return false;
+    out = w;
+    return true;
+}
+
+// Fields of every progress bar kind.
+template <typename T>
+bool ProgressBarField(T& b, const std::string& f, const json& v) {
+    if (f == "foregroundWidget") return WidgetRef(b, v, b.foregroundWidget);
+    if (f == "backgroundWidget") return WidgetRef(b, v, b.backgroundWidget);
+    if (f == "fillDirection") return EnumField(b.fillDirection, v, 3);
+    if (f == "numberOfSteps") return engine::JsonFields::ReadInt(v, b.numberOfSteps) && b.numberOfSteps >= 0;
+    if (f == "value") {
+        float x = 0;
+        if (!engine::JsonFields::ReadFloat(v, x) || x < 0 || x > 1) return false;
+        b.SetValue(x);
+        return true;
+    }
+    return false;
+}
+
+bool SliderField(UISlider& s, const std::string& f, const json& v) {
+    if (f == "thumb") {
+        engine::GameObject* go = TreeObject(s, v);
+        if (!go) return false;
+        s.thumb = engine::Ref<engine::Transform>(go->GetTransform());
+        return true;
+    }
+    return ProgressBarField(s, f, v);
+}
+
+bool ScrollBarField(UIScrollBar& s, const std::string& f, const json& v) {
+    if (f == "barSize") {
+        float x = 0;
+        if (!engine::JsonFields::ReadFloat(v, x) || x < 0 || x > 1) return false;
+        s.SetBarSize(x);
+        return true;
+    }
+    return ProgressBarField(s, f, v);
+}
+
+// Fields of the state colours, which buttons take as well.
+bool ButtonColorField(UIButtonColor& b, const std::string& f, const json& v) {
+    if (f == "tweenTarget") {
+        engine::GameObject* go = TreeObject(b, v);
+        if (!go) return false;
+        b.tweenTarget = engine::Ref<engine::GameObject>(go);
+        return true;
+    }
+    if (f == "hover") return engine::JsonFields::ReadColor(v, b.hover);
+    if (f == "pressed") return engine::JsonFields::ReadColor(v, b.pressed);
+    if (f == "disabledColor") return engine::JsonFields::ReadColor(v, b.disabledColor);
+    return false;
+}
+
 }  // namespace
 
 void RegisterToolkitComponents() {
@@ -333,18 +407,12 @@ void RegisterToolkitComponents() {
             return WidgetField(t, f, v);
         return true;
     });
-    ComponentRegistry::Register<UIButtonColor>("UIButtonColor");
+    ComponentRegistry::Register<UIButtonColor>("UIButtonColor", ButtonColorField);
     ComponentRegistry::Register<UIButton>("UIButton", [](UIButton& b, const std::string& f, const json& v) {
-        if (!v.is_string()) return false;
-        if (f == "btnKey")
-            b.btnKey = v.get<std::string>();
-        else if (f == "eventID")
-            b.eventID = v.get<std::string>();
-        else if (f == "normalSprite")
-            b.normalSprite = v.get<std::string>();
-        else
-            return false;
-        return true;
+        if (f == "btnKey") return engine::JsonFields::ReadString(v, b.btnKey);
+        if (f == "eventID") return engine::JsonFields::ReadString(v, b.eventID);
+        if (f == "normalSprite") return engine::JsonFields::ReadString(v, b.normalSprite);
+        return ButtonColorField(b, f, v);
     });
     ComponentRegistry::Register<UIToggle>("UIToggle", [](UIToggle& t, const std::string& f, const json& v) {
         if (f == "group" && v.is_number_integer())
@@ -374,9 +442,9 @@ void RegisterToolkitComponents() {
             return false;
         return true;
     });
-    ComponentRegistry::Register<UIProgressBar>("UIProgressBar");
-    ComponentRegistry::Register<UISlider>("UISlider");
-    ComponentRegistry::Register<UIScrollBar>("UIScrollBar");
+    ComponentRegistry::Register<UIProgressBar>("UIProgressBar", ProgressBarField<UIProgressBar>);
+    ComponentRegistry::Register<UISlider>("UISlider", SliderField);
+    ComponentRegistry::Register<UIScrollBar>("UIScrollBar", ScrollBarField);
     ComponentRegistry::Register<PositionTween>("PositionTween", TweenField<PositionTween>);
     ComponentRegistry::Register<ScaleTween>("ScaleTween", TweenField<ScaleTween>);
     ComponentRegistry::Register<RotationTween>("RotationTween", TweenField<RotationTween>);

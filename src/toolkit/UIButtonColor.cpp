@@ -81,6 +81,9 @@ void UIButtonColor::CopyFrom(const engine::Component& source) {
     const auto& o = static_cast<const UIButtonColor&>(source);
     hover = o.hover, pressed = o.pressed, disabledColor = o.disabledColor;
     btnKey = o.btnKey, eventID = o.eventID, IsPressCount = o.IsPressCount;
+    tweenTarget = o.tweenTarget;
 }
+
+void UIButtonColor::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }
 
 }  // namespace toolkit

@@ -34,6 +34,8 @@ public:
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
     void CopyFrom(const engine::Component& source) override;
+    // A copy tints its own copy of the template's target.
+    void RemapReferences(const engine::ReferenceMap& map) override;
 
 protected:
     void OnEnable() override;

@@ -63,4 +63,6 @@ void UIPressMotion::CopyFrom(const engine::Component& source) {
     duration = o.duration;
 }
 
+void UIPressMotion::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }
+
 }  // namespace toolkit

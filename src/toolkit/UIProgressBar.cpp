@@ -61,6 +61,12 @@ void UIProgressBar::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
     const auto& o = static_cast<const UIProgressBar&>(source);
     fillDirection = o.fillDirection, numberOfSteps = o.numberOfSteps, mValue = o.mValue;
+    foregroundWidget = o.foregroundWidget, backgroundWidget = o.backgroundWidget;
+}
+
+void UIProgressBar::RemapReferences(const engine::ReferenceMap& map) {
+    map.Remap(foregroundWidget);
+    map.Remap(backgroundWidget);
 }
 
 }  // namespace toolkit

@@ -33,6 +33,8 @@ public:
     float ScreenToValue(engine::Vector3 world) const;
 
     void CopyFrom(const engine::Component& source) override;
+    // A copy's widgets are its own copies of the template's, not the template's.
+    void RemapReferences(const engine::ReferenceMap& map) override;
 
 protected:
     void Start() override { ForceUpdate(); }

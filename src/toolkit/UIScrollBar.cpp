@@ -48,4 +48,9 @@ bool UIScrollBar::ReceiveMessage(std::string_view name, const engine::MessageArg
     return false;
 }
 
+void UIScrollBar::CopyFrom(const engine::Component& source) {
+    UIProgressBar::CopyFrom(source);
+    mSize = static_cast<const UIScrollBar&>(source).mSize;
+}
+
 }  // namespace toolkit

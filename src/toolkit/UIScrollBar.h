@@ -12,6 +12,7 @@ public:
     void SetBarSize(float s);
     void ForceUpdate() override;
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
 
 private:
     float mSize = 1;

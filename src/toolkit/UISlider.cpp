@@ -25,4 +25,14 @@ bool UISlider::ReceiveMessage(std::string_view name, const engine::MessageArg& a
     return false;
 }
 
+void UISlider::CopyFrom(const engine::Component& source) {
+    UIProgressBar::CopyFrom(source);
+    thumb = static_cast<const UISlider&>(source).thumb;
+}
+
+void UISlider::RemapReferences(const engine::ReferenceMap& map) {
+    UIProgressBar::RemapReferences(map);
+    map.Remap(thumb);
+}
+
 }  // namespace toolkit

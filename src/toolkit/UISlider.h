@@ -11,6 +11,8 @@ public:
     engine::Ref<engine::Transform> thumb;
     void ForceUpdate() override;
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+    void RemapReferences(const engine::ReferenceMap& map) override;
 };
 
 }  // namespace toolkit

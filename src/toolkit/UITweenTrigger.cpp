@@ -88,4 +88,6 @@ void UITweenTrigger::CopyFrom(const engine::Component& source) {
     ifDisabledOnPlay = o.ifDisabledOnPlay, disableWhenFinished = o.disableWhenFinished;
 }
 
+void UITweenTrigger::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }
+
 }  // namespace toolkit

@@ -43,6 +43,8 @@ public:
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
     void CopyFrom(const engine::Component& source) override;
+    // A copy's target (also one found by path already) is its own copy of it.
+    void RemapReferences(const engine::ReferenceMap& map) override;
 
 protected:
     void Start() override;

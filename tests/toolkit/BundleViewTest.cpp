@@ -15,6 +15,8 @@
 #include "toolkit/UIAssetImport.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILabel.h"
+#include "toolkit/UIScrollBar.h"
+#include "toolkit/UISlider.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UITexture.h"
 #include "toolkit/UIViewRoot.h"
@@ -321,4 +323,141 @@ TEST_F(BundleView, ConvertedAssetsAreSharedAndReleasedWhenUnused) {
     p = nullptr;
     face = nullptr;
     EXPECT_EQ(UIAssetImport::ReleaseUnused(), 2u);
+}
+
+namespace {
+
+json SpriteOf(int w, int h) { return {{"type", "UISprite"}, {"fields", {{"width", w}, {"height", h}}}}; }
+json RefTo(int id) { return {{"ref", id}}; }
+
+// A view with a slider (its background on its own object, a foreground and
+// a thumb below it), a scroll bar over two children and a button tinting a
+// child; `slider` holds the slider's fields.
+json BarsView(const json& slider) {
+    return {
+        {"name", "bars"},
+        {"children",
+         {{{"name", "slider"},
+           {"id", 101},
+           {"components", {SpriteOf(200, 20), {{"type", "UISlider"}, {"fields", slider}}}},
+           {"children",
+            {{{"name", "fg"}, {"id", 102}, {"components", {SpriteOf(200, 20)}}}, {{"name", "thumb"}, {"id", 103}}}}},
+          {{"name", "scroll"},
+           {"components",
+            {{{"type", "UIScrollBar"},
+              {"fields",
+               {{"foregroundWidget", RefTo(105)},
+                {"backgroundWidget", RefTo(104)},
+                {"barSize", 0.5},
+                {"fillDirection", 1}}}}}},
+           {"children",
+            {{{"name", "track"}, {"id", 104}, {"components", {SpriteOf(100, 10)}}},
+             {{"name", "handle"}, {"id", 105}, {"components", {SpriteOf(10, 10)}}}}}},
+          {{"name", "button"},
+           {"components",
+            {{{"type", "UIButton"},
+              {"fields", {{"tweenTarget", RefTo(106)}, {"hover", "#FF0000FF"}, {"btnKey", "go"}}}}}},
+           {"children", {{{"name", "face"}, {"id", 106}, {"components", {SpriteOf(50, 50)}}}}}}}}};
+}
+
+const json kSliderFields = {
+    {"foregroundWidget", RefTo(102)}, {"backgroundWidget", RefTo(101)}, {"thumb", RefTo(103)}, {"value", 0.25}};
+
+// The view as the main template of a bundle, beside a texture (id 1) and
+// another template (id 2).
+std::string BarsBundle(const json& slider) {
+    engine::BundleWriter w("bars", engine::BundleKind::Asset);
+    engine::Texture2D t("tex", 2, 2);
+    t.SetPixelData(2, 2, engine::TextureFormat::RGBA32, std::vector<uint8_t>(16, 255));
+    EXPECT_EQ(w.AddTexture(t), 1);
+    EXPECT_EQ(w.AddTemplate("other", {{"name", "other"}, {"components", {SpriteOf(10, 10)}}}), 2);
+    w.SetMainAsset(w.AddTemplate("bars", BarsView(slider)), engine::AssetKind::Template);
+    std::string bytes, error;
+    EXPECT_TRUE(w.WriteMemory(bytes, error)) << error;
+    return bytes;
+}
+
+template <typename T>
+Ref<T> Below(engine::GameObject* root, const char* path) {
+    engine::Transform* t = root->GetTransform()->Find(path);
+    return t ? t->GetGameObject()->GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(BundleView, BarsAndButtonsNameTheirWidgetsByReferenceAndCopiesDriveTheirOwn) {
+    Ref<engine::AssetBundle> bundle = engine::AssetBundle::LoadFromMemory(BarsBundle(kSliderFields));
+    ASSERT_TRUE(bundle) << log.Dump();
+    Ref<engine::GameObject> templ = bundle->GetMainAsset().As<engine::GameObject>();
+    ASSERT_TRUE(templ);
+    Ref<UISlider> ts = Below<UISlider>(templ.get(), "slider");
+    ASSERT_TRUE(ts);
+    EXPECT_EQ(ts->foregroundWidget, Below<UIWidget>(templ.get(), "slider/fg"));
+    EXPECT_EQ(ts->backgroundWidget, Below<UIWidget>(templ.get(), "slider"));
+    EXPECT_EQ(ts->thumb.get(), templ->GetTransform()->Find("slider/thumb"));
+    EXPECT_FLOAT_EQ(ts->value(), 0.25f);
+
+    // Each copy (of the template, then of a copy) drives its own widgets.
+    Ref<engine::GameObject> first = engine::GameObject::Instantiate(templ.get(), panelGo->GetTransform());
+    Ref<engine::GameObject> second = engine::GameObject::Instantiate(first.get(), panelGo->GetTransform());
+    Step();
+    for (engine::GameObject* copy : {first.get(), second.get()}) {
+        SCOPED_TRACE(copy == first.get() ? "copy of the template" : "copy of a copy");
+        Ref<UISlider> s = Below<UISlider>(copy, "slider");
+        ASSERT_TRUE(s && s->foregroundWidget && s->backgroundWidget && s->thumb);
+        EXPECT_EQ(s->foregroundWidget, Below<UIWidget>(copy, "slider/fg"));
+        EXPECT_EQ(s->backgroundWidget, Below<UIWidget>(copy, "slider"));
+        EXPECT_EQ(s->thumb.get(), copy->GetTransform()->Find("slider/thumb"));
+        // Started: the foreground shows a quarter, the thumb sits a quarter along.
+        EXPECT_EQ(s->foregroundWidget->width(), 50);
+        const engine::Vector3 centre = s->GetTransform()->GetPosition();
+        const float unit = s->backgroundWidget->worldCorners()[2].x - s->backgroundWidget->worldCorners()[0].x;
+        EXPECT_NEAR(s->thumb->GetPosition().x, centre.x - unit / 4, 1e-4f);
+        EXPECT_NEAR(s->thumb->GetPosition().y, centre.y, 1e-4f);
+
+        Ref<UIScrollBar> bar = Below<UIScrollBar>(copy, "scroll");
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->foregroundWidget, Below<UIWidget>(copy, "scroll/handle"));
+        EXPECT_EQ(bar->backgroundWidget, Below<UIWidget>(copy, "scroll/track"));
+        EXPECT_FLOAT_EQ(bar->barSize(), 0.5f);
+        EXPECT_EQ(bar->fillDirection, UIProgressBar::FillDirection::RightToLeft);
+
+        Ref<UIButton> b = Below<UIButton>(copy, "button");
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->tweenTarget.get(), copy->GetTransform()->Find("button/face")->GetGameObject());
+        EXPECT_EQ(b->btnKey, "go");
+    }
+    Below<UISlider>(first.get(), "slider")->SetValue(1);
+    Below<UIScrollBar>(first.get(), "scroll")->SetBarSize(0.2f);
+    Below<UIButton>(first.get(), "button")->GetGameObject()->SendMessage("OnHover", true);
+    EXPECT_EQ(Below<UIWidget>(first.get(), "slider/fg")->width(), 200);
+    EXPECT_EQ(Below<UIWidget>(first.get(), "scroll/handle")->width(), 20);
+    EXPECT_EQ(Below<UIWidget>(first.get(), "button/face")->color(), Color::red());
+    // The other copy and the template are untouched.
+    for (engine::GameObject* other : {second.get(), templ.get()}) {
+        SCOPED_TRACE(other == templ.get() ? "template" : "other copy");
+        EXPECT_EQ(Below<UIWidget>(other, "slider/fg")->width(), other == templ.get() ? 200 : 50);
+        EXPECT_EQ(Below<UIWidget>(other, "scroll/handle")->width(), other == templ.get() ? 10 : 50);
+        EXPECT_EQ(Below<UIWidget>(other, "button/face")->color(), Color::white());
+    }
+}
+
+TEST_F(BundleView, BarWidgetReferencesOutsideTheBarsOwnTreeOrWithoutAWidgetAreRefused) {
+    struct Case {
+        const char* what;
+        const char* field;
+        int id;
+    } cases[] = {{"an object without a widget", "foregroundWidget", 103},
+                 {"another template", "backgroundWidget", 2},
+                 {"a texture", "foregroundWidget", 1},
+                 {"a thumb in another template", "thumb", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        json fields = kSliderFields;
+        fields[c.field] = RefTo(c.id);
+        EXPECT_FALSE(engine::AssetBundle::LoadFromMemory(BarsBundle(fields)));
+        EXPECT_EQ(log.Count(engine::LogType::Error, std::string("field '") + c.field + "' of UISlider"), 1)
+            << log.Dump();
+    }
 }

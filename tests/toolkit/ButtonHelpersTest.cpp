@@ -14,7 +14,10 @@
 #include "toolkit/UIPressOffset.h"
 #include "toolkit/UIPressRotation.h"
 #include "toolkit/UIPressScale.h"
+#include "toolkit/ToolkitComponents.h"
 #include "toolkit/UIToggle.h"
+#include "toolkit/UITweenTrigger.h"
+#include "toolkit/UITweens.h"
 
 using engine::Input;
 using engine::KeyCode;
@@ -111,6 +114,39 @@ TEST_F(ButtonHelpers, OffsetAndRotationReachTheirPosesTheShortWay) {
     Step(6, 0.05f);
     EXPECT_EQ(target->GetTransform()->GetLocalPosition(), Vector3(10, 10, 0));
     EXPECT_NEAR(std::fmod(target->GetTransform()->GetLocalEulerAngles().z + 360, 360), 350, 1e-2);
+}
+
+// A copy of a started button, whose helpers found their target by path
+// already, moves and plays the copy's own child, not the original's.
+TEST_F(ButtonHelpers, CopiesOfAStartedButtonDriveTheirOwnTargets) {
+    RegisterToolkitComponents();
+    auto btn = UIKit::AddChild(panelGo.get());
+    btn->SetName("btn");
+    auto icon = UIKit::AddChild(btn.get());
+    icon->SetName("icon");
+    auto tween = icon->AddComponent<ScaleTween>();  // the offset moves the icon with a position tween
+    tween->to = {2, 2, 2};
+    tween->SetEnabled(false);
+    auto off = btn->AddComponent<UIPressOffset>();
+    off->tweenTargetPath = "icon";
+    off->pressed = {3, -3, 0};
+    auto trigger = btn->AddComponent<UITweenTrigger>();
+    trigger->tweenTargetPath = "icon";
+    Step();
+    ASSERT_TRUE(trigger->Play(true));  // finds the target
+    tween->SetEnabled(false);
+    tween->ResetToBeginning();
+
+    Ref<engine::GameObject> copy = engine::GameObject::Instantiate(btn.get(), panelGo->GetTransform());
+    engine::GameObject* copyIcon = copy->GetTransform()->Find("icon")->GetGameObject();
+    Step();
+    copy->SendMessage("OnPress", true);
+    Step(6, 0.05f);
+    EXPECT_EQ(copyIcon->GetTransform()->GetLocalPosition(), Vector3(3, -3, 0));
+    EXPECT_EQ(icon->GetTransform()->GetLocalPosition(), Vector3(0, 0, 0));
+    ASSERT_TRUE(copy->GetComponent<UITweenTrigger>()->Play(true));
+    EXPECT_TRUE(copyIcon->GetComponent<ScaleTween>()->GetEnabled());
+    EXPECT_FALSE(tween->GetEnabled());
 }
 
 TEST_F(ButtonHelpers, ClickSoundPlaysThroughThePlayerOrIntoTheHistory) {

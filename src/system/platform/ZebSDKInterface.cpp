@@ -9,6 +9,8 @@ ZebSDKInterface* ZebSDKInterface::Instance() {
     return &facade;
 }
 
+void ZebSDKInterface::ResetForTests() { Instance()->initCount = 0; }
+
 void ZebSDKInterface::Init() {
     ++initCount;
     DB::Log("ZebSDKInterface.Init");

@@ -17,6 +17,9 @@ public:
 
     int initCount = 0;
 
+    // What a fresh process starts with (the facade lives for the whole process).
+    static void ResetForTests();
+
 private:
     ZebSDKInterface() = default;
 };

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "LauncherViews.h"
 #include "engine/GameObject.h"
@@ -23,6 +25,7 @@
 #include "system/launcher/CLoginManager.h"
 #include "system/launcher/CUnzipStreamingAssets.h"
 #include "toolkit/PixelTexture.h"
+#include "toolkit/UISprite.h"
 #include "toolkit/UITexture.h"
 
 void RegisterCLoginManager(lua_State*);
@@ -286,6 +289,99 @@ TEST_F(LauncherScreensTest, ProgressFromCountsIsMonotoneAndAMissingViewIsNoBar) 
     EXPECT_FALSE(bar->CreateLoadSliderUI("ui_no_such_bar"));
     EXPECT_FALSE(bar->Exists());
     EXPECT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider"));
+}
+
+// What the bar's row of the screen shows, left to right from x0 to x1 (UI
+// pixels, origin at the centre), as runs: "f450 b450" is 450 columns of the
+// bar's foreground colour, then 450 of its background's ('.' anything else).
+// Columns -100 to 99, where the percentage label sits, are '-'.
+std::string BarRow(const toolkit::PixelTexture& screen, int y, int x0, int x1) {
+    auto is = [](engine::Color c, int r, int g, int b) {
+        return std::abs(c.r * 255 - r) < 2 && std::abs(c.g * 255 - g) < 2 && std::abs(c.b * 255 - b) < 2;
+    };
+    std::string runs;
+    char last = 0;
+    int n = 0;
+    for (int x = x0; x <= x1; ++x) {
+        char k = 0;
+        if (x < x1) {
+            const engine::Color c = screen.GetPixel(x + 640, y + 360);
+            k = x >= -100 && x < 100 ? '-' : is(c, 40, 200, 90) ? 'f' : is(c, 64, 64, 64) ? 'b' : '.';
+        }
+        if (k == last) {
+            ++n;
+            continue;
+        }
+        if (n) runs += (runs.empty() ? "" : " ") + std::string(1, last) + std::to_string(n);
+        last = k, n = 1;
+    }
+    return runs;
+}
+// The same for a bar from -450 to 450 filled to the column `edge`.
+std::string FilledRow(int edge) {
+    std::string runs;
+    auto add = [&](char k, int from, int to) {
+        if (to > from) runs += (runs.empty() ? "" : " ") + std::string(1, k) + std::to_string(to - from);
+    };
+    add('.', -460, -450);
+    const int marks[] = {-450, -100, 100, 450};
+    for (int i = 0; i < 3; ++i) {
+        const int a = marks[i], b = marks[i + 1];
+        if (i == 1) {
+            add('-', a, b);
+            continue;
+        }
+        add('f', a, std::clamp(edge, a, b));
+        add('b', std::clamp(edge, a, b), b);
+    }
+    add('.', 450, 460);
+    return runs;
+}
+
+TEST_F(LauncherScreensTest, BarFillsItsForegroundOnScreenAndACopyFillsItsOwn) {
+    toolkit::UICamera* uiCamera = toolkit::UICamera::list().front();
+    uiCamera->cachedCamera()->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    uiCamera->cachedCamera()->SetBackgroundColor(engine::Color::black());
+    Ref<toolkit::PixelTexture> screen = toolkit::PixelTexture::Create("screen", 1280, 720);
+    uiCamera->targetTexture = screen;
+
+    std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
+    ASSERT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider"));
+    Ref<engine::GameObject> view = bar->View();
+    Ref<UILoadProgress> p = bar->GetProgressComp();
+    ASSERT_TRUE(p && p->m_slider);
+    auto sprite = [](engine::GameObject* v, const char* path) {
+        engine::Transform* t = v->GetTransform()->Find(path);
+        return t ? t->GetGameObject()->GetComponent<toolkit::UISprite>() : nullptr;
+    };
+    Ref<toolkit::UISprite> fg = sprite(view.get(), "ui_slider/ui_sliderFg");
+    ASSERT_TRUE(fg);
+    EXPECT_EQ(p->m_slider->foregroundWidget.get(), fg.get());
+    EXPECT_EQ(p->m_slider->backgroundWidget.get(), sprite(view.get(), "ui_slider").get());
+
+    for (float v : {0.5f, 0.0f, 0.25f, 1.0f}) {
+        SCOPED_TRACE(v);
+        bar->UpdateProgressReal(v);
+        EXPECT_FLOAT_EQ(fg->fillAmount(), v);
+        Step(1, 0.1f);
+        EXPECT_EQ(BarRow(*screen, -300, -460, 460), FilledRow(static_cast<int>(-450 + 900 * v)));
+    }
+
+    // A copy of the view 200 pixels higher fills its own foreground; the
+    // first bar keeps its own value.
+    bar->UpdateProgressReal(0.25f);
+    Ref<engine::GameObject> copy = engine::GameObject::Instantiate(view.get(), view->GetTransform()->GetParent());
+    copy->GetTransform()->SetLocalPosition({0, 200, 0});
+    Ref<toolkit::UISprite> copyFg = sprite(copy.get(), "ui_slider/ui_sliderFg");
+    Ref<UILoadProgress> copyBar = copy->GetComponent<UILoadProgress>();
+    ASSERT_TRUE(copyFg && copyBar && copyBar->m_slider);
+    EXPECT_EQ(copyBar->m_slider->foregroundWidget.get(), copyFg.get());
+    copyBar->updateProgressReal(0.8f);
+    Step(1, 0.1f);
+    EXPECT_FLOAT_EQ(copyFg->fillAmount(), 0.8f);
+    EXPECT_FLOAT_EQ(fg->fillAmount(), 0.25f);
+    EXPECT_EQ(BarRow(*screen, -100, -460, 460), FilledRow(270));
+    EXPECT_EQ(BarRow(*screen, -300, -460, 460), FilledRow(-225));
 }
 
 // Pictures written by Python's zlib (no code of ours): 2x2 of one colour.

@@ -67,6 +67,7 @@ protected:
         CMainwork::ResetForTests();
         CSendPoint::m_deviceID.clear();
         SDKPlatform::ResetForTests();
+        ZebSDKInterface::ResetForTests();
         CHotfixManagerNew::ResetForTests();
         ZebSDKCallback::ClearInstance();
         CAvatarManager::g_instance.reset();

@@ -124,8 +124,9 @@ Ref<Component> GameObject::AddComponent(std::string_view typeName) {
 }
 
 int GameObject::SendMessage(std::string_view name, const MessageArg& arg) {
-    // A receiver may add or remove components: walk a copy.
-    const std::vector<Ref<Component>> components = m_components;
+    // A receiver may add or remove components: walk a copy (inline for the
+    // usual few components, so input delivery each frame stays off the heap).
+    RefSnapshot<Component> components(m_components);
     int handled = 0;
     for (const Ref<Component>& c : components) {
         if (c && c->GetGameObject() == this && c->ReceiveMessage(name, arg)) ++handled;

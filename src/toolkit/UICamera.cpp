@@ -144,14 +144,33 @@ GameObject* UICamera::RaycastThis(Vector2 screen, int* bestDepth, Vector3* world
 }
 
 GameObject* UICamera::Raycast(Vector2 screen) {
-    // Cameras drawn later (higher depth) are on top and hit first.
-    std::vector<UICamera*> cams = Cameras();
-    std::stable_sort(cams.begin(), cams.end(), [](UICamera* a, UICamera* b) {
-        engine::Camera* ca = a->cachedCamera();
-        engine::Camera* cb = b->cachedCamera();
-        return (ca ? ca->GetDepth() : 0) > (cb ? cb->GetDepth() : 0);
-    });
-    for (UICamera* c : cams) {
+    // Cameras drawn later (higher depth) are on top and hit first; equal
+    // depths keep their list order. This runs every frame for the mouse: the
+    // usual few cameras are ordered on the stack by an insertion sort (stable,
+    // and unlike std::stable_sort it takes no temporary buffer).
+    const std::vector<UICamera*>& all = Cameras();
+    constexpr size_t kInline = 8;
+    UICamera* inlineCams[kInline];
+    std::vector<UICamera*> heapCams;
+    UICamera** cams = inlineCams;
+    if (all.size() > kInline) {
+        heapCams.resize(all.size());
+        cams = heapCams.data();
+    }
+    const size_t n = all.size();
+    auto depthOf = [](UICamera* c) {
+        engine::Camera* cam = c->cachedCamera();
+        return cam ? cam->GetDepth() : 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        UICamera* c = all[i];
+        const auto d = depthOf(c);
+        size_t j = i;
+        for (; j > 0 && depthOf(cams[j - 1]) < d; --j) cams[j] = cams[j - 1];
+        cams[j] = c;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        UICamera* c = cams[i];
         int depth = INT_MIN;
         Vector3 world;
         if (GameObject* go = c->RaycastThis(screen, &depth, &world)) {

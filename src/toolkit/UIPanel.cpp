@@ -176,14 +176,26 @@ bool UIPanel::Refresh() {
 }
 
 void UIPanel::RebuildDrawCalls() {
-    std::vector<UIWidget*> order;
-    order.reserve(mWidgets.size());
+    // Runs every frame while a list scrolls: the order and the batches'
+    // geometry reuse the buffers of the last rebuild.
+    mOrder.clear();
     for (auto& w : mWidgets) {
         if (!w) continue;
         w->mIsVisible = IsVisible(*w);
-        if (w->mIsVisible && w->IsActiveAndEnabled() && w->geometry().hasVertices()) order.push_back(w.get());
+        if (w->mIsVisible && w->IsActiveAndEnabled() && w->geometry().hasVertices())
+            mOrder.push_back({w->depth(), static_cast<uint32_t>(mOrder.size()), w.get()});
     }
-    std::stable_sort(order.begin(), order.end(), [](UIWidget* a, UIWidget* b) { return a->depth() < b->depth(); });
+    // By depth, equal depths in widget order (a stable sort without its
+    // temporary buffer).
+    std::sort(mOrder.begin(), mOrder.end(), [](const Ordered& a, const Ordered& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
+    });
+    // Batches beyond this rebuild's count go to the spares with their buffers.
+    for (UIBatch& b : mDrawCalls) {
+        b.material = nullptr;
+        b.texture = nullptr;
+        mSpareBatches.push_back(std::move(b));
+    }
     mDrawCalls.clear();
     const bool clip = hasClipping();
     Vector3 cmin, cmax;
@@ -192,11 +204,17 @@ void UIPanel::RebuildDrawCalls() {
         cmin = c[0];
         cmax = c[2];
     }
-    for (UIWidget* w : order) {
+    for (const Ordered& o : mOrder) {
+        UIWidget* w = o.widget;
         UIMaterial* m = w->material();
         PixelTexture* tex = w->mainTexture();
         if (mDrawCalls.empty() || mDrawCalls.back().material.get() != m || mDrawCalls.back().texture.get() != tex) {
             UIBatch b;
+            if (!mSpareBatches.empty()) {
+                b.geometry = std::move(mSpareBatches.back().geometry);
+                b.geometry.Clear();
+                mSpareBatches.pop_back();
+            }
             b.material = engine::Ref<UIMaterial>(m);
             b.texture = engine::Ref<PixelTexture>(tex);
             b.panel = this;
@@ -216,6 +234,7 @@ void UIPanel::RebuildDrawCalls() {
         b.geometry.uvs.insert(b.geometry.uvs.end(), g.uvs.begin(), g.uvs.end());
         b.geometry.cols.insert(b.geometry.cols.end(), g.cols.begin(), g.cols.end());
     }
+    mOrder.clear();  // no widget pointers kept past the rebuild
 }
 
 void UIPanel::OnEnable() {
@@ -233,6 +252,7 @@ void UIPanel::OnDisable() {
     for (auto& w : std::vector<engine::Ref<UIWidget>>(mWidgets))
         if (w) w->RemoveFromPanel();
     mDrawCalls.clear();
+    mSpareBatches.clear();
 }
 
 void UIPanel::LateUpdate() { Refresh(); }

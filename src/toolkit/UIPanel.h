@@ -3,6 +3,7 @@
 // batches their geometry into draw calls by depth and material. It rebuilds
 // only when a widget changed, moved, or the set changed.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -74,6 +75,11 @@ private:
         engine::Vector3 pos, scale;
         engine::Quaternion rot;
     };
+    struct Ordered {
+        int depth;
+        uint32_t index;
+        UIWidget* widget;
+    };
     void RebuildDrawCalls();
     void MarkWidgetsChanged();
 
@@ -86,6 +92,9 @@ private:
     std::vector<engine::Ref<UIWidget>> mWidgets;
     std::vector<Placed> mPlaced;
     std::vector<UIBatch> mDrawCalls;
+    // Scratch kept between rebuilds so a rebuild allocates nothing once warm.
+    std::vector<Ordered> mOrder;
+    std::vector<UIBatch> mSpareBatches;
     bool mRebuild = true;
     int mRebuildCount = 0;
 };

@@ -369,3 +369,44 @@ TEST_F(LifecycleTest, ADestroyedObjectIsFreedEvenWhenItsComponentsHoldHandlesToI
     }
     EXPECT_EQ(HoldsItsObject::freed, 4);
 }
+
+// Messages walk the components the object had when the message was sent:
+// one destroyed by an earlier receiver is skipped, one added meanwhile waits
+// for the next message. Both with a few components and with many.
+TEST_F(LifecycleTest, SendMessageSkipsComponentsRemovedByAReceiverAndLeavesAddedOnesForLater) {
+    struct Receiver : Component {
+        std::vector<int>* got = nullptr;
+        int id = 0;
+        std::function<void()> action;
+        bool ReceiveMessage(std::string_view name, const MessageArg&) override {
+            if (name != "Ping") return false;
+            got->push_back(id);
+            if (action) std::exchange(action, nullptr)();
+            return true;
+        }
+    };
+    for (int count : {3, 12}) {
+        Ref<GameObject> go = GameObject::Create("go");
+        std::vector<int> got;
+        std::vector<Ref<Receiver>> rs;
+        for (int i = 0; i < count; ++i) {
+            rs.push_back(go->AddComponent<Receiver>());
+            rs.back()->got = &got;
+            rs.back()->id = i;
+        }
+        rs[0]->action = [&] {
+            GameObject::DestroyImmediate(rs[1]);
+            auto late = go->AddComponent<Receiver>();
+            late->got = &got;
+            late->id = 100;
+        };
+        std::vector<int> expect{0};
+        for (int i = 2; i < count; ++i) expect.push_back(i);
+        EXPECT_EQ(go->SendMessage("Ping"), count - 1) << count;
+        EXPECT_EQ(got, expect) << count;
+        got.clear();
+        expect.push_back(100);
+        EXPECT_EQ(go->SendMessage("Ping"), count) << count;
+        EXPECT_EQ(got, expect) << count;
+    }
+}

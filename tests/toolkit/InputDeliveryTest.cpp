@@ -79,6 +79,31 @@ TEST_F(InputDelivery, HitTestPicksTheHighestDepthAndSkipsClippedParts) {
     EXPECT_EQ(toolkit::UICamera::Raycast({600, 360})->GetName(), "low");
 }
 
+// Where the views of several UI cameras overlap, the camera drawn last
+// (highest depth) is hit first; of equal depths the one enabled first.
+TEST_F(InputDelivery, OverlappingCamerasHitTheHighestDepthAndTiesGoByEnableOrder) {
+    Add("five", 0, 0, 100, 100, 1);
+    engine::Camera* cams[3] = {root->GetComponentInChildren<engine::Camera>().get()};
+    std::vector<engine::Ref<engine::GameObject>> roots;
+    for (int layer : {6, 7}) {
+        roots.push_back(toolkit::UIKit::CreateUI(layer, 720));
+        auto p = toolkit::UIKit::AddChild(roots.back().get());
+        p->AddComponent<toolkit::UIPanel>();
+        Add(layer == 6 ? "six" : "seven", 0, 0, 100, 100, 1, p.get());
+        cams[layer - 5] = roots.back()->GetComponentInChildren<engine::Camera>().get();
+    }
+    ASSERT_TRUE(cams[0] && cams[1] && cams[2]);
+    struct Case {
+        float d5, d6, d7;
+        const char* expect;
+    } cases[] = {{0, 2, 2, "six"}, {3, 2, 2, "five"}, {0, 0, 0, "five"}, {0, 1, 2, "seven"}, {1, 1, 0, "five"}};
+    for (const Case& c : cases) {
+        cams[0]->SetDepth(c.d5), cams[1]->SetDepth(c.d6), cams[2]->SetDepth(c.d7);
+        engine::GameObject* hit = toolkit::UICamera::Raycast({640, 360});
+        EXPECT_EQ(hit ? hit->GetName() : std::string(), c.expect) << c.d5 << " " << c.d6 << " " << c.d7;
+    }
+}
+
 TEST_F(InputDelivery, HitBoxFollowsTheWidgetsSize) {
     auto w = Add("w", 0, 0, 20, 20, 1);
     EXPECT_EQ(toolkit::UICamera::Raycast({640 + 50, 360}), nullptr);

@@ -93,6 +93,38 @@ TEST_F(Panel, BatchesByMaterialInDepthOrder) {
     EXPECT_EQ(a2->GetComponent<UISprite>()->fillCount(), fills);
 }
 
+// Equal depths keep the widgets' order, and a rebuild into fewer or more
+// batches than the last one carries nothing over: each batch holds exactly
+// its widgets' vertices, in world space.
+TEST_F(Panel, RebuildsRegroupBatchesWithoutStaleGeometry) {
+    auto a = MakeAtlas("a"), b = MakeAtlas("b");
+    auto a1 = Sprite("a1", a, 1, -100), b1 = Sprite("b1", b, 1, 0), a2 = Sprite("a2", a, 1, 100);
+    struct Case {
+        int bDepth;
+        std::vector<std::vector<UISprite*>> batches;
+    } cases[] = {{1, {{a1.get()}, {b1.get()}, {a2.get()}}},
+                 {0, {{b1.get()}, {a1.get(), a2.get()}}},
+                 {1, {{a1.get()}, {b1.get()}, {a2.get()}}},
+                 {2, {{a1.get(), a2.get()}, {b1.get()}}}};
+    for (const Case& c : cases) {
+        b1->SetDepth(c.bDepth);
+        Step();
+        const auto& calls = panel->drawCalls();
+        ASSERT_EQ(calls.size(), c.batches.size()) << c.bDepth;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            std::vector<Vector3> verts;
+            for (UISprite* s : c.batches[i]) {
+                for (const Vector3& v : s->geometry().verts) verts.push_back(s->GetTransform()->TransformPoint(v));
+            }
+            EXPECT_EQ(calls[i].material.get(), c.batches[i].front()->material()) << c.bDepth << " " << i;
+            EXPECT_EQ(calls[i].widgetCount, static_cast<int>(c.batches[i].size())) << c.bDepth << " " << i;
+            EXPECT_EQ(calls[i].geometry.verts, verts) << c.bDepth << " " << i;
+            EXPECT_EQ(calls[i].geometry.uvs.size(), verts.size());
+            EXPECT_EQ(calls[i].geometry.cols.size(), verts.size());
+        }
+    }
+}
+
 TEST_F(Panel, ClippingCullsWidgetsOutsideAndAlphaMultipliesThroughPanels) {
     auto a = MakeAtlas("a");
     auto inside = Sprite("in", a, 1, 0, 0);

@@ -30,7 +30,7 @@ CLoopItemObject* CLoopScrollView::TakeItem() {
     CLoopItemObject* item = nullptr;
     if (!itemLoop.empty()) {
         item = itemLoop.front();
-        itemLoop.pop_front();
+        itemLoop.erase(itemLoop.begin());
     } else {
         if (!itemPrefab || !itemParent) return nullptr;
         engine::Ref<engine::GameObject> go = toolkit::UIKit::AddChild(itemParent.get(), itemPrefab.get());

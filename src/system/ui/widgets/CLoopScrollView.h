@@ -5,7 +5,6 @@
 // once it and its successor have scrolled away, and fills the back up to
 // maxRowNum items. Items leaving the chain wait in a pool for reuse.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +38,10 @@ public:
     int height = 0;
     int width = 0;
     std::string eventID;
-    std::deque<CLoopItemObject*> itemLoop;
+    // The pool, oldest first (taken from the front). A vector, not a deque:
+    // it holds a few items, and a deque used as a queue allocates a block
+    // every so many recycles while a list scrolls.
+    std::vector<CLoopItemObject*> itemLoop;
 
     void Init(int count, DelegateHandler onInit, DelegateHandler onRecycle);
     // False (and a warning) for an index outside 1..count.

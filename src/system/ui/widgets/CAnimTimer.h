@@ -27,5 +27,9 @@ public:
 
 protected:
     void Update() override;
-    void OnDisable() override { Stop(); }
+    // Disabling a running countdown ends it; an idle one (never triggered,
+    // already ended, or an object torn down with its scene) raises nothing.
+    void OnDisable() override {
+        if (isTrigger) Stop();
+    }
 };

@@ -62,7 +62,7 @@ TEST_F(SmallWidgets, CoolDownShowsWholeSecondsLeftPlusOne) {
     EXPECT_FLOAT_EQ(slider->value(), 0);
 }
 
-TEST_F(SmallWidgets, CountdownEndsAtZeroOnStopAndWhenDisabled) {
+TEST_F(SmallWidgets, CountdownEndsAtZeroOnStopAndWhenDisabledWhileRunning) {
     auto go = engine::GameObject::Create("timer");
     auto t = go->AddComponent<CAnimTimer>();
     t->time = 1;
@@ -84,11 +84,20 @@ TEST_F(SmallWidgets, CountdownEndsAtZeroOnStopAndWhenDisabled) {
     Step(31, 1.0f / 30);
     EXPECT_FALSE(t->IsRunning());
     EXPECT_EQ(ends, 1);
-    // Disabled while idle: the event and the end actions run once more.
+    // Disabled while idle: nothing more; disabled while running: it ends once.
+    t->SetEnabled(false);
+    EXPECT_EQ(ends, 1);
+    t->SetEnabled(true);
+    t->Trigger();
+    Step(3, 1.0f / 30);
     t->SetEnabled(false);
     EXPECT_EQ(ends, 2);
+    EXPECT_FALSE(t->IsRunning());
+    // Stop ends the countdown whether or not it was running.
+    t->Stop();
+    EXPECT_EQ(ends, 3);
     Frame();
-    EXPECT_EQ(Events(), "T_END|k|timer|timer; T_END|k|timer|timer");
+    EXPECT_EQ(Events(), "T_END|k|timer|timer; T_END|k|timer|timer; T_END|k|timer|timer");
 }
 
 TEST_F(SmallWidgets, RedDotIdsAreASet) {

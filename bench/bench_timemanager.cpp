@@ -2,9 +2,6 @@
 // (an ordered map, the ids copied into a fresh list every pass). Reports ns
 // per schedule per frame and heap allocations per frame.
 
-// The counting operator new below pairs with free(); GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,17 +14,7 @@
 #include "engine/GameObject.h"
 #include "system/core/scheduler/TimeManager.h"
 
-namespace {
-std::atomic<uint64_t> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocCounter.h"
 
 namespace {
 

@@ -4,20 +4,12 @@
 
 #include <gmock/gmock.h>
 
-#include "ToolkitFixture.h"
-#include "script/LuaServer.h"
-#include "script/Stack.h"
+#include "ToolkitScriptFixture.h"
 #include "toolkit/UIColorChooser.h"
 #include "toolkit/UIDebugOverlay.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UITexture.h"
-
-#define TOOLKIT_EXPORT(X)                   \
-    do {                                    \
-        void Register##X(lua_State*);       \
-        list.push_back({#X, &Register##X}); \
-    } while (0)
 
 using engine::Input;
 using engine::KeyCode;
@@ -107,10 +99,10 @@ TEST_F(Overlay, KeepsTheNewestLinesAndLogsEach) {
     EXPECT_EQ(other->text(), "");
 }
 
-class ViewExport : public ToolkitFixture {
+class ViewExport : public support::ToolkitScriptFixture {
 protected:
     void SetUp() override {
-        ToolkitFixture::SetUp();
+        ToolkitScriptFixture::SetUp();
         script::BindList list;
         TOOLKIT_EXPORT(UIWidget);
         TOOLKIT_EXPORT(UIScrollView);
@@ -118,33 +110,14 @@ protected:
         TOOLKIT_EXPORT(UICameraPan);
         TOOLKIT_EXPORT(UIColorChooser);
         TOOLKIT_EXPORT(UIDebugOverlay);
-        server = std::make_unique<script::LuaServer>(false);
-        server->Init(list, nullptr, nullptr);
-        while (server->IsRegistering()) server->Tick(0);
+        StartScripts(list);
     }
     void TearDown() override {
         server.reset();
         UIDebugOverlay::SetDebugRaycast(false);
         UIDebugOverlay::Clear();
-        ToolkitFixture::TearDown();
+        ToolkitScriptFixture::TearDown();
     }
-    std::string Run(const std::string& code) {
-        lua_State* L = server->State();
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + e;
-        }
-        std::string out = lua_isnil(L, -1) ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_pop(L, 1);
-        return out;
-    }
-    template <typename T>
-    void Bind(const char* name, const Ref<T>& c) {
-        script::Stack<Ref<T>>::Push(server->State(), c);
-        lua_setglobal(server->State(), name);
-    }
-    std::unique_ptr<script::LuaServer> server;
 };
 
 TEST_F(ViewExport, ScriptsPickColoursLogAndSetPivots) {

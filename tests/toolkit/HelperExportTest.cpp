@@ -1,28 +1,20 @@
 // The play helpers, event hooks and button helpers through their script
 // exports: fields reach the members, Lua functions join the lists.
 
-#include "ToolkitFixture.h"
-#include "script/LuaServer.h"
-#include "script/Stack.h"
+#include "ToolkitScriptFixture.h"
 #include "toolkit/UIClickSound.h"
 #include "toolkit/UIEventHooks.h"
 #include "toolkit/UIKeyTrigger.h"
 #include "toolkit/UIPressScale.h"
 #include "toolkit/UITweenTrigger.h"
 
-#define TOOLKIT_EXPORT(X)                   \
-    do {                                    \
-        void Register##X(lua_State*);       \
-        list.push_back({#X, &Register##X}); \
-    } while (0)
-
 using support::ToolkitFixture;
 using namespace toolkit;
 
-class HelperExport : public ToolkitFixture {
+class HelperExport : public support::ToolkitScriptFixture {
 protected:
     void SetUp() override {
-        ToolkitFixture::SetUp();
+        ToolkitScriptFixture::SetUp();
         script::BindList list;
         TOOLKIT_EXPORT(UICamera);
         TOOLKIT_EXPORT(UITweenTrigger);
@@ -31,32 +23,13 @@ protected:
         TOOLKIT_EXPORT(UIPressScale);
         TOOLKIT_EXPORT(UIClickSound);
         TOOLKIT_EXPORT(UIKeyTrigger);
-        server = std::make_unique<script::LuaServer>(false);
-        server->Init(list, nullptr, nullptr);
-        while (server->IsRegistering()) server->Tick(0);
+        StartScripts(list);
     }
     void TearDown() override {
         server.reset();
         UIClickSound::soundVolume = 1;
-        ToolkitFixture::TearDown();
+        ToolkitScriptFixture::TearDown();
     }
-    std::string Run(const std::string& code) {
-        lua_State* L = server->State();
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + e;
-        }
-        std::string out = lua_isnil(L, -1) ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_pop(L, 1);
-        return out;
-    }
-    template <typename T>
-    void Bind(const char* name, const engine::Ref<T>& c) {
-        script::Stack<engine::Ref<T>>::Push(server->State(), c);
-        lua_setglobal(server->State(), name);
-    }
-    std::unique_ptr<script::LuaServer> server;
 };
 
 TEST_F(HelperExport, ScriptsSetTheHelpersAndJoinTheirLists) {

@@ -1,27 +1,19 @@
 // The toolkit's classes through the script exports: the value-binding
 // names read and write the real members, and scripts drive the controls.
 
-#include "ToolkitFixture.h"
-#include "script/LuaServer.h"
-#include "script/Stack.h"
+#include "ToolkitScriptFixture.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILabel.h"
 #include "toolkit/UISprite.h"
 #include "toolkit/UITweens.h"
 
-#define TOOLKIT_EXPORT(X)                   \
-    do {                                    \
-        void Register##X(lua_State*);       \
-        list.push_back({#X, &Register##X}); \
-    } while (0)
-
 using support::ToolkitFixture;
 using namespace toolkit;
 
-class ScriptExport : public ToolkitFixture {
+class ScriptExport : public support::ToolkitScriptFixture {
 protected:
     void SetUp() override {
-        ToolkitFixture::SetUp();
+        ToolkitScriptFixture::SetUp();
         script::BindList list;
         TOOLKIT_EXPORT(UIWidget);
         TOOLKIT_EXPORT(UIPanel);
@@ -34,32 +26,9 @@ protected:
         TOOLKIT_EXPORT(UIButton);
         TOOLKIT_EXPORT(UITweener);
         TOOLKIT_EXPORT(PositionTween);
-        server = std::make_unique<script::LuaServer>(false);
-        server->Init(list, nullptr, nullptr);
-        while (server->IsRegistering()) server->Tick(0);
-    }
-    void TearDown() override {
-        server.reset();
-        ToolkitFixture::TearDown();
+        StartScripts(list);
     }
     // Runs code with `obj` bound to the object's component of the given type.
-    std::string Run(const std::string& code) {
-        lua_State* L = server->State();
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + e;
-        }
-        std::string out = lua_isnil(L, -1) ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_pop(L, 1);
-        return out;
-    }
-    template <typename T>
-    void Bind(const char* name, const engine::Ref<T>& c) {
-        script::Stack<engine::Ref<T>>::Push(server->State(), c);
-        lua_setglobal(server->State(), name);
-    }
-    std::unique_ptr<script::LuaServer> server;
 };
 
 TEST_F(ScriptExport, ValueBindingNamesReachTheMembers) {

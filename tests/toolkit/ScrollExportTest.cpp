@@ -1,28 +1,20 @@
 // Scripts drive the scrolling, layout and text-by-key exports: the value
 // forms (write-only scroll amounts), layout calls, callbacks from Lua.
 
-#include "ToolkitFixture.h"
-#include "script/LuaServer.h"
-#include "script/Stack.h"
+#include "ToolkitScriptFixture.h"
 #include "toolkit/UIDragScrollView.h"
 #include "toolkit/UIGridLayout.h"
 #include "toolkit/UIScrollView.h"
 #include "toolkit/UITextTable.h"
 #include "toolkit/UIWrapContent.h"
 
-#define TOOLKIT_EXPORT(X)                   \
-    do {                                    \
-        void Register##X(lua_State*);       \
-        list.push_back({#X, &Register##X}); \
-    } while (0)
-
 using support::ToolkitFixture;
 using namespace toolkit;
 
-class ScrollExport : public ToolkitFixture {
+class ScrollExport : public support::ToolkitScriptFixture {
 protected:
     void SetUp() override {
-        ToolkitFixture::SetUp();
+        ToolkitScriptFixture::SetUp();
         script::BindList list;
         TOOLKIT_EXPORT(UIWidget);
         TOOLKIT_EXPORT(UIScrollView);
@@ -30,32 +22,13 @@ protected:
         TOOLKIT_EXPORT(UIGridLayout);
         TOOLKIT_EXPORT(UIWrapContent);
         TOOLKIT_EXPORT(UITextTable);
-        server = std::make_unique<script::LuaServer>(false);
-        server->Init(list, nullptr, nullptr);
-        while (server->IsRegistering()) server->Tick(0);
+        StartScripts(list);
     }
     void TearDown() override {
         server.reset();
         UITextTable::Clear();
-        ToolkitFixture::TearDown();
+        ToolkitScriptFixture::TearDown();
     }
-    std::string Run(const std::string& code) {
-        lua_State* L = server->State();
-        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + e;
-        }
-        std::string out = lua_isnil(L, -1) ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-        lua_pop(L, 1);
-        return out;
-    }
-    template <typename T>
-    void Bind(const char* name, const engine::Ref<T>& c) {
-        script::Stack<engine::Ref<T>>::Push(server->State(), c);
-        lua_setglobal(server->State(), name);
-    }
-    std::unique_ptr<script::LuaServer> server;
 };
 
 TEST_F(ScrollExport, ScriptsScrollLayOutAndReadTexts) {

@@ -340,9 +340,11 @@ Ref<AssetBundle> AssetBundle::FromData(std::unique_ptr<BundleData> data, const s
 
 Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
     std::string error;
-    auto data = BundleReader::ParseFile(Application::ResolvePackagePath(path), error);
+    const std::string file = Application::ResolvePackagePath(path);
+    auto data = BundleReader::ParseFile(file, error);
     if (!data) {
-        Log::Error("The bundle file '" + path + "' is refused: " + error);
+        const std::string where = file == path ? "'" + path + "'" : "'" + path + "' ('" + file + "')";
+        Log::Error("The bundle file " + where + " is refused: " + error);
         return nullptr;
     }
     return FromData(std::move(data), path);

@@ -271,6 +271,10 @@ TEST_F(LoaderTest, SynchronousLoadOfAShippedBundleReadsThePackage) {
     ASSERT_TRUE(go);
     EXPECT_EQ(go->GetName(), "ui_shipped");
     EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
+    // A refusal names the file behind the package name too.
+    const std::string behind = engine::Application::GetStreamingAssetsPath() + "/assets/ui_absent.ab";
+    EXPECT_FALSE(engine::AssetBundle::LoadFromFile(engine::Application::GetDataPath() + "!assets/assets/ui_absent.ab"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "('" + behind + "') is refused")) << log.Dump();
     EXPECT_EQ(engine::Application::ResolvePackagePath(engine::Application::GetDataPath() + "!assets/assets/x.ab"),
               engine::Application::GetStreamingAssetsPath() + "/assets/x.ab");
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);

@@ -38,6 +38,7 @@
 #include "toolkit/widgets/UISprite.h"
 
 #include "AllocCounter.h"
+#include "toolkit/input/UIMessage.h"
 
 using namespace toolkit;
 using engine::Ref;
@@ -105,9 +106,9 @@ engine::Vector2 ScreenOf(const Ref<Receiver>& target) {
 
 void Press(engine::Vector2 at) {
     engine::GameObject* hit = UICamera::Raycast(at);
-    UICamera::Notify(hit, "OnPress", true);
-    UICamera::Notify(hit, "OnPress", false);
-    UICamera::Notify(hit, "OnClick");
+    UICamera::Notify(hit, UIMessage::Press, true);
+    UICamera::Notify(hit, UIMessage::Press, false);
+    UICamera::Notify(hit, UIMessage::Click);
     benchmark::DoNotOptimize(hit);
 }
 

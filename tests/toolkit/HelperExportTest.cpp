@@ -5,6 +5,7 @@
 #include "toolkit/input/UIClickSound.h"
 #include "toolkit/input/UIEventHooks.h"
 #include "toolkit/input/UIKeyTrigger.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/tweens/UIPressScale.h"
 #include "toolkit/tweens/UITweenTrigger.h"
 
@@ -48,7 +49,7 @@ TEST_F(HelperExport, ScriptsSetTheHelpersAndJoinTheirLists) {
                   "UIClickSound.soundVolume = 0.25 "
                   "UICamera.Notify(go, 'OnClick') return n"),
               "1");
-    UICamera::Notify(go, "OnDrag", engine::Vector2(7, 0));
+    UICamera::Notify(go, UIMessage::Drag, engine::Vector2(7, 0));
     EXPECT_EQ(Run("return dx"), "7");
     EXPECT_FLOAT_EQ(go->GetComponent<UIPressScale>()->duration, 0.5f);
     EXPECT_EQ(go->GetComponent<UIKeyTrigger>()->keyCode, engine::KeyCode::Space);

@@ -12,6 +12,7 @@
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIHitBox.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -26,7 +27,7 @@ public:
         if (auto* v = std::get_if<engine::Vector2>(&arg))
             entry += "(" + std::to_string(int(v->x)) + "," + std::to_string(int(v->y)) + ")";
         if (auto* g = std::get_if<engine::Ref<engine::GameObject>>(&arg); g && *g) entry += "(" + (*g)->GetName() + ")";
-        if (log && name != "OnHover" && name != "OnSelect") log->push_back(entry);
+        if (log && name != toolkit::UIMessage::Hover && name != toolkit::UIMessage::Select) log->push_back(entry);
         return true;
     }
 };

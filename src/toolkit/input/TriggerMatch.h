@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/Message.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -46,11 +47,11 @@ inline TriggerMatch MatchMessage(TriggerOn t, std::string_view name, const engin
         if (t == off) return {!*b, true};
         return {};
     };
-    if (name == "OnClick") return {t == TriggerOn::Click, true};
-    if (name == "OnDoubleClick") return {t == TriggerOn::DoubleClick, true};
-    if (name == "OnHover") return twoWay(TriggerOn::Hover, TriggerOn::HoverOn, TriggerOn::HoverOff);
-    if (name == "OnPress") return twoWay(TriggerOn::Press, TriggerOn::PressOn, TriggerOn::PressOff);
-    if (name == "OnSelect") return twoWay(TriggerOn::Select, TriggerOn::SelectOn, TriggerOn::SelectOff);
+    if (name == UIMessage::Click) return {t == TriggerOn::Click, true};
+    if (name == UIMessage::DoubleClick) return {t == TriggerOn::DoubleClick, true};
+    if (name == UIMessage::Hover) return twoWay(TriggerOn::Hover, TriggerOn::HoverOn, TriggerOn::HoverOff);
+    if (name == UIMessage::Press) return twoWay(TriggerOn::Press, TriggerOn::PressOn, TriggerOn::PressOff);
+    if (name == UIMessage::Select) return twoWay(TriggerOn::Select, TriggerOn::SelectOn, TriggerOn::SelectOff);
     return {};
 }
 

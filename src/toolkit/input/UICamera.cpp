@@ -8,6 +8,7 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "toolkit/input/UIHitBox.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/input/UIWorldCache.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/render/UIRenderer.h"
@@ -63,8 +64,8 @@ void UICamera::SetSelectedObject(GameObject* go) {
     if (Selected().get() == go) return;
     Ref<GameObject> old = Selected();
     Selected() = Ref<GameObject>(go);
-    if (old) Notify(old.get(), "OnSelect", false);
-    if (go) Notify(go, "OnSelect", true);
+    if (old) Notify(old.get(), UIMessage::Select, false);
+    if (go) Notify(go, UIMessage::Select, true);
 }
 
 void UICamera::Notify(GameObject* go, std::string_view name, const engine::MessageArg& arg) {
@@ -191,21 +192,21 @@ void UICamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, bool c
         t.last = t.current;
         t.dragStarted = false;
         t.totalDelta = {};
-        Notify(t.pressed.get(), "OnPress", true);
+        Notify(t.pressed.get(), UIMessage::Press, true);
         SetSelectedObject(t.pressed.get());
     } else if (t.pressed && t.delta.sqrMagnitude() > 0.0f) {
         t.totalDelta += t.delta;
         if (!t.dragStarted && t.totalDelta.magnitude() > dragThreshold) {
             t.dragStarted = true;
-            Notify(t.dragged.get(), "OnDragStart");
+            Notify(t.dragged.get(), UIMessage::DragStart);
         }
         if (t.dragStarted) {
             if (t.last != t.current) {
-                Notify(t.last.get(), "OnDragOut", t.dragged);
-                Notify(t.current.get(), "OnDragOver", t.dragged);
+                Notify(t.last.get(), UIMessage::DragOut, t.dragged);
+                Notify(t.current.get(), UIMessage::DragOver, t.dragged);
                 t.last = t.current;
             }
-            Notify(t.dragged.get(), "OnDrag", t.delta);
+            Notify(t.dragged.get(), UIMessage::Drag, t.delta);
         }
     }
     if (!released) return;
@@ -214,18 +215,18 @@ void UICamera::ProcessPress(MouseOrTouch& t, bool pressed, bool released, bool c
     t.pressed = t.dragged = t.last = nullptr;
     t.dragStarted = false;
     if (!pressedGo) return;
-    if (wasDrag) Notify(dragged.get(), "OnDragEnd");
-    Notify(pressedGo.get(), "OnPress", false);
+    if (wasDrag) Notify(dragged.get(), UIMessage::DragEnd);
+    Notify(pressedGo.get(), UIMessage::Press, false);
     if (canceled) return;
     if (!wasDrag && t.current == pressedGo && t.totalDelta.magnitude() <= clickThreshold) {
         const float now = engine::Time::GetUnscaledTime();
         const bool dbl = t.lastClicked == pressedGo && t.clickTime >= 0 && now - t.clickTime < kDoubleClickTime;
-        Notify(pressedGo.get(), "OnClick");
-        if (dbl) Notify(pressedGo.get(), "OnDoubleClick");
+        Notify(pressedGo.get(), UIMessage::Click);
+        if (dbl) Notify(pressedGo.get(), UIMessage::DoubleClick);
         t.clickTime = dbl ? -1.0f : now;
         t.lastClicked = pressedGo;
     } else if (wasDrag && t.current) {
-        Notify(t.current.get(), "OnDrop", dragged);
+        Notify(t.current.get(), UIMessage::Drop, dragged);
     }
 }
 
@@ -244,8 +245,8 @@ void UICamera::ProcessMouse() {
     if (!Input::GetMouseButton(0) && !up && hoveredObject != m.current) {
         Ref<GameObject> old = hoveredObject;
         hoveredObject = m.current;
-        if (old) Notify(old.get(), "OnHover", false);
-        if (hoveredObject) Notify(hoveredObject.get(), "OnHover", true);
+        if (old) Notify(old.get(), UIMessage::Hover, false);
+        if (hoveredObject) Notify(hoveredObject.get(), UIMessage::Hover, true);
     }
     if (down && up) {
         // Down and up within one frame: a whole tap.
@@ -255,7 +256,7 @@ void UICamera::ProcessMouse() {
         ProcessPress(m, down, up, false);
     }
     const Vector2 scroll = Input::GetMouseScrollDelta();
-    if (scroll.y != 0 && m.current) Notify(m.current.get(), "OnScroll", scroll.y);
+    if (scroll.y != 0 && m.current) Notify(m.current.get(), UIMessage::Scroll, scroll.y);
 }
 
 void UICamera::ProcessTouches() {
@@ -281,11 +282,11 @@ void UICamera::ProcessKeys() {
     GameObject* sel = selectedObject();
     if (!sel) return;
     const std::string& typed = Input::GetInputString();
-    if (!typed.empty()) Notify(sel, "OnInput", typed);
+    if (!typed.empty()) Notify(sel, UIMessage::TextInput, typed);
     using engine::KeyCode;
     for (KeyCode k : {KeyCode::Return, KeyCode::KeypadEnter, KeyCode::Backspace, KeyCode::Delete, KeyCode::LeftArrow,
                       KeyCode::RightArrow, KeyCode::Escape, KeyCode::Tab}) {
-        if (Input::GetKeyDown(k)) Notify(sel, "OnKey", static_cast<int>(k));
+        if (Input::GetKeyDown(k)) Notify(sel, UIMessage::Key, static_cast<int>(k));
     }
 }
 

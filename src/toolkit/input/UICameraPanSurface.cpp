@@ -6,6 +6,7 @@
 #include "engine/Time.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/UIMath.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIAlign.h"
 
 namespace toolkit {
@@ -21,18 +22,18 @@ void UICameraPanSurface::Start() {
 bool UICameraPanSurface::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     UICameraPan* pan = target.get();
     if (!pan) return false;
-    if (name == "OnPress") {
+    if (name == UIMessage::Press) {
         // A release always gets through, so the camera is never left held.
         const bool* b = std::get_if<bool>(&arg);
         if (b && (!*b || IsActiveAndEnabled())) pan->Press(*b);
         return true;
     }
     if (!IsActiveAndEnabled()) return false;
-    if (name == "OnDrag") {
+    if (name == UIMessage::Drag) {
         if (const Vector2* d = std::get_if<Vector2>(&arg)) pan->Drag(*d);
         return true;
     }
-    if (name == "OnScroll") {
+    if (name == UIMessage::Scroll) {
         if (const float* f = std::get_if<float>(&arg)) pan->Scroll(*f);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "toolkit/input/UIClickActivate.h"
 
 #include "toolkit/UIObjectPath.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIToggle.h"
 
 namespace toolkit {
@@ -18,7 +19,7 @@ void UIClickActivate::Follow(bool toggleValue) {
 }
 
 bool UIClickActivate::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick" || !IsActiveAndEnabled() || GetComponent<UIToggle>()) return false;
+    if (name != UIMessage::Click || !IsActiveAndEnabled() || GetComponent<UIToggle>()) return false;
     Activate();
     return true;
 }

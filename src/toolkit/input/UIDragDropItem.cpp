@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIHitBox.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIDragScrollView.h"
 #include "toolkit/layout/UIGridLayout.h"
 #include "toolkit/layout/UITableLayout.h"
@@ -137,13 +138,13 @@ void UIDragDropItem::OnDragDropRelease(engine::GameObject* surface) {
 
 bool UIDragDropItem::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     UIDragDropItem* dragged = mDragClone ? mDragClone.get() : (mDragging ? this : nullptr);
-    if (name == "OnPress") {
+    if (name == UIMessage::Press) {
         const bool* b = std::get_if<bool>(&arg);
         if (b && *b) mPressTime = engine::Time::GetUnscaledTime();
         mPressed = b && *b;
         return true;
     }
-    if (name == "OnDragStart") {
+    if (name == UIMessage::DragStart) {
         if (!interactable || !IsActiveAndEnabled()) return true;
         if (restriction == Restriction::PressAndHold &&
             engine::Time::GetUnscaledTime() - mPressTime < pressAndHoldDelay)
@@ -151,12 +152,12 @@ bool UIDragDropItem::ReceiveMessage(std::string_view name, const engine::Message
         StartDragging();
         return true;
     }
-    if (name == "OnDrag") {
+    if (name == UIMessage::Drag) {
         const engine::Vector2* d = std::get_if<engine::Vector2>(&arg);
         if (dragged && d) dragged->OnDragDropMove(*d);
         return true;
     }
-    if (name == "OnDragEnd") {
+    if (name == UIMessage::DragEnd) {
         if (!dragged) return true;
         engine::GameObject* surface = UICamera::currentTouch ? UICamera::currentTouch->current.get() : nullptr;
         mDragClone = nullptr;

@@ -1,5 +1,7 @@
 #include "toolkit/input/UIEventHooks.h"
 
+#include "toolkit/input/UIMessage.h"
+
 namespace toolkit {
 
 UIEventHooks* UIEventHooks::current = nullptr;
@@ -40,27 +42,27 @@ bool UIEventHooks::ReceiveMessage(std::string_view name, const engine::MessageAr
     lastDelta = v ? *v : engine::Vector2();
     lastObject = o ? *o : nullptr;
     UIDelegate* list = nullptr;
-    if (name == "OnHover" && b)
+    if (name == UIMessage::Hover && b)
         list = *b ? &onHoverOver : &onHoverOut;
-    else if (name == "OnPress" && b)
+    else if (name == UIMessage::Press && b)
         list = *b ? &onPress : &onRelease;
-    else if (name == "OnSelect" && b)
+    else if (name == UIMessage::Select && b)
         list = *b ? &onSelect : &onDeselect;
-    else if (name == "OnClick")
+    else if (name == UIMessage::Click)
         list = &onClick;
-    else if (name == "OnDoubleClick")
+    else if (name == UIMessage::DoubleClick)
         list = &onDoubleClick;
-    else if (name == "OnDragStart")
+    else if (name == UIMessage::DragStart)
         list = &onDragStart;
-    else if (name == "OnDrag")
+    else if (name == UIMessage::Drag)
         list = &onDrag;
-    else if (name == "OnDragEnd")
+    else if (name == UIMessage::DragEnd)
         list = &onDragEnd;
-    else if (name == "OnDragOver")
+    else if (name == UIMessage::DragOver)
         list = &onDragOver;
-    else if (name == "OnDragOut")
+    else if (name == UIMessage::DragOut)
         list = &onDragOut;
-    else if (name == "OnDrop")
+    else if (name == UIMessage::Drop)
         list = &onDrop;
     if (!list) return false;
     Run(*list);

@@ -1,6 +1,7 @@
 #include "toolkit/input/UIEventSink.h"
 
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -15,27 +16,27 @@ bool UIEventSink::ReceiveMessage(std::string_view name, const engine::MessageArg
     const auto* v = std::get_if<engine::Vector2>(&arg);
     const auto* o = std::get_if<engine::Ref<engine::GameObject>>(&arg);
     engine::GameObject* other = o ? o->get() : nullptr;
-    if (name == "OnClick" && onClick)
+    if (name == UIMessage::Click && onClick)
         onClick(go);
-    else if (name == "OnDoubleClick" && onDoubleClick)
+    else if (name == UIMessage::DoubleClick && onDoubleClick)
         onDoubleClick(go);
-    else if (name == "OnDragStart" && onDragStart)
+    else if (name == UIMessage::DragStart && onDragStart)
         onDragStart(go);
-    else if (name == "OnDragEnd" && onDragEnd)
+    else if (name == UIMessage::DragEnd && onDragEnd)
         onDragEnd(go);
-    else if (name == "OnHover" && onHover && b)
+    else if (name == UIMessage::Hover && onHover && b)
         onHover(go, *b);
-    else if (name == "OnPress" && onPress && b)
+    else if (name == UIMessage::Press && onPress && b)
         onPress(go, *b);
-    else if (name == "OnSelect" && onSelect && b)
+    else if (name == UIMessage::Select && onSelect && b)
         onSelect(go, *b);
-    else if (name == "OnDrag" && onDrag && v)
+    else if (name == UIMessage::Drag && onDrag && v)
         onDrag(go, *v);
-    else if (name == "OnDrop" && onDrop)
+    else if (name == UIMessage::Drop && onDrop)
         onDrop(go, other);
-    else if (name == "OnDragOver" && onDragOver)
+    else if (name == UIMessage::DragOver && onDragOver)
         onDragOver(go, other);
-    else if (name == "OnDragOut" && onDragOut)
+    else if (name == UIMessage::DragOut && onDragOut)
         onDragOut(go, other);
     else
         return false;

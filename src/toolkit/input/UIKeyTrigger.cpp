@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIInput.h"
 
 namespace toolkit {
@@ -37,13 +38,13 @@ void UIKeyTrigger::Update() {
     const bool press = action != Action::Select;
     if (Input::GetKeyDown(keyCode) && ModifierHeld() && !mPressed) {
         mPressed = true;
-        if (press) UICamera::Notify(go.get(), "OnPress", true);
+        if (press) UICamera::Notify(go.get(), UIMessage::Press, true);
     }
     if (Input::GetKeyUp(keyCode) && mPressed) {
         mPressed = false;
         if (press && !go->IsDestroyed()) {
-            UICamera::Notify(go.get(), "OnPress", false);
-            UICamera::Notify(go.get(), "OnClick");
+            UICamera::Notify(go.get(), UIMessage::Press, false);
+            UICamera::Notify(go.get(), UIMessage::Click);
         }
         if (action != Action::PressAndClick && !go->IsDestroyed()) UICamera::SetSelectedObject(go.get());
     }
@@ -53,7 +54,7 @@ void UIKeyTrigger::OnDisable() {
     // A press that began ends, without a click.
     if (!mPressed) return;
     mPressed = false;
-    if (action != Action::Select) UICamera::Notify(GetGameObject(), "OnPress", false);
+    if (action != Action::Select) UICamera::Notify(GetGameObject(), UIMessage::Press, false);
 }
 
 void UIKeyTrigger::CopyFrom(const engine::Component& source) {

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -26,12 +27,12 @@ bool UIObjectDragger::PointerInParent(Vector3* local) const {
 
 bool UIObjectDragger::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (!IsActiveAndEnabled()) return false;
-    if (name == "OnPress") {
+    if (name == UIMessage::Press) {
         const bool* b = std::get_if<bool>(&arg);
         mPressed = b && *b && PointerInParent(&mLast);
         return true;
     }
-    if (name == "OnDrag" && mPressed) {
+    if (name == UIMessage::Drag && mPressed) {
         Vector3 now;
         if (!PointerInParent(&now)) return true;
         const Vector3 d = Vector3::Scale(now - mLast, dragMovement);

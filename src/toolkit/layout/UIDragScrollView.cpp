@@ -1,6 +1,7 @@
 #include "toolkit/layout/UIDragScrollView.h"
 
 #include "engine/GameObject.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIScrollView.h"
 #include "toolkit/layout/UIWrapContent.h"
 
@@ -43,8 +44,8 @@ void UIDragScrollView::OnDisable() {
 }
 
 bool UIDragScrollView::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (!IsActiveAndEnabled() && name != "OnPress") return false;
-    if (name == "OnPress") {
+    if (!IsActiveAndEnabled() && name != UIMessage::Press) return false;
+    if (name == UIMessage::Press) {
         const bool* b = std::get_if<bool>(&arg);
         if (!b) return false;
         if (*b && !IsActiveAndEnabled()) return false;
@@ -55,11 +56,11 @@ bool UIDragScrollView::ReceiveMessage(std::string_view name, const engine::Messa
         if (!*b) mScroll = nullptr;
         return true;
     }
-    if (name == "OnDrag") {
+    if (name == UIMessage::Drag) {
         if (mScroll) mScroll->Drag();
         return true;
     }
-    if (name == "OnScroll") {
+    if (name == UIMessage::Scroll) {
         const float* f = std::get_if<float>(&arg);
         if (scrollView && f) scrollView->Scroll(*f);
         return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -29,7 +30,7 @@ void UIResizeHandle::Resize(engine::Vector2 delta) {
 }
 
 bool UIResizeHandle::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name != "OnDrag" || !IsActiveAndEnabled()) return false;
+    if (name != UIMessage::Drag || !IsActiveAndEnabled()) return false;
     const engine::Vector2* d = std::get_if<engine::Vector2>(&arg);
     // Screen pixels, taken as local units: one unit is one pixel under a
     // root sized to the screen.

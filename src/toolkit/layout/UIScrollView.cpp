@@ -8,6 +8,7 @@
 #include "toolkit/UIKit.h"
 #include "toolkit/UIMath.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIAlign.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/layout/UIPanelSpring.h"
@@ -345,15 +346,15 @@ void UIScrollView::OnDisable() {
 }
 
 bool UIScrollView::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnPress") {
+    if (name == UIMessage::Press) {
         if (const bool* b = std::get_if<bool>(&arg)) Press(*b);
         return true;
     }
-    if (name == "OnDrag") {
+    if (name == UIMessage::Drag) {
         Drag();
         return true;
     }
-    if (name == "OnScroll") {
+    if (name == UIMessage::Scroll) {
         if (const float* f = std::get_if<float>(&arg)) Scroll(*f);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "toolkit/tweens/UIPressMotion.h"
 
 #include "toolkit/UIObjectPath.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIButton.h"
 
 namespace toolkit {
@@ -29,21 +30,21 @@ bool UIPressMotion::ReceiveMessage(std::string_view name, const engine::MessageA
     if (!IsActiveAndEnabled()) return false;
     if (engine::Ref<UIButton> b = GetComponent<UIButton>(); b && !b->isEnabled()) return false;
     const bool* on = std::get_if<bool>(&arg);
-    if (name == "OnHover" && on) {
+    if (name == UIMessage::Hover && on) {
         mHovered = *on;
         if (!mPressed) Go(*on ? Pose::Hover : Pose::Normal);
         return true;
     }
-    if (name == "OnPress" && on) {
+    if (name == UIMessage::Press && on) {
         mPressed = *on;
         Go(*on ? Pose::Pressed : (mHovered ? Pose::Hover : Pose::Normal));
         return true;
     }
-    if (name == "OnDragOut" && mPressed) {
+    if (name == UIMessage::DragOut && mPressed) {
         Go(Pose::Normal);
         return true;
     }
-    if (name == "OnDragOver" && mPressed) {
+    if (name == UIMessage::DragOver && mPressed) {
         Go(Pose::Pressed);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/UIButton.h"
 
 #include "toolkit/input/UIEventHost.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UISprite.h"
 
 namespace toolkit {
@@ -44,7 +45,7 @@ void UIButton::SetState(State s, bool immediate) {
 }
 
 bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnClick") {
+    if (name == UIMessage::Click) {
         if (!eventID.empty()) {
             // Gate, then the event, then the click itself.
             engine::Ref<UIButton> self(this);

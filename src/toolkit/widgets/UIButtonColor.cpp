@@ -1,6 +1,7 @@
 #include "toolkit/widgets/UIButtonColor.h"
 
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
@@ -50,18 +51,18 @@ void UIButtonColor::SetState(State s, bool) {
 bool UIButtonColor::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (!isEnabled()) return false;
     const bool* on = std::get_if<bool>(&arg);
-    if (name == "OnHover" && on) {
+    if (name == UIMessage::Hover && on) {
         if (mState != State::Pressed) SetState(*on ? State::Hover : State::Normal, false);
         return true;
     }
-    if (name == "OnPress" && on) {
+    if (name == UIMessage::Press && on) {
         if (*on)
             SetState(State::Pressed, false);
         else
             SetState(UICamera::hoveredObject.get() == GetGameObject() ? State::Hover : State::Normal, false);
         return true;
     }
-    if (name == "OnDragOut") {
+    if (name == UIMessage::DragOut) {
         SetState(State::Normal, false);
         return true;
     }

@@ -6,13 +6,14 @@
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIHitBox.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
 bool UIChoiceEntry::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick" || !list) return false;
+    if (name != UIMessage::Click || !list) return false;
     list->Pick(item);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIHitBox.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -74,14 +75,14 @@ void UIChoiceList::Pick(const std::string& v) {
 }
 
 bool UIChoiceList::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnClick") {
+    if (name == UIMessage::Click) {
         if (isOpen())
             Close();
         else if (IsActiveAndEnabled())
             Show();
         return true;
     }
-    if (name == "OnSelect") {
+    if (name == UIMessage::Select) {
         // Selection moving off the list and its entries closes it.
         const bool* on = std::get_if<bool>(&arg);
         if (!on || *on) return true;

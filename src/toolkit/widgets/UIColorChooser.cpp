@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UITexture.h"
 
 namespace toolkit {
@@ -153,10 +154,10 @@ bool UIColorChooser::PointerOnWidget(Vector3* world) const {
 }
 
 bool UIColorChooser::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnPress") {
+    if (name == UIMessage::Press) {
         const bool* b = std::get_if<bool>(&arg);
         mPressed = b && *b && IsActiveAndEnabled() && mWidget;
-    } else if (name != "OnDrag") {
+    } else if (name != UIMessage::Drag) {
         return false;
     }
     Vector3 world;

@@ -8,6 +8,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
@@ -57,7 +58,7 @@ std::string ArgText(const engine::MessageArg& arg) {
 void Record(GameObject* go, std::string_view name, const engine::MessageArg& arg) {
     // Hover and select notices follow every pointer move and press; they
     // would hide the event that caused them.
-    if (name == "OnHover" || name == "OnSelect") return;
+    if (name == UIMessage::Hover || name == UIMessage::Select) return;
     State& s = S();
     s.lastEvent.assign(name);
     s.lastEvent += ArgText(arg);

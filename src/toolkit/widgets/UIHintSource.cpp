@@ -6,12 +6,13 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
 
 bool UIHintSource::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnHover") {
+    if (name == UIMessage::Hover) {
         const bool* on = std::get_if<bool>(&arg);
         mHover = on && *on;
         mSince = 0;
@@ -21,7 +22,7 @@ bool UIHintSource::ReceiveMessage(std::string_view name, const engine::MessageAr
         }
         return true;
     }
-    if (name == "OnPress") {
+    if (name == UIMessage::Press) {
         mHover = false;
         if (mShown) UIHintBox::Hide();
         mShown = false;

@@ -7,6 +7,7 @@
 #include "engine/KeyCode.h"
 #include "engine/PlayerPrefs.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -97,18 +98,18 @@ void UIInput::UpdateLabel() {
 }
 
 bool UIInput::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnSelect") {
+    if (name == UIMessage::Select) {
         const bool* on = std::get_if<bool>(&arg);
         mSelected = on && *on;
         if (mSelected && selectAllTextOnFocus) SetSelection(0, static_cast<int>(TextPrinter::ToUtf16(mValue).size()));
         return true;
     }
     if (!mSelected) return false;
-    if (name == "OnInput") {
+    if (name == UIMessage::TextInput) {
         if (auto* s = std::get_if<std::string>(&arg)) Insert(*s);
         return true;
     }
-    if (name == "OnKey") {
+    if (name == UIMessage::Key) {
         const int* k = std::get_if<int>(&arg);
         if (!k) return true;
         using engine::KeyCode;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -41,7 +42,7 @@ void UIScrollBar::ForceUpdate() {
 
 bool UIScrollBar::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     const bool* down = std::get_if<bool>(&arg);
-    if ((name == "OnPress" && down && *down) || name == "OnDrag") {
+    if ((name == UIMessage::Press && down && *down) || name == UIMessage::Drag) {
         SetValue(ScreenToValue(UICamera::lastWorldPosition));
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Mathf.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -18,7 +19,7 @@ void UISlider::ForceUpdate() {
 
 bool UISlider::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     const bool* down = std::get_if<bool>(&arg);
-    if ((name == "OnPress" && down && *down) || name == "OnDrag") {
+    if ((name == UIMessage::Press && down && *down) || name == UIMessage::Drag) {
         SetValue(ScreenToValue(UICamera::lastWorldPosition));
         return true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/input/UIEventHost.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
 
@@ -59,7 +60,7 @@ void UIToggle::Set(bool on, bool notify) {
 }
 
 bool UIToggle::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick" || !IsActiveAndEnabled()) return false;
+    if (name != UIMessage::Click || !IsActiveAndEnabled()) return false;
     SetValue(!value());
     return true;
 }

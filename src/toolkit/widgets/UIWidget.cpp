@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIPanel.h"
 
 namespace toolkit {
@@ -165,7 +166,7 @@ bool UIWidget::UpdateGeometry() {
 }
 
 bool UIWidget::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name != "OnPress") return false;
+    if (name != UIMessage::Press) return false;
     if (onPressed) {
         const bool* down = std::get_if<bool>(&arg);
         onPressed(*this, down && *down);

@@ -27,6 +27,7 @@
 #include "toolkit/ToolkitComponents.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIViewRoot.h"
 #include "toolkit/text/UILabel.h"
 
@@ -102,7 +103,7 @@ inline std::string LabelOf(engine::GameObject* go, const std::string& path) {
 inline bool PressButton(const std::string& view, const std::string& button) {
     engine::Ref<engine::GameObject> go = ViewObject(view, button);
     if (!go || !go->IsActiveInHierarchy()) return false;
-    go->SendMessage("OnClick", {});
+    go->SendMessage(toolkit::UIMessage::Click, {});
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "toolkit/input/UIDropContainer.h"
 #include "toolkit/input/UIDropRoot.h"
 #include "toolkit/input/UIHitBox.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/text/FontFace.h"
 #include "toolkit/text/UILabel.h"
@@ -268,7 +269,7 @@ TEST_F(EventComponents, SendPosEventQueuesItsOwnValuesPerClick) {
     mgr->onUpdate();
     EXPECT_EQ(Events(), "POS={(630,350,0),k}; POS={(650,370,0),k2}");
     // A click with no touch begun since the last one raises nothing.
-    go->SendMessage("OnClick");
+    go->SendMessage(toolkit::UIMessage::Click);
     Tick();
     EXPECT_EQ(Events(), "");
     // An empty id is queued too.

@@ -12,6 +12,7 @@
 #include "engine/BundleArchive.h"
 #include "toolkit/ToolkitComponents.h"
 #include "toolkit/ToolkitFixture.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIViewRoot.h"
 #include "toolkit/render/UIAssetImport.h"
 #include "toolkit/text/UILabel.h"
@@ -429,7 +430,7 @@ TEST_F(BundleView, BarsAndButtonsNameTheirWidgetsByReferenceAndCopiesDriveTheirO
     }
     Below<UISlider>(first.get(), "slider")->SetValue(1);
     Below<UIScrollBar>(first.get(), "scroll")->SetBarSize(0.2f);
-    Below<UIButton>(first.get(), "button")->GetGameObject()->SendMessage("OnHover", true);
+    Below<UIButton>(first.get(), "button")->GetGameObject()->SendMessage(UIMessage::Hover, true);
     EXPECT_EQ(Below<UIWidget>(first.get(), "slider/fg")->width(), 200);
     EXPECT_EQ(Below<UIWidget>(first.get(), "scroll/handle")->width(), 20);
     EXPECT_EQ(Below<UIWidget>(first.get(), "button/face")->color(), Color::red());

@@ -10,6 +10,7 @@
 #include "toolkit/input/UIClickMessage.h"
 #include "toolkit/input/UIClickSound.h"
 #include "toolkit/input/UIKeyTrigger.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/tweens/ScaleTween.h"
 #include "toolkit/tweens/UIPressOffset.h"
 #include "toolkit/tweens/UIPressRotation.h"
@@ -140,7 +141,7 @@ TEST_F(ButtonHelpers, CopiesOfAStartedButtonDriveTheirOwnTargets) {
     Ref<engine::GameObject> copy = engine::GameObject::Instantiate(btn.get(), panelGo->GetTransform());
     engine::GameObject* copyIcon = copy->GetTransform()->Find("icon")->GetGameObject();
     Step();
-    copy->SendMessage("OnPress", true);
+    copy->SendMessage(UIMessage::Press, true);
     Step(6, 0.05f);
     EXPECT_EQ(copyIcon->GetTransform()->GetLocalPosition(), Vector3(3, -3, 0));
     EXPECT_EQ(icon->GetTransform()->GetLocalPosition(), Vector3(0, 0, 0));

@@ -4,6 +4,7 @@
 #include "engine/Animation.h"
 #include "toolkit/ToolkitFixture.h"
 #include "toolkit/input/UIEventHooks.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/tweens/PositionTween.h"
 #include "toolkit/tweens/UIAnimationTrigger.h"
 #include "toolkit/tweens/UITweenTrigger.h"
@@ -41,22 +42,22 @@ protected:
 TEST_F(PlayHelpers, TriggerConditionsMatchTheirMessages) {
     struct Case {
         TriggerOn on;
-        const char* message;
+        std::string_view message;
         engine::MessageArg arg;
         bool fires, forward;
     } cases[] = {
-        {TriggerOn::Click, "OnClick", {}, true, true},
-        {TriggerOn::Click, "OnPress", true, false, true},
-        {TriggerOn::Hover, "OnHover", true, true, true},
-        {TriggerOn::Hover, "OnHover", false, true, false},
-        {TriggerOn::HoverOn, "OnHover", false, false, true},
-        {TriggerOn::HoverOff, "OnHover", false, true, true},
-        {TriggerOn::PressOn, "OnPress", true, true, true},
-        {TriggerOn::PressOff, "OnPress", true, false, true},
-        {TriggerOn::Select, "OnSelect", false, true, false},
-        {TriggerOn::DoubleClick, "OnDoubleClick", {}, true, true},
-        {TriggerOn::Toggle, "OnClick", {}, false, true},
-        {TriggerOn::Press, "OnPress", {}, false, true},  // a press without its flag says nothing
+        {TriggerOn::Click, UIMessage::Click, {}, true, true},
+        {TriggerOn::Click, UIMessage::Press, true, false, true},
+        {TriggerOn::Hover, UIMessage::Hover, true, true, true},
+        {TriggerOn::Hover, UIMessage::Hover, false, true, false},
+        {TriggerOn::HoverOn, UIMessage::Hover, false, false, true},
+        {TriggerOn::HoverOff, UIMessage::Hover, false, true, true},
+        {TriggerOn::PressOn, UIMessage::Press, true, true, true},
+        {TriggerOn::PressOff, UIMessage::Press, true, false, true},
+        {TriggerOn::Select, UIMessage::Select, false, true, false},
+        {TriggerOn::DoubleClick, UIMessage::DoubleClick, {}, true, true},
+        {TriggerOn::Toggle, UIMessage::Click, {}, false, true},
+        {TriggerOn::Press, UIMessage::Press, {}, false, true},  // a press without its flag says nothing
     };
     for (const Case& c : cases) {
         const TriggerMatch m = MatchMessage(c.on, c.message, c.arg);

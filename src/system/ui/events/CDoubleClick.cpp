@@ -6,6 +6,7 @@
 #include "system/lua/CLuaManager.h"
 #include "system/lua/LuaFunctions.h"
 #include "system/ui/CMonUIManager.h"
+#include "toolkit/input/UIMessage.h"
 
 namespace {
 engine::Task SingleClickAfter(CDoubleClick* self, float seconds) {
@@ -15,7 +16,7 @@ engine::Task SingleClickAfter(CDoubleClick* self, float seconds) {
 }  // namespace
 
 bool CDoubleClick::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick") return false;
+    if (name != toolkit::UIMessage::Click) return false;
     mIsCancelSingle = false;
     const double t = engine::Time::GetTimeAsDouble();
     engine::Ref<engine::GameObject> go(GetGameObject());

@@ -2,11 +2,12 @@
 
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 void CLinkEvent::Start() { lbl = GetComponent<toolkit::UILabel>(); }
 
 bool CLinkEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick") return false;
+    if (name != toolkit::UIMessage::Click) return false;
     if (textLinkEvent.empty() || !lbl) return true;
     const std::string url = lbl->GetUrlAtPosition(toolkit::UICamera::lastWorldPosition);
     if (!url.empty()) uievents::Raise(textLinkEvent, GetGameObject(), url);

@@ -3,9 +3,10 @@
 #include "engine/Time.h"
 #include "system/ui/CMonUIManager.h"
 #include "system/ui/events/EventRaise.h"
+#include "toolkit/input/UIMessage.h"
 
 bool CLongPress::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name != "OnPress") return false;
+    if (name != toolkit::UIMessage::Press) return false;
     const bool* pressed = std::get_if<bool>(&arg);
     m_bPress = pressed && *pressed;
     if (m_bPress) _lastPress = engine::Time::GetRealtimeSinceStartupAsDouble();

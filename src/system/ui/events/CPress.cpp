@@ -2,11 +2,12 @@
 
 #include "engine/Time.h"
 #include "system/ui/events/EventRaise.h"
+#include "toolkit/input/UIMessage.h"
 
 void CPress::Start() { m_transform = engine::Ref<engine::Transform>(GetTransform()); }
 
 bool CPress::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnPress") return false;
+    if (name != toolkit::UIMessage::Press) return false;
     m_bPress = !m_bPress;
     if (m_bPress) {
         isSend = false;

@@ -1,9 +1,10 @@
 #include "system/ui/events/CScrollEvent.h"
 
 #include "system/ui/events/EventRaise.h"
+#include "toolkit/input/UIMessage.h"
 
 bool CScrollEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnDrag") return false;
+    if (name != toolkit::UIMessage::Drag) return false;
     uievents::Raise(eventID, GetGameObject(), btnKey);
     return true;
 }

@@ -2,10 +2,11 @@
 
 #include "engine/Vector2.h"
 #include "system/ui/events/EventRaise.h"
+#include "toolkit/input/UIMessage.h"
 
 bool CSendDragEvent::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    const bool drag = name == "OnDrag";
-    if (!drag && name != "OnPress") return false;
+    const bool drag = name == toolkit::UIMessage::Drag;
+    if (!drag && name != toolkit::UIMessage::Press) return false;
     if (!triggerByThis || eventID.empty()) return true;
     if (drag) {
         const engine::Vector2* delta = std::get_if<engine::Vector2>(&arg);

@@ -1,11 +1,12 @@
 #include "system/ui/events/CSendEvent.h"
 
 #include "system/ui/events/EventRaise.h"
+#include "toolkit/input/UIMessage.h"
 
 void CSendEvent::sendEvent() { uievents::Raise(eventID, GetGameObject(), targetKey); }
 
 bool CSendEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick") return false;
+    if (name != toolkit::UIMessage::Click) return false;
     if (triggerByThis) sendEvent();
     return true;
 }

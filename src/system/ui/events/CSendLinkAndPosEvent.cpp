@@ -4,6 +4,7 @@
 
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 std::string CSendLinkAndPosEvent::FloatText(float f) {
     char buf[32];
@@ -18,7 +19,7 @@ void CSendLinkAndPosEvent::Update() {
 }
 
 bool CSendLinkAndPosEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick") return false;
+    if (name != toolkit::UIMessage::Click) return false;
     if (textLinkEvent.empty() || !mLabel) return true;
     const std::string url = mLabel->GetUrlAtPosition(toolkit::UICamera::lastWorldPosition);
     if (url.empty()) return true;

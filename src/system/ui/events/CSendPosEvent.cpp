@@ -1,6 +1,7 @@
 #include "system/ui/events/CSendPosEvent.h"
 
 #include "system/ui/events/EventRaise.h"
+#include "toolkit/input/UIMessage.h"
 
 void CSendPosEvent::Update() {
     if (!triggerByThis || !uievents::DeviceInputDown(0)) return;
@@ -9,7 +10,7 @@ void CSendPosEvent::Update() {
 }
 
 bool CSendPosEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name != "OnClick") return false;
+    if (name != toolkit::UIMessage::Click) return false;
     if (!triggerByThis || !isClickPos) return true;
     uievents::Queue(eventID, script::Value::Array({script::Value::From(mClickPos), script::Value(targetKey)}));
     isClickPos = false;

@@ -6,6 +6,7 @@
 #include "system/core/scene/CCamera.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/WorldInputServices.h"
+#include "toolkit/input/UIMessage.h"
 
 using engine::Vector3;
 
@@ -58,7 +59,7 @@ void CJoySystemTween::HandlePress(Vector3 screen) {
 }
 
 bool CJoySystemTween::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name != "OnPress") return false;
+    if (name != toolkit::UIMessage::Press) return false;
     const bool* pressed = std::get_if<bool>(&arg);
     if (!pressed || !*pressed || mIsActive) return true;
     mIsActive = true;

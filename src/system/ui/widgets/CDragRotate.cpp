@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/MouseMessage.h"
 #include "engine/Time.h"
 
 void CDragRotate::OnMouseDown() { axisX = axisY = 0; }
@@ -18,8 +19,8 @@ void CDragRotate::OnMouseDrag() {
 }
 
 bool CDragRotate::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
-    if (name == "OnMouseDown") return OnMouseDown(), true;
-    if (name == "OnMouseDrag") return OnMouseDrag(), true;
+    if (name == engine::MouseMessage::Down) return OnMouseDown(), true;
+    if (name == engine::MouseMessage::Drag) return OnMouseDrag(), true;
     return false;
 }
 

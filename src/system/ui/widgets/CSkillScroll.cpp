@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "toolkit/input/UIMessage.h"
 
 using engine::Vector3;
 
@@ -44,11 +45,11 @@ void CSkillScroll::OnPress(bool pressed) {
 }
 
 bool CSkillScroll::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnDrag") {
+    if (name == toolkit::UIMessage::Drag) {
         if (const auto* d = std::get_if<engine::Vector2>(&arg)) OnDrag(*d);
         return true;
     }
-    if (name == "OnPress") {
+    if (name == toolkit::UIMessage::Press) {
         if (const bool* b = std::get_if<bool>(&arg)) OnPress(*b);
         return true;
     }

@@ -6,6 +6,7 @@
 #include "engine/Time.h"
 #include "system/core/log/DB.h"
 #include "toolkit/UIMath.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIScrollBar.h"
 
 void CToggleScrollNew::Start() {
@@ -33,7 +34,7 @@ void CToggleScrollNew::Start() {
 }
 
 bool CToggleScrollNew::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnClick") {
+    if (name == toolkit::UIMessage::Click) {
         OnClickEnd();
         return true;
     }

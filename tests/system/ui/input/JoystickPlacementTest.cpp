@@ -11,6 +11,7 @@
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/CJoySystemTween.h"
 #include "toolkit/UIKit.h"
+#include "toolkit/input/UIMessage.h"
 #include "toolkit/tweens/PositionTween.h"
 #include "toolkit/widgets/UISprite.h"
 
@@ -68,7 +69,7 @@ TEST_F(JoystickPlacement, ThePressMovesTheJoystickUnderTheFingerAndTheReleaseSen
     // A press on the touch area: the joystick jumps under the finger.
     const Vector3 finger{500, 300, 0};
     Touch(finger, engine::TouchPhase::Began);
-    tween->ReceiveMessage("OnPress", true);
+    tween->ReceiveMessage(toolkit::UIMessage::Press, true);
     EXPECT_TRUE(tween->mIsActive);
     Frame();
     EXPECT_NEAR((OnScreen(base.get()) - finger).magnitude(), 0, 0.5f);
@@ -86,7 +87,7 @@ TEST_F(JoystickPlacement, ThePressMovesTheJoystickUnderTheFingerAndTheReleaseSen
     EXPECT_FLOAT_EQ(area->alpha(), 0.5f);
     // Lock mode: a press keeps it at home.
     tween->OpenLockMode();
-    tween->ReceiveMessage("OnPress", true);
+    tween->ReceiveMessage(toolkit::UIMessage::Press, true);
     Frame();
     EXPECT_NEAR((base->GetTransform()->GetPosition() - home).magnitude(), 0, 1e-4);
 }

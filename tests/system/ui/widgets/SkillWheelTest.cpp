@@ -11,6 +11,7 @@
 #include "system/ui/widgets/CSkillScroll.h"
 #include "system/ui/widgets/UISkillButtonSystem.h"
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIMessage.h"
 
 using engine::Vector3;
 using toolkit::UIKit;
@@ -138,13 +139,14 @@ TEST_F(SkillWheel, WiredButtonsReportTheirNumberPlusOne) {
     engine::Transform* w = wheelGo->GetTransform();
     for (int i = 1; i <= 6; ++i) {
         engine::GameObject* b = w->Find("ui_btn" + std::to_string(i))->GetGameObject();
-        toolkit::UICamera::Notify(b, "OnPress", true);
-        toolkit::UICamera::Notify(b, "OnPress", false);
-        toolkit::UICamera::Notify(b, "OnClick");
+        toolkit::UICamera::Notify(b, toolkit::UIMessage::Press, true);
+        toolkit::UICamera::Notify(b, toolkit::UIMessage::Press, false);
+        toolkit::UICamera::Notify(b, toolkit::UIMessage::Click);
     }
     // Button 0 beside the wheel reports 1; button 6 was not wired.
-    toolkit::UICamera::Notify(holder->GetTransform()->Find("ui_btn0")->GetGameObject(), "OnDoubleClick");
-    toolkit::UICamera::Notify(w->Find("ui_btn1")->GetGameObject(), "OnDoubleClick");
+    toolkit::UICamera::Notify(holder->GetTransform()->Find("ui_btn0")->GetGameObject(),
+                              toolkit::UIMessage::DoubleClick);
+    toolkit::UICamera::Notify(w->Find("ui_btn1")->GetGameObject(), toolkit::UIMessage::DoubleClick);
     EXPECT_EQ(got, (std::vector<std::string>{"p2", "r2", "c2", "p3", "r3", "c3", "p4", "r4", "c4", "p5", "r5", "c5",
                                              "p6", "r6", "c6", "d1", "d2"}));
 }

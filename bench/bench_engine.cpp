@@ -14,8 +14,8 @@
 #include <time.h>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/SwitchableComponent.h"
 
 #include "AllocCounter.h"
 
@@ -24,14 +24,14 @@ namespace {
 using namespace engine;
 
 // The same trivial work in both loops, so only the dispatch differs.
-class Ticker : public Behaviour {
+class Ticker : public SwitchableComponent {
 public:
     uint64_t ticks = 0;
     void Update() override { ++ticks; }
 };
 
 // A component with no per-frame hooks at all.
-class Idle : public Behaviour {};
+class Idle : public SwitchableComponent {};
 
 struct PlainBase {
     virtual ~PlainBase() = default;

@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "engine/Application.h"
-#include "engine/Behaviour.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
@@ -55,7 +55,7 @@ const char* const kUsage =
     "exit status: 0 clean run, 1 no usable scene \"Main\", 2 bad options, 3 the scripts reported errors\n";
 
 // Logs "frame N" every 30 frames so a running client shows it is alive.
-class FrameLogger : public Behaviour {
+class FrameLogger : public SwitchableComponent {
 public:
     void Update() override {
         int n = Time::GetFrameCount();

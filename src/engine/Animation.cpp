@@ -53,7 +53,7 @@ void Animation::Update() {
 }
 
 void Animation::CopyFrom(const Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto* other = dynamic_cast<const Animation*>(&source);
     if (!other) return;
     m_states.clear();

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ public:
     void SetNormalizedTime(float t) { time = t * length; }
 };
 
-class Animation : public Behaviour {
+class Animation : public SwitchableComponent {
 public:
     // Adds (or replaces) the state of a clip.
     std::shared_ptr<AnimationState> AddClip(std::string name, float length);

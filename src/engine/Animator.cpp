@@ -163,7 +163,7 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
 bool Animator::IsInTransition(int layer) const { return GetNextAnimatorStateInfo(layer).fullPathHash != 0; }
 
 void Animator::CopyFrom(const Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     if (const auto* other = dynamic_cast<const Animator*>(&source)) m_layers = other->m_layers;
 }
 

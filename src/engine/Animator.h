@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ struct AnimatorStateInfo {
     bool IsName(std::string_view name) const;
 };
 
-class Animator : public Behaviour {
+class Animator : public SwitchableComponent {
 public:
     static constexpr float kNoTime = -std::numeric_limits<float>::infinity();
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/LocalStore.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 
 namespace engine {
 
@@ -134,7 +134,7 @@ bool Application::Quit() {
     }
     s.quitting = true;
     Engine::Instance().ForEachLiveComponent([](Component& c) { c.OnApplicationQuit(); });
-    PlayerPrefs::Save();
+    LocalStore::Save();
     return true;
 }
 
@@ -143,7 +143,7 @@ bool Application::IsQuitting() { return S().quitting; }
 void Application::SetPause(bool paused) {
     S().paused = paused;
     Engine::Instance().ForEachLiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
-    if (paused) PlayerPrefs::Save();
+    if (paused) LocalStore::Save();
 }
 
 bool Application::IsPaused() { return S().paused; }

@@ -330,7 +330,7 @@ bool Texture2D::SetPixelData(int width, int height, TextureFormat format, std::v
     return true;
 }
 
-Color32 Texture2D::GetPixel32(int x, int y) const {
+ByteColor Texture2D::GetPixel32(int x, int y) const {
     if (m_width == 0 || m_height == 0) return {};
     x = std::clamp(x, 0, m_width - 1);
     y = std::clamp(y, 0, m_height - 1);

@@ -14,8 +14,8 @@
 
 #include "engine/Asset.h"
 #include "engine/Bounds.h"
+#include "engine/ByteColor.h"
 #include "engine/Color.h"
-#include "engine/Color32.h"
 #include "engine/TextAsset.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -45,7 +45,7 @@ public:
     const std::vector<uint8_t>& GetPixelData() const { return m_pixels; }
     // Replaces size, format and pixels; false when the sizes do not agree.
     bool SetPixelData(int width, int height, TextureFormat format, std::vector<uint8_t> pixels);
-    Color32 GetPixel32(int x, int y) const;
+    ByteColor GetPixel32(int x, int y) const;
 
     // Fills the texture from PNG or JPEG bytes (size and format follow the
     // image: RGBA32 for images with alpha, else RGB24; grey becomes RGB24).

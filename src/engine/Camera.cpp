@@ -35,7 +35,7 @@ void Camera::OnEnable() { Engine::Instance().AddCamera(this); }
 void Camera::OnDisable() { Engine::Instance().RemoveCamera(this); }
 
 void Camera::CopyFrom(const Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     if (const auto* c = dynamic_cast<const Camera*>(&source)) {
         m_depth = c->m_depth;
         m_cullingMask = c->m_cullingMask;
@@ -69,7 +69,7 @@ void HalfExtents(const Camera& c, float z, float& hw, float& hh) {
     if (c.GetOrthographic()) {
         hh = c.GetOrthographicSize();
     } else {
-        hh = z * std::tan(c.GetFieldOfView() * Mathf::Deg2Rad * 0.5f);
+        hh = z * std::tan(c.GetFieldOfView() * FloatMath::Deg2Rad * 0.5f);
     }
     hw = hh * c.GetAspect();
 }

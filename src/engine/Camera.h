@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Color.h"
 #include "engine/Ray.h"
 #include "engine/Rect.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
 namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
-class Camera : public Behaviour {
+class Camera : public SwitchableComponent {
 public:
     // The enabled camera tagged "MainCamera", else the one on an object named "Main Camera".
     static Ref<Camera> GetMain();

@@ -12,7 +12,7 @@ Ref<CameraPipelineData> CameraPipelineData::Of(Camera* camera) {
 }
 
 void CameraPipelineData::CopyFrom(const Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     if (const auto* other = dynamic_cast<const CameraPipelineData*>(&source)) m_cameraStack = other->m_cameraStack;
 }
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
+#include "engine/SwitchableComponent.h"
 
 namespace engine {
 
-class CameraPipelineData : public Behaviour {
+class CameraPipelineData : public SwitchableComponent {
 public:
     // The camera's data; the pipeline adds it to the camera when missing.
     static Ref<CameraPipelineData> Of(Camera* camera);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Mathf.h"
+#include "engine/FloatMath.h"
 
 namespace engine {
 
@@ -35,7 +35,7 @@ struct Color {
     }
     friend bool operator!=(Color x, Color y) { return !(x == y); }
 
-    static Color Lerp(Color x, Color y, float t) { return x + (y - x) * Mathf::Clamp01(t); }
+    static Color Lerp(Color x, Color y, float t) { return x + (y - x) * FloatMath::Clamp01(t); }
     static Color LerpUnclamped(Color x, Color y, float t) { return x + (y - x) * t; }
     float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
 };

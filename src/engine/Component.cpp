@@ -38,9 +38,9 @@ void Component::CopyFrom(const Component& source) { m_enabled = source.m_enabled
 // The base per-frame hooks only record that the subclass does not use them;
 // the engine then drops the component from that pass.
 void Component::Update() { m_unusedHooks |= 1u << Engine::kUpdate; }
-void Component::LateUpdate() { m_unusedHooks |= 1u << Engine::kLateUpdate; }
-void Component::FixedUpdate() { m_unusedHooks |= 1u << Engine::kFixedUpdate; }
-void Component::OnGUI() { m_unusedHooks |= 1u << Engine::kOnGUI; }
+void Component::LateFrame() { m_unusedHooks |= 1u << Engine::kLateFrame; }
+void Component::FixedStep() { m_unusedHooks |= 1u << Engine::kFixedStep; }
+void Component::OnImmediateGui() { m_unusedHooks |= 1u << Engine::kOnImmediateGui; }
 
 void Component::RefreshState() {
     GameObject* go = m_gameObject;

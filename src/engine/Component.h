@@ -72,15 +72,15 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update();
-    virtual void LateUpdate();
-    virtual void FixedUpdate();
-    virtual void OnGUI();
-    virtual void OnPostRender() {}
+    virtual void LateFrame();
+    virtual void FixedStep();
+    virtual void OnImmediateGui();
+    virtual void OnCameraRendered() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
-    virtual void OnLevelWasLoaded(int level) { (void)level; }
+    virtual void OnSceneLoaded(int level) { (void)level; }
     // A message sent by name to the component's object (GameObject::SendMessage);
     // true when this component handles that name.
     virtual bool ReceiveMessage(std::string_view name, const MessageArg& arg) {
@@ -91,7 +91,7 @@ public:
 
 protected:
     // Components without an enabled switch (Transform) are always enabled;
-    // Behaviour exposes it.
+    // SwitchableComponent exposes it.
     bool m_enabled = true;
     // Re-evaluates Awake / OnEnable / OnDisable after a state change.
     void RefreshState();

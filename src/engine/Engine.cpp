@@ -6,16 +6,16 @@
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/DeviceFacts.h"
 #include "engine/HookCall.h"
 #include "engine/Input.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
+#include "engine/LocalStore.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/RefSnapshot.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
-#include "engine/SystemInfo.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -27,11 +27,11 @@ const char* HookName(int hook) {
         case 0:
             return "Update";
         case 1:
-            return "LateUpdate";
+            return "LateFrame";
         case 2:
-            return "FixedUpdate";
+            return "FixedStep";
         default:
-            return "OnGUI";
+            return "OnImmediateGui";
     }
 }
 
@@ -88,11 +88,11 @@ void Engine::Reset() {
     Time::Reset();
     Application::Reset();
     Screen::Reset();
-    SystemInfo::Reset();
+    DeviceFacts::Reset();
     Input::Reset();
-    LayerMask::Reset();
+    LayerNames::Reset();
     Resources::Reset();
-    PlayerPrefs::Reset();
+    LocalStore::Reset();
     Log::ResetForTests();
 }
 
@@ -145,14 +145,14 @@ void Engine::RunHook(Hook hook) {
         case kUpdate:
             RunHookPass<kUpdate>();
             break;
-        case kLateUpdate:
-            RunHookPass<kLateUpdate>();
+        case kLateFrame:
+            RunHookPass<kLateFrame>();
             break;
-        case kFixedUpdate:
-            RunHookPass<kFixedUpdate>();
+        case kFixedStep:
+            RunHookPass<kFixedStep>();
             break;
         default:
-            RunHookPass<kOnGUI>();
+            RunHookPass<kOnImmediateGui>();
             break;
     }
 }
@@ -186,12 +186,12 @@ void Engine::RunHookPass() {
         }
         if constexpr (Hook == kUpdate)
             CallHook(*c, name, [c] { c->Update(); });
-        else if constexpr (Hook == kLateUpdate)
-            CallHook(*c, name, [c] { c->LateUpdate(); });
-        else if constexpr (Hook == kFixedUpdate)
-            CallHook(*c, name, [c] { c->FixedUpdate(); });
+        else if constexpr (Hook == kLateFrame)
+            CallHook(*c, name, [c] { c->LateFrame(); });
+        else if constexpr (Hook == kFixedStep)
+            CallHook(*c, name, [c] { c->FixedStep(); });
         else
-            CallHook(*c, name, [c] { c->OnGUI(); });
+            CallHook(*c, name, [c] { c->OnImmediateGui(); });
         if (c->m_unusedHooks & bit) [[unlikely]] {
             list.entries[i].component.reset();
             list.dirty = true;
@@ -304,7 +304,7 @@ void Engine::RenderPass() {
         GameObject* go = cam->GetGameObject();
         for (size_t k = 0; go && k < go->m_components.size(); ++k) {
             Component* c = go->m_components[k].get();
-            if (c && c->m_live) CallHook(*c, "OnPostRender", [c] { c->OnPostRender(); });
+            if (c && c->m_live) CallHook(*c, "OnCameraRendered", [c] { c->OnCameraRendered(); });
         }
     }
     m_renderCameras.clear();
@@ -459,8 +459,8 @@ void Engine::Frame(float dt) {
     Input::BeginFrame();
     Log::FlushThreaded();
 
-    m_phase = FramePhase::FixedUpdate;
-    while (Time::NextFixedStep()) RunHook(kFixedUpdate);
+    m_phase = FramePhase::FixedStep;
+    while (Time::NextFixedStep()) RunHook(kFixedStep);
     Time::EndFixedSteps();
 
     m_phase = FramePhase::Start;
@@ -474,12 +474,12 @@ void Engine::Frame(float dt) {
     RunPollers();
     m_tasks.ResumeFrameWaits();
 
-    m_phase = FramePhase::LateUpdate;
-    RunHook(kLateUpdate);
+    m_phase = FramePhase::LateFrame;
+    RunHook(kLateFrame);
 
     m_phase = FramePhase::Render;
     RenderPass();
-    RunHook(kOnGUI);
+    RunHook(kOnImmediateGui);
 
     m_phase = FramePhase::EndOfFrame;
     m_tasks.ResumeEndOfFrame();

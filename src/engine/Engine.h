@@ -3,12 +3,12 @@
 //
 // One frame (Frame(dt)), in this order:
 //   1 clocks (Time), input, log messages from other threads
-//   2 fixed steps (FixedUpdate) for the elapsed fixed time
+//   2 fixed steps (FixedStep) for the elapsed fixed time
 //   3 Start for components enabled since the last frame
 //   4 Update, in execution order
 //   5 main-thread posts, pollers (AddPoller), then task waits
-//   6 LateUpdate
-//   7 cameras in depth order (OnPostRender on their objects), then OnGUI
+//   6 LateFrame
+//   7 cameras in depth order (OnCameraRendered on their objects), then OnImmediateGui
 //   8 tasks waiting for the end of the frame
 //   9 deferred destroys (OnDisable, OnDestroy, release), then pending scene loads
 
@@ -27,7 +27,7 @@ namespace engine {
 
 class Camera;
 
-enum class FramePhase { Idle, Clocks, FixedUpdate, Start, Update, Poll, LateUpdate, Render, EndOfFrame, Destroy };
+enum class FramePhase { Idle, Clocks, FixedStep, Start, Update, Poll, LateFrame, Render, EndOfFrame, Destroy };
 
 class Engine {
 public:
@@ -35,7 +35,7 @@ public:
 
     static Engine& Instance();
     // Destroys every object (OnDisable/OnDestroy run), ends every task and
-    // restores every static: Time, Application, Screen, SystemInfo, Input,
+    // restores every static: Time, Application, Screen, DeviceFacts, Input,
     // log handlers, layers, resources root, player prefs in memory, scenes.
     // Registered component types stay.
     static void Reset();
@@ -77,7 +77,7 @@ private:
     Engine();
     ~Engine();
 
-    enum Hook { kUpdate, kLateUpdate, kFixedUpdate, kOnGUI, kHookCount };
+    enum Hook { kUpdate, kLateFrame, kFixedStep, kOnImmediateGui, kHookCount };
     struct HookEntry {
         Ref<Component> component;
         int order;  // taken when the component started

@@ -38,25 +38,25 @@ InputState& S() {
     return s;
 }
 
-int MouseCode(int button) { return static_cast<int>(KeyCode::Mouse0) + button; }
+int MouseCode(int button) { return static_cast<int>(Key::Mouse0) + button; }
 
 }  // namespace
 
-bool Input::GetKey(KeyCode key) { return S().held.count(static_cast<int>(key)) > 0; }
-bool Input::GetKeyDown(KeyCode key) { return S().down.count(static_cast<int>(key)) > 0; }
-bool Input::GetKeyUp(KeyCode key) { return S().up.count(static_cast<int>(key)) > 0; }
+bool Input::GetKey(Key key) { return S().held.count(static_cast<int>(key)) > 0; }
+bool Input::GetKeyDown(Key key) { return S().down.count(static_cast<int>(key)) > 0; }
+bool Input::GetKeyUp(Key key) { return S().up.count(static_cast<int>(key)) > 0; }
 bool Input::GetAnyKey() { return !S().held.empty() || !S().down.empty(); }
 bool Input::GetAnyKeyDown() { return !S().down.empty(); }
 const std::string& Input::GetInputString() { return S().inputString; }
 
 bool Input::GetMouseButton(int button) {
-    return button >= 0 && button < 7 && GetKey(static_cast<KeyCode>(MouseCode(button)));
+    return button >= 0 && button < 7 && GetKey(static_cast<Key>(MouseCode(button)));
 }
 bool Input::GetMouseButtonDown(int button) {
-    return button >= 0 && button < 7 && GetKeyDown(static_cast<KeyCode>(MouseCode(button)));
+    return button >= 0 && button < 7 && GetKeyDown(static_cast<Key>(MouseCode(button)));
 }
 bool Input::GetMouseButtonUp(int button) {
-    return button >= 0 && button < 7 && GetKeyUp(static_cast<KeyCode>(MouseCode(button)));
+    return button >= 0 && button < 7 && GetKeyUp(static_cast<Key>(MouseCode(button)));
 }
 Vector3 Input::GetMousePosition() { return S().mouse; }
 Vector2 Input::GetMouseScrollDelta() { return S().scroll; }
@@ -76,9 +76,9 @@ float Input::GetAxis(std::string_view name) {
 }
 float Input::GetAxisRaw(std::string_view name) { return GetAxis(name); }
 
-void Input::InjectKeyDown(KeyCode key) { S().keyEvents.push_back({static_cast<int>(key), true}); }
-void Input::InjectKeyUp(KeyCode key) { S().keyEvents.push_back({static_cast<int>(key), false}); }
-void Input::InjectKeyPress(KeyCode key) {
+void Input::InjectKeyDown(Key key) { S().keyEvents.push_back({static_cast<int>(key), true}); }
+void Input::InjectKeyUp(Key key) { S().keyEvents.push_back({static_cast<int>(key), false}); }
+void Input::InjectKeyPress(Key key) {
     InjectKeyDown(key);
     InjectKeyUp(key);
 }

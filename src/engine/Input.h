@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/KeyCode.h"
+#include "engine/Key.h"
 #include "engine/Touch.h"
 #include "engine/Vector3.h"
 
@@ -17,9 +17,9 @@ namespace engine {
 
 class Input {
 public:
-    static bool GetKey(KeyCode key);
-    static bool GetKeyDown(KeyCode key);
-    static bool GetKeyUp(KeyCode key);
+    static bool GetKey(Key key);
+    static bool GetKeyDown(Key key);
+    static bool GetKeyUp(Key key);
     static bool GetAnyKey();
     static bool GetAnyKeyDown();
     static const std::string& GetInputString();
@@ -39,10 +39,10 @@ public:
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name);
 
-    static void InjectKeyDown(KeyCode key);
-    static void InjectKeyUp(KeyCode key);
+    static void InjectKeyDown(Key key);
+    static void InjectKeyUp(Key key);
     // Down and up within the same next frame.
-    static void InjectKeyPress(KeyCode key);
+    static void InjectKeyPress(Key key);
     static void InjectInputString(std::string text);
     static void InjectMouseButton(int button, bool down);
     static void InjectMousePosition(Vector3 position);

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 
 namespace engine {
 
@@ -166,7 +166,7 @@ bool JsonFields::ReadLayerMask(const json& v, int32_t& out) {
     uint32_t mask = 0;
     for (const auto& e : v) {
         if (!e.is_string()) return false;
-        int l = LayerMask::NameToLayer(e.get<std::string>());
+        int l = LayerNames::NameToLayer(e.get<std::string>());
         if (l < 0) return false;
         mask |= 1u << l;
     }

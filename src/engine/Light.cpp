@@ -3,7 +3,7 @@
 namespace engine {
 
 void Light::CopyFrom(const Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     if (const auto* l = dynamic_cast<const Light*>(&source)) {
         m_type = l->m_type;
         m_intensity = l->m_intensity;

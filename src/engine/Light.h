@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Behaviour.h"
 #include "engine/Color.h"
+#include "engine/SwitchableComponent.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
 // Lights only hold their values; nothing is lit.
-class Light : public Behaviour {
+class Light : public SwitchableComponent {
 public:
     LightType GetType() const { return m_type; }
     void SetType(LightType t) { m_type = t; }

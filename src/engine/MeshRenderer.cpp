@@ -23,7 +23,7 @@ Bounds MeshRenderer::GetBounds() const {
 }
 
 void MeshRenderer::CopyFrom(const Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     if (const auto* r = dynamic_cast<const MeshRenderer*>(&source)) m_sharedMaterial = r->m_sharedMaterial;
 }
 

@@ -4,12 +4,12 @@
 // mesh's box in world space (a point at the object's position without one).
 
 #include "engine/Assets.h"
-#include "engine/Behaviour.h"
 #include "engine/Bounds.h"
+#include "engine/SwitchableComponent.h"
 
 namespace engine {
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer : public SwitchableComponent {
 public:
     const Ref<Material>& GetSharedMaterial() const { return m_sharedMaterial; }
     void SetSharedMaterial(Ref<Material> m) { m_sharedMaterial = std::move(m); }

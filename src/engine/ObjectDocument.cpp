@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Behaviour.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/JsonFields.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "engine/Log.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -43,7 +43,7 @@ Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
     if (auto it = obj.find("layer"); it != obj.end()) {
         int layer = 0;
         if (it->is_string())
-            layer = LayerMask::NameToLayer(it->get<std::string>());
+            layer = LayerNames::NameToLayer(it->get<std::string>());
         else if (!JsonFields::ReadInt(*it, layer))
             layer = -1;
         if (layer >= 0 && layer <= 31)
@@ -107,7 +107,7 @@ Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
                     ComponentRegistry::SetFields(*comp, *f, std::string(context) + " ('" + name + "')");
                 if (auto en = c.find("enabled"); en != c.end()) {
                     bool enabled = true;
-                    auto* b = dynamic_cast<Behaviour*>(comp.get());
+                    auto* b = dynamic_cast<SwitchableComponent*>(comp.get());
                     if (b && JsonFields::ReadBool(*en, enabled)) b->SetEnabled(enabled);
                 }
             }

@@ -14,7 +14,8 @@ float NormalizeAngle(float deg) {
 }  // namespace
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-    float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f, hz = zDeg * Mathf::Deg2Rad * 0.5f;
+    float hx = xDeg * FloatMath::Deg2Rad * 0.5f, hy = yDeg * FloatMath::Deg2Rad * 0.5f,
+          hz = zDeg * FloatMath::Deg2Rad * 0.5f;
     Quaternion qx(std::sin(hx), 0, 0, std::cos(hx));
     Quaternion qy(0, std::sin(hy), 0, std::cos(hy));
     Quaternion qz(0, 0, std::sin(hz), std::cos(hz));
@@ -24,7 +25,7 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
 Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
     Vector3 n = axis.normalized();
     if (n.sqrMagnitude() == 0.0f) return identity();
-    float h = angleDeg * Mathf::Deg2Rad * 0.5f;
+    float h = angleDeg * FloatMath::Deg2Rad * 0.5f;
     float s = std::sin(h);
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
@@ -45,7 +46,7 @@ Vector3 Quaternion::eulerAngles() const {
     float m12 = 2 * (q.y * q.z - q.w * q.x);
     float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
     float m20 = 2 * (q.x * q.z - q.w * q.y);
-    float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
+    float sx = FloatMath::Clamp(-m12, -1.0f, 1.0f);
     float ex = std::asin(sx);
     float ey, ez;
     if (std::fabs(sx) < 0.99999f) {
@@ -56,8 +57,8 @@ Vector3 Quaternion::eulerAngles() const {
         ey = std::atan2(-m20, m00);
         ez = 0.0f;
     }
-    return {NormalizeAngle(ex * Mathf::Rad2Deg), NormalizeAngle(ey * Mathf::Rad2Deg),
-            NormalizeAngle(ez * Mathf::Rad2Deg)};
+    return {NormalizeAngle(ex * FloatMath::Rad2Deg), NormalizeAngle(ey * FloatMath::Rad2Deg),
+            NormalizeAngle(ez * FloatMath::Rad2Deg)};
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
@@ -123,13 +124,13 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
 
 Quaternion Quaternion::Normalize(Quaternion q) {
     float m = std::sqrt(Dot(q, q));
-    if (m < Mathf::Epsilon) return identity();
+    if (m < FloatMath::Epsilon) return identity();
     return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
 
 Quaternion Quaternion::Inverse(Quaternion q) {
     float n = Dot(q, q);
-    if (n < Mathf::Epsilon) return identity();
+    if (n < FloatMath::Epsilon) return identity();
     return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
 }
 
@@ -148,10 +149,12 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    return SlerpUnclamped(a, b, FloatMath::Clamp01(t));
+}
 
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
-    t = Mathf::Clamp01(t);
+    t = FloatMath::Clamp01(t);
     if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
     return Normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
 }
@@ -159,7 +162,7 @@ Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
 float Quaternion::Angle(Quaternion a, Quaternion b) {
     float d = std::fabs(Dot(Normalize(a), Normalize(b)));
     if (d > 1.0f - 1e-7f) return 0.0f;
-    return std::acos(std::fmin(d, 1.0f)) * 2.0f * Mathf::Rad2Deg;
+    return std::acos(std::fmin(d, 1.0f)) * 2.0f * FloatMath::Rad2Deg;
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {
@@ -170,7 +173,7 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
 
 void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
     Quaternion q = Normalize(*this);
-    angleDeg = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    angleDeg = 2.0f * std::acos(FloatMath::Clamp(q.w, -1.0f, 1.0f)) * FloatMath::Rad2Deg;
     float s = std::sqrt(std::fmax(0.0f, 1.0f - q.w * q.w));
     axis = s < 1e-6f ? Vector3::right() : Vector3(q.x / s, q.y / s, q.z / s);
 }

@@ -88,7 +88,7 @@ void SceneManager::DoLoad(const std::string& name, const nlohmann::json& doc) {
     S().active = Scene{name, index};
     ++S().loads;
     ObjectDocument::InstantiateAll(doc, "scene '" + name + "'");
-    e.ForEachLiveComponent([index](Component& c) { c.OnLevelWasLoaded(index); });
+    e.ForEachLiveComponent([index](Component& c) { c.OnSceneLoaded(index); });
 }
 
 void SceneManager::SetScenesRoot(const std::string& dir) { S().root = dir; }

@@ -2,7 +2,7 @@
 // Scene loading in single mode. A scene is an object document registered in
 // memory, held by a loaded scene bundle, or found at "<scenes root>/<name>.json". LoadScene destroys every
 // root object not marked DontDestroyOnLoad, builds the scene (every Awake
-// before any Start), then delivers OnLevelWasLoaded(buildIndex) to every live
+// before any Start), then delivers OnSceneLoaded(buildIndex) to every live
 // component. Inside a frame the load happens at the end of the frame (step 9);
 // outside a frame at once.
 

@@ -6,7 +6,7 @@ namespace engine {
 
 class Time {
 public:
-    // Inside FixedUpdate this is the fixed step.
+    // Inside FixedStep this is the fixed step.
     static float GetDeltaTime();
     static float GetUnscaledDeltaTime();
     static float GetTimeScale();

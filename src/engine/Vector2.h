@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Mathf.h"
+#include "engine/FloatMath.h"
 
 namespace engine {
 
@@ -46,7 +46,7 @@ struct Vector2 {
 
     static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
     static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
-    static Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, FloatMath::Clamp01(t)); }
     static Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
     static Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
     static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDelta) {
@@ -58,7 +58,7 @@ struct Vector2 {
     static float Angle(Vector2 from, Vector2 to) {
         float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
         if (denom < 1e-15f) return 0.0f;
-        return std::acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+        return std::acos(FloatMath::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * FloatMath::Rad2Deg;
     }
     static bool Approximately(Vector2 a, Vector2 b, float eps = 1e-4f) {
         return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Mathf.h"
+#include "engine/FloatMath.h"
 #include "engine/Vector2.h"
 
 namespace engine {
@@ -54,7 +54,7 @@ struct Vector3 {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
     static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
-    static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, FloatMath::Clamp01(t)); }
     static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
     static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static Vector3 Min(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
@@ -71,14 +71,14 @@ struct Vector3 {
     }
     static Vector3 Project(Vector3 v, Vector3 onNormal) {
         float s = Dot(onNormal, onNormal);
-        return s < Mathf::Epsilon ? zero() : onNormal * (Dot(v, onNormal) / s);
+        return s < FloatMath::Epsilon ? zero() : onNormal * (Dot(v, onNormal) / s);
     }
     static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
     static Vector3 Reflect(Vector3 dir, Vector3 normal) { return dir - 2.0f * Dot(normal, dir) * normal; }
     static float Angle(Vector3 from, Vector3 to) {
         float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
         if (denom < 1e-15f) return 0.0f;
-        return std::acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+        return std::acos(FloatMath::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * FloatMath::Rad2Deg;
     }
     static bool Approximately(Vector3 a, Vector3 b, float eps = 1e-4f) {
         return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;

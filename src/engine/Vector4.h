@@ -37,7 +37,7 @@ struct Vector4 {
     friend bool operator!=(Vector4 a, Vector4 b) { return !(a == b); }
 
     static float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-    static Vector4 Lerp(Vector4 a, Vector4 b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
+    static Vector4 Lerp(Vector4 a, Vector4 b, float t) { return a + (b - a) * FloatMath::Clamp01(t); }
     static bool Approximately(Vector4 a, Vector4 b, float eps = 1e-4f) {
         return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps &&
                std::fabs(a.w - b.w) <= eps;

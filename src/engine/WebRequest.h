@@ -10,7 +10,7 @@
 //
 // Certificates of https requests are always validated by the TLS stack
 // against the CA file (SetDefaultCAFile / SetCAFile; empty = the system's
-// trust store). A CertificateHandler can be attached on top of that.
+// trust store). A CertificateHook can be attached on top of that.
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CertificateHandler.h"
+#include "engine/CertificateHook.h"
 #include "engine/Object.h"
 #include "engine/Task.h"
 
@@ -62,8 +62,8 @@ public:
     int64_t GetTimeoutMs() const { return m_timeoutMs; }
     void SetConnectTimeoutMs(int64_t ms) { m_connectTimeoutMs = ms > 0 ? ms : 0; }
     void SetRequestHeader(std::string name, std::string value);
-    void SetCertificateHandler(std::shared_ptr<CertificateHandler> handler) { m_certHandler = std::move(handler); }
-    const std::shared_ptr<CertificateHandler>& GetCertificateHandler() const { return m_certHandler; }
+    void SetCertificateHook(std::shared_ptr<CertificateHook> handler) { m_certHandler = std::move(handler); }
+    const std::shared_ptr<CertificateHook>& GetCertificateHook() const { return m_certHandler; }
     void SetCAFile(std::string path) { m_caFile = std::move(path); }
     void SetMaxRedirects(int n) { m_maxRedirects = n < 0 ? 0 : n; }
     void SetMaxHeaderBytes(size_t n) { m_maxHeaderBytes = n; }
@@ -139,7 +139,7 @@ private:
     std::string m_finalUrl;
     std::string m_postBody;
     Fields m_requestHeaders;
-    std::shared_ptr<CertificateHandler> m_certHandler;
+    std::shared_ptr<CertificateHook> m_certHandler;
     std::string m_caFile;
     std::string m_downloadFile;
     std::function<void(WebRequest&)> m_onComplete;

@@ -2,15 +2,15 @@
 // value types, its clock and application, as the scripts see them.
 
 #include "engine/Application.h"
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
-#include "engine/Rect.h"
-#include "engine/Screen.h"
-#include "engine/TextMesh.h"
 #include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Quaternion.h"
+#include "engine/Rect.h"
+#include "engine/Screen.h"
+#include "engine/SwitchableComponent.h"
+#include "engine/TextMesh.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
@@ -89,9 +89,9 @@ void RegisterComponent(lua_State* L) {
         .Method("GetComponent", [](const Component& c, std::string_view type) {
             return c.GetGameObject() ? FindComponent(*c.GetGameObject(), type) : Ref<Component>();
         });
-    Class<Behaviour>(L, "Behaviour")
+    Class<SwitchableComponent>(L, "SwitchableComponent")
         .Base<Component>()
-        .Property("enabled", &Behaviour::GetEnabled, &Behaviour::SetEnabled);
+        .Property("enabled", &SwitchableComponent::GetEnabled, &SwitchableComponent::SetEnabled);
 }
 
 void RegisterTransform(lua_State* L) {
@@ -297,7 +297,7 @@ void RegisterRect(lua_State* L) {
 
 void RegisterCameraAndScreen(lua_State* L) {
     Class<Camera>(L, "Camera")
-        .Base<Behaviour>()
+        .Base<SwitchableComponent>()
         .StaticProperty("main", &Camera::GetMain)
         .Property("depth", &Camera::GetDepth, &Camera::SetDepth)
         .Property("cullingMask", &Camera::GetCullingMask, &Camera::SetCullingMask)
@@ -335,7 +335,7 @@ void RegisterTextMesh(lua_State* L) {
         .Property("color", &TextMesh::GetColor, &TextMesh::SetColor)
         .Property("anchor", &TextMesh::GetAnchor, &TextMesh::SetAnchor)
         .Property("richText", &TextMesh::GetRichText, &TextMesh::SetRichText);
-    Class<MeshRenderer>(L, "MeshRenderer").Base<Behaviour>();
+    Class<MeshRenderer>(L, "MeshRenderer").Base<SwitchableComponent>();
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // The binding layer's host component: lives on its own scene object while a
 // Lua server runs and ticks it once per frame (registration, timers, waits).
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 namespace script {
 
 class LuaServer;
 
-class LuaHost : public engine::Behaviour {
+class LuaHost : public engine::SwitchableComponent {
 public:
     static constexpr const char* kObjectName = "LuaHost";
 

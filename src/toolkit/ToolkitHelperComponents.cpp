@@ -118,7 +118,7 @@ void RegisterHelperComponents() {
         if (f == "keyCode") {
             int code = 0;
             if (!JsonFields::ReadInt(v, code) || code < 0) return false;
-            k.keyCode = static_cast<engine::KeyCode>(code);
+            k.keyCode = static_cast<engine::Key>(code);
             return true;
         }
         if (f == "modifier") return Enum(k.modifier, v, 0, 4);

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -180,7 +180,7 @@ TEST_F(BundleTest, EveryKindRoundTripsThroughThePackerAndTheLoader) {
         EXPECT_EQ(t->GetFormat(), alpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
         EXPECT_EQ(size_t(t->GetWidth() * t->GetHeight()), px.size());
         for (size_t i = 0; i < px.size(); ++i) {
-            Color32 c = t->GetPixel32(int(i) % t->GetWidth(), int(i) / t->GetWidth());
+            ByteColor c = t->GetPixel32(int(i) % t->GetWidth(), int(i) / t->GetWidth());
             EXPECT_EQ(c.r, px[i][0].get<int>());
             EXPECT_EQ(c.g, px[i][1].get<int>());
             EXPECT_EQ(c.b, px[i][2].get<int>());
@@ -356,7 +356,7 @@ TEST_F(BundleTest, JpegDecodesAsPillowDecodesIt) {
         std::string rgb;
         for (int y = 0; y < t.GetHeight(); ++y) {
             for (int x = 0; x < t.GetWidth(); ++x) {
-                Color32 c = t.GetPixel32(x, y);
+                ByteColor c = t.GetPixel32(x, y);
                 rgb += {char(c.r), char(c.g), char(c.b)};
             }
         }
@@ -608,8 +608,8 @@ TEST_F(BundleTest, ResourcesLoadShippedImagesAndFonts) {
 
     // Same formula as the fixture; RGB images read alpha as opaque.
     auto expect = [](int x, int y, bool alpha) {
-        return Color32(uint8_t(10 + 40 * x), uint8_t(20 + 50 * y), uint8_t(30 + 7 * x * y),
-                       alpha ? uint8_t(255 - 10 * x - 20 * y) : uint8_t(255));
+        return ByteColor(uint8_t(10 + 40 * x), uint8_t(20 + 50 * y), uint8_t(30 + 7 * x * y),
+                         alpha ? uint8_t(255 - 10 * x - 20 * y) : uint8_t(255));
     };
     struct Image {
         const char* path;
@@ -626,7 +626,7 @@ TEST_F(BundleTest, ResourcesLoadShippedImagesAndFonts) {
         EXPECT_EQ(t->GetFormat(), c.format);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                Color32 want = expect(x, y, c.format == TextureFormat::RGBA32), got = t->GetPixel32(x, y);
+                ByteColor want = expect(x, y, c.format == TextureFormat::RGBA32), got = t->GetPixel32(x, y);
                 EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a)
                     << c.path << " at " << x << "," << y;
             }

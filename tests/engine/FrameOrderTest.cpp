@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/Application.h"
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
 #include "support/EngineHarness.h"
 
@@ -18,20 +18,20 @@ namespace {
 
 std::vector<std::string> g_trace;
 
-class AllHooks : public Behaviour {
+class AllHooks : public SwitchableComponent {
 public:
     std::string tag = "c";
     void Start() override { g_trace.push_back(tag + ".Start"); }
-    void FixedUpdate() override { g_trace.push_back(tag + ".FixedUpdate"); }
+    void FixedStep() override { g_trace.push_back(tag + ".FixedStep"); }
     void Update() override { g_trace.push_back(tag + ".Update"); }
-    void LateUpdate() override { g_trace.push_back(tag + ".LateUpdate"); }
-    void OnPostRender() override { g_trace.push_back(tag + ".OnPostRender"); }
-    void OnGUI() override { g_trace.push_back(tag + ".OnGUI"); }
+    void LateFrame() override { g_trace.push_back(tag + ".LateFrame"); }
+    void OnCameraRendered() override { g_trace.push_back(tag + ".OnCameraRendered"); }
+    void OnImmediateGui() override { g_trace.push_back(tag + ".OnImmediateGui"); }
     void OnDisable() override { g_trace.push_back(tag + ".OnDisable"); }
     void OnDestroy() override { g_trace.push_back(tag + ".OnDestroy"); }
 };
 
-class Doomed : public Behaviour {
+class Doomed : public SwitchableComponent {
 public:
     void OnDestroy() override { g_trace.push_back("doomed.OnDestroy"); }
 };
@@ -73,23 +73,33 @@ TEST_F(FrameOrderTest, OneFrameRunsTheStepsInOrder) {
     Time::SetFixedDeltaTime(0.02f);
     Step(1, 0.02f);
     // Fixed steps only reach started components, so the first frame has none.
-    std::vector<std::string> expected = {"cam.Start",        "plain.Start",    "cam.Update",     "plain.Update",
-                                         "poller",           "task.nextFrame", "cam.LateUpdate", "plain.LateUpdate",
-                                         "cam.OnPostRender", "cam.OnGUI",      "plain.OnGUI",    "task.endOfFrame",
+    std::vector<std::string> expected = {"cam.Start",
+                                         "plain.Start",
+                                         "cam.Update",
+                                         "plain.Update",
+                                         "poller",
+                                         "task.nextFrame",
+                                         "cam.LateFrame",
+                                         "plain.LateFrame",
+                                         "cam.OnCameraRendered",
+                                         "cam.OnImmediateGui",
+                                         "plain.OnImmediateGui",
+                                         "task.endOfFrame",
                                          "doomed.OnDestroy"};
     EXPECT_EQ(g_trace, expected);
 
     g_trace.clear();
     Step(1, 0.02f);
-    expected = {"cam.FixedUpdate", "plain.FixedUpdate", "cam.Update",       "plain.Update", "poller",
-                "cam.LateUpdate",  "plain.LateUpdate",  "cam.OnPostRender", "cam.OnGUI",    "plain.OnGUI"};
+    expected = {
+        "cam.FixedStep", "plain.FixedStep", "cam.Update",           "plain.Update",       "poller",
+        "cam.LateFrame", "plain.LateFrame", "cam.OnCameraRendered", "cam.OnImmediateGui", "plain.OnImmediateGui"};
     EXPECT_EQ(g_trace, expected);
 }
 
 TEST_F(FrameOrderTest, CamerasRenderInDepthOrder) {
-    struct Mark : Behaviour {
+    struct Mark : SwitchableComponent {
         std::string name;
-        void OnPostRender() override { g_trace.push_back(name); }
+        void OnCameraRendered() override { g_trace.push_back(name); }
     };
     auto make = [](const char* name, float depth, bool enabled) {
         Ref<GameObject> go = GameObject::Create(name);
@@ -110,9 +120,9 @@ TEST_F(FrameOrderTest, CamerasRenderInDepthOrder) {
 }
 
 TEST_F(FrameOrderTest, FixedStepsCoverTheElapsedScaledTime) {
-    struct Count : Behaviour {
+    struct Count : SwitchableComponent {
         int n = 0;
-        void FixedUpdate() override {
+        void FixedStep() override {
             ++n;
             EXPECT_FLOAT_EQ(Time::GetDeltaTime(), 0.02f);
         }
@@ -172,7 +182,7 @@ TEST_F(FrameOrderTest, PollersMayRemoveThemselvesAndPostsArriveFromOtherThreads)
 TEST_F(FrameOrderTest, RunStopsOnQuitAndOnTheFrameLimit) {
     Application::SetTargetFrameRate(0);  // unpaced: keeps the test fast
     EXPECT_EQ(GetEngine().Run(5), 5);
-    struct Quitter : Behaviour {
+    struct Quitter : SwitchableComponent {
         void Update() override {
             if (Time::GetFrameCount() == 8) Application::Quit();
         }

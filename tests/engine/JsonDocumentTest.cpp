@@ -3,7 +3,7 @@
 
 #include "engine/JsonDocument.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "support/EngineHarness.h"
@@ -70,8 +70,8 @@ TEST_F(JsonDocumentTest, DeepScenesTemplatesAndStoresAreRefusedAsDamaged) {
     EXPECT_EQ(log.Count(LogType::Error, "nested deeper than 256 levels"), 2);
 
     const std::string deepPrefs = R"({"a": 1, "b": )" + Nested(50000) + "}";
-    writable.Write(PlayerPrefs::kFileName, deepPrefs);
-    EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
-    EXPECT_TRUE(log.Contains(LogType::Error, "PlayerPrefs: damaged file"));
-    EXPECT_EQ(writable.Read(std::string(PlayerPrefs::kFileName) + ".damaged"), deepPrefs);
+    writable.Write(LocalStore::kFileName, deepPrefs);
+    EXPECT_EQ(LocalStore::GetInt("a", -1), -1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "LocalStore: damaged file"));
+    EXPECT_EQ(writable.Read(std::string(LocalStore::kFileName) + ".damaged"), deepPrefs);
 }

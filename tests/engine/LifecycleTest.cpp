@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/Application.h"
-#include "engine/Behaviour.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
 #include "support/EngineHarness.h"
 
@@ -22,7 +22,7 @@ using Trace = std::vector<std::string>;
 Trace g_trace;
 
 // Records every hook as "<tag>.<Hook>"; optional actions run inside hooks.
-class Tracer : public Behaviour {
+class Tracer : public SwitchableComponent {
 public:
     std::string tag = "t";
     std::function<void(Tracer&)> onAwake, onStart, onUpdate;
@@ -42,12 +42,12 @@ public:
         g_trace.push_back(tag + ".Update");
         if (onUpdate) onUpdate(*this);
     }
-    void LateUpdate() override { g_trace.push_back(tag + ".LateUpdate"); }
+    void LateFrame() override { g_trace.push_back(tag + ".LateFrame"); }
     void OnDisable() override { g_trace.push_back(tag + ".OnDisable"); }
     void OnDestroy() override { g_trace.push_back(tag + ".OnDestroy"); }
     void OnApplicationPause(bool p) override { g_trace.push_back(tag + (p ? ".Pause" : ".Resume")); }
     void OnApplicationQuit() override { g_trace.push_back(tag + ".Quit"); }
-    void OnLevelWasLoaded(int level) override { g_trace.push_back(tag + ".Level" + std::to_string(level)); }
+    void OnSceneLoaded(int level) override { g_trace.push_back(tag + ".Level" + std::to_string(level)); }
 };
 
 // A second type, so registry-created scene components can trace too.
@@ -97,9 +97,9 @@ TEST_F(LifecycleTest, AddComponentWakesInsideTheCallAndStartsBeforeFirstUpdateNe
     Add(go.get(), "a");
     EXPECT_EQ(Take(), (Trace{"a.Awake", "a.OnEnable"}));
     Step();
-    EXPECT_EQ(Take(), (Trace{"a.Start", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"a.Start", "a.Update", "a.LateFrame"}));
     Step();
-    EXPECT_EQ(Take(), (Trace{"a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"a.Update", "a.LateFrame"}));
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsInTheNextFrame) {
@@ -113,9 +113,9 @@ TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsInTheNextFrame) {
         b->tag = "b";
     };
     Step();  // b wakes inside a.Update (as "t"), but does not start or update yet
-    EXPECT_EQ(Take(), (Trace{"a.Update", "t.Awake", "t.OnEnable", "a.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"a.Update", "t.Awake", "t.OnEnable", "a.LateFrame"}));
     Step();
-    EXPECT_EQ(Take(), (Trace{"b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"b.Start", "a.Update", "b.Update", "a.LateFrame", "b.LateFrame"}));
 }
 
 TEST_F(LifecycleTest, AddingAComponentInsideAwakeWakesBoth) {
@@ -179,11 +179,11 @@ TEST_F(LifecycleTest, StartWaitsUntilTheComponentIsEnabled) {
     t->SetEnabled(true);
     EXPECT_EQ(Take(), (Trace{"t.OnEnable"}));
     Step();
-    EXPECT_EQ(Take(), (Trace{"t.Start", "t.Update", "t.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"t.Start", "t.Update", "t.LateFrame"}));
     t->SetEnabled(false);
     t->SetEnabled(true);
     Step();
-    EXPECT_EQ(Take(), (Trace{"t.OnDisable", "t.OnEnable", "t.Update", "t.LateUpdate"}));  // Start once
+    EXPECT_EQ(Take(), (Trace{"t.OnDisable", "t.OnEnable", "t.Update", "t.LateFrame"}));  // Start once
 }
 
 TEST_F(LifecycleTest, DestroyingTheOwnObjectInsideUpdateIsDeferredToTheEndOfTheFrame) {
@@ -191,12 +191,12 @@ TEST_F(LifecycleTest, DestroyingTheOwnObjectInsideUpdateIsDeferredToTheEndOfTheF
     Ref<Tracer> ta = StartedPair(a);
     ta->onUpdate = [](Tracer& self) { GameObject::Destroy(self.GetGameObject()); };
     Step();
-    EXPECT_EQ(Take(), (Trace{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(Take(), (Trace{"a.Update", "b.Update", "a.LateFrame", "b.LateFrame", "a.OnDisable", "a.OnDestroy"}));
     EXPECT_TRUE(a == nullptr);
     EXPECT_TRUE(ta == nullptr);
     EXPECT_FALSE(GameObject::Find("a"));
     Step();
-    EXPECT_EQ(Take(), (Trace{"b.Update", "b.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"b.Update", "b.LateFrame"}));
 }
 
 TEST_F(LifecycleTest, DestroyImmediateOfTheOwnObjectInsideUpdateIsSafe) {
@@ -204,7 +204,7 @@ TEST_F(LifecycleTest, DestroyImmediateOfTheOwnObjectInsideUpdateIsSafe) {
     Ref<Tracer> ta = StartedPair(a);
     ta->onUpdate = [](Tracer& self) { GameObject::DestroyImmediate(self.GetGameObject()); };
     Step();
-    EXPECT_EQ(Take(), (Trace{"a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateUpdate"}));
+    EXPECT_EQ(Take(), (Trace{"a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateFrame"}));
     EXPECT_TRUE(ta == nullptr);
     // Memory is kept while handles exist, and the handle keeps reading null.
     EXPECT_TRUE(ta.raw() != nullptr);
@@ -243,7 +243,7 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     GameObject::Destroy(t);
     EXPECT_TRUE(t);
     Step();
-    EXPECT_EQ(Take(), (Trace{"a.Start", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_EQ(Take(), (Trace{"a.Start", "a.Update", "a.LateFrame", "a.OnDisable", "a.OnDestroy"}));
     EXPECT_FALSE(t);
     EXPECT_TRUE(a);
     EXPECT_FALSE(a->GetComponent<Tracer>());
@@ -296,8 +296,8 @@ TEST_F(LifecycleTest, ChildrenQueriesHonourActiveFlags) {
     EXPECT_EQ(root->GetComponentsInChildren<Tracer>().size(), 1u);
     EXPECT_EQ(root->GetComponentsInChildren<Tracer>(true).size(), 2u);
     EXPECT_EQ(leaf->GetComponentInParent<Tracer>(), leaf->GetComponent<Tracer>());
-    EXPECT_FALSE(root->GetComponent<Behaviour>() == nullptr);  // by base type
-    EXPECT_EQ(root->GetComponents<Component>().size(), 2u);    // the Transform and the Tracer
+    EXPECT_FALSE(root->GetComponent<SwitchableComponent>() == nullptr);  // by base type
+    EXPECT_EQ(root->GetComponents<Component>().size(), 2u);              // the Transform and the Tracer
 }
 
 TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
@@ -309,7 +309,7 @@ TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(log.Contains(LogType::Exception, "kaboom"));
     Trace t = Take();
     EXPECT_NE(std::find(t.begin(), t.end(), "b.Update"), t.end());
-    EXPECT_NE(std::find(t.begin(), t.end(), "a.LateUpdate"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "a.LateFrame"), t.end());
 }
 
 TEST_F(LifecycleTest, PauseQuitAndLevelLoadedReachEveryLiveComponentPersistentOnesIncluded) {
@@ -339,7 +339,7 @@ TEST_F(LifecycleTest, PauseQuitAndLevelLoadedReachEveryLiveComponentPersistentOn
 
 namespace {
 // Holds handles to its own object and to a child: a cycle while alive.
-class HoldsItsObject : public Behaviour {
+class HoldsItsObject : public SwitchableComponent {
 public:
     ~HoldsItsObject() override { ++freed; }
     Ref<GameObject> self, child;

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
@@ -14,6 +13,7 @@
 #include "engine/ObjectDocument.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/SwitchableComponent.h"
 #include "support/EngineHarness.h"
 
 using namespace engine;
@@ -25,7 +25,7 @@ std::vector<std::string> g_events;
 
 // A scene component that finds other objects by name when it wakes, like a
 // holder of persistent objects does.
-class Finder : public Behaviour {
+class Finder : public SwitchableComponent {
 public:
     std::string target;
     bool found = false;
@@ -36,12 +36,12 @@ public:
         g_events.push_back("Awake:" + GetName());
     }
     void Start() override { g_events.push_back("Start:" + GetName()); }
-    void OnLevelWasLoaded(int level) override {
+    void OnSceneLoaded(int level) override {
         ++levels;
         lastLevel = level;
     }
     void CopyFrom(const Component& src) override {
-        Behaviour::CopyFrom(src);
+        SwitchableComponent::CopyFrom(src);
         target = static_cast<const Finder&>(src).target;
     }
 };
@@ -152,14 +152,14 @@ TEST_F(SceneTest, LoadInsideAFrameHappensAtTheEndOfThatFrame) {
     SceneManager::RegisterScene("A", json::parse(R"({"objects":[{"name":"a"}]})"));
     SceneManager::RegisterScene("B", json::parse(R"({"objects":[{"name":"b"}]})"));
     ASSERT_TRUE(SceneManager::LoadScene("A"));
-    struct Loader : Behaviour {
+    struct Loader : SwitchableComponent {
         bool sawAStillThere = false;
         void Update() override {
             if (!SceneManager::LoadScene("B")) return;
             SetEnabled(false);
             sawAStillThere = static_cast<bool>(GameObject::Find("a"));
         }
-        void LateUpdate() override {}
+        void LateFrame() override {}
     };
     Ref<GameObject> keeper = GameObject::Create("keeper");
     GameObject::DontDestroyOnLoad(keeper);

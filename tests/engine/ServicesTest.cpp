@@ -1,4 +1,4 @@
-// PlayerPrefs, Log, Application, Input, Camera and LayerMask.
+// LocalStore, Log, Application, Input, Camera and LayerNames.
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
+#include "engine/LocalStore.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/Screen.h"
+#include "engine/SwitchableComponent.h"
 #include "support/EngineHarness.h"
 
 using namespace engine;
@@ -31,70 +31,70 @@ class ServicesTest : public support::EngineHarness {};
 
 }  // namespace
 
-// ---- PlayerPrefs
+// ---- LocalStore
 
-TEST_F(ServicesTest, PlayerPrefsRoundTripThroughTheFile) {
-    PlayerPrefs::SetString("name", "héllo \"quoted\"");
-    PlayerPrefs::SetInt("count", -42);
-    PlayerPrefs::SetFloat("volume", 0.75f);
-    EXPECT_FALSE(writable.Exists(PlayerPrefs::kFileName));  // nothing written before Save
-    ASSERT_TRUE(PlayerPrefs::Save());
-    EXPECT_FALSE(writable.Exists(std::string(PlayerPrefs::kFileName) + ".tmp"));
+TEST_F(ServicesTest, LocalStoreRoundTripThroughTheFile) {
+    LocalStore::SetString("name", "héllo \"quoted\"");
+    LocalStore::SetInt("count", -42);
+    LocalStore::SetFloat("volume", 0.75f);
+    EXPECT_FALSE(writable.Exists(LocalStore::kFileName));  // nothing written before Save
+    ASSERT_TRUE(LocalStore::Save());
+    EXPECT_FALSE(writable.Exists(std::string(LocalStore::kFileName) + ".tmp"));
 
     // Read back by the JSON library, not through our store.
-    auto doc = nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName));
+    auto doc = nlohmann::json::parse(writable.Read(LocalStore::kFileName));
     EXPECT_EQ(doc["name"], "héllo \"quoted\"");
     EXPECT_EQ(doc["count"], -42);
     EXPECT_DOUBLE_EQ(doc["volume"].get<double>(), 0.75);
 
-    PlayerPrefs::Reset();  // forget the memory copy; the next use reads the file
-    EXPECT_EQ(PlayerPrefs::GetString("name"), "héllo \"quoted\"");
-    EXPECT_EQ(PlayerPrefs::GetInt("count"), -42);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.75f);
+    LocalStore::Reset();  // forget the memory copy; the next use reads the file
+    EXPECT_EQ(LocalStore::GetString("name"), "héllo \"quoted\"");
+    EXPECT_EQ(LocalStore::GetInt("count"), -42);
+    EXPECT_FLOAT_EQ(LocalStore::GetFloat("volume"), 0.75f);
     // The wrong type reads as the default.
-    EXPECT_EQ(PlayerPrefs::GetInt("name", 7), 7);
-    EXPECT_EQ(PlayerPrefs::GetString("count", "d"), "d");
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("count", 1.5f), 1.5f);
-    EXPECT_TRUE(PlayerPrefs::HasKey("count"));
-    PlayerPrefs::DeleteKey("count");
-    EXPECT_FALSE(PlayerPrefs::HasKey("count"));
-    PlayerPrefs::DeleteAll();
-    EXPECT_FALSE(PlayerPrefs::HasKey("name"));
-    ASSERT_TRUE(PlayerPrefs::Save());
-    EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName)), nlohmann::json::object());
+    EXPECT_EQ(LocalStore::GetInt("name", 7), 7);
+    EXPECT_EQ(LocalStore::GetString("count", "d"), "d");
+    EXPECT_FLOAT_EQ(LocalStore::GetFloat("count", 1.5f), 1.5f);
+    EXPECT_TRUE(LocalStore::HasKey("count"));
+    LocalStore::DeleteKey("count");
+    EXPECT_FALSE(LocalStore::HasKey("count"));
+    LocalStore::DeleteAll();
+    EXPECT_FALSE(LocalStore::HasKey("name"));
+    ASSERT_TRUE(LocalStore::Save());
+    EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName)), nlohmann::json::object());
 }
 
-TEST_F(ServicesTest, PlayerPrefsDamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
-    writable.Write(PlayerPrefs::kFileName, "{\"a\": 1, trunc");
-    EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
-    EXPECT_TRUE(log.Contains(LogType::Error, "PlayerPrefs: damaged file"));
-    EXPECT_EQ(writable.Read(std::string(PlayerPrefs::kFileName) + ".damaged"), "{\"a\": 1, trunc");
-    PlayerPrefs::SetInt("a", 2);
-    ASSERT_TRUE(PlayerPrefs::Save());
-    EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["a"], 2);
+TEST_F(ServicesTest, LocalStoreDamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
+    writable.Write(LocalStore::kFileName, "{\"a\": 1, trunc");
+    EXPECT_EQ(LocalStore::GetInt("a", -1), -1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "LocalStore: damaged file"));
+    EXPECT_EQ(writable.Read(std::string(LocalStore::kFileName) + ".damaged"), "{\"a\": 1, trunc");
+    LocalStore::SetInt("a", 2);
+    ASSERT_TRUE(LocalStore::Save());
+    EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["a"], 2);
 }
 
-TEST_F(ServicesTest, PlayerPrefsFailedWriteKeepsThePreviousFile) {
-    PlayerPrefs::SetInt("v", 1);
-    ASSERT_TRUE(PlayerPrefs::Save());
+TEST_F(ServicesTest, LocalStoreFailedWriteKeepsThePreviousFile) {
+    LocalStore::SetInt("v", 1);
+    ASSERT_TRUE(LocalStore::Save());
     // Block the temporary file's name so the write cannot happen.
-    std::filesystem::create_directory(writable.File(std::string(PlayerPrefs::kFileName) + ".tmp"));
-    PlayerPrefs::SetInt("v", 2);
-    EXPECT_FALSE(PlayerPrefs::Save());
-    EXPECT_TRUE(log.Contains(LogType::Error, "PlayerPrefs: cannot write"));
-    EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["v"], 1);
-    std::filesystem::remove(writable.File(std::string(PlayerPrefs::kFileName) + ".tmp"));
-    EXPECT_TRUE(PlayerPrefs::Save());  // still dirty: the retry writes it
-    EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["v"], 2);
+    std::filesystem::create_directory(writable.File(std::string(LocalStore::kFileName) + ".tmp"));
+    LocalStore::SetInt("v", 2);
+    EXPECT_FALSE(LocalStore::Save());
+    EXPECT_TRUE(log.Contains(LogType::Error, "LocalStore: cannot write"));
+    EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["v"], 1);
+    std::filesystem::remove(writable.File(std::string(LocalStore::kFileName) + ".tmp"));
+    EXPECT_TRUE(LocalStore::Save());  // still dirty: the retry writes it
+    EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["v"], 2);
 }
 
-TEST_F(ServicesTest, PlayerPrefsAreSavedOnQuitAndPause) {
-    PlayerPrefs::SetInt("x", 5);
+TEST_F(ServicesTest, LocalStoreAreSavedOnQuitAndPause) {
+    LocalStore::SetInt("x", 5);
     Application::SetPause(true);
-    EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["x"], 5);
-    PlayerPrefs::SetInt("x", 6);
+    EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["x"], 5);
+    LocalStore::SetInt("x", 6);
     Application::Quit();
-    EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["x"], 6);
+    EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["x"], 6);
 }
 
 // ---- Log
@@ -198,7 +198,7 @@ TEST_F(ServicesTest, LogFromAnotherThreadReachesHandlersOnTheMainThreadNextFrame
 // ---- Application
 
 TEST_F(ServicesTest, QuitVetoCancelsAndRemovingTheVetoLetsItThrough) {
-    struct QuitProbe : Behaviour {
+    struct QuitProbe : SwitchableComponent {
         int quits = 0;
         void OnApplicationQuit() override { ++quits; }
     };
@@ -258,27 +258,27 @@ TEST_F(ServicesTest, ScreenSetResolutionChangesTheWindowNotTheDisplay) {
 // ---- Input
 
 TEST_F(ServicesTest, KeysReadTheSameForAWholeFrameAndEdgesLastOneFrame) {
-    Input::InjectKeyDown(KeyCode::Escape);
-    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));  // takes effect next frame
+    Input::InjectKeyDown(Key::Escape);
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape));  // takes effect next frame
     Step();
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
-    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
-    EXPECT_FALSE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+    EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
     Step();
-    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
-    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
-    Input::InjectKeyUp(KeyCode::Escape);
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+    Input::InjectKeyUp(Key::Escape);
     Step();
-    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
-    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Escape));
+    EXPECT_FALSE(Input::GetKey(Key::Escape));
     Step();
-    EXPECT_FALSE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_FALSE(Input::GetKeyUp(Key::Escape));
 
-    Input::InjectKeyPress(KeyCode::Home);
+    Input::InjectKeyPress(Key::Home);
     Step();
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Home));
-    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Home));
-    EXPECT_FALSE(Input::GetKey(KeyCode::Home));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Home));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Home));
+    EXPECT_FALSE(Input::GetKey(Key::Home));
 
     Input::InjectMouseButton(0, true);
     Input::InjectMousePosition({100, 200, 0});
@@ -347,12 +347,12 @@ TEST_F(ServicesTest, CameraConversionsFollowThePinholeModel) {
 }
 
 TEST_F(ServicesTest, LayerNames) {
-    EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
-    EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
-    EXPECT_EQ(LayerMask::LayerToName(0), "Default");
-    EXPECT_EQ(LayerMask::LayerToName(32), "");
-    EXPECT_TRUE(LayerMask::SetLayerName(8, "Avatar"));
-    EXPECT_EQ(LayerMask::GetMask({"Default", "Avatar", "Nope"}), (1 << 0) | (1 << 8));
+    EXPECT_EQ(LayerNames::NameToLayer("UI"), 5);
+    EXPECT_EQ(LayerNames::NameToLayer("Nope"), -1);
+    EXPECT_EQ(LayerNames::LayerToName(0), "Default");
+    EXPECT_EQ(LayerNames::LayerToName(32), "");
+    EXPECT_TRUE(LayerNames::SetLayerName(8, "Avatar"));
+    EXPECT_EQ(LayerNames::GetMask({"Default", "Avatar", "Nope"}), (1 << 0) | (1 << 8));
     Ref<GameObject> g = GameObject::Create("g");
     g->SetLayer(40);
     EXPECT_EQ(g->GetLayer(), 0);

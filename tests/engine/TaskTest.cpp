@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Engine.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
 #include "support/EngineHarness.h"
 
@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-class Host : public Behaviour {};
+class Host : public SwitchableComponent {};
 
 // Sets a flag when the coroutine frame is destroyed.
 struct FrameGuard {
@@ -95,7 +95,7 @@ TEST_F(TaskTest, SecondsZeroStillWaitsOneFrame) {
 }
 
 TEST_F(TaskTest, EndOfFrameResumesAfterTheRenderPassOfTheSameFrame) {
-    struct Starter : Behaviour {
+    struct Starter : SwitchableComponent {
         std::vector<std::string>* trace = nullptr;
         void Update() override {
             if (Time::GetFrameCount() != 2) return;
@@ -107,7 +107,7 @@ TEST_F(TaskTest, EndOfFrameResumesAfterTheRenderPassOfTheSameFrame) {
                 t->push_back("eof" + std::to_string(Time::GetFrameCount()));
             }(trace));
         }
-        void OnGUI() override {
+        void OnImmediateGui() override {
             if (Time::GetFrameCount() <= 3) trace->push_back("gui" + std::to_string(Time::GetFrameCount()));
         }
     };

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Bounds.h"
-#include "engine/Color32.h"
-#include "engine/Mathf.h"
+#include "engine/ByteColor.h"
+#include "engine/FloatMath.h"
 #include "engine/Quaternion.h"
 #include "engine/Rect.h"
 #include "engine/Transform.h"
@@ -148,26 +148,26 @@ TEST(VectorMath, EqualityToleranceAndHelpers) {
     EXPECT_TRUE(Vector4(1, 2, 3, 4) == Vector4(1, 2, 3, 4));
     EXPECT_FALSE(Vector4(1, 2, 3, 4) == Vector4(1, 2, 3, 4.01f));  // the last component counts too
 
-    EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
-    EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
-    EXPECT_TRUE(Mathf::Approximately(0.0f, 0.0f));
-    EXPECT_FLOAT_EQ(Mathf::Round(2.5f), 2.0f);  // half to even
-    EXPECT_FLOAT_EQ(Mathf::Round(3.5f), 4.0f);
-    EXPECT_EQ(Mathf::RoundToInt(-2.5f), -2);
-    EXPECT_FLOAT_EQ(Mathf::Sign(0.0f), 1.0f);
-    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(350, 10), 20.0f);
-    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(10, 350), -20.0f);
-    EXPECT_FLOAT_EQ(Mathf::Repeat(-1.0f, 360.0f), 359.0f);
-    EXPECT_FLOAT_EQ(Mathf::PingPong(3.0f, 2.0f), 1.0f);
-    EXPECT_FLOAT_EQ(Mathf::MoveTowards(5, 0, 2), 3.0f);
-    EXPECT_FLOAT_EQ(Mathf::Clamp(7.0f, 0.0f, 5.0f), 5.0f);
-    EXPECT_FLOAT_EQ(Mathf::InverseLerp(10, 20, 15), 0.5f);
-    EXPECT_NEAR(Mathf::Deg2Rad * 180.0f, 3.14159265f, 1e-6f);
+    EXPECT_TRUE(FloatMath::Approximately(1.0f, 1.0f + 1e-7f));
+    EXPECT_FALSE(FloatMath::Approximately(1.0f, 1.001f));
+    EXPECT_TRUE(FloatMath::Approximately(0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(FloatMath::Round(2.5f), 2.0f);  // half to even
+    EXPECT_FLOAT_EQ(FloatMath::Round(3.5f), 4.0f);
+    EXPECT_EQ(FloatMath::RoundToInt(-2.5f), -2);
+    EXPECT_FLOAT_EQ(FloatMath::Sign(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(FloatMath::DeltaAngle(350, 10), 20.0f);
+    EXPECT_FLOAT_EQ(FloatMath::DeltaAngle(10, 350), -20.0f);
+    EXPECT_FLOAT_EQ(FloatMath::Repeat(-1.0f, 360.0f), 359.0f);
+    EXPECT_FLOAT_EQ(FloatMath::PingPong(3.0f, 2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(FloatMath::MoveTowards(5, 0, 2), 3.0f);
+    EXPECT_FLOAT_EQ(FloatMath::Clamp(7.0f, 0.0f, 5.0f), 5.0f);
+    EXPECT_FLOAT_EQ(FloatMath::InverseLerp(10, 20, 15), 0.5f);
+    EXPECT_NEAR(FloatMath::Deg2Rad * 180.0f, 3.14159265f, 1e-6f);
 }
 
 TEST(ValueTypes, ColorRectBounds) {
-    Color32 c32(Color(1.0f, 0.5f, 0.0f, 1.0f));
-    EXPECT_EQ(c32, Color32(255, 128, 0, 255));
+    ByteColor c32(Color(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(c32, ByteColor(255, 128, 0, 255));
     Color back = c32;
     EXPECT_NEAR(back.g, 128 / 255.0f, 1e-6f);
     EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 0.5f), Color(0.5f, 0.5f, 0.5f, 1));

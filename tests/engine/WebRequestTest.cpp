@@ -305,7 +305,7 @@ TEST(WebRequestLocal, AbortEndsAsNetworkError) {
 
 namespace {
 
-struct RecordingHandler : engine::CertificateHandler {
+struct RecordingHandler : engine::CertificateHook {
     explicit RecordingHandler(bool answer) : answer(answer) {}
     bool ValidateCertificate(const std::vector<uint8_t>& der) override {
         seen.push_back(der);
@@ -373,7 +373,7 @@ TEST_F(WebRequestTls, HookSeesLeafOnlyAfterStackAndCanReject) {
     WebRequest::SetDefaultCAFile(TestCerts::Get().caFile);
     auto accept = std::make_shared<RecordingHandler>(true);
     auto r = WebRequest::Get(peer->TlsUrl("valid", "/s"));
-    r->SetCertificateHandler(accept);
+    r->SetCertificateHook(accept);
     r->Send();
     ASSERT_TRUE(Wait(r));
     EXPECT_TRUE(r->IsSuccess()) << r->GetError();
@@ -382,14 +382,14 @@ TEST_F(WebRequestTls, HookSeesLeafOnlyAfterStackAndCanReject) {
 
     // A second request with a hook gets its own handshake.
     auto again = WebRequest::Get(peer->TlsUrl("valid", "/s"));
-    again->SetCertificateHandler(accept);
+    again->SetCertificateHook(accept);
     again->SendBlocking();
     EXPECT_TRUE(again->IsSuccess());
     EXPECT_EQ(accept->seen.size(), 2u);
 
     auto reject = std::make_shared<RecordingHandler>(false);
     auto no = WebRequest::Get(peer->TlsUrl("valid", "/s"));
-    no->SetCertificateHandler(reject);
+    no->SetCertificateHook(reject);
     no->SendBlocking();
     EXPECT_TRUE(no->IsNetworkError());
     EXPECT_NE(no->GetError().find("certificate rejected"), std::string::npos) << no->GetError();
@@ -398,7 +398,7 @@ TEST_F(WebRequestTls, HookSeesLeafOnlyAfterStackAndCanReject) {
     // An accepting hook cannot rescue what the stack refused.
     auto expired = WebRequest::Get(peer->TlsUrl("expired", "/s"));
     auto hook = std::make_shared<RecordingHandler>(true);
-    expired->SetCertificateHandler(hook);
+    expired->SetCertificateHook(hook);
     expired->SendBlocking();
     EXPECT_TRUE(expired->IsNetworkError());
     EXPECT_TRUE(hook->seen.empty());

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/SystemInfo.h"
+#include "engine/DeviceFacts.h"
 #include "system/core/settings/DeviceServices.h"
 #include "system/core/util/UtilServices.h"
 
@@ -29,9 +29,9 @@ public:
     std::string GetChannelID() override { return channel ? channel() : SettingsChannelID(); }
     int32_t GetVersionCode() override { return versionCode; }
     std::string GetDeviceID() override { return deviceID ? deviceID() : SettingsDeviceID(); }
-    std::string GetModel() override { return model ? model() : engine::SystemInfo::GetDeviceModel(); }
+    std::string GetModel() override { return model ? model() : engine::DeviceFacts::GetDeviceModel(); }
     std::string GetAvailMemory() override { return availMemoryText; }
-    std::string GetOS() override { return os ? os() : engine::SystemInfo::GetOperatingSystem(); }
+    std::string GetOS() override { return os ? os() : engine::DeviceFacts::GetOperatingSystem(); }
 
     float GetFloorY(float x, float z) override { return floorY ? floorY(x, z) : 0.0f; }
     void SkipICloud() override { ++skipICloudCount; }

@@ -52,7 +52,7 @@ TEST_F(HelperExport, ScriptsSetTheHelpersAndJoinTheirLists) {
     UICamera::Notify(go, UIMessage::Drag, engine::Vector2(7, 0));
     EXPECT_EQ(Run("return dx"), "7");
     EXPECT_FLOAT_EQ(go->GetComponent<UIPressScale>()->duration, 0.5f);
-    EXPECT_EQ(go->GetComponent<UIKeyTrigger>()->keyCode, engine::KeyCode::Space);
+    EXPECT_EQ(go->GetComponent<UIKeyTrigger>()->keyCode, engine::Key::Space);
     EXPECT_EQ(trigger->playDirection, PlayDirection::Reverse);
     EXPECT_EQ(trigger->tweenGroup, 3);
     EXPECT_FLOAT_EQ(UIClickSound::soundVolume, 0.25f);

@@ -11,19 +11,19 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "script/LuaRef.h"
 #include "system/core/callbacks/CallbackTypes.h"
 
-class CAssetLoaderManager : public engine::Behaviour {
+class CAssetLoaderManager : public engine::SwitchableComponent {
 public:
     static CAssetLoaderManager* getInstance();
     static engine::Ref<CAssetLoaderManager> m_instance;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "system/assets/CLoader/DependencyTable.h"
 #include "system/core/callbacks/CallbackTypes.h"
 
-class CDependenceManager : public engine::Behaviour {
+class CDependenceManager : public engine::SwitchableComponent {
 public:
     static CDependenceManager* getInstance();
     static engine::Ref<CDependenceManager> g_instance;

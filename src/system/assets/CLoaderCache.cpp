@@ -1,6 +1,6 @@
 #include "system/assets/CLoaderCache.h"
 
-#include "engine/SystemInfo.h"
+#include "engine/DeviceFacts.h"
 
 std::shared_ptr<CLoaderCache> CLoaderCache::m_instance;
 int32_t CLoaderCache::MEMORY_LIMIT_SIZE_TEXTURE = 6144;
@@ -12,8 +12,8 @@ std::shared_ptr<CLoaderCache> CLoaderCache::GetInstance() {
 }
 
 bool CLoaderCache::IsCacheUITexture() const {
-    return engine::SystemInfo::GetSystemMemorySize() >= MEMORY_LIMIT_SIZE_TEXTURE;
+    return engine::DeviceFacts::GetSystemMemorySize() >= MEMORY_LIMIT_SIZE_TEXTURE;
 }
 bool CLoaderCache::IsCacheAvatar() const {
-    return engine::SystemInfo::GetSystemMemorySize() >= MEMORY_LIMIT_SIZE_AVATAR;
+    return engine::DeviceFacts::GetSystemMemorySize() >= MEMORY_LIMIT_SIZE_AVATAR;
 }

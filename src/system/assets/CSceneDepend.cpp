@@ -70,7 +70,7 @@ bool CSceneDepend::SetField(CSceneDepend& c, const std::string& f, const nlohman
 }
 
 void CSceneDepend::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CSceneDepend&>(source);
     mListMaterial = o.mListMaterial;
     mListRenderQueue = o.mListRenderQueue;

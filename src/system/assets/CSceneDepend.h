@@ -11,9 +11,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Assets.h"
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CSceneDepend : public engine::Behaviour {
+class CSceneDepend : public engine::SwitchableComponent {
 public:
     std::vector<engine::Ref<engine::Material>> mListMaterial;
     std::vector<int32_t> mListRenderQueue;

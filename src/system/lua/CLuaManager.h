@@ -10,7 +10,7 @@
 // are refused with a warning unless running; queued events wait until the
 // state runs again (a rebuild loses none).
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "script/LuaRef.h"
 #include "script/LuaServer.h"
@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-class CLuaManager : public engine::Behaviour {
+class CLuaManager : public engine::SwitchableComponent {
 public:
     static engine::Ref<CLuaManager> g_instance;
     // The manager; made on the main camera's object when missing.

@@ -7,8 +7,8 @@
 #include "system/core/scene/CCamera.h"
 #include "system/lua/CLuaManager.h"
 #include "system/lua/LuaFunctions.h"
-#include "system/net/CertHandler.h"
 #include "system/net/CNet/CNetLog.h"
+#include "system/net/CertHandler.h"
 
 #include <utility>
 
@@ -87,7 +87,7 @@ engine::Task CNetMonitor::HtmlTask(std::string eventId, std::string url, int32_t
     for (int32_t attempt = 1;; ++attempt) {
         auto request = engine::WebRequest::Get(url);
         request->SetTimeout(HTML_TIMEOUT_SECONDS);
-        request->SetCertificateHandler(std::make_shared<CertHandler>());
+        request->SetCertificateHook(std::make_shared<CertHandler>());
         request->Send();
         co_await request;
         // An HTTP error status is an answer too; only a request that brought

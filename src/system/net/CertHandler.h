@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/CertificateHandler.h"
+#include "engine/CertificateHook.h"
 
-class CertHandler : public engine::CertificateHandler {
+class CertHandler : public engine::CertificateHook {
 public:
     CertHandler() = default;
 

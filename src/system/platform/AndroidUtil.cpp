@@ -1,7 +1,7 @@
 #include "system/platform/AndroidUtil.h"
 
+#include "engine/DeviceFacts.h"
 #include "engine/Screen.h"
-#include "engine/SystemInfo.h"
 
 int32_t AndroidUtil::versionCode = 1;
 int64_t AndroidUtil::availableMemory = 0;
@@ -15,8 +15,8 @@ void AndroidUtil::ResetForTests() {
 
 int32_t AndroidUtil::GetPhoneGrade() {
     if (s_grade != 0) return s_grade;
-    const int mem = engine::SystemInfo::GetSystemMemorySize();
-    const int gfx = engine::SystemInfo::GetGraphicsMemorySize();
+    const int mem = engine::DeviceFacts::GetSystemMemorySize();
+    const int gfx = engine::DeviceFacts::GetGraphicsMemorySize();
     if (mem >= 6144 && gfx >= 2048)
         s_grade = 1;
     else if (mem > 4095 || gfx >= 1024)

@@ -1,6 +1,6 @@
 #include "system/platform/PhoneInfo.h"
 
-#include "engine/SystemInfo.h"
+#include "engine/DeviceFacts.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/DeviceServices.h"
 #include "system/platform/SDKInfo.h"
@@ -13,7 +13,7 @@ PhoneInfo* PhoneInfo::Instance() {
 std::string PhoneInfo::GetDeviceID() const { return DeviceServices::SettingsDeviceID(); }
 
 std::string PhoneInfo::GetModel() const {
-    const std::string model = engine::SystemInfo::GetDeviceModel();
+    const std::string model = engine::DeviceFacts::GetDeviceModel();
     DB::LogWarning("PhoneInfoAndroid.GetModel() -------- " + model);
     return model;
 }
@@ -25,7 +25,7 @@ std::string PhoneInfo::GetAvailMemory() const {
 }
 
 std::string PhoneInfo::GetOS() const {
-    const std::string os = engine::SystemInfo::GetOperatingSystem();
+    const std::string os = engine::DeviceFacts::GetOperatingSystem();
     DB::LogWarning("PhoneInfoAndroid.GetOS() -------- " + os);
     return os;
 }

@@ -2,9 +2,9 @@
 // Receiver of the platform SDK's callbacks, on the active "Main Camera".
 // Only the reports start-up and the per-frame driver use are here.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class ZebSDKCallback : public engine::Behaviour {
+class ZebSDKCallback : public engine::SwitchableComponent {
 public:
     // Added to the active "Main Camera" when missing; null without one.
     static ZebSDKCallback* getInstance();

@@ -4,10 +4,10 @@
 // "Main" again, so start-up runs from the beginning. The settings store, the
 // statics of GlobalPath and the plain-object singletons survive.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 
-class CLogin : public engine::Behaviour {
+class CLogin : public engine::SwitchableComponent {
 public:
     // Releases the network monitor, then clears the static instances of the
     // managers, in a fixed order.

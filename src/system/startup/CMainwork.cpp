@@ -356,7 +356,7 @@ void CMainwork::OnApplicationQuit() {
     CLogin::ReleaseNetMonitor();
 }
 
-void CMainwork::OnLevelWasLoaded(int level) {
+void CMainwork::OnSceneLoaded(int level) {
     (void)level;
     if (m_hostOnly) return;
     if (CSceneManager* scene = CSceneManager::getInstance()) scene->onSceInitialized();

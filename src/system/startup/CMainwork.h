@@ -12,11 +12,11 @@
 
 #include <cstdint>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "script/Value.h"
 #include "system/core/callbacks/HotfixError.h"
 
-class CMainwork : public engine::Behaviour {
+class CMainwork : public engine::SwitchableComponent {
 public:
     static int32_t scaleWidth;
     static int32_t scaleHeight;
@@ -44,7 +44,7 @@ public:
     void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
-    void OnLevelWasLoaded(int level) override;
+    void OnSceneLoaded(int level) override;
 
     // Class-start values of the statics (tests).
     static void ResetForTests();

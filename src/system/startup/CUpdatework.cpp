@@ -20,12 +20,12 @@ void CUpdatework::Start() {
 void CUpdatework::Update() {
     if (m_netMonitor) m_netMonitor->onUpdate();
     if (m_avatarManager) m_avatarManager->onUpdate();
-    if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) {
+    if (engine::Input::GetKeyUp(engine::Key::Escape)) {
         if (ZebSDKCallback* cb = ZebSDKCallback::getInstance()) cb->OnBackPressed();
     }
 }
 
-void CUpdatework::LateUpdate() {
+void CUpdatework::LateFrame() {
     if (m_luaManager) m_luaManager->onUpdate();
     if (m_playerStep) m_playerStep->onUpdate();
     if (m_sceneManager) m_sceneManager->onUpdate();

@@ -7,18 +7,18 @@
 
 #include <memory>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CNetMonitor.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CPlayerStep.h"
 #include "system/world/CSceneManager.h"
 
-class CUpdatework : public engine::Behaviour {
+class CUpdatework : public engine::SwitchableComponent {
 public:
     void Start() override;
     void Update() override;
-    void LateUpdate() override;
+    void LateFrame() override;
 
 private:
     // The managers, taken once when the driver starts.

@@ -1,23 +1,23 @@
 #include "system/startup/StartupComponents.h"
 
 #include "engine/ComponentRegistry.h"
-#include "toolkit/ToolkitComponents.h"
 #include "system/assets/CLoader/CPoolManagerLooker.h"
 #include "system/assets/CSceneDepend.h"
-#include "system/core/scene/DriverHost.h"
-#include "system/platform/ZebSDKCallback.h"
+#include "system/core/log/ErrorDisplay.h"
+#include "system/core/log/ShowDebugInPhone.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/scene/CDontDestroy.h"
+#include "system/core/scene/DriverHost.h"
+#include "system/core/scheduler/TimeManager.h"
+#include "system/launcher/LauncherComponents.h"
+#include "system/platform/ZebSDKCallback.h"
 #include "system/startup/CLogin.h"
 #include "system/startup/CMainwork.h"
 #include "system/startup/CUpdatework.h"
-#include "system/core/scheduler/TimeManager.h"
-#include "system/core/log/ErrorDisplay.h"
-#include "system/core/log/ShowDebugInPhone.h"
-#include "system/launcher/LauncherComponents.h"
 #include "system/ui/events/EventComponents.h"
 #include "system/ui/text/TextServices.h"
 #include "system/ui/widgets/WidgetComponents.h"
+#include "toolkit/ToolkitComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,7 +48,7 @@ void RegisterStartupComponents() {
     RegisterEventComponents();
     // Services below the driver reach it as a task host, and the SDK's
     // success report continues start-up through it.
-    DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });
+    DriverHost::Set([]() -> engine::SwitchableComponent* { return CMainwork::getInstance(); });
     ZebSDKCallback::SetStartupContinuation([] {
         if (CMainwork* driver = CMainwork::getInstance()) driver->CheckHotfix();
     });

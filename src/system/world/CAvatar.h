@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "script/RaycastHit.h"
 #include "system/world/CMoveMotion.h"
 
-class CAvatar : public engine::Behaviour {
+class CAvatar : public engine::SwitchableComponent {
 public:
     uint32_t m_id = 0;
     engine::Ref<engine::Transform> m_transform;

@@ -3,11 +3,11 @@
 // report that a grid step ended; the end of a step asks the map press and
 // then the joystick for the next one before the move completes.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "script/Value.h"
 #include "system/core/callbacks/CallbackTypes.h"
 
-class CMoveMotion : public engine::Behaviour {
+class CMoveMotion : public engine::SwitchableComponent {
 public:
     bool m_isMoveStop = true;
     bool IsMoveStop() const { return m_isMoveStop; }

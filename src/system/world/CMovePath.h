@@ -5,10 +5,10 @@
 #include <set>
 #include <utility>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
-class CMovePath : public engine::Behaviour {
+class CMovePath : public engine::SwitchableComponent {
 public:
     static engine::Ref<CMovePath> g_instance;
     // Added to the main camera's object when missing.

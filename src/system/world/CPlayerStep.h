@@ -1,9 +1,9 @@
 #pragma once
 // The local player's step driver. Least form: counts its late-frame ticks.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CPlayerStep : public engine::Behaviour {
+class CPlayerStep : public engine::SwitchableComponent {
 public:
     static engine::Ref<CPlayerStep> g_instance;
     // Added to the main camera's object when missing.

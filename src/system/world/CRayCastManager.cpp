@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "system/core/scene/ManagerHost.h"
 
 engine::Ref<CRayCastManager> CRayCastManager::g_instance;
@@ -10,7 +10,7 @@ engine::Ref<CRayCastManager> CRayCastManager::g_instance;
 CRayCastManager* CRayCastManager::getInstance() { return ManagerOnMainCamera(g_instance); }
 
 bool CRayCastManager::Raycast(const engine::Ray& ray, float maxDistance, int32_t mask, engine::RaycastHit* hit) {
-    const int layer = engine::LayerMask::NameToLayer("Map");
+    const int layer = engine::LayerNames::NameToLayer("Map");
     if (layer < 0 || !(mask & (1 << layer)) || std::fabs(ray.direction.y) < 1e-6f) return false;
     const float t = -ray.origin.y / ray.direction.y;
     if (t < 0 || t > maxDistance) return false;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/Behaviour.h"
 #include "engine/Ray.h"
+#include "engine/SwitchableComponent.h"
 #include "script/RaycastHit.h"
 
-class CRayCastManager : public engine::Behaviour {
+class CRayCastManager : public engine::SwitchableComponent {
 public:
     static engine::Ref<CRayCastManager> g_instance;
     // Added to the main camera's object when missing.

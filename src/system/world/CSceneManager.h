@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CSceneManager : public engine::Behaviour {
+class CSceneManager : public engine::SwitchableComponent {
 public:
     static engine::Ref<CSceneManager> g_instance;
     // Added to the main camera's object when missing.

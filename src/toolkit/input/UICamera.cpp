@@ -283,9 +283,9 @@ void UICamera::ProcessKeys() {
     if (!sel) return;
     const std::string& typed = Input::GetInputString();
     if (!typed.empty()) Notify(sel, UIMessage::TextInput, typed);
-    using engine::KeyCode;
-    for (KeyCode k : {KeyCode::Return, KeyCode::KeypadEnter, KeyCode::Backspace, KeyCode::Delete, KeyCode::LeftArrow,
-                      KeyCode::RightArrow, KeyCode::Escape, KeyCode::Tab}) {
+    using engine::Key;
+    for (Key k : {Key::Return, Key::KeypadEnter, Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow,
+                  Key::Escape, Key::Tab}) {
         if (Input::GetKeyDown(k)) Notify(sel, UIMessage::Key, static_cast<int>(k));
     }
 }
@@ -302,7 +302,7 @@ void UICamera::Update() {
     currentTouch = nullptr;
 }
 
-void UICamera::OnPostRender() {
+void UICamera::OnCameraRendered() {
     if (!targetTexture) return;
     engine::Camera* cam = cachedCamera();
     if (!cam) return;
@@ -321,7 +321,7 @@ void UICamera::OnDisable() {
 }
 
 void UICamera::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UICamera&>(source);
     eventReceiverMask = o.eventReceiverMask;
     useMouse = o.useMouse;

@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/Message.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "toolkit/render/PixelTexture.h"
 
 namespace toolkit {
 
-class UICamera : public engine::Behaviour {
+class UICamera : public engine::SwitchableComponent {
 public:
     struct MouseOrTouch {
         engine::Vector2 pos, delta, totalDelta;
@@ -82,7 +82,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    void OnPostRender() override;
+    void OnCameraRendered() override;
 
 private:
     engine::GameObject* RaycastThis(engine::Vector2 screen, int* bestDepth, engine::Vector3* world) const;

@@ -124,7 +124,7 @@ void UICameraPan::Scroll(float delta) {
         mMomentum.x += v * scale.x;
 }
 
-void UICameraPan::LateUpdate() {
+void UICameraPan::LateFrame() {
     if (mPressed) return;
     const float dt = engine::Time::GetDeltaTime();
     if (mMomentum.sqrMagnitude() > kEpsilon) {
@@ -150,7 +150,7 @@ void UICameraPan::OnDisable() {
 }
 
 void UICameraPan::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UICameraPan&>(source);
     rootForBounds = o.rootForBounds, scale = o.scale, scrollWheelFactor = o.scrollWheelFactor;
     dragEffect = o.dragEffect, smoothDragStart = o.smoothDragStart, momentumAmount = o.momentumAmount;

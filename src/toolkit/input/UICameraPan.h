@@ -9,9 +9,9 @@
 // A view larger than the bounds on an axis is centred on them; a root
 // without widgets leaves the camera free.
 
-#include "engine/Behaviour.h"
 #include "engine/Bounds.h"
 #include "engine/Camera.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -19,7 +19,7 @@
 
 namespace toolkit {
 
-class UICameraPan : public engine::Behaviour {
+class UICameraPan : public engine::SwitchableComponent {
 public:
     using DragEffect = UIScrollView::DragEffect;
 
@@ -59,7 +59,7 @@ public:
 
 protected:
     void OnDisable() override;
-    void LateUpdate() override;
+    void LateFrame() override;
 
 private:
     // The camera's view on the root's plane, in the root's space.

@@ -41,7 +41,7 @@ bool UICameraPanSurface::ReceiveMessage(std::string_view name, const engine::Mes
 }
 
 void UICameraPanSurface::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     target = static_cast<const UICameraPanSurface&>(source).target;
 }
 

@@ -2,12 +2,12 @@
 // On a widget with a hit box: feeds a UICameraPan the presses, drags and
 // wheel turns the widget receives.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UICameraPan.h"
 
 namespace toolkit {
 
-class UICameraPanSurface : public engine::Behaviour {
+class UICameraPanSurface : public engine::SwitchableComponent {
 public:
     // The camera moved; without one, the pan on the main camera when it starts.
     engine::Ref<UICameraPan> target;

@@ -8,6 +8,6 @@ using namespace toolkit;
 
 void RegisterUICameraPanSurface(lua_State* L) {
     script::Class<UICameraPanSurface>(L, "UICameraPanSurface")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("target", &UICameraPanSurface::target);
 }

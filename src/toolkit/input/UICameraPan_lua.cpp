@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUICameraPan(lua_State* L) {
     script::Class<UICameraPan>(L, "UICameraPan")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("rootForBounds", &UICameraPan::rootForBounds)
         .Field("scale", &UICameraPan::scale)
         .Field("scrollWheelFactor", &UICameraPan::scrollWheelFactor)

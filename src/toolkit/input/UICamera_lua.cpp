@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUICamera(lua_State* L) {
     script::Class<UICamera>(L, "UICamera")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("eventReceiverMask", &UICamera::eventReceiverMask)
         .Field("useMouse", &UICamera::useMouse)
         .Field("useTouch", &UICamera::useTouch)

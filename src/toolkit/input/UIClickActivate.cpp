@@ -40,7 +40,7 @@ void UIClickActivate::Start() {
 }
 
 void UIClickActivate::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIClickActivate&>(source);
     targets = o.targets, targetPaths = o.targetPaths, state = o.state, flip = o.flip;
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 
-class UIClickActivate : public engine::Behaviour {
+class UIClickActivate : public engine::SwitchableComponent {
 public:
     std::vector<engine::Ref<engine::GameObject>> targets;
     // Targets named from a template (see UIObjectPath.h), added when it starts.

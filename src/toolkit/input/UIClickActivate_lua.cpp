@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIClickActivate(lua_State* L) {
     script::Class<UIClickActivate>(L, "UIClickActivate")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("state", &UIClickActivate::state)
         .Field("flip", &UIClickActivate::flip)
         .Method("AddTarget",

@@ -34,7 +34,7 @@ bool UIClickMessage::ReceiveMessage(std::string_view name, const engine::Message
 }
 
 void UIClickMessage::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIClickMessage&>(source);
     target = o.target, targetPath = o.targetPath, functionName = o.functionName, trigger = o.trigger,
     includeChildren = o.includeChildren;

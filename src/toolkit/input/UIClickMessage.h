@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/TriggerMatch.h"
 
 namespace toolkit {
 
-class UIClickMessage : public engine::Behaviour {
+class UIClickMessage : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::GameObject> target;  // null: this object
     // Names the target from a template (see UIObjectPath.h) when none is set.

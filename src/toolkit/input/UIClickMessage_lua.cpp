@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIClickMessage(lua_State* L) {
     script::Class<UIClickMessage>(L, "UIClickMessage")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("target", &UIClickMessage::target)
         .Field("functionName", &UIClickMessage::functionName)
         .Field("trigger", &UIClickMessage::trigger)

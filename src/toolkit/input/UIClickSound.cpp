@@ -52,7 +52,7 @@ bool UIClickSound::ReceiveMessage(std::string_view name, const engine::MessageAr
 }
 
 void UIClickSound::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIClickSound&>(source);
     audioClip = o.audioClip, trigger = o.trigger, volume = o.volume, pitch = o.pitch;
 }

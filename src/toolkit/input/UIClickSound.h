@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/Assets.h"
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/TriggerMatch.h"
 
 namespace toolkit {
 
-class UIClickSound : public engine::Behaviour {
+class UIClickSound : public engine::SwitchableComponent {
 public:
     struct Played {
         engine::Ref<engine::AudioClip> clip;

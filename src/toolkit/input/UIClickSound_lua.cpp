@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIClickSound(lua_State* L) {
     script::Class<UIClickSound>(L, "UIClickSound")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("trigger", &UIClickSound::trigger)
         .Field("volume", &UIClickSound::volume)
         .Field("pitch", &UIClickSound::pitch)

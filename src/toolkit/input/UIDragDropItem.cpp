@@ -168,7 +168,7 @@ bool UIDragDropItem::ReceiveMessage(std::string_view name, const engine::Message
 }
 
 void UIDragDropItem::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIDragDropItem&>(source);
     restriction = o.restriction, cloneOnDrag = o.cloneOnDrag, pressAndHoldDelay = o.pressAndHoldDelay;
     interactable = o.interactable, canDragOutScreen = o.canDragOutScreen, clonePatent = o.clonePatent;

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 
@@ -15,7 +15,7 @@ namespace toolkit {
 
 class UIWidget;
 
-class UIDragDropItem : public engine::Behaviour {
+class UIDragDropItem : public engine::SwitchableComponent {
 public:
     enum class Restriction { None, Horizontal, Vertical, PressAndHold };
 

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIDragDropItem(lua_State* L) {
     script::Class<UIDragDropItem>(L, "UIDragDropItem")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("restriction", &UIDragDropItem::restriction)
         .Field("cloneOnDrag", &UIDragDropItem::cloneOnDrag)
         .Field("pressAndHoldDelay", &UIDragDropItem::pressAndHoldDelay)

@@ -3,7 +3,7 @@
 namespace toolkit {
 
 void UIDropContainer::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     reparentTarget = static_cast<const UIDropContainer&>(source).reparentTarget;
 }
 

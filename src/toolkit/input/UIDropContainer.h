@@ -2,12 +2,12 @@
 // A surface items can be dropped on; they go under reparentTarget (itself
 // when unset).
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
 
-class UIDropContainer : public engine::Behaviour {
+class UIDropContainer : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::Transform> reparentTarget;
     void CopyFrom(const engine::Component& source) override;

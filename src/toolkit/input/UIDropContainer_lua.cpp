@@ -5,6 +5,6 @@ using namespace toolkit;
 
 void RegisterUIDropContainer(lua_State* L) {
     script::Class<UIDropContainer>(L, "UIDropContainer")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("reparentTarget", &UIDropContainer::reparentTarget);
 }

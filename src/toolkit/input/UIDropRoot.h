@@ -1,12 +1,12 @@
 #pragma once
 // Dragged items travel under the last enabled drop root.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
 
-class UIDropRoot : public engine::Behaviour {
+class UIDropRoot : public engine::SwitchableComponent {
 public:
     static engine::Transform* root();
 

@@ -4,7 +4,7 @@
 using namespace toolkit;
 
 void RegisterUIDropRoot(lua_State* L) {
-    script::Class<UIDropRoot>(L, "UIDropRoot").Base<engine::Behaviour>().StaticProperty("root", [] {
+    script::Class<UIDropRoot>(L, "UIDropRoot").Base<engine::SwitchableComponent>().StaticProperty("root", [] {
         return engine::Ref<engine::Transform>(UIDropRoot::root());
     });
 }

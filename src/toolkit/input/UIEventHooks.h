@@ -7,14 +7,14 @@
 
 #include <string_view>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "toolkit/input/UIDelegate.h"
 
 namespace toolkit {
 
-class UIEventHooks : public engine::Behaviour {
+class UIEventHooks : public engine::SwitchableComponent {
 public:
     static UIEventHooks* current;
 

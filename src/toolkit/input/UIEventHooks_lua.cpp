@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIEventHooks(lua_State* L) {
     script::Class<UIEventHooks>(L, "UIEventHooks")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("Add",
                 [](UIEventHooks& h, const std::string& list, std::function<void()> fn) {
                     UIDelegate* d = h.List(list);

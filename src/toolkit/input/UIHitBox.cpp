@@ -46,7 +46,7 @@ void UIHitBox::OnDisable() {
 }
 
 void UIHitBox::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIHitBox&>(source);
     autoResize = o.autoResize;
     center = o.center;

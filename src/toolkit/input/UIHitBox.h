@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "toolkit/input/UIWorldCache.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
-class UIHitBox : public engine::Behaviour {
+class UIHitBox : public engine::SwitchableComponent {
 public:
     static const std::vector<UIHitBox*>& list();
 

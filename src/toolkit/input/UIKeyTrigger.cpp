@@ -9,12 +9,12 @@
 namespace toolkit {
 
 using engine::Input;
-using engine::KeyCode;
+using engine::Key;
 
 bool UIKeyTrigger::ModifierHeld() const {
-    const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-    const bool ctrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
-    const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+    const bool shift = Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift);
+    const bool ctrl = Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl);
+    const bool alt = Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt);
     switch (modifier) {
         case Modifier::Any:
             return true;
@@ -31,7 +31,7 @@ bool UIKeyTrigger::ModifierHeld() const {
 }
 
 void UIKeyTrigger::Update() {
-    if (keyCode == KeyCode::None) return;
+    if (keyCode == Key::None) return;
     engine::GameObject* sel = UICamera::selectedObject();
     if (sel && sel != GetGameObject() && sel->GetComponent<UIInput>()) return;
     engine::Ref<engine::GameObject> go(GetGameObject());
@@ -58,7 +58,7 @@ void UIKeyTrigger::OnDisable() {
 }
 
 void UIKeyTrigger::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIKeyTrigger&>(source);
     keyCode = o.keyCode, modifier = o.modifier, action = o.action;
 }

@@ -4,17 +4,17 @@
 // release and a click; or the key selects the object; or both. Keys typed
 // into a selected input belong to the input and trigger nothing.
 
-#include "engine/Behaviour.h"
-#include "engine/KeyCode.h"
+#include "engine/Key.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 
-class UIKeyTrigger : public engine::Behaviour {
+class UIKeyTrigger : public engine::SwitchableComponent {
 public:
     enum class Modifier { Any, None, Shift, Control, Alt };
     enum class Action { PressAndClick, Select, All };
 
-    engine::KeyCode keyCode = engine::KeyCode::None;
+    engine::Key keyCode = engine::Key::None;
     Modifier modifier = Modifier::Any;
     Action action = Action::PressAndClick;
 

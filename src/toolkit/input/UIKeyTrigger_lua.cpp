@@ -8,10 +8,10 @@ using namespace toolkit;
 
 void RegisterUIKeyTrigger(lua_State* L) {
     script::Class<UIKeyTrigger>(L, "UIKeyTrigger")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property(
             "keyCode", [](const UIKeyTrigger& k) { return static_cast<int>(k.keyCode); },
-            [](UIKeyTrigger& k, int code) { k.keyCode = static_cast<engine::KeyCode>(code); })
+            [](UIKeyTrigger& k, int code) { k.keyCode = static_cast<engine::Key>(code); })
         .Field("modifier", &UIKeyTrigger::modifier)
         .Field("action", &UIKeyTrigger::action)
         .Property("isPressed", &UIKeyTrigger::isPressed);

@@ -45,7 +45,7 @@ bool UIObjectDragger::ReceiveMessage(std::string_view name, const engine::Messag
 }
 
 void UIObjectDragger::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIObjectDragger&>(source);
     target = o.target, dragMovement = o.dragMovement;
 }

@@ -3,13 +3,13 @@
 // when unset) with the pointer, along the allowed axes (scale 0 fixes an
 // axis), on the plane of the target.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector3.h"
 
 namespace toolkit {
 
-class UIObjectDragger : public engine::Behaviour {
+class UIObjectDragger : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::Transform> target;
     engine::Vector3 dragMovement{1, 1, 0};

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIObjectDragger(lua_State* L) {
     script::Class<UIObjectDragger>(L, "UIObjectDragger")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("target", &UIObjectDragger::target)
         .Field("dragMovement", &UIObjectDragger::dragMovement);
 }

@@ -1,7 +1,7 @@
 #include "toolkit/layout/UIAnchoredRect.h"
 
+#include "engine/FloatMath.h"
 #include "engine/GameObject.h"
-#include "engine/Mathf.h"
 
 namespace toolkit {
 
@@ -60,18 +60,18 @@ void UIAnchoredRect::UpdateAnchors() {
     float left = s[0].x, right = s[2].x, bottom = s[3].y, top = s[1].y;
     float lo = 0, hi = 0;
     if (TargetExtent(leftAnchor, parent, true, &lo, &hi))
-        left = engine::Mathf::LerpUnclamped(lo, hi, leftAnchor.relative) + leftAnchor.absolute;
+        left = engine::FloatMath::LerpUnclamped(lo, hi, leftAnchor.relative) + leftAnchor.absolute;
     if (TargetExtent(rightAnchor, parent, true, &lo, &hi))
-        right = engine::Mathf::LerpUnclamped(lo, hi, rightAnchor.relative) + rightAnchor.absolute;
+        right = engine::FloatMath::LerpUnclamped(lo, hi, rightAnchor.relative) + rightAnchor.absolute;
     if (TargetExtent(bottomAnchor, parent, false, &lo, &hi))
-        bottom = engine::Mathf::LerpUnclamped(lo, hi, bottomAnchor.relative) + bottomAnchor.absolute;
+        bottom = engine::FloatMath::LerpUnclamped(lo, hi, bottomAnchor.relative) + bottomAnchor.absolute;
     if (TargetExtent(topAnchor, parent, false, &lo, &hi))
-        top = engine::Mathf::LerpUnclamped(lo, hi, topAnchor.relative) + topAnchor.absolute;
+        top = engine::FloatMath::LerpUnclamped(lo, hi, topAnchor.relative) + topAnchor.absolute;
     OnAnchor(left, bottom, right, top);
 }
 
 void UIAnchoredRect::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIAnchoredRect&>(source);
     leftAnchor = o.leftAnchor;
     rightAnchor = o.rightAnchor;

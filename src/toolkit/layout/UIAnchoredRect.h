@@ -6,13 +6,13 @@
 
 #include <array>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector3.h"
 
 namespace toolkit {
 
-class UIAnchoredRect : public engine::Behaviour {
+class UIAnchoredRect : public engine::SwitchableComponent {
 public:
     struct AnchorPoint {
         engine::Ref<engine::Transform> target;

@@ -124,7 +124,7 @@ void UICenterOnChild::CenterOn(engine::Transform* target, Vector3 panelCenter) {
 }
 
 void UICenterOnChild::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UICenterOnChild&>(source);
     springStrength = o.springStrength, nextPageThreshold = o.nextPageThreshold, alignment = o.alignment;
     btnKey = o.btnKey, eventID = o.eventID, offsetdis = o.offsetdis, isToggle = o.isToggle;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -17,7 +17,7 @@ namespace toolkit {
 class UIPanel;
 class UIScrollView;
 
-class UICenterOnChild : public engine::Behaviour {
+class UICenterOnChild : public engine::SwitchableComponent {
 public:
     using OnCenterCallback = std::function<void(engine::GameObject*)>;
 

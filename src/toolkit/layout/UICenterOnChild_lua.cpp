@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUICenterOnChild(lua_State* L) {
     script::Class<UICenterOnChild>(L, "UICenterOnChild")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("springStrength", &UICenterOnChild::springStrength)
         .Field("nextPageThreshold", &UICenterOnChild::nextPageThreshold)
         .Field("alignment", &UICenterOnChild::alignment)

@@ -69,7 +69,7 @@ bool UIDragScrollView::ReceiveMessage(std::string_view name, const engine::Messa
 }
 
 void UIDragScrollView::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIDragScrollView&>(source);
     scrollView = o.scrollView;
 }

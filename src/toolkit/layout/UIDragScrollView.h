@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/layout/UIWrapContent.h"
 
 namespace toolkit {
 
 class UIScrollView;
 
-class UIDragScrollView : public engine::Behaviour {
+class UIDragScrollView : public engine::SwitchableComponent {
 public:
     engine::Ref<UIScrollView> scrollView;
     std::map<int32_t, engine::Ref<UIWrapContent>> mWrapDic;

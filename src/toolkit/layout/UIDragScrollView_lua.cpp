@@ -6,7 +6,7 @@ using namespace toolkit;
 
 void RegisterUIDragScrollView(lua_State* L) {
     script::Class<UIDragScrollView>(L, "UIDragScrollView")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("scrollView", &UIDragScrollView::scrollView)
         .Method("RegisterWrapContent", &UIDragScrollView::RegisterWrapContent)
         .Method("UnRegisterWrapContent", &UIDragScrollView::UnRegisterWrapContent);

@@ -31,7 +31,7 @@ void UIFitToSide::Update() {
 }
 
 void UIFitToSide::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIFitToSide&>(source);
     style = o.style, container = o.container, relativeSize = o.relativeSize, border = o.border;
     runOnlyOnce = o.runOnlyOnce;

@@ -2,14 +2,14 @@
 // Sizes its widget to a share of a container widget (or the camera's view)
 // on the chosen axes, plus a border in pixels.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "toolkit/layout/UIPinToSide.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
-class UIFitToSide : public engine::Behaviour {
+class UIFitToSide : public engine::SwitchableComponent {
 public:
     enum class Style { None, Horizontal, Vertical, Both };
     Style style = Style::Both;

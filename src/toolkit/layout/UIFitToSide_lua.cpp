@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIFitToSide(lua_State* L) {
     script::Class<UIFitToSide>(L, "UIFitToSide")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("style", &UIFitToSide::style)
         .Field("container", &UIFitToSide::container)
         .Field("relativeSize", &UIFitToSide::relativeSize)

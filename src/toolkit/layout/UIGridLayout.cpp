@@ -50,7 +50,7 @@ void UIGridLayout::Update() {
 }
 
 void UIGridLayout::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIGridLayout&>(source);
     arrangement = o.arrangement, sorting = o.sorting, cellWidth = o.cellWidth, cellHeight = o.cellHeight;
     maxPerLine = o.maxPerLine, hideInactive = o.hideInactive;

@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
 
-class UIGridLayout : public engine::Behaviour {
+class UIGridLayout : public engine::SwitchableComponent {
 public:
     enum class Arrangement { Horizontal, Vertical };
     enum class Sorting { None, Alphabetic };

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIGridLayout(lua_State* L) {
     script::Class<UIGridLayout>(L, "UIGridLayout")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("arrangement", &UIGridLayout::arrangement)
         .Field("sorting", &UIGridLayout::sorting)
         .Field("cellWidth", &UIGridLayout::cellWidth)

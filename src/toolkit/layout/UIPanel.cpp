@@ -255,7 +255,7 @@ void UIPanel::OnDisable() {
     mSpareBatches.clear();
 }
 
-void UIPanel::LateUpdate() { Refresh(); }
+void UIPanel::LateFrame() { Refresh(); }
 
 void UIPanel::OnAnchor(float left, float bottom, float right, float top) {
     const Vector3 p = GetTransform()->GetLocalPosition();

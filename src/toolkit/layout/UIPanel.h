@@ -57,7 +57,7 @@ public:
     const std::vector<engine::Ref<UIWidget>>& widgets() const { return mWidgets; }
     void SetDirty() { mRebuild = true; }
     // Refills changed widgets and rebuilds the draw calls when anything
-    // changed; true when it rebuilt. LateUpdate calls it.
+    // changed; true when it rebuilt. LateFrame calls it.
     bool Refresh();
     const std::vector<UIBatch>& drawCalls() const { return mDrawCalls; }
     int rebuildCount() const { return mRebuildCount; }
@@ -67,7 +67,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void LateUpdate() override;
+    void LateFrame() override;
     void OnAnchor(float left, float bottom, float right, float top) override;
 
 private:

@@ -43,7 +43,7 @@ void UIPanelSpring::Advance(float dt) {
 }
 
 void UIPanelSpring::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIPanelSpring&>(source);
     target = o.target, strength = o.strength;
 }

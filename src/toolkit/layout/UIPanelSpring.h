@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
 namespace toolkit {
 
-class UIPanelSpring : public engine::Behaviour {
+class UIPanelSpring : public engine::SwitchableComponent {
 public:
     engine::Vector3 target;
     float strength = 10;
@@ -18,7 +18,7 @@ public:
 
     // Starts (or retargets) the spring on go, adding the component when missing.
     static engine::Ref<UIPanelSpring> Begin(engine::GameObject* go, engine::Vector3 pos, float strength);
-    // One frame of dt seconds; LateUpdate does it with the frame's delta.
+    // One frame of dt seconds; LateFrame does it with the frame's delta.
     void Advance(float dt);
     void CopyFrom(const engine::Component& source) override;
 

@@ -6,7 +6,7 @@ using namespace toolkit;
 
 void RegisterUIPanel(lua_State* L) {
     script::Class<UIPanel>(L, "UIPanel")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property("depth", &UIPanel::depth, &UIPanel::SetDepth)
         .Property("alpha", &UIPanel::alpha, &UIPanel::SetAlpha)
         .Property("clipping", &UIPanel::clipping, &UIPanel::SetClipping)

@@ -31,7 +31,7 @@ void UIPinToSide::Update() {
 }
 
 void UIPinToSide::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIPinToSide&>(source);
     side = o.side, container = o.container, relativeOffset = o.relativeOffset, pixelOffset = o.pixelOffset;
     runOnlyOnce = o.runOnlyOnce;

@@ -3,13 +3,13 @@
 // view of the camera that draws it), moved by a share of the container's
 // size and a pixel offset. Runs every frame, or once when runOnlyOnce.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
-class UIPinToSide : public engine::Behaviour {
+class UIPinToSide : public engine::SwitchableComponent {
 public:
     UIWidget::Pivot side = UIWidget::Pivot::Center;
     engine::Ref<UIWidget> container;

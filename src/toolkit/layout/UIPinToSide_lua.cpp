@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIPinToSide(lua_State* L) {
     script::Class<UIPinToSide>(L, "UIPinToSide")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("side", &UIPinToSide::side)
         .Field("container", &UIPinToSide::container)
         .Field("relativeOffset", &UIPinToSide::relativeOffset)

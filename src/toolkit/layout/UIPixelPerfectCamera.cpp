@@ -22,7 +22,7 @@ void UIPixelPerfectCamera::Apply() {
 }
 
 void UIPixelPerfectCamera::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     unitsPerPixel = static_cast<const UIPixelPerfectCamera&>(source).unitsPerPixel;
 }
 

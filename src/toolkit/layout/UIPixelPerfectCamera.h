@@ -3,12 +3,12 @@
 // that one unit of the camera's own scale is unitsPerPixel screen pixels'
 // worth: pixel-perfect UI at any screen height.
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 
-class UIPixelPerfectCamera : public engine::Behaviour {
+class UIPixelPerfectCamera : public engine::SwitchableComponent {
 public:
     float unitsPerPixel = 1;
 
@@ -19,7 +19,7 @@ public:
 
 protected:
     void Start() override { Apply(); }
-    void LateUpdate() override { Apply(); }
+    void LateFrame() override { Apply(); }
 };
 
 }  // namespace toolkit

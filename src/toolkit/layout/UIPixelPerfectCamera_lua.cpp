@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIPixelPerfectCamera(lua_State* L) {
     script::Class<UIPixelPerfectCamera>(L, "UIPixelPerfectCamera")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("unitsPerPixel", &UIPixelPerfectCamera::unitsPerPixel)
         .Method("Apply", &UIPixelPerfectCamera::Apply);
 }

@@ -39,7 +39,7 @@ bool UIResizeHandle::ReceiveMessage(std::string_view name, const engine::Message
 }
 
 void UIResizeHandle::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIResizeHandle&>(source);
     target = o.target, pivot = o.pivot, minWidth = o.minWidth, minHeight = o.minHeight;
     maxWidth = o.maxWidth, maxHeight = o.maxHeight;

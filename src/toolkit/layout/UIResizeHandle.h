@@ -2,12 +2,12 @@
 // A handle on a side or corner of a widget: dragging it resizes the widget
 // within the minimum and maximum sizes while the opposite sides stay put.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
-class UIResizeHandle : public engine::Behaviour {
+class UIResizeHandle : public engine::SwitchableComponent {
 public:
     engine::Ref<UIWidget> target;
     // The side or corner this handle sits on (Center moves nothing).

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIResizeHandle(lua_State* L) {
     script::Class<UIResizeHandle>(L, "UIResizeHandle")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("target", &UIResizeHandle::target)
         .Field("pivot", &UIResizeHandle::pivot)
         .Field("minWidth", &UIResizeHandle::minWidth)

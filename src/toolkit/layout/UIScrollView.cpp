@@ -300,7 +300,7 @@ void UIScrollView::Scroll(float delta) {
     mMoving = true;
 }
 
-void UIScrollView::LateUpdate() {
+void UIScrollView::LateFrame() {
     if (mPressed || !mMoving) return;
     const float dt = engine::Time::GetDeltaTime();
     if (mMomentum.sqrMagnitude() > 0.0001f) {
@@ -362,7 +362,7 @@ bool UIScrollView::ReceiveMessage(std::string_view name, const engine::MessageAr
 }
 
 void UIScrollView::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIScrollView&>(source);
     movement = o.movement, dragEffect = o.dragEffect, restrictWithinPanel = o.restrictWithinPanel;
     disableDragIfFits = o.disableDragIfFits, smoothDragStart = o.smoothDragStart;

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "engine/Behaviour.h"
 #include "engine/Bounds.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "toolkit/widgets/UIScrollBar.h"
@@ -18,7 +18,7 @@ namespace toolkit {
 
 class UIPanel;
 
-class UIScrollView : public engine::Behaviour {
+class UIScrollView : public engine::SwitchableComponent {
 public:
     enum class Movement { Horizontal, Vertical, Unrestricted, Custom };
     enum class DragEffect { None, Momentum, MomentumAndSpring };
@@ -105,7 +105,7 @@ public:
 protected:
     void Start() override;
     void OnDisable() override;
-    void LateUpdate() override;
+    void LateFrame() override;
 
 private:
     // The pointer on the plane of this object, in the parent's space.

@@ -6,7 +6,7 @@ using namespace toolkit;
 
 void RegisterUIScrollView(lua_State* L) {
     script::Class<UIScrollView>(L, "UIScrollView")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("movement", &UIScrollView::movement)
         .Field("dragEffect", &UIScrollView::dragEffect)
         .Field("restrictWithinPanel", &UIScrollView::restrictWithinPanel)

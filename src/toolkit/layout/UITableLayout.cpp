@@ -59,7 +59,7 @@ void UITableLayout::Update() {
 }
 
 void UITableLayout::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UITableLayout&>(source);
     columns = o.columns, direction = o.direction, sorting = o.sorting, padding = o.padding;
     hideInactive = o.hideInactive;

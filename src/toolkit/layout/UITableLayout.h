@@ -6,13 +6,13 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 
 namespace toolkit {
 
-class UITableLayout : public engine::Behaviour {
+class UITableLayout : public engine::SwitchableComponent {
 public:
     enum class Direction { Down, Up };
     enum class Sorting { None, Alphabetic };

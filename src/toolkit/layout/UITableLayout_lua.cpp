@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUITableLayout(lua_State* L) {
     script::Class<UITableLayout>(L, "UITableLayout")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("columns", &UITableLayout::columns)
         .Field("direction", &UITableLayout::direction)
         .Field("sorting", &UITableLayout::sorting)

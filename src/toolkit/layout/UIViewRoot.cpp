@@ -51,7 +51,7 @@ void UIViewRoot::OnDisable() {
 void UIViewRoot::Update() { UpdateScale(); }
 
 void UIViewRoot::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIViewRoot&>(source);
     scalingStyle = o.scalingStyle;
     manualHeight = o.manualHeight;

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
 
-class UIViewRoot : public engine::Behaviour {
+class UIViewRoot : public engine::SwitchableComponent {
 public:
     enum class Scaling { PixelPerfect, FixedSize };
 

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIViewRoot(lua_State* L) {
     script::Class<UIViewRoot>(L, "UIViewRoot")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("manualHeight", &UIViewRoot::manualHeight)
         .Property("activeHeight", &UIViewRoot::activeHeight)
         .Property("pixelSizeAdjustment", &UIViewRoot::pixelSizeAdjustment)

@@ -34,7 +34,7 @@ void UIViewportFollower::Apply() {
 }
 
 void UIViewportFollower::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIViewportFollower&>(source);
     sourceCamera = o.sourceCamera, topLeft = o.topLeft, bottomRight = o.bottomRight, fullSize = o.fullSize;
 }

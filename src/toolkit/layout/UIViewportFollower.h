@@ -6,14 +6,14 @@
 // times the rectangle's height, so the picture keeps its scale as the
 // rectangle shrinks.
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/Rect.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
 
-class UIViewportFollower : public engine::Behaviour {
+class UIViewportFollower : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::Camera> sourceCamera;
     engine::Ref<engine::Transform> topLeft;
@@ -23,12 +23,12 @@ public:
     // The rectangle the corners give now (clamped to the screen); false
     // without both corners or a camera that sees them.
     bool CalculateRect(engine::Rect* out) const;
-    // Applies it to the own camera; LateUpdate does it each frame.
+    // Applies it to the own camera; LateFrame does it each frame.
     void Apply();
     void CopyFrom(const engine::Component& source) override;
 
 protected:
-    void LateUpdate() override { Apply(); }
+    void LateFrame() override { Apply(); }
 };
 
 }  // namespace toolkit

@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIViewportFollower(lua_State* L) {
     script::Class<UIViewportFollower>(L, "UIViewportFollower")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("sourceCamera", &UIViewportFollower::sourceCamera)
         .Field("topLeft", &UIViewportFollower::topLeft)
         .Field("bottomRight", &UIViewportFollower::bottomRight)

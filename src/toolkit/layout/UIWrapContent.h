@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
@@ -16,7 +16,7 @@ namespace toolkit {
 class UIPanel;
 class UIScrollView;
 
-class UIWrapContent : public engine::Behaviour {
+class UIWrapContent : public engine::SwitchableComponent {
 public:
     using OnInitializeItem = std::function<void(engine::GameObject*, int, int)>;
 

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIWrapContent(lua_State* L) {
     script::Class<UIWrapContent>(L, "UIWrapContent")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("itemSize", &UIWrapContent::itemSize)
         .Field("cullContent", &UIWrapContent::cullContent)
         .Field("minIndex", &UIWrapContent::minIndex)

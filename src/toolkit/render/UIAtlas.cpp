@@ -71,7 +71,7 @@ engine::Material* UIAtlas::hudMaterial() {
 }
 
 void UIAtlas::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIAtlas&>(source);
     spriteList = o.spriteList;
     pixelSize = o.pixelSize;

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/Assets.h"
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/render/UIMaterial.h"
 #include "toolkit/render/UISpriteData.h"
 
 namespace toolkit {
 
-class UIAtlas : public engine::Behaviour {
+class UIAtlas : public engine::SwitchableComponent {
 public:
     using Listener = std::function<void(UIAtlas&)>;
 

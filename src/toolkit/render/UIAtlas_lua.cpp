@@ -7,7 +7,7 @@ using namespace toolkit;
 
 void RegisterUIAtlas(lua_State* L) {
     script::Class<UIAtlas>(L, "UIAtlas")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("pixelSize", &UIAtlas::pixelSize)
         .Method("GetListOfSprites", [](const UIAtlas& a) { return a.GetListOfSprites(); })
         .Method("HasSprite", [](const UIAtlas& a, std::string name) { return a.GetSprite(name) != nullptr; })

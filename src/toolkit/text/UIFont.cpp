@@ -46,7 +46,7 @@ UIFont::Symbol* UIFont::MatchSymbol(const std::u16string& text, size_t offset) {
 }
 
 void UIFont::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIFont&>(source);
     size = o.size;
     baseOffset = o.baseOffset;

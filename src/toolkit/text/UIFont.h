@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/render/UIAtlas.h"
 #include "toolkit/text/FontFace.h"
 
 namespace toolkit {
 
-class UIFont : public engine::Behaviour {
+class UIFont : public engine::SwitchableComponent {
 public:
     struct BitmapGlyph {
         int x = 0, y = 0, width = 0, height = 0;  // in the font's texture area, from its top-left

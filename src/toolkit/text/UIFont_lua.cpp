@@ -9,7 +9,7 @@ using namespace toolkit;
 
 void RegisterUIFont(lua_State* L) {
     script::Class<UIFont>(L, "UIFont")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("size", &UIFont::size)
         .Field("spriteName", &UIFont::spriteName)
         .Property("isDynamic", &UIFont::isDynamic)

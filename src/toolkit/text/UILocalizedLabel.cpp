@@ -37,7 +37,7 @@ void UILocalizedLabel::OnDisable() {
 }
 
 void UILocalizedLabel::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     key = static_cast<const UILocalizedLabel&>(source).key;
 }
 

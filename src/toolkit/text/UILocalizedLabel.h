@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UITextTable.h"
 
 namespace toolkit {
 
-class UILocalizedLabel : public engine::Behaviour {
+class UILocalizedLabel : public engine::SwitchableComponent {
 public:
     std::string key;
     // Shows the key's text on the label of this object.

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUILocalizedLabel(lua_State* L) {
     script::Class<UILocalizedLabel>(L, "UILocalizedLabel")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property(
             "key", [](const UILocalizedLabel& l) { return l.key; },
             [](UILocalizedLabel& l, const std::string& k) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/LocalStore.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
 #include "toolkit/text/UILocalizedLabel.h"
 
 namespace toolkit {
@@ -97,7 +97,7 @@ std::vector<std::string> UITextTable::knownLanguages() { return S().order; }
 const std::string& UITextTable::language() {
     Store& s = S();
     if (s.language.empty()) {
-        s.language = engine::PlayerPrefs::GetString(kLanguageKey);
+        s.language = engine::LocalStore::GetString(kLanguageKey);
         if (s.language.empty() && !s.order.empty()) s.language = s.order.front();
     }
     return s.language;
@@ -107,7 +107,7 @@ bool UITextTable::SetLanguage(const std::string& lang) {
     Store& s = S();
     if (!s.tables.count(lang)) return false;
     s.language = lang;
-    engine::PlayerPrefs::SetString(kLanguageKey, lang);
+    engine::LocalStore::SetString(kLanguageKey, lang);
     UILocalizedLabel::RefreshAll();
     return true;
 }

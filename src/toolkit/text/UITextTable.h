@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 

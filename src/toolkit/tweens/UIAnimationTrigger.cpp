@@ -90,7 +90,7 @@ void UIAnimationTrigger::Start() {
 }
 
 void UIAnimationTrigger::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIAnimationTrigger&>(source);
     target = o.target, targetPath = o.targetPath, clipName = o.clipName, trigger = o.trigger,
     playDirection = o.playDirection;

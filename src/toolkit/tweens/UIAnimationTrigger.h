@@ -8,14 +8,14 @@
 #include <string>
 
 #include "engine/Animation.h"
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/TriggerMatch.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/tweens/UIPlayback.h"
 
 namespace toolkit {
 
-class UIAnimationTrigger : public engine::Behaviour {
+class UIAnimationTrigger : public engine::SwitchableComponent {
 public:
     static UIAnimationTrigger* current;
 

@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIAnimationTrigger(lua_State* L) {
     script::Class<UIAnimationTrigger>(L, "UIAnimationTrigger")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("clipName", &UIAnimationTrigger::clipName)
         .Field("trigger", &UIAnimationTrigger::trigger)
         .Field("playDirection", &UIAnimationTrigger::playDirection)

@@ -57,7 +57,7 @@ void UIPressMotion::OnDisable() {
 }
 
 void UIPressMotion::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIPressMotion&>(source);
     tweenTarget = o.tweenTarget;
     tweenTargetPath = o.tweenTargetPath;

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/tweens/UITweener.h"
 
 namespace toolkit {
 
-class UIPressMotion : public engine::Behaviour {
+class UIPressMotion : public engine::SwitchableComponent {
 public:
     enum class Pose { Normal, Hover, Pressed };
 

@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIPressMotion(lua_State* L) {
     script::Class<UIPressMotion>(L, "UIPressMotion")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("tweenTarget", &UIPressMotion::tweenTarget)
         .Field("duration", &UIPressMotion::duration)
         .Property("pose", &UIPressMotion::pose);

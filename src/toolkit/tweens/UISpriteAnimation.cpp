@@ -86,7 +86,7 @@ void UISpriteAnimation::Update() {
 }
 
 void UISpriteAnimation::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UISpriteAnimation&>(source);
     framesPerSecond = o.framesPerSecond, namePrefix = o.namePrefix, loop = o.loop, snap = o.snap;
     eventID = o.eventID, targetKey = o.targetKey, m_strFrameList = o.m_strFrameList;

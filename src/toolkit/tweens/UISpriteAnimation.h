@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/widgets/UISprite.h"
 
 namespace toolkit {
 
-class UISpriteAnimation : public engine::Behaviour {
+class UISpriteAnimation : public engine::SwitchableComponent {
 public:
     int framesPerSecond = 30;
     std::string namePrefix;

@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUISpriteAnimation(lua_State* L) {
     script::Class<UISpriteAnimation>(L, "UISpriteAnimation")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property(
             "namePrefix", [](const UISpriteAnimation& a) { return a.namePrefix; },
             [](UISpriteAnimation& a, std::string p) { a.SetNamePrefix(std::move(p)); })

@@ -80,7 +80,7 @@ void UITweenTrigger::Start() {
 }
 
 void UITweenTrigger::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UITweenTrigger&>(source);
     tweenTarget = o.tweenTarget, tweenTargetPath = o.tweenTargetPath, tweenGroup = o.tweenGroup, trigger = o.trigger,
     playDirection = o.playDirection;

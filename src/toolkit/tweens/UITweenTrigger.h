@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/TriggerMatch.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/tweens/UIPlayback.h"
@@ -17,7 +17,7 @@ namespace toolkit {
 
 class UITweener;
 
-class UITweenTrigger : public engine::Behaviour {
+class UITweenTrigger : public engine::SwitchableComponent {
 public:
     // The trigger whose onFinished list is running.
     static UITweenTrigger* current;

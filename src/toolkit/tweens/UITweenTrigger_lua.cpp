@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUITweenTrigger(lua_State* L) {
     script::Class<UITweenTrigger>(L, "UITweenTrigger")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("tweenTarget", &UITweenTrigger::tweenTarget)
         .Field("tweenGroup", &UITweenTrigger::tweenGroup)
         .Field("trigger", &UITweenTrigger::trigger)

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/FloatMath.h"
 #include "engine/Log.h"
-#include "engine/Mathf.h"
 #include "engine/Time.h"
 #include "toolkit/input/UIEventHost.h"
 
@@ -32,10 +32,10 @@ float UITweener::amountPerDelta() const {
     return mAmountPerDelta < 0 ? -a : a;
 }
 
-void UITweener::SetTweenFactor(float f) { mFactor = engine::Mathf::Clamp01(f); }
+void UITweener::SetTweenFactor(float f) { mFactor = engine::FloatMath::Clamp01(f); }
 
 float UITweener::Shape(float val) const {
-    constexpr float pi = engine::Mathf::PI;
+    constexpr float pi = engine::FloatMath::PI;
     switch (method) {
         case Method::Linear:
             return val;
@@ -59,7 +59,7 @@ void UITweener::Sample(float factor, bool isFinished) {
         mColdDown = interval;
         mFactorCount = 0;
     }
-    const float val = Shape(engine::Mathf::Clamp01(factor));
+    const float val = Shape(engine::FloatMath::Clamp01(factor));
     OnUpdate(animationCurve.length() > 0 ? animationCurve.Evaluate(val) : val, isFinished);
 }
 
@@ -101,7 +101,7 @@ void UITweener::Update() {
         }
     }
     if (style == Style::Once && (duration == 0 || mFactor > 1 || mFactor < 0)) {
-        mFactor = engine::Mathf::Clamp01(mFactor);
+        mFactor = engine::FloatMath::Clamp01(mFactor);
         Sample(mFactor, true);
         SetEnabled(false);
         if (current == this) return;
@@ -164,7 +164,7 @@ void UITweener::ShowCurveKeyValues() const {
 }
 
 void UITweener::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UITweener&>(source);
     method = o.method, style = o.style, animationCurve = o.animationCurve, ignoreTimeScale = o.ignoreTimeScale;
     delay = o.delay, duration = o.duration, tweenGroup = o.tweenGroup, callWhenFinished = o.callWhenFinished;

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "engine/AnimationCurve.h"
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
 
 namespace toolkit {
 
-class UITweener : public engine::Behaviour {
+class UITweener : public engine::SwitchableComponent {
 public:
     enum class Method { Linear, EaseIn, EaseOut, EaseInOut, BounceIn, BounceOut };
     enum class Style { Once, Loop, PingPong };

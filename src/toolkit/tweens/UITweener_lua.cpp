@@ -35,7 +35,7 @@ void SetCurve(UITweener& t, script::LuaTable keys) {
 
 void RegisterUITweener(lua_State* L) {
     script::Class<UITweener>(L, "UITweener")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("duration", &UITweener::duration)
         .Field("delay", &UITweener::delay)
         .Field("style", &UITweener::style)

@@ -78,7 +78,7 @@ void UIButtonColor::OnDisable() {
 }
 
 void UIButtonColor::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIButtonColor&>(source);
     hover = o.hover, pressed = o.pressed, disabledColor = o.disabledColor;
     btnKey = o.btnKey, eventID = o.eventID, IsPressCount = o.IsPressCount;

@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
 #include "engine/Color.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 
 class UIWidget;
 
-class UIButtonColor : public engine::Behaviour {
+class UIButtonColor : public engine::SwitchableComponent {
 public:
     enum class State { Normal, Hover, Pressed, Disabled };
 

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIButtonColor(lua_State* L) {
     script::Class<UIButtonColor>(L, "UIButtonColor")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("btnKey", &UIButtonColor::btnKey)
         .Field("eventID", &UIButtonColor::eventID)
         .Field("IsPressCount", &UIButtonColor::IsPressCount)

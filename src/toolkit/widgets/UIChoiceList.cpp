@@ -94,7 +94,7 @@ bool UIChoiceList::ReceiveMessage(std::string_view name, const engine::MessageAr
 }
 
 void UIChoiceList::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIChoiceList&>(source);
     items = o.items, itemHeight = o.itemHeight, fontSize = o.fontSize, font = o.font, mValue = o.mValue;
 }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/text/FontFace.h"
 
 namespace toolkit {
 
-class UIChoiceList : public engine::Behaviour {
+class UIChoiceList : public engine::SwitchableComponent {
 public:
     static UIChoiceList* current;
 

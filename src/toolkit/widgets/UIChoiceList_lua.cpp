@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIChoiceList(lua_State* L) {
     script::Class<UIChoiceList>(L, "UIChoiceList")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("items", &UIChoiceList::items)
         .Field("itemHeight", &UIChoiceList::itemHeight)
         .Field("fontSize", &UIChoiceList::fontSize)

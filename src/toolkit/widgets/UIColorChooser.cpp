@@ -166,7 +166,7 @@ bool UIColorChooser::ReceiveMessage(std::string_view name, const engine::Message
 }
 
 void UIColorChooser::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIColorChooser&>(source);
     resolution = o.resolution, selectionMarker = o.selectionMarker, mValue = o.mValue;
 }

@@ -8,8 +8,8 @@
 // set, is moved onto the point picked; onChange runs after every change of
 // the value, with `current` naming the chooser.
 
-#include "engine/Behaviour.h"
 #include "engine/Color.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 #include "toolkit/input/UIDelegate.h"
@@ -18,7 +18,7 @@
 
 namespace toolkit {
 
-class UIColorChooser : public engine::Behaviour {
+class UIColorChooser : public engine::SwitchableComponent {
 public:
     static constexpr int kMaxResolution = 1024;
     static UIColorChooser* current;

@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIColorChooser(lua_State* L) {
     script::Class<UIColorChooser>(L, "UIColorChooser")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("resolution", &UIColorChooser::resolution)
         .Field("selectionMarker", &UIColorChooser::selectionMarker)
         .Property("value", &UIColorChooser::value, &UIColorChooser::SetValue)

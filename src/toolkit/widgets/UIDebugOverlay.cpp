@@ -14,7 +14,7 @@
 namespace toolkit {
 
 using engine::GameObject;
-using engine::KeyCode;
+using engine::Key;
 
 namespace {
 
@@ -65,47 +65,46 @@ void Record(GameObject* go, std::string_view name, const engine::MessageArg& arg
     s.lastTarget = engine::Ref<GameObject>(go);
 }
 
-std::string KeyName(KeyCode k) {
+std::string KeyName(Key k) {
     const int v = static_cast<int>(k);
-    if (v >= static_cast<int>(KeyCode::A) && v <= static_cast<int>(KeyCode::Z))
-        return std::string(1, char('A' + v - 97));
-    if (v >= static_cast<int>(KeyCode::Alpha0) && v <= static_cast<int>(KeyCode::Alpha9))
+    if (v >= static_cast<int>(Key::A) && v <= static_cast<int>(Key::Z)) return std::string(1, char('A' + v - 97));
+    if (v >= static_cast<int>(Key::Alpha0) && v <= static_cast<int>(Key::Alpha9))
         return std::string(1, char('0' + v - 48));
-    if (v >= static_cast<int>(KeyCode::Keypad0) && v <= static_cast<int>(KeyCode::Keypad9))
+    if (v >= static_cast<int>(Key::Keypad0) && v <= static_cast<int>(Key::Keypad9))
         return "Keypad" + std::to_string(v - 256);
-    if (v >= static_cast<int>(KeyCode::F1) && v <= static_cast<int>(KeyCode::F12)) return "F" + std::to_string(v - 281);
-    if (v >= static_cast<int>(KeyCode::Mouse0) && v <= static_cast<int>(KeyCode::Mouse6))
+    if (v >= static_cast<int>(Key::F1) && v <= static_cast<int>(Key::F12)) return "F" + std::to_string(v - 281);
+    if (v >= static_cast<int>(Key::Mouse0) && v <= static_cast<int>(Key::Mouse6))
         return "Mouse" + std::to_string(v - 323);
-    static const std::pair<KeyCode, const char*> kNames[] = {
-        {KeyCode::Backspace, "Backspace"},
-        {KeyCode::Tab, "Tab"},
-        {KeyCode::Return, "Return"},
-        {KeyCode::Pause, "Pause"},
-        {KeyCode::Escape, "Escape"},
-        {KeyCode::Space, "Space"},
-        {KeyCode::Comma, "Comma"},
-        {KeyCode::Minus, "Minus"},
-        {KeyCode::Period, "Period"},
-        {KeyCode::Slash, "Slash"},
-        {KeyCode::Equals, "Equals"},
-        {KeyCode::Delete, "Delete"},
-        {KeyCode::KeypadEnter, "KeypadEnter"},
-        {KeyCode::UpArrow, "UpArrow"},
-        {KeyCode::DownArrow, "DownArrow"},
-        {KeyCode::RightArrow, "RightArrow"},
-        {KeyCode::LeftArrow, "LeftArrow"},
-        {KeyCode::Insert, "Insert"},
-        {KeyCode::Home, "Home"},
-        {KeyCode::End, "End"},
-        {KeyCode::PageUp, "PageUp"},
-        {KeyCode::PageDown, "PageDown"},
-        {KeyCode::RightShift, "RightShift"},
-        {KeyCode::LeftShift, "LeftShift"},
-        {KeyCode::RightControl, "RightControl"},
-        {KeyCode::LeftControl, "LeftControl"},
-        {KeyCode::RightAlt, "RightAlt"},
-        {KeyCode::LeftAlt, "LeftAlt"},
-        {KeyCode::Menu, "Menu"},
+    static const std::pair<Key, const char*> kNames[] = {
+        {Key::Backspace, "Backspace"},
+        {Key::Tab, "Tab"},
+        {Key::Return, "Return"},
+        {Key::Pause, "Pause"},
+        {Key::Escape, "Escape"},
+        {Key::Space, "Space"},
+        {Key::Comma, "Comma"},
+        {Key::Minus, "Minus"},
+        {Key::Period, "Period"},
+        {Key::Slash, "Slash"},
+        {Key::Equals, "Equals"},
+        {Key::Delete, "Delete"},
+        {Key::KeypadEnter, "KeypadEnter"},
+        {Key::UpArrow, "UpArrow"},
+        {Key::DownArrow, "DownArrow"},
+        {Key::RightArrow, "RightArrow"},
+        {Key::LeftArrow, "LeftArrow"},
+        {Key::Insert, "Insert"},
+        {Key::Home, "Home"},
+        {Key::End, "End"},
+        {Key::PageUp, "PageUp"},
+        {Key::PageDown, "PageDown"},
+        {Key::RightShift, "RightShift"},
+        {Key::LeftShift, "LeftShift"},
+        {Key::RightControl, "RightControl"},
+        {Key::LeftControl, "LeftControl"},
+        {Key::RightAlt, "RightAlt"},
+        {Key::LeftAlt, "LeftAlt"},
+        {Key::Menu, "Menu"},
     };
     for (const auto& [code, n] : kNames)
         if (code == k) return n;
@@ -149,8 +148,8 @@ std::string UIDebugOverlay::DescribePointer() {
     out += s.lastEvent.empty() ? std::string("none") : s.lastEvent + " on " + PathOf(s.lastTarget.get());
     out += "\nKeys:";
     std::string keys;
-    for (int v = 1; v <= static_cast<int>(KeyCode::Mouse6); ++v) {
-        const KeyCode k = static_cast<KeyCode>(v);
+    for (int v = 1; v <= static_cast<int>(Key::Mouse6); ++v) {
+        const Key k = static_cast<Key>(v);
         if (!engine::Input::GetKey(k)) continue;
         const std::string n = KeyName(k);
         if (!n.empty()) keys += " " + n;

@@ -10,11 +10,11 @@
 #include <deque>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 
-class UIDebugOverlay : public engine::Behaviour {
+class UIDebugOverlay : public engine::SwitchableComponent {
 public:
     static constexpr size_t kMaxLines = 16;
 

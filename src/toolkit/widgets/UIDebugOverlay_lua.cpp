@@ -8,7 +8,7 @@ using namespace toolkit;
 
 void RegisterUIDebugOverlay(lua_State* L) {
     script::Class<UIDebugOverlay>(L, "UIDebugOverlay")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property("text", &UIDebugOverlay::text)
         .StaticProperty("debugRaycast", &UIDebugOverlay::debugRaycast, &UIDebugOverlay::SetDebugRaycast)
         .StaticProperty("lines",

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
 namespace toolkit {
 
 class UILabel;
 
-class UIHintBox : public engine::Behaviour {
+class UIHintBox : public engine::SwitchableComponent {
 public:
     static UIHintBox* instance();
     // Shows text at a world point (empty text hides).

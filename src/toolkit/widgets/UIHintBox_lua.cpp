@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIHintBox(lua_State* L) {
     script::Class<UIHintBox>(L, "UIHintBox")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("offset", &UIHintBox::offset)
         .StaticMethod("Show", [](const std::string& text, engine::Vector3 world) { UIHintBox::Show(text, world); })
         .StaticMethod("Hide", &UIHintBox::Hide)

@@ -45,7 +45,7 @@ void UIHintSource::OnDisable() {
 }
 
 void UIHintSource::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIHintSource&>(source);
     text = o.text, delay = o.delay;
 }

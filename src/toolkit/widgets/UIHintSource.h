@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 #include "toolkit/widgets/UIHintBox.h"
 
 namespace toolkit {
 
-class UIHintSource : public engine::Behaviour {
+class UIHintSource : public engine::SwitchableComponent {
 public:
     std::string text;
     float delay = 0.5f;

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIHintSource(lua_State* L) {
     script::Class<UIHintSource>(L, "UIHintSource")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("text", &UIHintSource::text)
         .Field("delay", &UIHintSource::delay);
 }

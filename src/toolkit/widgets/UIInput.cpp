@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/KeyCode.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/Key.h"
+#include "engine/LocalStore.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 
@@ -86,11 +86,11 @@ void UIInput::Submit() {
 }
 
 void UIInput::SaveValue() {
-    if (!savedAs.empty()) engine::PlayerPrefs::SetString(savedAs, mValue);
+    if (!savedAs.empty()) engine::LocalStore::SetString(savedAs, mValue);
 }
 
 void UIInput::LoadValue() {
-    if (!savedAs.empty() && engine::PlayerPrefs::HasKey(savedAs)) SetValue(engine::PlayerPrefs::GetString(savedAs));
+    if (!savedAs.empty() && engine::LocalStore::HasKey(savedAs)) SetValue(engine::LocalStore::GetString(savedAs));
 }
 
 void UIInput::UpdateLabel() {
@@ -112,23 +112,23 @@ bool UIInput::ReceiveMessage(std::string_view name, const engine::MessageArg& ar
     if (name == UIMessage::Key) {
         const int* k = std::get_if<int>(&arg);
         if (!k) return true;
-        using engine::KeyCode;
-        const auto key = static_cast<KeyCode>(*k);
+        using engine::Key;
+        const auto key = static_cast<Key>(*k);
         std::u16string u = TextPrinter::ToUtf16(mValue);
-        if (key == KeyCode::Return || key == KeyCode::KeypadEnter) {
+        if (key == Key::Return || key == Key::KeypadEnter) {
             Submit();
-        } else if (key == KeyCode::Backspace) {
+        } else if (key == Key::Backspace) {
             if (mSelStart != mCaret)
                 Insert("");
             else if (mCaret > 0) {
                 SetSelection(mCaret - 1, mCaret);
                 Insert("");
             }
-        } else if (key == KeyCode::LeftArrow) {
+        } else if (key == Key::LeftArrow) {
             SetCursorPosition(mCaret - 1);
-        } else if (key == KeyCode::RightArrow) {
+        } else if (key == Key::RightArrow) {
             SetCursorPosition(mCaret + 1);
-        } else if (key == KeyCode::Escape) {
+        } else if (key == Key::Escape) {
             SetIsSelected(false);
         }
         return true;
@@ -142,7 +142,7 @@ void UIInput::Start() {
 }
 
 void UIInput::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIInput&>(source);
     characterLimit = o.characterLimit, savedAs = o.savedAs, selectAllTextOnFocus = o.selectAllTextOnFocus;
     submitEventID = o.submitEventID, changeEventID = o.changeEventID;

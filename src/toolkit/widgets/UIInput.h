@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
 
-class UIInput : public engine::Behaviour {
+class UIInput : public engine::SwitchableComponent {
 public:
     static UIInput* current;
 

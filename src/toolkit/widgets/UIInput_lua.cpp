@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIInput(lua_State* L) {
     script::Class<UIInput>(L, "UIInput")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property("value", &UIInput::value,
                   [](UIInput& i, std::optional<std::string> v) { i.SetValue(v.value_or("")); })
         .Property("isSelected", &UIInput::isSelected, &UIInput::SetIsSelected)

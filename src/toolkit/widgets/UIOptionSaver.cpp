@@ -1,39 +1,39 @@
 #include "toolkit/widgets/UIOptionSaver.h"
 
 #include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 #include "toolkit/widgets/UIChoiceList.h"
 #include "toolkit/widgets/UIToggle.h"
 
 namespace toolkit {
 
-using engine::PlayerPrefs;
+using engine::LocalStore;
 
 std::string UIOptionSaver::Key() const { return keyName.empty() ? "Option:" + GetGameObject()->GetName() : keyName; }
 
 void UIOptionSaver::Save() {
     if (mRestoring) return;
     if (engine::Ref<UIChoiceList> list = GetComponent<UIChoiceList>()) {
-        PlayerPrefs::SetString(Key(), list->value());
+        LocalStore::SetString(Key(), list->value());
     } else if (engine::Ref<UIToggle> t = GetComponent<UIToggle>()) {
-        PlayerPrefs::SetInt(Key(), t->value() ? 1 : 0);
+        LocalStore::SetInt(Key(), t->value() ? 1 : 0);
     } else {
         for (auto& t : GetGameObject()->GetComponentsInChildren<UIToggle>(true))
-            if (t->value()) PlayerPrefs::SetString(Key(), t->GetGameObject()->GetName());
+            if (t->value()) LocalStore::SetString(Key(), t->GetGameObject()->GetName());
     }
-    PlayerPrefs::Save();
+    LocalStore::Save();
 }
 
 void UIOptionSaver::Restore() {
     const std::string key = Key();
-    if (!PlayerPrefs::HasKey(key)) return;
+    if (!LocalStore::HasKey(key)) return;
     mRestoring = true;
     if (engine::Ref<UIChoiceList> list = GetComponent<UIChoiceList>()) {
-        list->SetValue(PlayerPrefs::GetString(key));
+        list->SetValue(LocalStore::GetString(key));
     } else if (engine::Ref<UIToggle> t = GetComponent<UIToggle>()) {
-        t->SetValue(PlayerPrefs::GetInt(key) != 0);
+        t->SetValue(LocalStore::GetInt(key) != 0);
     } else {
-        const std::string on = PlayerPrefs::GetString(key);
+        const std::string on = LocalStore::GetString(key);
         for (auto& t : GetGameObject()->GetComponentsInChildren<UIToggle>(true))
             t->SetValue(t->GetGameObject()->GetName() == on);
     }
@@ -57,7 +57,7 @@ void UIOptionSaver::Start() {
 }
 
 void UIOptionSaver::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     keyName = static_cast<const UIOptionSaver&>(source).keyName;
 }
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 namespace toolkit {
 
-class UIOptionSaver : public engine::Behaviour {
+class UIOptionSaver : public engine::SwitchableComponent {
 public:
     std::string keyName;
     void Save();

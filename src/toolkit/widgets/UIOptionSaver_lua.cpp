@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIOptionSaver(lua_State* L) {
     script::Class<UIOptionSaver>(L, "UIOptionSaver")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("keyName", &UIOptionSaver::keyName)
         .Method("Save", &UIOptionSaver::Save)
         .Method("Restore", &UIOptionSaver::Restore);

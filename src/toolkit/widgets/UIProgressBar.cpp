@@ -58,7 +58,7 @@ float UIProgressBar::ScreenToValue(engine::Vector3 world) const {
 }
 
 void UIProgressBar::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIProgressBar&>(source);
     fillDirection = o.fillDirection, numberOfSteps = o.numberOfSteps, mValue = o.mValue;
     foregroundWidget = o.foregroundWidget, backgroundWidget = o.backgroundWidget;

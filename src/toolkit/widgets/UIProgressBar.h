@@ -8,7 +8,7 @@
 
 namespace toolkit {
 
-class UIProgressBar : public engine::Behaviour {
+class UIProgressBar : public engine::SwitchableComponent {
 public:
     enum class FillDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
     static UIProgressBar* current;

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIProgressBar(lua_State* L) {
     script::Class<UIProgressBar>(L, "UIProgressBar")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property("value", &UIProgressBar::value, &UIProgressBar::SetValue)
         .Field("numberOfSteps", &UIProgressBar::numberOfSteps)
         .Field("fillDirection", &UIProgressBar::fillDirection)

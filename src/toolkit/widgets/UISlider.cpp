@@ -1,6 +1,6 @@
 #include "toolkit/widgets/UISlider.h"
 
-#include "engine/Mathf.h"
+#include "engine/FloatMath.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 

@@ -82,7 +82,7 @@ void UIToggle::Start() {
 }
 
 void UIToggle::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIToggle&>(source);
     group = o.group, startsActive = o.value(), optionCanBeNone = o.optionCanBeNone;
     targetKey = o.targetKey, eventID = o.eventID;

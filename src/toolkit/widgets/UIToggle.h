@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
 
 namespace toolkit {
 
-class UIToggle : public engine::Behaviour {
+class UIToggle : public engine::SwitchableComponent {
 public:
     static std::string m_strLuaFnOpen;
     static UIToggle* current;

@@ -5,7 +5,7 @@ using namespace toolkit;
 
 void RegisterUIToggle(lua_State* L) {
     script::Class<UIToggle>(L, "UIToggle")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("group", &UIToggle::group)
         .Field("optionCanBeNone", &UIToggle::optionCanBeNone)
         .Field("startsActive", &UIToggle::startsActive)

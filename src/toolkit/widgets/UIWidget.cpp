@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FloatMath.h"
 #include "engine/GameObject.h"
-#include "engine/Mathf.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIPanel.h"
 
@@ -144,7 +144,7 @@ void UIWidget::MakePixelPerfect() {
     p.y = std::round(p.y - fy) + fy;
     t->SetLocalPosition(p);
     Vector3 s = t->GetLocalScale();
-    t->SetLocalScale({engine::Mathf::Sign(s.x), engine::Mathf::Sign(s.y), 1});
+    t->SetLocalScale({engine::FloatMath::Sign(s.x), engine::FloatMath::Sign(s.y), 1});
     MarkAsChanged();
 }
 

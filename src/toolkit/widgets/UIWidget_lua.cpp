@@ -6,7 +6,7 @@ using namespace toolkit;
 
 void RegisterUIWidget(lua_State* L) {
     script::Class<UIWidget>(L, "UIWidget")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property("width", &UIWidget::width, &UIWidget::SetWidth)
         .Property("height", &UIWidget::height, &UIWidget::SetHeight)
         .Property("depth", &UIWidget::depth, &UIWidget::SetDepth)

@@ -9,13 +9,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/Application.h"
 #include "engine/AssetBundle.h"
 #include "engine/BundleArchive.h"
+#include "engine/DeviceFacts.h"
 #include "engine/GameObject.h"
 #include "engine/WebRequest.h"
 #include "support/CoreTestServices.h"
@@ -31,7 +32,6 @@
 #include "system/assets/CLoader/FilePresence.h"
 #include "system/assets/CLoaderCache.h"
 #include "system/assets/CLoaderManager.h"
-#include "engine/SystemInfo.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"

@@ -242,7 +242,7 @@ TEST_F(LoaderTest, ThrowingCallbackIsCalledOnceAndTheSlotIsFreed) {
 TEST_F(LoaderTest, CacheThresholds) {
     auto cache = CLoaderCache::GetInstance();
     for (auto [mb, cached] : std::vector<std::pair<int, bool>>{{6144, true}, {6143, false}, {8192, true}}) {
-        engine::SystemInfo::SetSystemMemorySize(mb);
+        engine::DeviceFacts::SetSystemMemorySize(mb);
         EXPECT_EQ(cache->IsCacheAvatar(), cached) << mb;
         EXPECT_EQ(cache->IsCacheUITexture(), cached) << mb;
     }

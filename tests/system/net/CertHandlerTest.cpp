@@ -44,7 +44,7 @@ TEST(CertHandler, HttpsAcceptedOnlyForValidChainTimeAndHost) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.tls);
         auto r = WebRequest::Get(peer.TlsUrl(k.tls, "/zt/logClient/step"));
-        r->SetCertificateHandler(std::make_shared<CertHandler>());
+        r->SetCertificateHook(std::make_shared<CertHandler>());
         r->Send();
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!r->IsDone() && std::chrono::steady_clock::now() < end) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/DeviceFacts.h"
 #include "engine/GameObject.h"
 #include "support/CoreTestServices.h"
 #include "support/EngineHarness.h"
@@ -15,7 +16,6 @@
 #include "system/platform/SDKPlatform.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/platform/ZebSDKInterface.h"
-#include "engine/SystemInfo.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ TEST_F(SDKPlatformTest, DeviceServices) {
     for (Grade g : {Grade{6144, 2048, 1}, Grade{8192, 1024, 2}, Grade{4096, 512, 2}, Grade{4095, 1023, 3},
                     Grade{2048, 1024, 2}}) {
         AndroidUtil::ResetForTests();
-        engine::SystemInfo::SetSystemMemorySize(g.memory);
-        engine::SystemInfo::SetGraphicsMemorySize(g.graphics);
+        engine::DeviceFacts::SetSystemMemorySize(g.memory);
+        engine::DeviceFacts::SetGraphicsMemorySize(g.graphics);
         EXPECT_EQ(AndroidUtil::GetPhoneGrade(), g.grade) << g.memory << "/" << g.graphics;
     }
     SDKInfo::SetPhoneInfo("a~b~c~d~imei-5~f");

@@ -4,8 +4,8 @@
 
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/DeviceFacts.h"
 #include "engine/Screen.h"
-#include "engine/SystemInfo.h"
 #include "system/core/log/ErrorDisplay.h"
 #include "system/core/log/ShowDebugInPhone.h"
 #include "system/core/scheduler/TimeManager.h"
@@ -170,12 +170,12 @@ TEST_F(StartupDriverTest, PerFrameDriverStartsTheFrameAfterItWasAddedAndTicksEve
 TEST_F(StartupDriverTest, HoldingEscapeRaisesBackPressedOnceOnRelease) {
     Ship({{"packgeType", 1}});
     StartUp();
-    engine::Input::InjectKeyDown(engine::KeyCode::Escape);
+    engine::Input::InjectKeyDown(engine::Key::Escape);
     Step(5);
     ZebSDKCallback* cb = ZebSDKCallback::getInstance();
     ASSERT_NE(cb, nullptr);
     EXPECT_EQ(cb->backPressedCount, 0);
-    engine::Input::InjectKeyUp(engine::KeyCode::Escape);
+    engine::Input::InjectKeyUp(engine::Key::Escape);
     Step(5);
     EXPECT_EQ(cb->backPressedCount, 1);
 }
@@ -473,8 +473,8 @@ TEST_F(StartupDriverTest, AndroidDesignResolution) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         CMainwork::ResetForTests();
         AndroidUtil::ResetForTests();
-        engine::SystemInfo::SetSystemMemorySize(c.memoryMb);
-        engine::SystemInfo::SetGraphicsMemorySize(c.graphicsMb);
+        engine::DeviceFacts::SetSystemMemorySize(c.memoryMb);
+        engine::DeviceFacts::SetGraphicsMemorySize(c.graphicsMb);
         engine::Screen::SetCurrentResolution({c.width, c.height, 60});
         std::vector<std::pair<int, int>> applied;
         for (size_t i = 0; i < std::max<size_t>(c.applied.size(), 2); ++i) {

@@ -81,9 +81,9 @@ TEST_F(StartupTraceTest, EscapeReleaseReachesTheScripts) {
     Ship({{"packgeType", 1}});
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
     ASSERT_TRUE(RunUntilMain());
-    engine::Input::InjectKeyDown(engine::KeyCode::Escape);
+    engine::Input::InjectKeyDown(engine::Key::Escape);
     Step(3);
-    engine::Input::InjectKeyUp(engine::KeyCode::Escape);
+    engine::Input::InjectKeyUp(engine::Key::Escape);
     Step(3);
     EXPECT_EQ(log.Count("[test] back pressed"), 1);
 }

@@ -15,7 +15,7 @@
 #include "engine/AssetBundle.h"
 #include "engine/BundleArchive.h"
 #include "engine/Input.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "system/assets/CLoader/CLoaderManager.h"
 #include "system/assets/CLoader/CLoaderPath.h"
 #include "system/assets/CLoader/CPoolManager.h"

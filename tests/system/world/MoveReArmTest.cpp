@@ -7,7 +7,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
 #include "system/ui/input/InputFixture.h"
@@ -121,7 +121,7 @@ TEST_F(MoveReArm, WallsMapRayAndAvatarPick) {
     path.SetWall(3, 4, false);
     EXPECT_TRUE(path.isCanMovePoint({0, 0, 0}, {3.5f, 0, 4.5f}));
 
-    engine::LayerMask::SetLayerName(8, "Map");
+    engine::LayerNames::SetLayerName(8, "Map");
     engine::RaycastHit hit;
     const engine::Ray down({2, 10, 3}, {0, -1, 0});
     EXPECT_TRUE(CRayCastManager::Raycast(down, 200, 1 << 8, &hit));
@@ -130,7 +130,7 @@ TEST_F(MoveReArm, WallsMapRayAndAvatarPick) {
     EXPECT_FALSE(CRayCastManager::Raycast(down, 5, 1 << 8, &hit));    // too short
     EXPECT_FALSE(CRayCastManager::Raycast(down, 200, 1 << 9, &hit));  // not the map
     EXPECT_FALSE(CRayCastManager::Raycast({{2, 10, 3}, {0, 1, 0}}, 200, 1 << 8, &hit));
-    engine::LayerMask::Reset();
+    engine::LayerNames::Reset();
 
     auto click = engine::GameObject::Create("map")->AddComponent<COnClick>();
     auto avatar = engine::GameObject::Create("a")->AddComponent<CAvatar>();

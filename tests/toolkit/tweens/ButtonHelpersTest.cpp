@@ -21,7 +21,7 @@
 #include "toolkit/widgets/UIToggle.h"
 
 using engine::Input;
-using engine::KeyCode;
+using engine::Key;
 using engine::Ref;
 using engine::Vector3;
 using support::ToolkitFixture;
@@ -213,43 +213,43 @@ TEST_F(ButtonHelpers, KeyBindingPressesAndClicksUnlessTypingOrWithoutItsModifier
     auto w = Add("btn", 0, 0, 100, 40, 1);
     auto button = w->GetGameObject()->AddComponent<UIButton>();
     auto key = w->GetGameObject()->AddComponent<UIKeyTrigger>();
-    key->keyCode = KeyCode::Space;
+    key->keyCode = Key::Space;
     Step();
-    Input::InjectKeyDown(KeyCode::Space);
+    Input::InjectKeyDown(Key::Space);
     Step();
     EXPECT_TRUE(key->isPressed());
     EXPECT_EQ(button->state(), UIButtonColor::State::Pressed);
     EXPECT_EQ(button->clickCount(), 0);
-    Input::InjectKeyUp(KeyCode::Space);
+    Input::InjectKeyUp(Key::Space);
     Step();
     EXPECT_EQ(button->clickCount(), 1);
     EXPECT_EQ(button->state(), UIButtonColor::State::Normal);
 
     key->modifier = UIKeyTrigger::Modifier::Shift;
-    Input::InjectKeyPress(KeyCode::Space);
+    Input::InjectKeyPress(Key::Space);
     Step();
     Step();
     EXPECT_EQ(button->clickCount(), 1);
-    Input::InjectKeyDown(KeyCode::LeftShift);
-    Input::InjectKeyPress(KeyCode::Space);
+    Input::InjectKeyDown(Key::LeftShift);
+    Input::InjectKeyPress(Key::Space);
     Step();
     Step();
     EXPECT_EQ(button->clickCount(), 2);
-    Input::InjectKeyUp(KeyCode::LeftShift);
+    Input::InjectKeyUp(Key::LeftShift);
 
     // Keys typed into a selected input are the input's.
     key->modifier = UIKeyTrigger::Modifier::Any;
     auto field = Add<UIWidget>("field", 300, 0, 100, 40, 1);
     field->GetGameObject()->AddComponent<UIInput>();
     UICamera::SetSelectedObject(field->GetGameObject());
-    Input::InjectKeyPress(KeyCode::Space);
+    Input::InjectKeyPress(Key::Space);
     Step();
     Step();
     EXPECT_EQ(button->clickCount(), 2);
     // Select action: the key selects the object instead.
     UICamera::SetSelectedObject(nullptr);
     key->action = UIKeyTrigger::Action::Select;
-    Input::InjectKeyPress(KeyCode::Space);
+    Input::InjectKeyPress(Key::Space);
     Step();
     Step();
     EXPECT_EQ(UICamera::selectedObject(), w->GetGameObject());

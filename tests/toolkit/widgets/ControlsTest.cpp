@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 #include "toolkit/ToolkitFixture.h"
 #include "toolkit/widgets/UIButton.h"
 #include "toolkit/widgets/UIInput.h"
@@ -13,7 +13,7 @@
 #include "toolkit/widgets/UIToggle.h"
 
 using engine::Input;
-using engine::KeyCode;
+using engine::Key;
 using engine::Ref;
 using support::ToolkitFixture;
 using namespace toolkit;
@@ -88,7 +88,7 @@ TEST_F(Controls, InputTakesTypedTextSubmitsAndKeepsItsValue) {
     in->onSubmit.Add([&] { ++submits; });
     // Not selected: typing and Return do nothing.
     Input::InjectInputString("zz");
-    Input::InjectKeyPress(KeyCode::Return);
+    Input::InjectKeyPress(Key::Return);
     Step();
     EXPECT_EQ(in->value(), "");
     EXPECT_EQ(submits, 0);
@@ -98,14 +98,14 @@ TEST_F(Controls, InputTakesTypedTextSubmitsAndKeepsItsValue) {
     Step();
     EXPECT_EQ(in->value(), "h\xC3\xA4llo");
     EXPECT_EQ(in->cursorPosition(), 5);
-    Input::InjectKeyPress(KeyCode::Backspace);
+    Input::InjectKeyPress(Key::Backspace);
     Step();
     EXPECT_EQ(in->value(), "h\xC3\xA4ll");
-    Input::InjectKeyPress(KeyCode::Return);
+    Input::InjectKeyPress(Key::Return);
     Step();
     EXPECT_EQ(submits, 1);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(engine::PlayerPrefs::GetString("name"), "h\xC3\xA4ll");
+    EXPECT_EQ(engine::LocalStore::GetString("name"), "h\xC3\xA4ll");
 }
 
 TEST_F(Controls, SliderAndScrollBarFollowThePointer) {

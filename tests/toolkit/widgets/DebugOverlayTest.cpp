@@ -12,7 +12,7 @@
 #include "toolkit/widgets/UITexture.h"
 
 using engine::Input;
-using engine::KeyCode;
+using engine::Key;
 using engine::Ref;
 using support::ToolkitFixture;
 using ::testing::HasSubstr;
@@ -46,8 +46,8 @@ TEST_F(Overlay, ShowsThePointerBlockWhileToggledOn) {
 
     UIDebugOverlay::SetDebugRaycast(true);
     Input::InjectMouseButton(0, true);
-    Input::InjectKeyDown(KeyCode::LeftShift);
-    Input::InjectKeyDown(KeyCode::A);
+    Input::InjectKeyDown(Key::LeftShift);
+    Input::InjectKeyDown(Key::A);
     Step();
     EXPECT_EQ(
         overlay->text(),
@@ -60,8 +60,8 @@ TEST_F(Overlay, ShowsThePointerBlockWhileToggledOn) {
                                                                                                                   // too
     EXPECT_EQ(label->text(), overlay->text());
     Input::InjectMouseButton(0, false);
-    Input::InjectKeyUp(KeyCode::A);
-    Input::InjectKeyUp(KeyCode::LeftShift);
+    Input::InjectKeyUp(Key::A);
+    Input::InjectKeyUp(Key::LeftShift);
     Step();
     MouseTo(400, 300);  // off the button: nothing under the pointer, hovers not shown
     Step();

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 #include "toolkit/ToolkitFixture.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/text/UILocalizedLabel.h"
@@ -15,7 +15,7 @@
 #include "toolkit/widgets/UIToggle.h"
 
 using engine::Input;
-using engine::PlayerPrefs;
+using engine::LocalStore;
 using engine::Ref;
 using support::ToolkitFixture;
 using namespace toolkit;
@@ -103,8 +103,8 @@ TEST_F(Widgets, LanguageSwitchUpdatesLiveLabelsAndIsRemembered) {
     EXPECT_EQ(hidden->text(), "\xE7\xA1\xAE\xE5\xAE\x9A");
     EXPECT_FALSE(UITextTable::SetLanguage("Klingon"));
     // The choice survives a restart: a fresh store reads it back.
-    PlayerPrefs::Save();
-    PlayerPrefs::Reset();
+    LocalStore::Save();
+    LocalStore::Reset();
     UITextTable::Clear();
     UITextTable::Load("English", {{"ok", "OK"}});
     UITextTable::Load("Chinese", {{"ok", "\xE7\xA1\xAE\xE5\xAE\x9A"}});
@@ -136,7 +136,7 @@ TEST_F(Widgets, SavedOptionsSurviveARestartOfTheClient) {
     // Restart: the objects go, the store is forgotten and read again from its file.
     engine::GameObject::Destroy(panelGo.get());
     Step();
-    PlayerPrefs::Reset();
+    LocalStore::Reset();
     panelGo = toolkit::UIKit::AddChild(root.get());
     auto [toggle2, list2] = make("music");
     EXPECT_FALSE(toggle2->value());

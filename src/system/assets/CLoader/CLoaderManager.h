@@ -16,14 +16,14 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/Assets.h"
-#include "engine/Behaviour.h"
 #include "engine/Log.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "system/assets/CLoader/LoaderInfo.h"
 
 namespace CLoader {
 
-class CLoaderManager : public engine::Behaviour {
+class CLoaderManager : public engine::SwitchableComponent {
 public:
     static CLoaderManager* GetInstance() { return m_instance.get(); }
     static engine::Ref<CLoaderManager> m_instance;

@@ -4,12 +4,12 @@
 // temporary and keep-alive dictionaries themselves (never copies). Nothing
 // in the client creates it; a scene may name it.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "system/assets/CLoader/CPoolManager.h"
 
 namespace CLoader {
 
-class CPoolManagerLooker : public engine::Behaviour {
+class CPoolManagerLooker : public engine::SwitchableComponent {
 public:
     // The registered looker; added to "CacheGoContainer" (found, or made by
     // the pool manager) when there is none or it was destroyed.

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Log.h"
+#include "engine/SwitchableComponent.h"
 
-class DB : public engine::Behaviour {
+class DB : public engine::SwitchableComponent {
 public:
     // --- class-wide ---
     static std::vector<std::string> ignoreList;

@@ -13,7 +13,7 @@ void ErrorDisplay::OnEnable() { ConsoleLogSlot::Take(this, &ErrorDisplay::Handle
 
 void ErrorDisplay::OnDisable() { ConsoleLogSlot::Release(); }
 
-void ErrorDisplay::OnGUI() {
+void ErrorDisplay::OnImmediateGui() {
     if (!Log) return;
     m_scroll = ConsoleGui::BeginScrollView(m_scroll, false, false);
     ConsoleGui::Label(m_logs);

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
 #include "engine/Log.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 
-class ErrorDisplay : public engine::Behaviour {
+class ErrorDisplay : public engine::SwitchableComponent {
 public:
     std::string m_logs;
     bool Log = false;
@@ -18,5 +18,5 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnGUI() override;
+    void OnImmediateGui() override;
 };

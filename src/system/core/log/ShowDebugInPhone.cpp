@@ -72,7 +72,7 @@ void ShowDebugInPhone::DrawList(std::vector<LogData>& list, engine::Vector2& scr
     ConsoleGui::EndVertical();
 }
 
-void ShowDebugInPhone::OnGUI() {
+void ShowDebugInPhone::OnImmediateGui() {
     const float H = float(engine::Screen::GetHeight());
     const float W = float(engine::Screen::GetWidth());
     auto flag = [](bool b) { return std::string(b ? "True" : "False"); };

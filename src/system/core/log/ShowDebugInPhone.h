@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Color.h"
 #include "engine/Log.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "system/core/log/LogData.h"
 
-class ShowDebugInPhone : public engine::Behaviour {
+class ShowDebugInPhone : public engine::SwitchableComponent {
 public:
     std::vector<LogData> logDatas, errorDatas, warningDatas;
     // Texts waiting for the file; shared by every console.
@@ -28,7 +28,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    void OnGUI() override;
+    void OnImmediateGui() override;
 
 private:
     void DrawList(std::vector<LogData>& list, engine::Vector2& scroll, const engine::Color& color);

@@ -2,11 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/WebRequest.h"
+#include "system/core/scene/DriverHost.h"
 #include "system/core/settings/CertificateCheck.h"
+#include "system/core/settings/DeviceServices.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/core/settings/DeviceServices.h"
-#include "system/core/scene/DriverHost.h"
 
 std::string CSendPoint::m_deviceID;
 
@@ -22,7 +22,7 @@ void CSendPoint::SendPointData(int32_t pStep) {
     std::string url = GlobalPath::GetPointLink(pStep);
     if (url.empty()) return;
     // The start-up driver hosts the task; without one the point still goes out.
-    if (engine::Behaviour* host = DriverHost::Get()) {
+    if (engine::SwitchableComponent* host = DriverHost::Get()) {
         host->StartTask(SendTask(std::move(url), 2));
     } else {
         engine::Engine::Instance().StartTask(SendTask(std::move(url), 2));

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 
-class CCamera : public engine::Behaviour {
+class CCamera : public engine::SwitchableComponent {
 public:
     // Null until a first scene's holder wakes; a reloaded "Main" replaces it.
     static CCamera* getInstance();

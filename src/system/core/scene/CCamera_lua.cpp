@@ -5,7 +5,7 @@
 
 void RegisterCCamera(lua_State* L) {
     script::Class<CCamera>(L, "CCamera")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .StaticMethod("getInstance", &CCamera::getInstance)
         .Method("SetCullingMaskNothing", &CCamera::SetCullingMaskNothing)
         .Method("ResetCullingMask", &CCamera::ResetCullingMask)

@@ -1,9 +1,9 @@
 #pragma once
 // Marker: its object survives scene loads.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CDontDestroy : public engine::Behaviour {
+class CDontDestroy : public engine::SwitchableComponent {
 public:
     void Awake() override;
 };

@@ -5,8 +5,8 @@
 //
 //   CSceneManager* CSceneManager::getInstance() { return ManagerOnMainCamera(g_instance); }
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "system/core/scene/CCamera.h"
 
 // The component in `slot`, adding one to the main camera's object when it is
@@ -18,7 +18,7 @@ T* ManagerOnMainCamera(engine::Ref<T>& slot, bool addDisabled = false) {
     if (!host) return nullptr;
     slot = host->AddComponent<T>();
     if (addDisabled && slot) {
-        if constexpr (std::is_base_of_v<engine::Behaviour, T>) slot->SetEnabled(false);
+        if constexpr (std::is_base_of_v<engine::SwitchableComponent, T>) slot->SetEnabled(false);
     }
     return slot.get();
 }

@@ -12,5 +12,5 @@ void CertificateCheck::SetFactory(Factory factory) { Slot() = std::move(factory)
 bool CertificateCheck::HasFactory() { return static_cast<bool>(Slot()); }
 
 void CertificateCheck::Attach(engine::WebRequest& request) {
-    if (Slot()) request.SetCertificateHandler(Slot()());
+    if (Slot()) request.SetCertificateHook(Slot()());
 }

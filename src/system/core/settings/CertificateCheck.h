@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 
-#include "engine/CertificateHandler.h"
+#include "engine/CertificateHook.h"
 #include "engine/WebRequest.h"
 
 class CertificateCheck {
 public:
-    using Factory = std::function<std::shared_ptr<engine::CertificateHandler>()>;
+    using Factory = std::function<std::shared_ptr<engine::CertificateHook>()>;
 
     static void SetFactory(Factory factory);
     static bool HasFactory();

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/Application.h"
-#include "engine/SystemInfo.h"
+#include "engine/DeviceFacts.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/ServerConfig.h"
@@ -25,7 +25,7 @@ std::string DeviceServices::SettingsChannelID() {
 std::string DeviceServices::SettingsDeviceID() {
     auto p = engine::Application::GetPlatform();
     bool phone = p == engine::RuntimePlatform::Android || p == engine::RuntimePlatform::IPhonePlayer;
-    const std::string& engineId = engine::SystemInfo::GetDeviceUniqueIdentifier();
+    const std::string& engineId = engine::DeviceFacts::GetDeviceUniqueIdentifier();
     if (phone && !engineId.empty()) return engineId;
     auto kept = GameData::getInstance()->GetLocalValue("local_device_id");
     if (kept && !kept->empty()) return *kept;

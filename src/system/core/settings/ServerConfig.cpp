@@ -1,6 +1,6 @@
 #include "system/core/settings/ServerConfig.h"
 
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/core/util/UtilObject.h"
@@ -68,7 +68,7 @@ void ServerConfig::initLocalTest() {
     m_single_port = 8080;
     m_cdn_server = center;
     m_center_server = center;
-    m_userID = engine::PlayerPrefs::GetString("login_username", "fk");
+    m_userID = engine::LocalStore::GetString("login_username", "fk");
 }
 
 int32_t ServerConfig::serverId() {

@@ -6,8 +6,8 @@
 //   class TimeManager : public SingletonMono<TimeManager> { ... };
 //   TimeManager* tm = TimeManager::Instance();   // null when none is registered
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "system/core/log/DB.h"
 
 #include <cxxabi.h>
@@ -26,7 +26,7 @@ inline std::string TypeName(const std::type_info& t) {
 }  // namespace singleton_detail
 
 template <typename T>
-class SingletonMono : public engine::Behaviour {
+class SingletonMono : public engine::SwitchableComponent {
 public:
     // Logged when a second instance wakes; names T.
     std::string ERROR_LOG;

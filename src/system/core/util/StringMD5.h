@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class StringMD5 : public engine::Behaviour {
+class StringMD5 : public engine::SwitchableComponent {
 public:
     // The MD5 of the text's UTF-8 bytes.
     static std::string strToMD5(std::string_view str);

@@ -10,14 +10,14 @@
 
 #include "engine/Application.h"
 #include "engine/JsonDocument.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "engine/Log.h"
+#include "system/archive/ZipSupport.h"
 #include "system/core/util/StringMD5.h"
 #include "system/core/util/UtilInt64.h"
 #include "system/core/util/UtilObject.h"
 #include "system/core/util/UtilServices.h"
 #include "system/core/util/UtilTime.h"
-#include "system/archive/ZipSupport.h"
 
 namespace fs = std::filesystem;
 using engine::Ref;
@@ -339,7 +339,7 @@ std::optional<std::vector<Ref<Transform>>> Util::getTransChildren(engine::GameOb
 
 void Util::ChangeLayer(engine::GameObject* pGo, std::string_view pLayer) {
     if (!pGo || pGo->IsDestroyed()) return;
-    const int layer = engine::LayerMask::NameToLayer(pLayer);
+    const int layer = engine::LayerNames::NameToLayer(pLayer);
     if (layer < 0) {
         engine::Log::Error("ChangeLayer: no layer named " + std::string(pLayer));
         return;

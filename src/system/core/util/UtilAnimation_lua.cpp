@@ -9,7 +9,7 @@ void RegisterUtilAnimation(lua_State* L) {
     using engine::Animation;
     using engine::AnimationState;
     script::Class<Animation>(L, "Animation")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("Play", &Animation::Play)
         .Method("IsPlaying", &Animation::IsPlaying)
         .Method("Stop", &Animation::Stop)

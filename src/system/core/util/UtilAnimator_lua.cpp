@@ -9,7 +9,7 @@ void RegisterUtilAnimator(lua_State* L) {
     using engine::Animator;
     const auto noTime = Animator::kNoTime;
     script::Class<Animator>(L, "Animator")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method(
             "Play", [](Animator& a, std::string_view name, int layer, float t) { a.Play(name, layer, t); },
             script::Defaults(-1, noTime))

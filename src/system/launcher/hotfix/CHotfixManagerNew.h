@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "system/core/callbacks/CallbackTypes.h"
 #include "system/launcher/hotfix/HotfixData.h"
 
-class CHotfixManagerNew : public engine::Behaviour {
+class CHotfixManagerNew : public engine::SwitchableComponent {
 public:
     using HotfixFlag = ::HotfixFlag;
     using HotfixType = ::HotfixType;

@@ -12,6 +12,6 @@ void CLoginTextureSetting::Awake() {
 }
 
 void CLoginTextureSetting::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     loadingTexPath = static_cast<const CLoginTextureSetting&>(source).loadingTexPath;
 }

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/widgets/UITexture.h"
 
-class CLoginTextureSetting : public engine::Behaviour {
+class CLoginTextureSetting : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UITexture> loadingTex;
     // Templates name the texture by its path below this object; used when

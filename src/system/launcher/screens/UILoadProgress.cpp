@@ -62,7 +62,7 @@ void UILoadProgress::Update() {
 }
 
 void UILoadProgress::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UILoadProgress&>(source);
     IsActive = o.IsActive;
     m_nowProgress = o.m_nowProgress;

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/widgets/UISlider.h"
 
-class UILoadProgress : public engine::Behaviour {
+class UILoadProgress : public engine::SwitchableComponent {
 public:
     // Default fill speed; scripts may change it.
     static inline float INTERVAL = 1.5f;

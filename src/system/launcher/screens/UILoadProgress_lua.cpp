@@ -4,7 +4,7 @@
 void RegisterUILoadProgress(lua_State* L) {
     using P = UILoadProgress;
     script::Class<P>(L, "UILoadProgress")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("updateProgress", &P::updateProgress)
         .Method("updateProgressReal", &P::updateProgressReal)
         .Method("SetInterval", &P::SetInterval)

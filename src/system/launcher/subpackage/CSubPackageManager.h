@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "system/core/callbacks/Callback.h"
 
-class CSubPackageManager : public engine::Behaviour {
+class CSubPackageManager : public engine::SwitchableComponent {
 public:
     using ProgressFunction = Callback<float, int32_t>;  // (fraction, bytes per second)
     using ErrorFunction = Callback<int32_t>;            // (code)

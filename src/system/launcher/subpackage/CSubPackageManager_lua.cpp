@@ -5,7 +5,7 @@
 
 void RegisterCSubPackageManager(lua_State* L) {
     script::Class<CSubPackageManager>(L, "CSubPackageManager")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .StaticMethod("getInstance", &CSubPackageManager::getInstance)
         .Method("BeginSubPackage", &CSubPackageManager::BeginSubPackage)
         .Method("Pause", &CSubPackageManager::Pause)

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "script/Value.h"
 #include "system/core/callbacks/CallbackTypes.h"
 
-class CCopyStreamingToLocal : public engine::Behaviour {
+class CCopyStreamingToLocal : public engine::SwitchableComponent {
 public:
     static inline const std::string FLAG_KEY = "copyStreamingToLocal";
     static inline const std::string TIP = "请稍候，首次进入游戏需要解压少量资源，该过程不消耗流量";

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "script/Value.h"
 #include "system/core/callbacks/CallbackTypes.h"
 
-class CUnzipStreamingAssets : public engine::Behaviour {
+class CUnzipStreamingAssets : public engine::SwitchableComponent {
 public:
     static inline const std::string FLAG_KEY = "unzipStreamingAssets";
     static inline const std::string TIP = "请稍候，首次进入游戏需要解压少量资源";

@@ -14,7 +14,7 @@
 // network thread and the timer are stopped and joined before the monitor is
 // destroyed, and Release waits for them too.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "system/net/CByteBuffer.h"
 #include "system/net/CDataPackage.h"
 #include "system/net/CNet/CPeriodicTimer.h"
@@ -34,7 +34,7 @@
 
 namespace CNet {
 
-class CConnectionMonitor : public engine::Behaviour {
+class CConnectionMonitor : public engine::SwitchableComponent {
 public:
     using ReceiveHandler = std::function<void(int32_t key, const std::shared_ptr<CDataPackage>& package)>;
 

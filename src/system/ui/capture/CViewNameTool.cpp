@@ -30,7 +30,7 @@ void CViewNameTool::rename() {
 }
 
 void CViewNameTool::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CViewNameTool&>(source);
     matchName = o.matchName, formatName = o.formatName, startIndex = o.startIndex;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CViewNameTool : public engine::Behaviour {
+class CViewNameTool : public engine::SwitchableComponent {
 public:
     std::vector<std::string> matchName;
     std::vector<std::string> formatName;

@@ -39,7 +39,7 @@ void CContinuePress::Update() {
 }
 
 void CContinuePress::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CContinuePress&>(source);
     pressEventID = o.pressEventID, firstTime = o.firstTime, secondntTime = o.secondntTime, overTime = o.overTime;
 }

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
-class CContinuePress : public engine::Behaviour {
+class CContinuePress : public engine::SwitchableComponent {
 public:
     std::string pressEventID;
     float firstTime = 0;

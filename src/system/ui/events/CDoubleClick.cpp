@@ -46,7 +46,7 @@ void CDoubleClick::CallHandleEvent(const std::string& id, const std::string& key
 }
 
 void CDoubleClick::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CDoubleClick&>(source);
     interval = o.interval, eventID = o.eventID, targetKey = o.targetKey, eventIDSingle = o.eventIDSingle;
     targetKeySingle = o.targetKeySingle, onDoubleClick = o.onDoubleClick, isTriggerSingle = o.isTriggerSingle;

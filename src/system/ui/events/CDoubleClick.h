@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 
-class CDoubleClick : public engine::Behaviour {
+class CDoubleClick : public engine::SwitchableComponent {
 public:
     float interval = 0.2f;
     std::string eventID;

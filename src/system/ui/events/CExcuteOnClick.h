@@ -1,10 +1,10 @@
 #pragma once
 // A click runs the onClick delegates; nothing reaches the scripts.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
 
-class CExcuteOnClick : public engine::Behaviour {
+class CExcuteOnClick : public engine::SwitchableComponent {
 public:
     toolkit::UIDelegate onClick;
 

@@ -15,7 +15,7 @@ bool CLinkEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&
 }
 
 void CLinkEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CLinkEvent&>(source);
     textLinkEvent = o.textLinkEvent, m_UIManager = o.m_UIManager;
 }

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 
 class CMonUIManager;
 
-class CLinkEvent : public engine::Behaviour {
+class CLinkEvent : public engine::SwitchableComponent {
 public:
     std::string textLinkEvent = "TEXT_LINK_EVENT";
     engine::Ref<toolkit::UILabel> lbl;

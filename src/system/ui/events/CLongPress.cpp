@@ -26,7 +26,7 @@ void CLongPress::Update() {
 }
 
 void CLongPress::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CLongPress&>(source);
     EventID = o.EventID, targetKey = o.targetKey, Duration = o.Duration, m_UIManager = o.m_UIManager;
 }

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
 class CMonUIManager;
 
-class CLongPress : public engine::Behaviour {
+class CLongPress : public engine::SwitchableComponent {
 public:
     std::string EventID;
     // Null passes through as a null key; only the empty text becomes "ING".

@@ -4,7 +4,7 @@
 
 void RegisterCLongPress(lua_State* L) {
     script::Class<CLongPress>(L, "CLongPress")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("EventID", &CLongPress::EventID)
         .Field("targetKey", &CLongPress::targetKey)
         .Field("Duration", &CLongPress::Duration)

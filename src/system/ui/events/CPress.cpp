@@ -30,7 +30,7 @@ void CPress::Update() {
 }
 
 void CPress::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CPress&>(source);
     pressEventID = o.pressEventID, clickEventID = o.clickEventID, pressTime = o.pressTime;
 }

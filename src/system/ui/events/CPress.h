@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 
-class CPress : public engine::Behaviour {
+class CPress : public engine::SwitchableComponent {
 public:
     std::string pressEventID;
     std::string clickEventID;

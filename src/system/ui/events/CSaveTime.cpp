@@ -14,7 +14,7 @@ void CSaveTime::Update() {
 }
 
 void CSaveTime::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CSaveTime&>(source);
     time = o.time, eventID = o.eventID, targetKey = o.targetKey, isTrigger = o.isTrigger;
 }

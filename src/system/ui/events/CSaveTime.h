@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CSaveTime : public engine::Behaviour {
+class CSaveTime : public engine::SwitchableComponent {
 public:
     float time = 0;
     std::string eventID;

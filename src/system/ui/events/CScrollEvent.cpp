@@ -10,7 +10,7 @@ bool CScrollEvent::ReceiveMessage(std::string_view name, const engine::MessageAr
 }
 
 void CScrollEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CScrollEvent&>(source);
     eventID = o.eventID, btnKey = o.btnKey;
 }

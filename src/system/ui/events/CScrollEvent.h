@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CScrollEvent : public engine::Behaviour {
+class CScrollEvent : public engine::SwitchableComponent {
 public:
     std::string eventID;
     std::string btnKey;

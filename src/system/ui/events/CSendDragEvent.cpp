@@ -18,7 +18,7 @@ bool CSendDragEvent::ReceiveMessage(std::string_view name, const engine::Message
 }
 
 void CSendDragEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CSendDragEvent&>(source);
     eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
 }

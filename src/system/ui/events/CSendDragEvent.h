@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CSendDragEvent : public engine::Behaviour {
+class CSendDragEvent : public engine::SwitchableComponent {
 public:
     std::string eventID;
     std::string targetKey;

@@ -12,7 +12,7 @@ bool CSendEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&
 }
 
 void CSendEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CSendEvent&>(source);
     eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
 }

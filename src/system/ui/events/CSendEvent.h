@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CSendEvent : public engine::Behaviour {
+class CSendEvent : public engine::SwitchableComponent {
 public:
     std::string eventID;
     std::string targetKey;

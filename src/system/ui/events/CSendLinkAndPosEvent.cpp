@@ -29,7 +29,7 @@ bool CSendLinkAndPosEvent::ReceiveMessage(std::string_view name, const engine::M
 }
 
 void CSendLinkAndPosEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CSendLinkAndPosEvent&>(source);
     textLinkEvent = o.textLinkEvent, triggerByThis = o.triggerByThis;
 }

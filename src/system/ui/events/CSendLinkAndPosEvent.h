@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 #include "toolkit/text/UILabel.h"
 
-class CSendLinkAndPosEvent : public engine::Behaviour {
+class CSendLinkAndPosEvent : public engine::SwitchableComponent {
 public:
     std::string textLinkEvent = "TEXT_LINK_POS_EVENT";
     bool triggerByThis = true;

@@ -18,7 +18,7 @@ bool CSendPosEvent::ReceiveMessage(std::string_view name, const engine::MessageA
 }
 
 void CSendPosEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CSendPosEvent&>(source);
     eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
 }

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
-class CSendPosEvent : public engine::Behaviour {
+class CSendPosEvent : public engine::SwitchableComponent {
 public:
     std::string eventID;
     std::string targetKey;

@@ -2,10 +2,10 @@
 // The arrow under the joystick's knob: turned to the input direction and
 // shown only while a step can be made.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/widgets/UISprite.h"
 
-class CJoyArrow : public engine::Behaviour {
+class CJoyArrow : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UISprite> arrowSprite;
 

@@ -96,13 +96,13 @@ bool CJoySystem::FindPress() {
         m_touchPos = at;
         return true;
     }
-    using engine::KeyCode;
+    using engine::Key;
     float dx = 0, dy = 0;
-    if (engine::Input::GetKey(KeyCode::W)) dy = kKeyOffset;
-    if (engine::Input::GetKey(KeyCode::S)) dy = -kKeyOffset;
-    if (engine::Input::GetKey(KeyCode::A)) dx = -kKeyOffset;
-    if (engine::Input::GetKey(KeyCode::D)) dx = kKeyOffset;
-    if (engine::Input::GetKey(KeyCode::Q)) dx = dy = 1;
+    if (engine::Input::GetKey(Key::W)) dy = kKeyOffset;
+    if (engine::Input::GetKey(Key::S)) dy = -kKeyOffset;
+    if (engine::Input::GetKey(Key::A)) dx = -kKeyOffset;
+    if (engine::Input::GetKey(Key::D)) dx = kKeyOffset;
+    if (engine::Input::GetKey(Key::Q)) dx = dy = 1;
     if (dx == 0 && dy == 0) return false;
     // In screen pixels, so scaled like the zones: a key walks on any width.
     m_touchPos = m_sourcePos + Vector3(dx, dy, 0) * m_scaleFactor;

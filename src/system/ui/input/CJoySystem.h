@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/tweens/PositionTween.h"
 
-class CJoySystem : public engine::Behaviour {
+class CJoySystem : public engine::SwitchableComponent {
 public:
     static constexpr float DesignWidth = 1280;
     // Keyboard offset in design pixels, scaled with the screen like the zones.

@@ -3,11 +3,11 @@
 // joystick moves under the finger (tween mode) or to its home (lock mode),
 // and returns home after the release has been handled.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "toolkit/widgets/UIWidget.h"
 
-class CJoySystemTween : public engine::Behaviour {
+class CJoySystemTween : public engine::SwitchableComponent {
 public:
     static engine::Ref<CJoySystemTween> mInstance;
     static CJoySystemTween* getInstance() { return mInstance.get(); }

@@ -2,7 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "system/core/scene/CCamera.h"
@@ -21,7 +21,7 @@ script::Value::DictT COnClick::m_data;
 void COnClick::Awake() {
     if (!g_Instance) g_Instance = engine::Ref<COnClick>(this);
     m_data.clear();
-    m_mapMask = engine::LayerMask::GetMask({"Map"});
+    m_mapMask = engine::LayerNames::GetMask({"Map"});
     m_clickAvatarUid = 0;
     // Every widget press tells the map that the touch landed on the UI.
     toolkit::UIWidget::onPressed = [](toolkit::UIWidget&, bool pressed) {

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "script/RaycastHit.h"
 #include "script/Value.h"
 
-class COnClick : public engine::Behaviour {
+class COnClick : public engine::SwitchableComponent {
 public:
     static constexpr float kRayLength = 200;
     static engine::Ref<COnClick> g_Instance;

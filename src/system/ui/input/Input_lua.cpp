@@ -1,14 +1,14 @@
 // Script exports of the map press and the joystick.
 
 #include "script/Class.h"
-#include "system/ui/input/COnClick.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/CJoySystemTween.h"
+#include "system/ui/input/COnClick.h"
 
 void RegisterCOnClick(lua_State* L) {
     using C = COnClick;
     script::Class<C>(L, "COnClick")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .StaticMethod("getInstance", &C::getInstance)
         .StaticField("g_Instance", &C::g_Instance)
         .Method("SetActive", &C::SetActive)
@@ -22,7 +22,7 @@ void RegisterCOnClick(lua_State* L) {
 void RegisterCJoySystem(lua_State* L) {
     using C = CJoySystem;
     script::Class<C>(L, "CJoySystem")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .StaticMethod("getInstance", &C::getInstance)
         .StaticField("g_instance", &C::g_instance)
         .Field("m_gJoy", &C::m_gJoy)
@@ -46,7 +46,7 @@ void RegisterCJoySystem(lua_State* L) {
 void RegisterCJoySystemTween(lua_State* L) {
     using C = CJoySystemTween;
     script::Class<C>(L, "CJoySystemTween")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .StaticMethod("getInstance", &C::getInstance)
         .Method("OpenTweenMode", &C::OpenTweenMode)
         .Method("OpenLockMode", &C::OpenLockMode)

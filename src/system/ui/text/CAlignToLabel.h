@@ -2,11 +2,11 @@
 // Keeps its object at the end of the parent label's text: on the right edge
 // of a left-aligned label, half way for a centred one.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 #include "toolkit/text/UILabel.h"
 
-class CAlignToLabel : public engine::Behaviour {
+class CAlignToLabel : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UILabel> labelComp;
     float labelLength = 0;

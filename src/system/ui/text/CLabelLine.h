@@ -3,10 +3,10 @@
 // label shows "[s]" + n spaces + "[-]" with n = prefix + length × spaceRadio
 // + subfix, rebuilt when n changes.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 
-class CLabelLine : public engine::Behaviour {
+class CLabelLine : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UILabel> targetLbl;
     int prefix = 0;

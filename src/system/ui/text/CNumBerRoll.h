@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "engine/Vector3.h"
 
-class CNumBerRoll : public engine::Behaviour {
+class CNumBerRoll : public engine::SwitchableComponent {
 public:
     std::vector<engine::Ref<engine::Transform>> itemList;
     float speed = 2;

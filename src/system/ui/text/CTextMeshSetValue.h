@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/Bounds.h"
 #include "engine/Color.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/TextMesh.h"
 #include "engine/Vector2.h"
 
-class CTextMeshSetValue : public engine::Behaviour {
+class CTextMeshSetValue : public engine::SwitchableComponent {
 public:
     using Meshes = std::vector<engine::Ref<engine::TextMesh>>;
 

@@ -4,7 +4,7 @@
 void RegisterCTextMeshSetValue(lua_State* L) {
     using C = CTextMeshSetValue;
     script::Class<C>(L, "CTextMeshSetValue")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Property("text", &C::GetText, [](C& c, std::optional<std::string> t) { c.SetText(t.value_or("")); })
         .Method("GetText", &C::GetText)
         .Method("SetText", [](C& c, std::optional<std::string> t) { c.SetText(t.value_or("")); })

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 
-class UI_FictionLabelSet : public engine::Behaviour {
+class UI_FictionLabelSet : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UILabel> uiLabel;
     std::string strOut;

@@ -4,7 +4,7 @@
 void RegisterUI_FictionLabelSet(lua_State* L) {
     using C = UI_FictionLabelSet;
     script::Class<C>(L, "UI_FictionLabelSet")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("checkWordsOutWrap", &C::checkWordsOutWrap)
         .Method("clear", &C::clear)
         .Field("textType", &C::textType)

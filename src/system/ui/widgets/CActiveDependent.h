@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 
-class CActiveDependent : public engine::Behaviour {
+class CActiveDependent : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::GameObject> target;
     std::vector<engine::Ref<engine::GameObject>> dependents;

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
 
-class CAnimTimer : public engine::Behaviour {
+class CAnimTimer : public engine::SwitchableComponent {
 public:
     float time = 0;
     std::string targetKey;

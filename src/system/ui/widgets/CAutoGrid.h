@@ -2,10 +2,10 @@
 // Lays its grid out again whenever children are added, removed, shown or
 // hidden.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/layout/UIGridLayout.h"
 
-class CAutoGrid : public engine::Behaviour {
+class CAutoGrid : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UIGridLayout> mGrid;
     int mLastChildCnt = 0;

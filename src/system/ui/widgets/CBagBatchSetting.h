@@ -2,9 +2,9 @@
 // An editor tool for bag-slot widgets; in the running game it switches
 // itself off as it starts.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CBagBatchSetting : public engine::Behaviour {
+class CBagBatchSetting : public engine::SwitchableComponent {
 protected:
     void Start() override { SetEnabled(false); }
 };

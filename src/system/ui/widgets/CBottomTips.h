@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 
-class CBottomTips : public engine::Behaviour {
+class CBottomTips : public engine::SwitchableComponent {
 public:
     float duration = 0;
     engine::Ref<engine::Transform> m_transform;

@@ -2,10 +2,10 @@
 // Turns its object about the view axis as a vertical scroll view moves: one
 // full turn per viewHeight of scrolling.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/layout/UIScrollView.h"
 
-class CCircleScroll : public engine::Behaviour {
+class CCircleScroll : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UIScrollView> mScrollView;
     float viewHeight = 1200;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/widgets/UISlider.h"
 
-class CDManager : public engine::Behaviour {
+class CDManager : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UISlider> sdrPro;
     engine::Ref<toolkit::UILabel> lblNum;

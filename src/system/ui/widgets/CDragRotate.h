@@ -2,9 +2,9 @@
 // Turns its object about the world's vertical axis by mouse or touch drags
 // on its collider, coasting after the release.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class CDragRotate : public engine::Behaviour {
+class CDragRotate : public engine::SwitchableComponent {
 public:
     bool onDrag = false;
     float speed = 3;

@@ -211,7 +211,7 @@ void CLoopScrollView::SetEnDisable() {
 }
 
 void CLoopScrollView::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CLoopScrollView&>(source);
     arrangeDirection = o.arrangeDirection, itemPrefab = o.itemPrefab, scrollView = o.scrollView;
     itemParent = o.itemParent, poolParent = o.poolParent, itemStartPos = o.itemStartPos;

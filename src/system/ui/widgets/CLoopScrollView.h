@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 #include "system/ui/widgets/CLoopItemObject.h"
 #include "toolkit/layout/UIScrollView.h"
 
-class CLoopScrollView : public engine::Behaviour {
+class CLoopScrollView : public engine::SwitchableComponent {
 public:
     enum class ArrangeDirection { Left_to_Right = 0, Right_to_Left = 1, Up_to_Down = 2, Down_to_Up = 3 };
     // (data index, item transform).

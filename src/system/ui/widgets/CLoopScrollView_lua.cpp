@@ -4,7 +4,7 @@
 void RegisterCLoopScrollView(lua_State* L) {
     using C = CLoopScrollView;
     script::Class<C>(L, "CLoopScrollView")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("Init", &C::Init)
         .Method("GotoIndex", &C::GotoIndex)
         .Method("Clear", &C::Clear)

@@ -115,7 +115,7 @@ void CMonGrid::initData() {
 }
 
 void CMonGrid::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
+    SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CMonGrid&>(source);
     m_nItemWidth = o.m_nItemWidth, m_nItemHeight = o.m_nItemHeight, m_sItemFileName = o.m_sItemFileName;
     m_nSpaceRow = o.m_nSpaceRow, m_nSpaceColumn = o.m_nSpaceColumn, m_nSize = o.m_nSize;

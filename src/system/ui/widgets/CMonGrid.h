@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 
-class CMonGrid : public engine::Behaviour {
+class CMonGrid : public engine::SwitchableComponent {
 public:
     int m_nItemWidth = 116;
     int m_nItemHeight = 116;

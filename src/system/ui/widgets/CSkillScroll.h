@@ -3,10 +3,10 @@
 // active buttons allow), the wheel settles on whole button steps after the
 // drag, and the button's icon stays upright.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "system/ui/widgets/UISkillButtonSystem.h"
 
-class CSkillScroll : public engine::Behaviour {
+class CSkillScroll : public engine::SwitchableComponent {
 public:
     static constexpr float ROTATE_SPEED = 30;
     static constexpr float INTERVAL = 30;

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/layout/UICenterOnChild.h"
 #include "toolkit/widgets/UIToggle.h"
 
-class CToggleScroll : public engine::Behaviour {
+class CToggleScroll : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UICenterOnChild> center;
     engine::Ref<engine::GameObject> page;

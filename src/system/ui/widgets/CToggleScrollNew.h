@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/layout/UIScrollView.h"
 #include "toolkit/widgets/UIToggle.h"
 
-class CToggleScrollNew : public engine::Behaviour {
+class CToggleScrollNew : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UIScrollView> scrollView;
     int index = 0;

@@ -2,11 +2,11 @@
 // Scrolls a panel's clip offset downwards from `form` by |to.y| over `time`
 // seconds, then hides its own object; runs again each time it is enabled.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
 #include "toolkit/layout/UIPanel.h"
 
-class CTweenClipping : public engine::Behaviour {
+class CTweenClipping : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::UIPanel> uiPanel;
     engine::Vector2 form;

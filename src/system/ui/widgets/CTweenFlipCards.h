@@ -1,10 +1,10 @@
 #pragma once
 // Flips a card between its two faces with a rotation tween on each.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/tweens/RotationTween.h"
 
-class CTweenFlipCards : public engine::Behaviour {
+class CTweenFlipCards : public engine::SwitchableComponent {
 public:
     engine::Ref<toolkit::RotationTween> mPositiveTween;
     engine::Ref<toolkit::RotationTween> mReverseTween;

@@ -7,7 +7,7 @@
 void RegisterCTweenFlipCards(lua_State* L) {
     using C = CTweenFlipCards;
     script::Class<C>(L, "CTweenFlipCards")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("OnPlayPositive", &C::OnPlayPositive)
         .Method("OnPlayReverse", &C::OnPlayReverse)
         .Field("duration", &C::duration)
@@ -18,7 +18,7 @@ void RegisterCTweenFlipCards(lua_State* L) {
 void RegisterCDragRotate(lua_State* L) {
     using C = CDragRotate;
     script::Class<C>(L, "CDragRotate")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("StopRotationTween", &C::StopRotationTween)
         .Field("speed", &C::speed)
         .Field("limtInertiaSpeed", &C::limtInertiaSpeed);
@@ -29,7 +29,7 @@ void RegisterCDragRotate(lua_State* L) {
 void RegisterUISkillButtonSystem(lua_State* L) {
     using C = UISkillButtonSystem;
     script::Class<C>(L, "UISkillButtonSystem")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .WriteOnlyProperty("EventCall_SkillBtn_Press",
                            [](C& c, C::sDelegate f) { c.EventCall_SkillBtn_Press = std::move(f); })
         .WriteOnlyProperty("EventCall_SkillBtn_PressRelease",

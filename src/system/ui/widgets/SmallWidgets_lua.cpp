@@ -9,7 +9,7 @@
 void RegisterCDManager(lua_State* L) {
     using C = CDManager;
     script::Class<C>(L, "CDManager")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("SetSkill", &C::SetSkill)
         .Method("SetEndTime", &C::SetEndTime)
         .Field("sdrPro", &C::sdrPro)
@@ -22,7 +22,7 @@ void RegisterCDManager(lua_State* L) {
 void RegisterCAnimTimer(lua_State* L) {
     using C = CAnimTimer;
     script::Class<C>(L, "CAnimTimer")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("Trigger", &C::Trigger)
         .Method("Stop", &C::Stop)
         .Method("resume", &C::resume)
@@ -41,7 +41,7 @@ void RegisterCAnimTimer(lua_State* L) {
 void RegisterUIRedData(lua_State* L) {
     using C = UIRedData;
     script::Class<C>(L, "UIRedData")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Method("AddID", &C::AddID)
         .Method("RemoveID", &C::RemoveID)
         .Method("Contains", &C::Contains)
@@ -49,5 +49,7 @@ void RegisterUIRedData(lua_State* L) {
 }
 
 void RegisterCBottomTips(lua_State* L) {
-    script::Class<CBottomTips>(L, "CBottomTips").Base<engine::Behaviour>().Method("ShowTips", &CBottomTips::ShowTips);
+    script::Class<CBottomTips>(L, "CBottomTips")
+        .Base<engine::SwitchableComponent>()
+        .Method("ShowTips", &CBottomTips::ShowTips);
 }

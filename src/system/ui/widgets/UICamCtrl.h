@@ -1,9 +1,9 @@
 #pragma once
 // Keeps a camera at a fixed distance and elevation, looking at a target.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class UICamCtrl : public engine::Behaviour {
+class UICamCtrl : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::Transform> targetTransform;
     float m_distance = 8;

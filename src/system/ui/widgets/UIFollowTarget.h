@@ -2,10 +2,10 @@
 // Places a UI widget once at the screen point of a world target (after each
 // setTarget) and hides its children while the target is off screen.
 
-#include "engine/Behaviour.h"
 #include "engine/Camera.h"
+#include "engine/SwitchableComponent.h"
 
-class UIFollowTarget : public engine::Behaviour {
+class UIFollowTarget : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Camera> gameCamera;

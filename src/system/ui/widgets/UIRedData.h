@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class UIRedData : public engine::Behaviour {
+class UIRedData : public engine::SwitchableComponent {
 public:
     std::vector<int> ids;
 

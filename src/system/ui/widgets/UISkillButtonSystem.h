@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 
-class UISkillButtonSystem : public engine::Behaviour {
+class UISkillButtonSystem : public engine::SwitchableComponent {
 public:
     using sDelegate = std::function<void(int)>;
 

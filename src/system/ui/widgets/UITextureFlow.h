@@ -1,10 +1,10 @@
 #pragma once
 // Sweeps a texture's UV window across, pauses, and sweeps again.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/widgets/UITexture.h"
 
-class UITextureFlow : public engine::Behaviour {
+class UITextureFlow : public engine::SwitchableComponent {
 public:
     float mUvStart = 1;
     float mUvSpeed = -1;

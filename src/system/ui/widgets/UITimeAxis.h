@@ -1,6 +1,6 @@
 #pragma once
 // A marker component with no behaviour of its own.
 
-#include "engine/Behaviour.h"
+#include "engine/SwitchableComponent.h"
 
-class UITimeAxis : public engine::Behaviour {};
+class UITimeAxis : public engine::SwitchableComponent {};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Mathf.h"
+#include "engine/FloatMath.h"
 #include "engine/Time.h"
 
 namespace {
@@ -66,8 +66,8 @@ void UITimeAxisLogo::Update() {
     }
     if (m_isBound) {
         m_angle_buf += dt * boundSpeed;
-        if (m_angle_buf >= engine::Mathf::PI) {
-            m_angle_buf = engine::Mathf::PI;
+        if (m_angle_buf >= engine::FloatMath::PI) {
+            m_angle_buf = engine::FloatMath::PI;
             m_isBound = false;
         }
         m_currentHeight = std::sin(m_angle_buf) * boundHeight;

@@ -2,11 +2,11 @@
 // A marker moving along a time axis: timed moves to a value, eased changes
 // and a hop.
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "toolkit/widgets/UISprite.h"
 
-class UITimeAxisLogo : public engine::Behaviour {
+class UITimeAxisLogo : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::GameObject> selectPoint;
     int weightBoard = 100;

@@ -5,7 +5,7 @@
 void RegisterGameUIWrapContent(lua_State* L) {
     using W = UIWrapContent;
     script::Class<W>(L, "UIWrapContent")
-        .Base<engine::Behaviour>()
+        .Base<engine::SwitchableComponent>()
         .Field("itemSize", &W::itemSize)
         .Field("cullContent", &W::cullContent)
         .Field("minIndex", &W::minIndex)

@@ -104,7 +104,7 @@ TEST_F(CSendPointTest, ReplacedSettingsSendEveryPointAgain) {
 }
 
 // Stands in for the start-up driver, which registers itself the same way.
-class PointHost : public engine::Behaviour {};
+class PointHost : public engine::SwitchableComponent {};
 
 TEST_F(CSendPointTest, HostedByTheStartUpDriver) {
     peer.Route(kStep, json{{"body", "ok"}});
@@ -112,7 +112,7 @@ TEST_F(CSendPointTest, HostedByTheStartUpDriver) {
     static engine::Ref<PointHost> host;
     static int asked = 0;
     host = cam->AddComponent<PointHost>();
-    DriverHost::Set([]() -> engine::Behaviour* {
+    DriverHost::Set([]() -> engine::SwitchableComponent* {
         ++asked;
         return host.get();
     });

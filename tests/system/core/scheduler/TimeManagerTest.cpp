@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
 #include "support/EngineHarness.h"
 #include "system/core/log/DB.h"
-#include "system/core/settings/ScriptQuery.h"
 #include "system/core/scheduler/TimeManager.h"
+#include "system/core/settings/ScriptQuery.h"
 #include "system/core/util/UtilTime.h"
 
 namespace {
@@ -47,7 +47,7 @@ protected:
 };
 
 // Runs a callback in Update before or after the scheduler's tick.
-class Probe : public engine::Behaviour {
+class Probe : public engine::SwitchableComponent {
 public:
     int order = 0;
     std::function<void()> onUpdate;
@@ -56,7 +56,7 @@ public:
     void Update() override {
         if (onUpdate) onUpdate();
     }
-    void LateUpdate() override {
+    void LateFrame() override {
         if (onLate) onLate();
     }
 };

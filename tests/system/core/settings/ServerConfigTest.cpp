@@ -1,4 +1,4 @@
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 #include "system/core/settings/RoleData.h"
 #include "system/core/settings/SettingsFixture.h"
 
@@ -31,7 +31,7 @@ TEST_F(ServerConfigTest, TestLoginValuesComeFromTheSettings) {
     EXPECT_EQ(ServerConfig::m_time, "5415422");
     EXPECT_EQ(ServerConfig::m_userID, "fk");
     EXPECT_EQ(ServerConfig::accID, -1);
-    engine::PlayerPrefs::SetString("login_username", "player7");
+    engine::LocalStore::SetString("login_username", "player7");
     ServerConfig::initLocalTest();
     EXPECT_EQ(ServerConfig::m_userID, "player7");
 }

@@ -11,12 +11,12 @@
 
 #include "OracleSupport.h"
 #include "engine/Application.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
+#include "support/CoreTestServices.h"
 #include "support/EngineHarness.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/StringMD5.h"
-#include "support/CoreTestServices.h"
 #include "system/core/util/UtilTime.h"
 
 namespace fs = std::filesystem;
@@ -505,7 +505,7 @@ TEST_F(UtilTest, ChildrenLayersAndTransformSearch) {
     EXPECT_EQ(Util::GetTarnsformByName(root->GetTransform(), "Root"), root->GetTransform());
     EXPECT_EQ(Util::GetTarnsformByName(root->GetTransform(), "none"), nullptr);
 
-    const int layer = engine::LayerMask::NameToLayer("UI");
+    const int layer = engine::LayerNames::NameToLayer("UI");
     ASSERT_GE(layer, 0);
     Util::ChangeLayer(root.get(), "UI");
     for (const auto& go : {root, a, b, c, deep}) EXPECT_EQ(go->GetLayer(), layer) << go->GetName();

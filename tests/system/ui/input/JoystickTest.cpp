@@ -165,24 +165,24 @@ TEST_F(Joystick, KeysWalkOnEveryScreenWidth) {
     for (int width : {1280, 1920}) {
         SCOPED_TRACE(width);
         Make(width, width * 9 / 16);
-        Input::InjectKeyDown(engine::KeyCode::W);
+        Input::InjectKeyDown(engine::Key::W);
         Frame();
         EXPECT_TRUE(joy->IsPress());
         EXPECT_EQ(Calls(), "move 10.5,11.5");
-        Input::InjectKeyDown(engine::KeyCode::D);
+        Input::InjectKeyDown(engine::Key::D);
         Frame();
         EXPECT_EQ(Calls(), "move 11.5,11.5");
-        Input::InjectKeyUp(engine::KeyCode::W);
-        Input::InjectKeyUp(engine::KeyCode::D);
+        Input::InjectKeyUp(engine::Key::W);
+        Input::InjectKeyUp(engine::Key::D);
         Frame();
         EXPECT_FALSE(joy->IsPress());
         EXPECT_EQ(Calls(), "unpress");
         // Q alone presses by one pixel each way: inside the feign zone.
-        Input::InjectKeyDown(engine::KeyCode::Q);
+        Input::InjectKeyDown(engine::Key::Q);
         Frame();
         EXPECT_TRUE(joy->IsPress());
         EXPECT_EQ(Calls(), "");
-        Input::InjectKeyUp(engine::KeyCode::Q);
+        Input::InjectKeyUp(engine::Key::Q);
         Frame();
         Calls();
         engine::GameObject::DestroyImmediate(base.get());

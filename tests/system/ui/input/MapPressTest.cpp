@@ -7,7 +7,7 @@
 #include "InputFixture.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 #include "engine/Time.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
@@ -24,7 +24,7 @@ class MapPress : public inputtest::InputFixture {
 protected:
     void SetUp() override {
         InputFixture::SetUp();
-        engine::LayerMask::SetLayerName(8, "Map");
+        engine::LayerNames::SetLayerName(8, "Map");
         click = engine::GameObject::Create("map")->AddComponent<COnClick>();
         click->SetActive(true);
         joyGo = toolkit::UIKit::AddChild(root.get());
@@ -37,7 +37,7 @@ protected:
         COnClick::g_Instance.reset();
         CJoySystem::g_instance.reset();
         toolkit::UIWidget::onPressed = nullptr;
-        engine::LayerMask::Reset();
+        engine::LayerNames::Reset();
         InputFixture::TearDown();
     }
     // One frame in which the single touch begins (then it is held).

@@ -154,7 +154,7 @@ TEST_F(SmallWidgets, TargetFollowsItsDependents) {
 }  // namespace
 
 #include "engine/Camera.h"
-#include "engine/Mathf.h"
+#include "engine/FloatMath.h"
 #include "system/ui/widgets/CBagBatchSetting.h"
 #include "system/ui/widgets/UICamCtrl.h"
 #include "system/ui/widgets/UIFollowTarget.h"
@@ -245,7 +245,7 @@ TEST_F(SmallWidgets, CameraKeepsDistanceAndElevationOnItsTarget) {
     Step();
     const Vector3 p = ctrl->GetTransform()->GetPosition();
     EXPECT_NEAR((p - Vector3(3, 0, 4)).magnitude(), 8, 1e-3);
-    EXPECT_NEAR(p.y, 8 * std::sin(45 * engine::Mathf::Deg2Rad), 1e-3);
+    EXPECT_NEAR(p.y, 8 * std::sin(45 * engine::FloatMath::Deg2Rad), 1e-3);
     // Looking at the target.
     const Vector3 f = ctrl->GetTransform()->GetForward();
     EXPECT_NEAR(Vector3::Dot(f, (Vector3(3, 0, 4) - p).normalized()), 1, 1e-4);

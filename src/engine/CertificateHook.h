@@ -9,9 +9,9 @@
 
 namespace engine {
 
-class CertificateHandler {
+class CertificateHook {
 public:
-    virtual ~CertificateHandler() = default;
+    virtual ~CertificateHook() = default;
 
     // certificateData: the server's leaf certificate in DER, as sent in the
     // handshake. False fails the request as a network-level error.

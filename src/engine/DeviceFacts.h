@@ -5,7 +5,7 @@
 namespace engine {
 
 // Device figures; settable so tests can play any device.
-class SystemInfo {
+class DeviceFacts {
 public:
     static const std::string& GetDeviceUniqueIdentifier();
     static void SetDeviceUniqueIdentifier(const std::string& v);

@@ -6,7 +6,7 @@ namespace engine {
 
 // A component that can be switched on and off. OnEnable/OnDisable fire on
 // the edges of (enabled AND object active in the hierarchy).
-class Behaviour : public Component {
+class SwitchableComponent : public Component {
 public:
     bool GetEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled);

@@ -1,4 +1,4 @@
-#include "engine/LayerMask.h"
+#include "engine/LayerNames.h"
 
 #include <array>
 
@@ -20,7 +20,7 @@ std::array<std::string, 32>& Names() {
 }
 }  // namespace
 
-int LayerMask::NameToLayer(std::string_view name) {
+int LayerNames::NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
     auto& n = Names();
     for (int i = 0; i < 32; ++i) {
@@ -29,12 +29,12 @@ int LayerMask::NameToLayer(std::string_view name) {
     return -1;
 }
 
-std::string LayerMask::LayerToName(int layer) {
+std::string LayerNames::LayerToName(int layer) {
     if (layer < 0 || layer > 31) return {};
     return Names()[static_cast<size_t>(layer)];
 }
 
-int32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+int32_t LayerNames::GetMask(std::initializer_list<std::string_view> names) {
     uint32_t mask = 0;
     for (auto name : names) {
         int l = NameToLayer(name);
@@ -43,12 +43,12 @@ int32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
     return static_cast<int32_t>(mask);
 }
 
-bool LayerMask::SetLayerName(int layer, std::string name) {
+bool LayerNames::SetLayerName(int layer, std::string name) {
     if (layer < 0 || layer > 31) return false;
     Names()[static_cast<size_t>(layer)] = std::move(name);
     return true;
 }
 
-void LayerMask::Reset() { Names() = Defaults(); }
+void LayerNames::Reset() { Names() = Defaults(); }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-enum class KeyCode : int {
+enum class Key : int {
     None = 0,
     Backspace = 8,
     Tab = 9,

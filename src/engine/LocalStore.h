@@ -1,8 +1,8 @@
 #pragma once
 // Small local settings store: one JSON object in the writable data folder
-// ("playerprefs.json"), loaded on first use, written atomically (temporary
+// ("localstore.json"), loaded on first use, written atomically (temporary
 // file, then rename) by Save, on quit and when the application pauses.
-// A damaged file is moved aside ("playerprefs.json.damaged") and replaced by
+// A damaged file is moved aside ("localstore.json.damaged") and replaced by
 // an empty store, with an error log.
 
 #include <string>
@@ -10,9 +10,9 @@
 
 namespace engine {
 
-class PlayerPrefs {
+class LocalStore {
 public:
-    static constexpr const char* kFileName = "playerprefs.json";
+    static constexpr const char* kFileName = "localstore.json";
 
     // A value of another type reads as the default.
     static std::string GetString(std::string_view key, const std::string& defaultValue = {});

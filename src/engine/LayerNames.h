@@ -8,7 +8,7 @@
 namespace engine {
 
 // The table of the 32 layer names.
-class LayerMask {
+class LayerNames {
 public:
     static int NameToLayer(std::string_view name);  // -1 when unknown
     static std::string LayerToName(int layer);      // empty when unnamed or out of range

@@ -1,4 +1,4 @@
-#include "engine/PlayerPrefs.h"
+#include "engine/LocalStore.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -50,15 +50,15 @@ void Load(Store& s, const std::string& path) {
     }
     std::string aside = path + ".damaged";
     fs::rename(path, aside, ec);
-    Log::Error("PlayerPrefs: damaged file '" + path + "' moved to '" + aside + "'" +
+    Log::Error("LocalStore: damaged file '" + path + "' moved to '" + aside + "'" +
                (ec ? " (move failed: " + ec.message() + ")" : std::string()) + "; starting with an empty store");
 }
 
 Store& Loaded() {
     Store& s = S();
-    std::string path = PlayerPrefs::FilePath();
+    std::string path = LocalStore::FilePath();
     if (s.loaded && s.path == path) return s;
-    if (s.loaded && s.dirty) PlayerPrefs::Save();  // the writable folder moved: keep what was set
+    if (s.loaded && s.dirty) LocalStore::Save();  // the writable folder moved: keep what was set
     Load(s, path);
     return s;
 }
@@ -90,68 +90,68 @@ bool WriteAtomically(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return (fs::path(Application::GetPersistentDataPath()) / kFileName).string(); }
+std::string LocalStore::FilePath() { return (fs::path(Application::GetPersistentDataPath()) / kFileName).string(); }
 
-std::string PlayerPrefs::GetString(std::string_view key, const std::string& defaultValue) {
+std::string LocalStore::GetString(std::string_view key, const std::string& defaultValue) {
     auto& d = Loaded().data;
     auto it = d.find(std::string(key));
     return (it != d.end() && it->is_string()) ? it->get<std::string>() : defaultValue;
 }
 
-void PlayerPrefs::SetString(std::string_view key, const std::string& value) {
+void LocalStore::SetString(std::string_view key, const std::string& value) {
     Store& s = Loaded();
     s.data[std::string(key)] = value;
     s.dirty = true;
 }
 
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+int LocalStore::GetInt(std::string_view key, int defaultValue) {
     auto& d = Loaded().data;
     auto it = d.find(std::string(key));
     return (it != d.end() && it->is_number_integer()) ? it->get<int>() : defaultValue;
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) {
+void LocalStore::SetInt(std::string_view key, int value) {
     Store& s = Loaded();
     s.data[std::string(key)] = value;
     s.dirty = true;
 }
 
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+float LocalStore::GetFloat(std::string_view key, float defaultValue) {
     auto& d = Loaded().data;
     auto it = d.find(std::string(key));
     return (it != d.end() && it->is_number_float()) ? it->get<float>() : defaultValue;
 }
 
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
+void LocalStore::SetFloat(std::string_view key, float value) {
     Store& s = Loaded();
     s.data[std::string(key)] = static_cast<double>(value);
     s.dirty = true;
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) { return Loaded().data.contains(std::string(key)); }
+bool LocalStore::HasKey(std::string_view key) { return Loaded().data.contains(std::string(key)); }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void LocalStore::DeleteKey(std::string_view key) {
     Store& s = Loaded();
     if (s.data.erase(std::string(key)) > 0) s.dirty = true;
 }
 
-void PlayerPrefs::DeleteAll() {
+void LocalStore::DeleteAll() {
     Store& s = Loaded();
     s.data = nlohmann::json::object();
     s.dirty = true;
 }
 
-bool PlayerPrefs::Save() {
+bool LocalStore::Save() {
     Store& s = S();
     if (!s.loaded || !s.dirty) return true;
     if (!WriteAtomically(s.path, s.data.dump(1))) {
-        Log::Error("PlayerPrefs: cannot write '" + s.path + "'");
+        Log::Error("LocalStore: cannot write '" + s.path + "'");
         return false;
     }
     s.dirty = false;
     return true;
 }
 
-void PlayerPrefs::Reset() { S() = Store{}; }
+void LocalStore::Reset() { S() = Store{}; }
 
 }  // namespace engine

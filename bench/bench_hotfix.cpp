@@ -50,8 +50,8 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/UtilServices.h"
-#include "system/launcher/CHotfixManagerNew.h"
-#include "system/launcher/HotfixServices.h"
+#include "system/launcher/hotfix/CHotfixManagerNew.h"
+#include "system/launcher/hotfix/HotfixServices.h"
 
 namespace {
 

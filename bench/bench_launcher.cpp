@@ -37,10 +37,10 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/ServerConfig.h"
-#include "system/launcher/CCopyStreamingToLocal.h"
-#include "system/launcher/CLoadSlider.h"
-#include "system/launcher/CSubPackageManager.h"
-#include "system/launcher/CUnzipStreamingAssets.h"
+#include "system/launcher/screens/CLoadSlider.h"
+#include "system/launcher/subpackage/CSubPackageManager.h"
+#include "system/launcher/unpack/CCopyStreamingToLocal.h"
+#include "system/launcher/unpack/CUnzipStreamingAssets.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

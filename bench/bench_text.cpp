@@ -38,12 +38,12 @@
 #include "system/ui/text/DefaultEmojiProvider.h"
 #include "system/ui/text/TrieFilter.h"
 #include "system/ui/text/WordListReader.h"
-#include "toolkit/FontFace.h"
-#include "toolkit/TextPrinter.h"
-#include "toolkit/UIAtlas.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UIPanel.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/TextPrinter.h"
+#include "toolkit/text/UILabel.h"
 
 using Orvel::Extensions::CharConver;
 using Orvel::Util::TrieFilter;

@@ -13,9 +13,9 @@
 #include "engine/BundleArchive.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Resources.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "script/LuaServer.h"
 #include "system/assets/CLoader/CLoaderManager.h"
 #include "system/assets/CLoader/CLoaderPath.h"
@@ -27,11 +27,11 @@
 #include "system/lua/CLuaManager.h"
 #include "system/ui/CMonUIManager.h"
 #include "system/ui/TargetValue.h"
-#include "toolkit/UILabel.h"
 #include "toolkit/ToolkitComponents.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UISprite.h"
-#include "toolkit/UIViewRoot.h"
+#include "toolkit/layout/UIViewRoot.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UISprite.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

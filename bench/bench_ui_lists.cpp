@@ -23,15 +23,15 @@
 #include "engine/Input.h"
 #include "engine/Screen.h"
 #include "system/core/scene/CCamera.h"
+#include "system/startup/SystemServices.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
 #include "system/ui/input/WorldInputServices.h"
 #include "system/ui/widgets/CLoopScrollView.h"
 #include "system/ui/widgets/UIWrapContent.h"
-#include "system/startup/SystemServices.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UIScrollView.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/layout/UIScrollView.h"
 
 #include "AllocCounter.h"
 

@@ -4,10 +4,12 @@
 
 #include "engine/ComponentRegistry.h"
 #include "toolkit/ToolkitComponents.h"
-#include "toolkit/UICameraPan.h"
-#include "toolkit/UIColorChooser.h"
-#include "toolkit/UIDebugOverlay.h"
-#include "toolkit/UIViewportFollower.h"
+#include "toolkit/input/UICameraPan.h"
+#include "toolkit/input/UICameraPanSurface.h"
+#include "toolkit/layout/UIPixelPerfectCamera.h"
+#include "toolkit/layout/UIViewportFollower.h"
+#include "toolkit/widgets/UIColorChooser.h"
+#include "toolkit/widgets/UIDebugOverlay.h"
 
 namespace toolkit {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/Transform.h"
-#include "toolkit/UICamera.h"
-#include "toolkit/UIViewRoot.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/layout/UIViewRoot.h"
+#include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
@@ -120,6 +120,21 @@ engine::Bounds UIKit::CalculateRelativeWidgetBounds(engine::Transform* relativeT
     engine::Bounds b;
     b.SetMinMax(mn, mx);
     return b;
+}
+
+bool UIKit::ContainerCorners(const UIWidget* container, engine::GameObject* go, std::array<engine::Vector3, 4>* out) {
+    if (container) {
+        *out = container->worldCorners();
+        return true;
+    }
+    engine::Ref<engine::Camera> cam = UIKit::FindCameraForLayer(go->GetLayer());
+    if (!cam) return false;
+    const float z = 0;
+    (*out)[0] = cam->ViewportToWorldPoint({0, 0, z});
+    (*out)[1] = cam->ViewportToWorldPoint({0, 1, z});
+    (*out)[2] = cam->ViewportToWorldPoint({1, 1, z});
+    (*out)[3] = cam->ViewportToWorldPoint({1, 0, z});
+    return true;
 }
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 // Helpers of the UI hierarchy: attaching objects, adding children and
 // widgets, finding the camera that draws a layer, widget bounds.
 
+#include <array>
 #include <climits>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
     // The UI camera whose camera draws that layer, or null.
     static UICamera* FindUICameraForLayer(int layer);
     static engine::Ref<engine::Camera> FindCameraForLayer(int layer);
+    // World corners of the container, or of the view of the camera drawing go.
+    static bool ContainerCorners(const UIWidget* container, engine::GameObject* go,
+                                 std::array<engine::Vector3, 4>* out);
     // Puts a new UI object under the root of the hierarchy that draws its
     // layer (unit scale, zero position, layer copied down); false when no
     // such hierarchy exists (the object is left where it was).

@@ -1,12 +1,12 @@
 // The play helpers, event hooks and button helpers through their script
 // exports: fields reach the members, Lua functions join the lists.
 
-#include "ToolkitScriptFixture.h"
-#include "toolkit/UIClickSound.h"
-#include "toolkit/UIEventHooks.h"
-#include "toolkit/UIKeyTrigger.h"
-#include "toolkit/UIPressScale.h"
-#include "toolkit/UITweenTrigger.h"
+#include "toolkit/ToolkitScriptFixture.h"
+#include "toolkit/input/UIClickSound.h"
+#include "toolkit/input/UIEventHooks.h"
+#include "toolkit/input/UIKeyTrigger.h"
+#include "toolkit/tweens/UIPressScale.h"
+#include "toolkit/tweens/UITweenTrigger.h"
 
 using support::ToolkitFixture;
 using namespace toolkit;

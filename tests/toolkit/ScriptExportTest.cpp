@@ -1,11 +1,11 @@
 // The toolkit's classes through the script exports: the value-binding
 // names read and write the real members, and scripts drive the controls.
 
-#include "ToolkitScriptFixture.h"
-#include "toolkit/UIButton.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UISprite.h"
-#include "toolkit/UITweens.h"
+#include "toolkit/ToolkitScriptFixture.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/tweens/PositionTween.h"
+#include "toolkit/widgets/UIButton.h"
+#include "toolkit/widgets/UISprite.h"
 
 using support::ToolkitFixture;
 using namespace toolkit;

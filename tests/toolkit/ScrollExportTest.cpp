@@ -1,12 +1,12 @@
 // Scripts drive the scrolling, layout and text-by-key exports: the value
 // forms (write-only scroll amounts), layout calls, callbacks from Lua.
 
-#include "ToolkitScriptFixture.h"
-#include "toolkit/UIDragScrollView.h"
-#include "toolkit/UIGridLayout.h"
-#include "toolkit/UIScrollView.h"
-#include "toolkit/UITextTable.h"
-#include "toolkit/UIWrapContent.h"
+#include "toolkit/ToolkitScriptFixture.h"
+#include "toolkit/layout/UIDragScrollView.h"
+#include "toolkit/layout/UIGridLayout.h"
+#include "toolkit/layout/UIScrollView.h"
+#include "toolkit/layout/UIWrapContent.h"
+#include "toolkit/text/UITextTable.h"
 
 using support::ToolkitFixture;
 using namespace toolkit;

@@ -3,18 +3,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ToolkitFixture.h"
 #include "engine/ObjectDocument.h"
 #include "toolkit/ToolkitComponents.h"
-#include "toolkit/UIButton.h"
-#include "toolkit/UICameraPan.h"
-#include "toolkit/UICenterOnChild.h"
-#include "toolkit/UIColorChooser.h"
-#include "toolkit/UIDebugOverlay.h"
-#include "toolkit/UIScrollView.h"
-#include "toolkit/UIViewportFollower.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UIViewRoot.h"
+#include "toolkit/ToolkitFixture.h"
+#include "toolkit/input/UICameraPan.h"
+#include "toolkit/input/UICameraPanSurface.h"
+#include "toolkit/layout/UICenterOnChild.h"
+#include "toolkit/layout/UIPixelPerfectCamera.h"
+#include "toolkit/layout/UIScrollView.h"
+#include "toolkit/layout/UIViewRoot.h"
+#include "toolkit/layout/UIViewportFollower.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UIButton.h"
+#include "toolkit/widgets/UIColorChooser.h"
+#include "toolkit/widgets/UIDebugOverlay.h"
 
 using support::ToolkitFixture;
 using namespace toolkit;

@@ -9,11 +9,11 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "support/EngineHarness.h"
-#include "toolkit/UICamera.h"
-#include "toolkit/UIHitBox.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIHitBox.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/widgets/UIWidget.h"
 
 namespace support {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "ToolkitFixture.h"
 #include "script/LuaServer.h"
 #include "script/Stack.h"
+#include "toolkit/ToolkitFixture.h"
 
 #define TOOLKIT_EXPORT(X)                   \
     do {                                    \

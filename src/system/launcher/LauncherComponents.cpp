@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ComponentRegistry.h"
-#include "system/launcher/CLoginTextureSetting.h"
-#include "system/launcher/UILoadProgress.h"
+#include "system/launcher/screens/CLoginTextureSetting.h"
+#include "system/launcher/screens/UILoadProgress.h"
 
 void RegisterLauncherComponents() {
     using engine::ComponentRegistry;

@@ -10,7 +10,7 @@
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/CGray.h"
-#include "system/launcher/CSubPackageManager.h"
+#include "system/launcher/subpackage/CSubPackageManager.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CNetMonitor.h"
@@ -20,7 +20,6 @@
 #include "system/ui/CMonUIManager.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
-#include "toolkit/UICamera.h"
 #include "system/ui/text/CBadWordChecker.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
@@ -29,6 +28,7 @@
 #include "system/world/CSceneManager.h"
 #include "system/world/CSoundsManager.h"
 #include "system/world/CamCtrl.h"
+#include "toolkit/input/UICamera.h"
 
 void CLogin::ReleaseNetMonitor() {
     if (CNetMonitor::g_instance && CNetMonitor::g_instance->GetGameObject()) CNetMonitor::g_instance->Release();

@@ -1,15 +1,15 @@
 #include "system/startup/SystemServices.h"
 
-#include "system/ui/CUIEventHost.h"
 #include "system/ui/CUIAssetHost.h"
+#include "system/ui/CUIEventHost.h"
 
 #include "engine/Application.h"
 #include "system/all/BindCustom.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/ErrorUpload.h"
 #include "system/core/settings/ScriptQuery.h"
-#include "system/launcher/CHotfixManagerNew.h"
-#include "system/launcher/CLoginManager.h"
+#include "system/launcher/hotfix/CHotfixManagerNew.h"
+#include "system/launcher/screens/CLoginManager.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CertHandler.h"
 #include "system/platform/AndroidUtil.h"

@@ -8,7 +8,7 @@
 
 #include "system/core/settings/DeviceServices.h"
 #include "system/core/util/UtilServices.h"
-#include "system/launcher/HotfixServices.h"
+#include "system/launcher/hotfix/HotfixServices.h"
 #include "system/lua/CLuaManagerServices.h"
 #include "system/ui/input/WorldInputServices.h"
 

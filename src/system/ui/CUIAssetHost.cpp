@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/Application.h"
@@ -13,9 +13,9 @@
 #include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
-#include "toolkit/UIAtlas.h"
-#include "toolkit/UIFont.h"
-#include "toolkit/UIMaterial.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/render/UIMaterial.h"
+#include "toolkit/text/UIFont.h"
 
 using engine::Ref;
 

@@ -6,9 +6,9 @@
 // installs one for the life of the process.
 
 #include "engine/Assets.h"
-#include "toolkit/FontFace.h"
-#include "toolkit/PixelTexture.h"
-#include "toolkit/UIAssetHost.h"
+#include "toolkit/render/PixelTexture.h"
+#include "toolkit/render/UIAssetHost.h"
+#include "toolkit/text/FontFace.h"
 
 class CUIAssetHost final : public toolkit::UIAssetHost {
 public:

@@ -4,7 +4,7 @@
 // vetoes), and events go through the view manager's gateway. Start-up
 // installs one for the life of the process.
 
-#include "toolkit/UIEventHost.h"
+#include "toolkit/input/UIEventHost.h"
 
 class CUIEventHost final : public toolkit::UIEventHost {
 public:

@@ -20,15 +20,15 @@
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/scene/CCamera.h"
-#include "system/launcher/CLoadSlider.h"
-#include "system/launcher/CLoginManager.h"
 #include "system/launcher/LauncherComponents.h"
+#include "system/launcher/screens/CLoadSlider.h"
+#include "system/launcher/screens/CLoginManager.h"
 #include "system/ui/CMonUIManager.h"
 #include "toolkit/ToolkitComponents.h"
-#include "toolkit/UICamera.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UIViewRoot.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/layout/UIViewRoot.h"
+#include "toolkit/text/UILabel.h"
 
 namespace launchertest {
 

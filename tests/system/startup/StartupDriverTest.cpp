@@ -2,27 +2,27 @@
 // the subsystems they call: each branch, the hot-update reports, the version
 // checks, the application hooks and the Android design resolution.
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Camera.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Screen.h"
 #include "engine/SystemInfo.h"
 #include "system/core/log/ErrorDisplay.h"
 #include "system/core/log/ShowDebugInPhone.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/effects/CBattleManager.h"
-#include "system/launcher/CUnzipStreamingAssets.h"
-#include "system/launcher/UILoadProgress.h"
+#include "system/launcher/screens/UILoadProgress.h"
+#include "system/launcher/unpack/CUnzipStreamingAssets.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/platform/AndroidUtil.h"
 #include "system/platform/WindowsRatio.h"
-#include "system/world/CRayCastManager.h"
-#include "system/world/CSceneManager.h"
-#include "system/world/CSoundsManager.h"
 #include "system/startup/CLogin.h"
 #include "system/startup/StartupFixture.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
-#include "toolkit/UICamera.h"
+#include "system/world/CRayCastManager.h"
+#include "system/world/CSceneManager.h"
+#include "system/world/CSoundsManager.h"
+#include "toolkit/input/UICamera.h"
 
 namespace {
 

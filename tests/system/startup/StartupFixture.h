@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
 #include <filesystem>
-#include <string>
-#include <vector>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -23,23 +24,23 @@
 #include "support/TempDir.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/CSendPoint.h"
+#include "system/core/scene/CCamera.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/ServerConfig.h"
-#include "system/core/scene/CCamera.h"
-#include "system/startup/CMainwork.h"
-#include "system/startup/CUpdatework.h"
-#include "system/startup/SystemServices.h"
-#include "system/launcher/CCopyStreamingToLocal.h"
-#include "system/launcher/CHotfixManagerNew.h"
-#include "system/launcher/CLoadSlider.h"
 #include "system/launcher/LauncherViews.h"
+#include "system/launcher/hotfix/CHotfixManagerNew.h"
+#include "system/launcher/screens/CLoadSlider.h"
+#include "system/launcher/unpack/CCopyStreamingToLocal.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CNetMonitor.h"
 #include "system/platform/NotificationManager.h"
 #include "system/platform/SDKPlatform.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/platform/ZebSDKInterface.h"
+#include "system/startup/CMainwork.h"
+#include "system/startup/CUpdatework.h"
+#include "system/startup/SystemServices.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CPlayerStep.h"
 

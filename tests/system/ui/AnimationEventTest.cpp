@@ -2,13 +2,13 @@
 // scripts, and the sprite animation's stop event, on a simulated clock.
 
 #include "UIFixture.h"
-#include "script/Stack.h"
 #include "engine/Time.h"
-#include "toolkit/UIAtlas.h"
-#include "toolkit/UISprite.h"
-#include "toolkit/UISpriteAnimation.h"
-#include "toolkit/UITweens.h"
-#include "toolkit/UIWidget.h"
+#include "script/Stack.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/tweens/AlphaTween.h"
+#include "toolkit/tweens/UISpriteAnimation.h"
+#include "toolkit/widgets/UISprite.h"
+#include "toolkit/widgets/UIWidget.h"
 
 void RegisterUITweener(lua_State*);
 void RegisterAlphaTween(lua_State*);

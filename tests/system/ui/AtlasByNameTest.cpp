@@ -8,10 +8,10 @@
 #include "system/core/settings/GlobalPath.h"
 #include "system/ui/CUIAssetHost.h"
 #include "system/ui/TargetValue.h"
-#include "toolkit/UIAtlas.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UISprite.h"
-#include "toolkit/UITexture.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UISprite.h"
+#include "toolkit/widgets/UITexture.h"
 
 using engine::Color;
 using engine::Ref;

@@ -6,8 +6,8 @@
 #include "engine/Screen.h"
 #include "system/ui/capture/CScreenTool.h"
 #include "system/ui/capture/CViewNameTool.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UITexture.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/widgets/UITexture.h"
 
 using engine::Color;
 using engine::Ref;

@@ -4,8 +4,8 @@
 
 #include "UIFixture.h"
 #include "system/ui/CUIAssetHost.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UISprite.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UISprite.h"
 
 namespace {
 

@@ -16,11 +16,13 @@
 #include "system/ui/events/CSendEvent.h"
 #include "system/ui/events/CSendLinkAndPosEvent.h"
 #include "system/ui/events/CSendPosEvent.h"
-#include "toolkit/FontFace.h"
-#include "toolkit/UIDragDropItem.h"
-#include "toolkit/UIHitBox.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UIPanel.h"
+#include "toolkit/input/UIDragDropItem.h"
+#include "toolkit/input/UIDropContainer.h"
+#include "toolkit/input/UIDropRoot.h"
+#include "toolkit/input/UIHitBox.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/UILabel.h"
 
 using engine::Input;
 using engine::Ref;

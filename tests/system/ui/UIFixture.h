@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/AssetBundle.h"
 #include "engine/BundleArchive.h"
@@ -25,9 +25,9 @@
 #include "system/ui/CMonUIManager.h"
 #include "system/ui/CUIEventHost.h"
 #include "toolkit/ToolkitComponents.h"
-#include "toolkit/UICamera.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UIViewRoot.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/layout/UIViewRoot.h"
 
 void RegisterCMonUIManager(lua_State*);
 void RegisterCMonUIManager_TEventData(lua_State*);

@@ -3,15 +3,15 @@
 
 #include "UIFixture.h"
 #include "system/ui/TargetValue.h"
-#include "toolkit/UIButton.h"
-#include "toolkit/UIGridLayout.h"
-#include "toolkit/UIScrollView.h"
-#include "toolkit/UIHitBox.h"
-#include "toolkit/UIInput.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UISprite.h"
-#include "toolkit/UIToggle.h"
+#include "toolkit/input/UIHitBox.h"
+#include "toolkit/layout/UIGridLayout.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/layout/UIScrollView.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UIButton.h"
+#include "toolkit/widgets/UIInput.h"
+#include "toolkit/widgets/UISprite.h"
+#include "toolkit/widgets/UIToggle.h"
 
 using engine::Input;
 using uitest::UIFixture;

@@ -16,7 +16,7 @@
 #include "system/world/CMovePath.h"
 #include "system/world/CRayCastManager.h"
 #include "system/world/InputMotion.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/widgets/UIWidget.h"
 
 using engine::Vector3;
 

@@ -8,9 +8,9 @@
 #include "system/assets/CLoaderManager.h"
 #include "system/core/scene/CCamera.h"
 #include "system/ui/CMonUIManager.h"
-#include "toolkit/UIMaterial.h"
-#include "toolkit/UIRenderer.h"
-#include "toolkit/UITexture.h"
+#include "toolkit/render/UIMaterial.h"
+#include "toolkit/render/UIRenderer.h"
+#include "toolkit/widgets/UITexture.h"
 
 std::shared_ptr<CScreenTool> CScreenTool::_instance;
 

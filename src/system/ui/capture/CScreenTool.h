@@ -11,7 +11,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
-#include "toolkit/PixelTexture.h"
+#include "toolkit/render/PixelTexture.h"
 
 class CScreenTool {
 public:

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "toolkit/UIDragDropItem.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/input/UIDragDropItem.h"
+#include "toolkit/widgets/UIWidget.h"
 
 class CDragItem : public toolkit::UIDragDropItem {
 public:

@@ -2,7 +2,7 @@
 // A click runs the onClick delegates; nothing reaches the scripts.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UIDelegate.h"
+#include "toolkit/input/UIDelegate.h"
 
 class CExcuteOnClick : public engine::Behaviour {
 public:

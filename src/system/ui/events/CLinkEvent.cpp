@@ -1,7 +1,7 @@
 #include "system/ui/events/CLinkEvent.h"
 
 #include "system/ui/events/EventRaise.h"
-#include "toolkit/UICamera.h"
+#include "toolkit/input/UICamera.h"
 
 void CLinkEvent::Start() { lbl = GetComponent<toolkit::UILabel>(); }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class CMonUIManager;
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/UIDragDropItem.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/input/UIDragDropItem.h"
+#include "toolkit/widgets/UIWidget.h"
 
 class CMonDragDropItem : public toolkit::UIDragDropItem {
 public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "system/ui/events/EventRaise.h"
-#include "toolkit/UICamera.h"
+#include "toolkit/input/UICamera.h"
 
 std::string CSendLinkAndPosEvent::FloatText(float f) {
     char buf[32];

@@ -6,7 +6,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Vector3.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class CSendLinkAndPosEvent : public engine::Behaviour {
 public:

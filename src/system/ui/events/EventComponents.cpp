@@ -18,7 +18,7 @@
 #include "system/ui/events/CSendEvent.h"
 #include "system/ui/events/CSendLinkAndPosEvent.h"
 #include "system/ui/events/CSendPosEvent.h"
-#include "toolkit/UIDragDropItem.h"
+#include "toolkit/input/UIDragDropItem.h"
 
 namespace {
 

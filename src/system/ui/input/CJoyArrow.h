@@ -3,7 +3,7 @@
 // shown only while a step can be made.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UISprite.h"
+#include "toolkit/widgets/UISprite.h"
 
 class CJoyArrow : public engine::Behaviour {
 public:

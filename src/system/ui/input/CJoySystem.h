@@ -12,7 +12,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
-#include "toolkit/UITweens.h"
+#include "toolkit/tweens/PositionTween.h"
 
 class CJoySystem : public engine::Behaviour {
 public:

@@ -5,7 +5,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Task.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/widgets/UIWidget.h"
 
 class CJoySystemTween : public engine::Behaviour {
 public:

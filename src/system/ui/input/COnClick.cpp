@@ -10,8 +10,8 @@
 #include "system/lua/CLuaManager.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/WorldInputServices.h"
-#include "toolkit/UICamera.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/widgets/UIWidget.h"
 
 using engine::Vector3;
 

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "system/ui/text/DefaultEmojiProvider.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/FilterEmojiProvider.h"
+#include "toolkit/text/UILabel.h"
 
 void AddFilter::Start() {
     engine::Ref<toolkit::UILabel> label = GetComponent<toolkit::UILabel>();

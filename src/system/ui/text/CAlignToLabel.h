@@ -4,7 +4,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Vector3.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class CAlignToLabel : public engine::Behaviour {
 public:

@@ -13,7 +13,7 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/ui/text/WordListReader.h"
-#include "toolkit/TextPrinter.h"
+#include "toolkit/text/TextPrinter.h"
 
 using toolkit::TextPrinter;
 

@@ -1,8 +1,8 @@
 #include "system/ui/text/CGetLabelWidth.h"
 
 #include "engine/Resources.h"
-#include "toolkit/FontFace.h"
-#include "toolkit/TextPrinter.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/TextPrinter.h"
 
 namespace {
 // Kept by file: the resources folder may change (tests, a restart), and the

@@ -1,7 +1,7 @@
 #pragma once
 // Measures a label's stored text in the system font at the label's size.
 
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class CGetLabelWidth {
 public:

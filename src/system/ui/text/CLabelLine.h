@@ -4,7 +4,7 @@
 // + subfix, rebuilt when n changes.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class CLabelLine : public engine::Behaviour {
 public:

@@ -1,7 +1,7 @@
 #include "system/ui/text/DefaultEmojiProvider.h"
 
 #include "system/assets/CLoader/CPoolManager.h"
-#include "toolkit/TextPrinter.h"
+#include "toolkit/text/TextPrinter.h"
 
 using toolkit::EmojiVO;
 using toolkit::TextPrinter;

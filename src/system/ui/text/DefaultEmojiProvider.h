@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/EmojiProvider.h"
-#include "toolkit/UIAtlas.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/text/EmojiProvider.h"
 
 class DefaultEmojiProvider : public toolkit::EmojiProvider {
 public:

@@ -2,7 +2,7 @@
 // A click on its widget toggles the emojis of a label.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class SwitchUseEmoji : public engine::Behaviour {
 public:

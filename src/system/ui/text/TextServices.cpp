@@ -12,7 +12,7 @@
 #include "system/ui/text/DefaultEmojiProvider.h"
 #include "system/ui/text/SwitchUseEmoji.h"
 #include "system/ui/text/UI_FictionLabelSet.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 void RegisterTextComponents() {
     using engine::ComponentRegistry;

@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-#include "toolkit/TextPrinter.h"
+#include "toolkit/text/TextPrinter.h"
 
 using toolkit::TextPrinter;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class UI_FictionLabelSet : public engine::Behaviour {
 public:

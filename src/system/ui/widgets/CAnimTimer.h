@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UIDelegate.h"
+#include "toolkit/input/UIDelegate.h"
 
 class CAnimTimer : public engine::Behaviour {
 public:

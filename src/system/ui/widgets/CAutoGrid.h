@@ -3,7 +3,7 @@
 // hidden.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UIGridLayout.h"
+#include "toolkit/layout/UIGridLayout.h"
 
 class CAutoGrid : public engine::Behaviour {
 public:

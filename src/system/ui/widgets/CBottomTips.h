@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 class CBottomTips : public engine::Behaviour {
 public:

@@ -3,7 +3,7 @@
 // full turn per viewHeight of scrolling.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UIScrollView.h"
+#include "toolkit/layout/UIScrollView.h"
 
 class CCircleScroll : public engine::Behaviour {
 public:

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UISlider.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UISlider.h"
 
 class CDManager : public engine::Behaviour {
 public:

@@ -3,7 +3,7 @@
 // chain and the data row it shows (-1 while pooled).
 
 #include "engine/Object.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/widgets/UIWidget.h"
 
 class CLoopItemObject {
 public:

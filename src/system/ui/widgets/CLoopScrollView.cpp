@@ -5,9 +5,9 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "system/ui/CMonUIManager.h"
-#include "toolkit/UIDragScrollView.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UIPanel.h"
+#include "toolkit/layout/UIDragScrollView.h"
+#include "toolkit/layout/UIPanel.h"
 
 using engine::Vector3;
 

@@ -13,7 +13,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Vector3.h"
 #include "system/ui/widgets/CLoopItemObject.h"
-#include "toolkit/UIScrollView.h"
+#include "toolkit/layout/UIScrollView.h"
 
 class CLoopScrollView : public engine::Behaviour {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
-#include "toolkit/UIButton.h"
+#include "toolkit/widgets/UIButton.h"
 
 namespace {
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {

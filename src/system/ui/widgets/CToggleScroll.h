@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UICenterOnChild.h"
-#include "toolkit/UIToggle.h"
+#include "toolkit/layout/UICenterOnChild.h"
+#include "toolkit/widgets/UIToggle.h"
 
 class CToggleScroll : public engine::Behaviour {
 public:

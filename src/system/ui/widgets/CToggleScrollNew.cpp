@@ -6,7 +6,7 @@
 #include "engine/Time.h"
 #include "system/core/log/DB.h"
 #include "toolkit/UIMath.h"
-#include "toolkit/UIScrollBar.h"
+#include "toolkit/widgets/UIScrollBar.h"
 
 void CToggleScrollNew::Start() {
     mToggle = GetComponent<toolkit::UIToggle>();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
-#include "toolkit/UIScrollView.h"
-#include "toolkit/UIToggle.h"
+#include "toolkit/layout/UIScrollView.h"
+#include "toolkit/widgets/UIToggle.h"
 
 class CToggleScrollNew : public engine::Behaviour {
 public:

@@ -4,7 +4,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Vector2.h"
-#include "toolkit/UIPanel.h"
+#include "toolkit/layout/UIPanel.h"
 
 class CTweenClipping : public engine::Behaviour {
 public:

@@ -2,7 +2,7 @@
 // Flips a card between its two faces with a rotation tween on each.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UITweens.h"
+#include "toolkit/tweens/RotationTween.h"
 
 class CTweenFlipCards : public engine::Behaviour {
 public:

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "toolkit/UICamera.h"
 #include "toolkit/UIKit.h"
+#include "toolkit/input/UICamera.h"
 
 void UIFollowTarget::SetVisible(bool on) {
     mIsVisible = on;

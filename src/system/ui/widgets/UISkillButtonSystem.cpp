@@ -5,7 +5,7 @@
 
 #include "system/core/util/UtilGameObject.h"
 #include "system/core/util/UtilObject.h"
-#include "toolkit/UIEventSink.h"
+#include "toolkit/input/UIEventSink.h"
 
 namespace {
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }

@@ -2,7 +2,7 @@
 // Sweeps a texture's UV window across, pauses, and sweeps again.
 
 #include "engine/Behaviour.h"
-#include "toolkit/UITexture.h"
+#include "toolkit/widgets/UITexture.h"
 
 class UITextureFlow : public engine::Behaviour {
 public:

@@ -4,7 +4,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
-#include "toolkit/UISprite.h"
+#include "toolkit/widgets/UISprite.h"
 
 class UITimeAxisLogo : public engine::Behaviour {
 public:

@@ -5,11 +5,11 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "toolkit/UICamera.h"
-#include "toolkit/UIGridLayout.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UIScrollView.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/layout/UIGridLayout.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/layout/UIScrollView.h"
 
 using engine::Vector2;
 using engine::Vector3;

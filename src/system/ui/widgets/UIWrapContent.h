@@ -17,10 +17,10 @@
 
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
-#include "toolkit/UIDragScrollView.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UIScrollView.h"
-#include "toolkit/UIWrapContent.h"
+#include "toolkit/layout/UIDragScrollView.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/layout/UIScrollView.h"
+#include "toolkit/layout/UIWrapContent.h"
 
 class UIWrapContent : public toolkit::UIWrapContent {
 public:

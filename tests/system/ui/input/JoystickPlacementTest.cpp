@@ -11,8 +11,8 @@
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/CJoySystemTween.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UISprite.h"
-#include "toolkit/UITweens.h"
+#include "toolkit/tweens/PositionTween.h"
+#include "toolkit/widgets/UISprite.h"
 
 using engine::Vector3;
 

@@ -8,7 +8,7 @@
 #include "engine/Input.h"
 #include "system/ui/input/CJoySystem.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UITweens.h"
+#include "toolkit/tweens/PositionTween.h"
 
 using engine::Input;
 using engine::Vector3;

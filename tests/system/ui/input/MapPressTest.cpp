@@ -11,10 +11,10 @@
 #include "engine/Time.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
-#include "toolkit/UIHitBox.h"
 #include "toolkit/UIKit.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UIWidget.h"
+#include "toolkit/input/UIHitBox.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/widgets/UIWidget.h"
 
 using engine::Vector3;
 

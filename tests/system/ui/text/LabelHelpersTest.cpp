@@ -13,9 +13,9 @@
 #include "system/ui/text/CAlignToLabel.h"
 #include "system/ui/text/CGetLabelWidth.h"
 #include "system/ui/text/CNumBerRoll.h"
-#include "toolkit/FontFace.h"
 #include "toolkit/ToolkitFixture.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/UILabel.h"
 
 using engine::Ref;
 using engine::Vector3;

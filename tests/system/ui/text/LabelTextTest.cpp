@@ -13,10 +13,11 @@
 #include "system/ui/text/CLabelLine.h"
 #include "system/ui/text/DefaultEmojiProvider.h"
 #include "system/ui/text/UI_FictionLabelSet.h"
-#include "toolkit/FontFace.h"
 #include "toolkit/ToolkitFixture.h"
-#include "toolkit/UIAtlas.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/text/FilterEmojiProvider.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/UILabel.h"
 
 using engine::Ref;
 using toolkit::TextPrinter;

@@ -22,7 +22,7 @@
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/ui/text/CTextMeshSetValue.h"
 #include "system/ui/text/TextServices.h"
-#include "toolkit/UILabel.h"
+#include "toolkit/text/UILabel.h"
 
 using engine::GameObject;
 using engine::MeshRenderer;

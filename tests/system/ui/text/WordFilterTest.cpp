@@ -19,7 +19,7 @@
 #include "system/ui/text/CharConver.h"
 #include "system/ui/text/TrieFilter.h"
 #include "system/ui/text/WordListReader.h"
-#include "toolkit/TextPrinter.h"
+#include "toolkit/text/TextPrinter.h"
 
 using Orvel::Extensions::CharConver;
 using Orvel::Util::TrieFilter;

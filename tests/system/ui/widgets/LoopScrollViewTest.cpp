@@ -6,9 +6,9 @@
 #include "../UIFixture.h"
 #include "script/Class.h"
 #include "system/ui/widgets/CLoopScrollView.h"
-#include "toolkit/UIDragScrollView.h"
-#include "toolkit/UIPanel.h"
-#include "toolkit/UIScrollView.h"
+#include "toolkit/layout/UIDragScrollView.h"
+#include "toolkit/layout/UIPanel.h"
+#include "toolkit/layout/UIScrollView.h"
 
 using engine::Ref;
 using engine::Vector3;

@@ -5,7 +5,7 @@
 
 #include "WidgetFixture.h"
 #include "system/ui/widgets/CMonGrid.h"
-#include "toolkit/UIButton.h"
+#include "toolkit/widgets/UIButton.h"
 
 using engine::Vector3;
 

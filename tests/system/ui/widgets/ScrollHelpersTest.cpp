@@ -15,12 +15,12 @@
 #include "system/ui/widgets/CToggleScrollNew.h"
 #include "system/ui/widgets/CTweenClipping.h"
 #include "system/ui/widgets/CTweenFlipCards.h"
-#include "toolkit/UICenterOnChild.h"
-#include "toolkit/UIEventHost.h"
-#include "toolkit/UIGridLayout.h"
-#include "toolkit/UIProgressBar.h"
-#include "toolkit/UIToggle.h"
-#include "toolkit/UITweens.h"
+#include "toolkit/input/UIEventHost.h"
+#include "toolkit/layout/UICenterOnChild.h"
+#include "toolkit/layout/UIGridLayout.h"
+#include "toolkit/tweens/UITweener.h"
+#include "toolkit/widgets/UIProgressBar.h"
+#include "toolkit/widgets/UIToggle.h"
 
 using engine::Ref;
 using engine::Vector3;

@@ -10,7 +10,7 @@
 #include "WidgetFixture.h"
 #include "system/ui/widgets/CSkillScroll.h"
 #include "system/ui/widgets/UISkillButtonSystem.h"
-#include "toolkit/UICamera.h"
+#include "toolkit/input/UICamera.h"
 
 using engine::Vector3;
 using toolkit::UIKit;

@@ -9,8 +9,8 @@
 #include "system/ui/widgets/CBottomTips.h"
 #include "system/ui/widgets/CDManager.h"
 #include "system/ui/widgets/UIRedData.h"
-#include "toolkit/UILabel.h"
-#include "toolkit/UISlider.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UISlider.h"
 
 using engine::Vector3;
 using toolkit::UIKit;
@@ -160,7 +160,7 @@ TEST_F(SmallWidgets, TargetFollowsItsDependents) {
 #include "system/ui/widgets/UIFollowTarget.h"
 #include "system/ui/widgets/UITextureFlow.h"
 #include "system/ui/widgets/UITimeAxisLogo.h"
-#include "toolkit/UITexture.h"
+#include "toolkit/widgets/UITexture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // The toolkit's 1280x720 UI on layer 5 with one panel, the widget component
 // types registered, and helpers for a clipped scroll view.
 
-#include "toolkit/ToolkitFixture.h"
-#include "toolkit/ToolkitComponents.h"
-#include "toolkit/UIScrollView.h"
 #include "system/ui/widgets/WidgetComponents.h"
+#include "toolkit/ToolkitComponents.h"
+#include "toolkit/ToolkitFixture.h"
+#include "toolkit/layout/UIScrollView.h"
 
 namespace widgettest {
 

@@ -8,7 +8,7 @@
 
 #include "WidgetFixture.h"
 #include "system/ui/widgets/UIWrapContent.h"
-#include "toolkit/UIDragScrollView.h"
+#include "toolkit/layout/UIDragScrollView.h"
 
 using engine::Ref;
 using engine::Vector3;

@@ -1,0 +1,410 @@
+#include "system/launcher/subpackage/CSubPackageManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/WebRequest.h"
+#include "system/core/log/DB.h"
+#include "system/core/scene/ManagerHost.h"
+#include "system/core/settings/CertificateCheck.h"
+#include "system/core/settings/GameData.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/core/settings/ServerConfig.h"
+#include "system/core/util/Util.h"
+#include "system/core/util/UtilObject.h"
+#include "system/launcher/ArchiveUnpacker.h"
+#include "system/launcher/BackgroundJob.h"
+#include "system/launcher/SafeName.h"
+#include "system/launcher/hotfix/CHotfixManagerNew.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTag = "@@@@@subpackage_mgr =============== ";
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(sep, start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return out;
+        start = end + 1;
+    }
+}
+
+template <typename T>
+std::optional<T> ParseNumber(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+int32_t InstalledVersion() {
+    return UtilObject::ToInt32(GameData::getInstance()->GetLocalValue(GameData::key_bigVersion));
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Written beside the target and renamed over it, so a failure never leaves
+// a partial file that would later count as present.
+bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temp, ec);
+            error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+engine::Ref<CSubPackageManager> CSubPackageManager::m_instance;
+
+CSubPackageManager* CSubPackageManager::getInstance() { return ManagerOnMainCamera(m_instance); }
+
+bool CSubPackageManager::IsCanDownloadPackage() { return CHotfixManagerNew::isCanHotfix; }
+
+std::string CSubPackageManager::DescriptorUrl(int32_t index) {
+    const std::string v = std::to_string(InstalledVersion());
+    return GlobalPath::SubPackageUrl() + v + "/" + std::to_string(index) + "/" +
+           std::to_string(GlobalPath::platform_macro()) + "/" + v +
+           "_ver.txt?r=" + std::to_string(ServerConfig::m_market) + v;
+}
+
+std::string CSubPackageManager::AssetFolder() const { return GlobalPath::PATH_ASSETBUNDLE(); }
+
+void CSubPackageManager::BeginSubPackage(int32_t index, const ProgressFunction& fnProgress,
+                                         const ErrorFunction& fnError) {
+    // One download at a time: whatever ran before is dropped.
+    StopAllTasks();
+    ++m_generation;
+    m_RequestCount = 0;
+    m_inFlight.clear();
+    m_tries.clear();
+    m_luaFnProgress = fnProgress;
+    m_luaFnError = fnError;
+    downTime = engine::Time::GetRealtimeSinceStartup();
+    m_version = InstalledVersion();
+    const std::string url = DescriptorUrl(index);
+    engine::Log::Info(kTag + "BeginSubPackage Url: " + url);
+    StartTask(DescriptorTask(url, m_generation));
+}
+
+engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generation) {
+    for (int32_t i = 0; i < DESCRIPTOR_TRIES; ++i) {
+        engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
+        CertificateCheck::Attach(*req);
+        req->Send();
+        co_await req;
+        if (generation != m_generation) co_return;
+        if (req->IsSuccess() && !req->GetData().empty()) {
+            CheckDescriptor(req->GetText());
+            co_return;
+        }
+        std::string error = req->GetError();
+        if (error.empty())
+            error = req->IsSuccess() ? "empty answer" : "status " + std::to_string(req->GetResponseCode());
+        DB::LogError(kTag + "请求分包参数失败 " + std::to_string(i) + "次 ：" + error);
+        if (i + 1 < DESCRIPTOR_TRIES) co_await engine::RealSeconds{DESCRIPTOR_RETRY_SECONDS};
+        if (generation != m_generation) co_return;
+    }
+    Fail(ERR_UNREACHABLE);
+}
+
+void CSubPackageManager::CheckDescriptor(const std::string& text) {
+    DB::Log(kTag + "ReHttpSubPackageCheck.DataAsText: " + text);
+    std::vector<std::string> fields = Split(text, '|');
+    m_respArgs = fields;
+    if (fields.size() != 6 || fields[0] != "1") {
+        Fail(ERR_DESCRIPTOR);
+        return;
+    }
+    const auto total = ParseNumber<int64_t>(fields[1]);
+    const auto id = ParseNumber<int32_t>(fields[3]);
+    const auto version = ParseNumber<int32_t>(fields[4]);
+    const auto macro = ParseNumber<int32_t>(fields[5]);
+    if (!total || !id || !version || !macro || *total < 0) {
+        engine::Log::Error(kTag + "descriptor field is not a number: " + text);
+        Fail(ERR_DESCRIPTOR);
+        return;
+    }
+    m_totalSize = *total;
+    m_hasSize = m_hasSizeLast = 0;
+    if (*version != m_version) {
+        Fail(ERR_VERSION);
+        return;
+    }
+    if (*macro != GlobalPath::platform_macro()) {
+        Fail(ERR_PLATFORM);
+        return;
+    }
+    m_notDownQueue.clear();
+    m_hasDownQueue.clear();
+    m_assetListTxtName = fields[4] + "_" + fields[3] + GlobalPath::Extension_Asset;
+    m_notDownQueue.push_back(m_assetListTxtName);
+    std::error_code ec;
+    const fs::path folder = AssetFolder();
+    if (fs::is_directory(folder, ec))
+        fs::remove(folder / m_assetListTxtName, ec);
+    else
+        fs::create_directories(folder, ec);
+    DownloadAsset();
+}
+
+std::string CSubPackageManager::FileUrl(const std::string& name) const {
+    const std::string query = "?r=" + std::to_string(ServerConfig::m_market) + std::to_string(InstalledVersion());
+    const std::string& prefix = (*m_respArgs)[2];
+    std::string url = Util::EscapeCharacter(prefix + name + query);
+    if (url.rfind("http", 0) != 0) url = Util::EscapeCharacter(GlobalPath::assetFullDomain() + prefix + name + query);
+    return url;
+}
+
+void CSubPackageManager::DownloadAsset() {
+    if (!m_respArgs) return;
+    // Paused: nothing new starts, but a download whose last file arrived
+    // meanwhile still finishes.
+    while (!m_isPause && m_RequestCount < MAX_REQUESTS && !m_notDownQueue.empty()) {
+        const std::string name = m_notDownQueue.front();
+        m_notDownQueue.pop_front();
+        if (m_inFlight.count(name)) continue;
+        std::error_code ec;
+        if (name != m_assetListTxtName && fs::exists(fs::path(AssetFolder()) / name, ec)) {
+            m_hasDownQueue.push_back(name);
+            continue;
+        }
+        ++m_RequestCount;
+        m_inFlight.insert(name);
+        ++downloadRunCount;
+        StartTask(FetchTask(name, m_generation));
+    }
+    if (m_notDownQueue.empty() && m_RequestCount == 0) DownLoadFinish();
+}
+
+engine::Task CSubPackageManager::FetchTask(std::string name, int32_t generation) {
+    const std::string url = FileUrl(name);
+    engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
+    CertificateCheck::Attach(*req);
+    req->Send();
+    co_await req;
+    if (generation != m_generation) co_return;
+    std::string error;
+    if (!req->IsSuccess()) {
+        error = req->GetError().empty() ? "status " + std::to_string(req->GetResponseCode()) : req->GetError();
+    } else if (req->GetData().empty() && name != m_assetListTxtName) {
+        // An empty list is a list without names; an empty file is no file.
+        error = "empty answer";
+    }
+    if (error.empty()) {
+        ++downloadCount;
+        std::vector<uint8_t> bytes = req->GetData();
+        req.reset();
+        co_await StoreFile(name, std::move(bytes), generation);
+        co_return;
+    }
+    req.reset();
+    engine::Log::Error(kTag + "AsyncDownloadCoroutine fail : " + error + "\n" + url);
+    const int32_t tries = ++m_tries[name];
+    if (tries >= FILE_TRIES) {
+        Fail(ERR_FILE);
+        co_return;
+    }
+    co_await engine::RealSeconds{FILE_RETRY_SECONDS};
+    if (generation != m_generation) co_return;
+    m_RequestCount = std::max(0, m_RequestCount - 1);
+    m_inFlight.erase(name);
+    m_notDownQueue.push_front(name);
+    DownloadAsset();
+}
+
+engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t> bytes, int32_t generation) {
+    const fs::path path = fs::path(AssetFolder()) / name;
+    const bool isList = name == m_assetListTxtName;
+    std::error_code ec;
+    std::string error;
+    const bool present = !isList && fs::exists(path, ec);
+    if (!present && !WriteWhole(path, bytes, error)) {
+        engine::Log::Error(kTag + "AsyncDownloadCoroutine exception : " + error + "\n" + name);
+    } else if (!present) {
+        // Bytes count once per file, when it is stored.
+        if (!isList) m_hasSize += static_cast<int64_t>(bytes.size());
+        const std::string p = path.string();
+        if (p.size() > 4 && p.compare(p.size() - 4, 4, GlobalPath::Extension_Zip) == 0) {
+            std::string bundle = p;
+            for (size_t at; (at = bundle.find(GlobalPath::Extension_Zip)) != std::string::npos;)
+                bundle.replace(at, GlobalPath::Extension_Zip.size(), GlobalPath::Extension_Asset);
+            if (!fs::exists(bundle, ec)) {
+                const std::string folder = path.parent_path().string();
+                BackgroundJob job([p, folder] {
+                    ArchiveUnpacker::Progress progress;
+                    ArchiveUnpacker::Unpack(p, folder, progress);  // logs its own failures
+                });
+                co_await job;
+                if (generation != m_generation) co_return;
+            }
+        }
+    }
+    m_RequestCount = std::max(0, m_RequestCount - 1);
+    m_inFlight.erase(name);
+    if (!error.empty()) {
+        const int32_t tries = ++m_tries[name];
+        if (tries >= FILE_TRIES) {
+            Fail(ERR_FILE);
+            co_return;
+        }
+        m_notDownQueue.push_front(name);
+    } else if (isList) {
+        CallProgress();
+        ReadList();
+        co_return;
+    } else {
+        m_hasDownQueue.push_back(name);
+    }
+    CallProgress();
+    DownloadAsset();
+}
+
+std::optional<std::vector<std::string>> CSubPackageManager::ListedNames() {
+    const fs::path listPath = fs::path(AssetFolder()) / m_assetListTxtName;
+    std::error_code ec;
+    if (m_assetListTxtName.empty() || !fs::exists(listPath, ec)) return std::nullopt;
+    const std::string text = ReadText(listPath);
+    std::vector<std::string> names;
+    if (text.empty()) return names;
+    for (std::string& n : Split(text, ',')) {
+        if (n.empty()) continue;  // between two commas, or after a trailing one
+        if (!SafeName::IsConfined(n) || n == m_assetListTxtName) {
+            engine::Log::Error(kTag + "refused list name: " + n);
+            continue;
+        }
+        names.push_back(std::move(n));
+    }
+    return names;
+}
+
+void CSubPackageManager::ReadList() {
+    const auto names = ListedNames();
+    m_notDownQueue.assign(names ? names->begin() : std::vector<std::string>::const_iterator{},
+                          names ? names->end() : std::vector<std::string>::const_iterator{});
+    if (!names || names->empty()) {
+        if (m_luaFnError) m_luaFnError(ERR_EMPTY_LIST);
+    }
+    DownloadAsset();
+}
+
+void CSubPackageManager::CallProgress() {
+    float progress = 0;
+    if (m_totalSize > 0) {
+        progress = static_cast<float>(static_cast<double>(m_hasSize) / static_cast<double>(m_totalSize));
+        if (m_notDownQueue.empty() && !m_hasDownQueue.empty()) progress = 1;
+        progress = std::clamp(progress, 0.0f, 1.0f);
+    }
+    const int64_t now = Util::getMs();
+    int32_t speed = 0;
+    if (m_lastUpdateTime != 0) {
+        const int64_t frameMs = static_cast<int64_t>(std::nearbyint(engine::Time::GetUnscaledDeltaTime() * 1000.0));
+        const int64_t elapsed = std::max<int64_t>({now - m_lastUpdateTime, frameMs, 1});
+        downLoadSpeedIndex = (downLoadSpeedIndex + 1) % SPEED_SAMPLES;
+        downloadSpeedArr[downLoadSpeedIndex] = static_cast<int32_t>(static_cast<double>(m_hasSize - m_hasSizeLast) /
+                                                                    (static_cast<double>(elapsed) / 1000.0));
+        int64_t sum = 0;
+        for (int32_t s : downloadSpeedArr) sum += s;
+        speed = static_cast<int32_t>(sum / SPEED_SAMPLES);
+    }
+    m_hasSizeLast = m_hasSize;
+    m_lastUpdateTime = now;
+    if (m_isPause) return;
+    if (m_luaFnProgress) m_luaFnProgress(progress, speed);
+}
+
+void CSubPackageManager::DownLoadFinish() {
+    const fs::path listPath = fs::path(AssetFolder()) / m_assetListTxtName;
+    const auto names = ListedNames();
+    if (!names) {
+        engine::Log::Info("@@@@@subpackage_mg checkFinish 找不到资源清单 ：" + listPath.string());
+        DB::Log(kTag + "DownLoadFinish return 1");
+        return;
+    }
+    std::error_code ec;
+    for (const std::string& n : *names) {
+        if (!fs::exists(fs::path(AssetFolder()) / n, ec) && !m_inFlight.count(n)) m_notDownQueue.push_back(n);
+    }
+    if (!m_notDownQueue.empty() || m_RequestCount > 0) {
+        DownloadAsset();
+        return;
+    }
+    if (!m_respArgs) {
+        DB::Log(kTag + "DownLoadFinish return 2");
+        return;
+    }
+    const std::string id = (*m_respArgs)[3];
+    DB::Log(kTag + "DownLoadFinish package id: " + id);
+    GameData::getInstance()->Save(GameData::key_subpackageIndex, id);
+    CallProgress();
+    engine::Log::Info(kTag + "DownLoadFinish 第" + id + "个分包下载时间：" +
+                      std::to_string(engine::Time::GetRealtimeSinceStartup() - downTime) +
+                      " downloadCount=" + std::to_string(downloadCount));
+    Forget();
+}
+
+void CSubPackageManager::Fail(int32_t code) {
+    if (code != ERR_EMPTY_LIST) DB::LogError(kTag + "SubPackage Request Fail: " + std::to_string(code));
+    ErrorFunction fn = m_luaFnError;
+    Forget();
+    ++m_generation;  // results still on their way are dropped
+    m_RequestCount = 0;
+    m_inFlight.clear();
+    StopAllTasks();
+    if (fn) fn(code);
+}
+
+void CSubPackageManager::Forget() {
+    m_luaFnProgress = nullptr;
+    m_luaFnError = nullptr;
+    m_respArgs.reset();
+    m_notDownQueue.clear();
+    m_hasDownQueue.clear();
+    m_tries.clear();
+    m_lastUpdateTime = 0;
+}
+
+void CSubPackageManager::Pause(bool pause) {
+    DB::Log(kTag + "Pause: " + (pause ? "True" : "False"));
+    m_isPause = pause;
+    if (!pause) {
+        if (m_notDownQueue.empty() && m_RequestCount == 0)
+            DownLoadFinish();
+        else
+            DownloadAsset();
+    }
+}

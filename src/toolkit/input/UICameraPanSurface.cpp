@@ -1,0 +1,47 @@
+#include "toolkit/input/UICameraPanSurface.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "toolkit/UIKit.h"
+#include "toolkit/UIMath.h"
+#include "toolkit/layout/UIAlign.h"
+
+namespace toolkit {
+
+using engine::Vector2;
+using engine::Vector3;
+
+void UICameraPanSurface::Start() {
+    if (target) return;
+    if (engine::Ref<engine::Camera> main = engine::Camera::GetMain()) target = main->GetComponent<UICameraPan>();
+}
+
+bool UICameraPanSurface::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    UICameraPan* pan = target.get();
+    if (!pan) return false;
+    if (name == "OnPress") {
+        // A release always gets through, so the camera is never left held.
+        const bool* b = std::get_if<bool>(&arg);
+        if (b && (!*b || IsActiveAndEnabled())) pan->Press(*b);
+        return true;
+    }
+    if (!IsActiveAndEnabled()) return false;
+    if (name == "OnDrag") {
+        if (const Vector2* d = std::get_if<Vector2>(&arg)) pan->Drag(*d);
+        return true;
+    }
+    if (name == "OnScroll") {
+        if (const float* f = std::get_if<float>(&arg)) pan->Scroll(*f);
+        return true;
+    }
+    return false;
+}
+
+void UICameraPanSurface::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    target = static_cast<const UICameraPanSurface&>(source).target;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,43 @@
+#include "toolkit/input/UIClickMessage.h"
+
+#include "toolkit/UIObjectPath.h"
+
+namespace toolkit {
+
+int UIClickMessage::Send() {
+    if (functionName.empty() || mSending) return 0;
+    if (!target && !targetPath.empty())
+        target = engine::Ref<engine::GameObject>(FindByPath(GetGameObject(), targetPath));
+    engine::Ref<engine::GameObject> go = target ? target : engine::Ref<engine::GameObject>(GetGameObject());
+    if (!target && !targetPath.empty()) return 0;
+    if (!go) return 0;
+    // A target that is this object must not feed the message back in.
+    mSending = true;
+    const engine::MessageArg arg = engine::Ref<engine::GameObject>(GetGameObject());
+    int n = 0;
+    try {
+        n = includeChildren ? go->BroadcastMessage(functionName, arg) : go->SendMessage(functionName, arg);
+    } catch (...) {
+        mSending = false;
+        throw;
+    }
+    mSending = false;
+    return n;
+}
+
+bool UIClickMessage::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (!IsActiveAndEnabled() || mSending) return false;
+    const TriggerMatch m = MatchMessage(trigger, name, arg);
+    if (!m.fires || !m.forward) return false;
+    Send();
+    return true;
+}
+
+void UIClickMessage::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIClickMessage&>(source);
+    target = o.target, targetPath = o.targetPath, functionName = o.functionName, trigger = o.trigger,
+    includeChildren = o.includeChildren;
+}
+
+}  // namespace toolkit

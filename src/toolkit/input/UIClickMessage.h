@@ -1,0 +1,33 @@
+#pragma once
+// Sends a message by name (with this object as the argument) to a target,
+// and to its children when asked, when its trigger fires; a two-way trigger
+// sends on the way on only.
+
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/GameObject.h"
+#include "toolkit/input/TriggerMatch.h"
+
+namespace toolkit {
+
+class UIClickMessage : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> target;  // null: this object
+    // Names the target from a template (see UIObjectPath.h) when none is set.
+    std::string targetPath;
+    std::string functionName;
+    TriggerOn trigger = TriggerOn::Click;
+    bool includeChildren = false;
+
+    // Sends now; returns how many components answered.
+    int Send();
+
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+
+private:
+    bool mSending = false;
+};
+
+}  // namespace toolkit

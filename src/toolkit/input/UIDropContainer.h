@@ -1,0 +1,16 @@
+#pragma once
+// A surface items can be dropped on; they go under reparentTarget (itself
+// when unset).
+
+#include "engine/Behaviour.h"
+#include "engine/Transform.h"
+
+namespace toolkit {
+
+class UIDropContainer : public engine::Behaviour {
+public:
+    engine::Ref<engine::Transform> reparentTarget;
+    void CopyFrom(const engine::Component& source) override;
+};
+
+}  // namespace toolkit

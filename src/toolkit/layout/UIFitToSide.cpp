@@ -1,0 +1,40 @@
+#include "toolkit/layout/UIFitToSide.h"
+
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "toolkit/UIKit.h"
+
+namespace toolkit {
+
+using engine::Vector3;
+
+void UIFitToSide::Apply() {
+    engine::Ref<UIWidget> w = GetComponent<UIWidget>();
+    std::array<Vector3, 4> c;
+    if (!w || style == Style::None || !UIKit::ContainerCorners(container.get(), GetGameObject(), &c)) return;
+    engine::Transform* parent = GetTransform()->GetParent();
+    for (auto& v : c)
+        if (parent) v = parent->InverseTransformPoint(v);
+    const float cw = c[2].x - c[0].x, ch = c[2].y - c[0].y;
+    if (style == Style::Horizontal || style == Style::Both)
+        w->SetWidth(static_cast<int>(std::lround(cw * relativeSize.x - 2 * border.x)));
+    if (style == Style::Vertical || style == Style::Both)
+        w->SetHeight(static_cast<int>(std::lround(ch * relativeSize.y - 2 * border.y)));
+}
+
+void UIFitToSide::Update() {
+    if (runOnlyOnce && mDone) return;
+    Apply();
+    mDone = true;
+}
+
+void UIFitToSide::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIFitToSide&>(source);
+    style = o.style, container = o.container, relativeSize = o.relativeSize, border = o.border;
+    runOnlyOnce = o.runOnlyOnce;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,25 @@
+#pragma once
+// On an orthographic camera: the size follows the camera's pixel height, so
+// that one unit of the camera's own scale is unitsPerPixel screen pixels'
+// worth: pixel-perfect UI at any screen height.
+
+#include "engine/Behaviour.h"
+#include "engine/Camera.h"
+
+namespace toolkit {
+
+class UIPixelPerfectCamera : public engine::Behaviour {
+public:
+    float unitsPerPixel = 1;
+
+    // The size the camera should have now.
+    float CalculateSize() const;
+    void Apply();
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Start() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+};
+
+}  // namespace toolkit

@@ -1,0 +1,47 @@
+#include "toolkit/layout/UIResizeHandle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+
+namespace toolkit {
+
+void UIResizeHandle::Resize(engine::Vector2 delta) {
+    UIWidget* w = target.get();
+    if (!w) return;
+    const engine::Vector2 side = UIWidget::PivotOffset(pivot);  // 0 left/bottom, 1 right/top
+    const engine::Vector2 po = w->pivotOffset();
+    engine::Vector3 pos = w->GetTransform()->GetLocalPosition();
+    auto axis = [](float side, float d, float po, int size, int mn, int mx, float* p) {
+        if (side == 0.5f) return size;
+        const int want = static_cast<int>(std::lround(size + (side == 1 ? d : -d)));
+        const int now = std::clamp(want, mn, std::max(mn, mx));
+        const int grown = now - size;
+        // The far edge keeps its place: the pivot moves by its share of the growth.
+        *p += side == 1 ? po * grown : -(1 - po) * grown;
+        return now;
+    };
+    const int width = axis(side.x, delta.x, po.x, w->width(), minWidth, maxWidth, &pos.x);
+    const int height = axis(side.y, delta.y, po.y, w->height(), minHeight, maxHeight, &pos.y);
+    w->SetDimensions(width, height);
+    w->GetTransform()->SetLocalPosition(pos);
+}
+
+bool UIResizeHandle::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (name != "OnDrag" || !IsActiveAndEnabled()) return false;
+    const engine::Vector2* d = std::get_if<engine::Vector2>(&arg);
+    // Screen pixels, taken as local units: one unit is one pixel under a
+    // root sized to the screen.
+    if (d && target) Resize(*d);
+    return true;
+}
+
+void UIResizeHandle::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIResizeHandle&>(source);
+    target = o.target, pivot = o.pivot, minWidth = o.minWidth, minHeight = o.minHeight;
+    maxWidth = o.maxWidth, maxHeight = o.maxHeight;
+}
+
+}  // namespace toolkit

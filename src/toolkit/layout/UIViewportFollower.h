@@ -1,0 +1,34 @@
+#pragma once
+// On a camera: the camera's viewport rectangle follows
+// two corner transforms as another camera (sourceCamera, else the one that
+// draws the corners' layer) sees them, so a 3D view fills a framed area of
+// a screen. With fullSize > 0 an orthographic camera's size is fullSize
+// times the rectangle's height, so the picture keeps its scale as the
+// rectangle shrinks.
+
+#include "engine/Behaviour.h"
+#include "engine/Camera.h"
+#include "engine/Rect.h"
+#include "engine/Transform.h"
+
+namespace toolkit {
+
+class UIViewportFollower : public engine::Behaviour {
+public:
+    engine::Ref<engine::Camera> sourceCamera;
+    engine::Ref<engine::Transform> topLeft;
+    engine::Ref<engine::Transform> bottomRight;
+    float fullSize = 0;
+
+    // The rectangle the corners give now (clamped to the screen); false
+    // without both corners or a camera that sees them.
+    bool CalculateRect(engine::Rect* out) const;
+    // Applies it to the own camera; LateUpdate does it each frame.
+    void Apply();
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void LateUpdate() override { Apply(); }
+};
+
+}  // namespace toolkit

@@ -1,0 +1,149 @@
+#include "toolkit/text/FontFace.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace toolkit {
+
+namespace {
+constexpr int kPageSize = 1024;
+FT_Library Library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        FT_Init_FreeType(&l);
+        return l;
+    }();
+    return lib;
+}
+}  // namespace
+
+struct FontFace::Impl {
+    FT_Face face = nullptr;
+    int size = 0;
+    void SetSize(int px) {
+        if (px == size) return;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
+        size = px;
+    }
+};
+
+FontFace::FontFace(std::string name, std::string path)
+    : engine::Object(std::move(name)), mImpl(std::make_unique<Impl>()), mPath(std::move(path)) {}
+
+FontFace::~FontFace() {
+    if (mImpl->face) FT_Done_Face(mImpl->face);
+}
+
+engine::Ref<FontFace> FontFace::Load(const std::string& path, int faceIndex) {
+    FT_Face face = nullptr;
+    if (!Library() || FT_New_Face(Library(), path.c_str(), faceIndex, &face) != 0) {
+        engine::Log::Error("FontFace: cannot load font " + path);
+        return nullptr;
+    }
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    return Make(face, name, path);
+}
+
+engine::Ref<FontFace> FontFace::FromAsset(const engine::Ref<engine::Font>& font, int faceIndex) {
+    if (!font) return nullptr;
+    const std::string& bytes = font->GetBytes();
+    FT_Face face = nullptr;
+    if (!Library() || bytes.empty() ||
+        FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), faceIndex, &face) != 0) {
+        engine::Log::Error("FontFace: the font asset '" + font->GetName() + "' is not a font FreeType reads");
+        return nullptr;
+    }
+    engine::Ref<FontFace> f = Make(face, font->GetName(), {});
+    f->mBytes = font;
+    return f;
+}
+
+engine::Ref<FontFace> FontFace::Make(FT_FaceRec_* face, std::string name, std::string path) {
+    engine::Ref<FontFace> f(new FontFace(name, std::move(path)));
+    f->mImpl->face = face;
+    f->mPage = PixelTexture::Create(name + " glyphs", kPageSize, kPageSize);
+    // One opaque white texel at the corner for solid quads (underline, strike).
+    f->mPage->SetPixel(0, 0, engine::Color::white());
+    return f;
+}
+
+bool FontFace::HasGlyph(uint32_t codepoint) const { return FT_Get_Char_Index(mImpl->face, codepoint) != 0; }
+
+FontFace::Metrics FontFace::GetMetrics(int pixelSize) const {
+    mImpl->SetSize(pixelSize);
+    const FT_Size_Metrics& m = mImpl->face->size->metrics;
+    return {m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
+}
+
+float FontFace::GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
+    if (!FT_HAS_KERNING(mImpl->face)) return 0;
+    mImpl->SetSize(pixelSize);
+    FT_Vector k{};
+    FT_Get_Kerning(mImpl->face, FT_Get_Char_Index(mImpl->face, left), FT_Get_Char_Index(mImpl->face, right),
+                   FT_KERNING_DEFAULT, &k);
+    return k.x / 64.0f;
+}
+
+bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
+    const FT_UInt index = FT_Get_Char_Index(mImpl->face, codepoint);
+    if (index == 0 && codepoint != ' ') return false;
+    mImpl->SetSize(pixelSize);
+    if (FT_Load_Glyph(mImpl->face, index, FT_LOAD_RENDER) != 0) return false;
+    const FT_GlyphSlot g = mImpl->face->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    out->advance = g->advance.x / 64.0f;
+    out->face = this;
+    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    out->x0 = g->bitmap_left;
+    out->y1 = g->bitmap_top;
+    out->x1 = out->x0 + w;
+    out->y0 = out->y1 - h;
+    if (w == 0 || h == 0) return true;
+    // Shelf packing; a full page starts over (glyphs drawn before keep their UVs
+    // only until then, which the labels' refill handles).
+    if (mShelfX + w + 1 > kPageSize) {
+        mShelfX = 1;
+        mShelfY += mShelfH + 1;
+        mShelfH = 0;
+    }
+    if (mShelfY + h + 1 > kPageSize) {
+        mPage->Fill(engine::Color::clear());
+        mPage->SetPixel(0, 0, engine::Color::white());
+        mGlyphs.clear();
+        mShelfX = 1, mShelfY = 1, mShelfH = 0;
+    }
+    uint32_t* px = mPage->data();
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* src = bm.buffer + row * bm.pitch;
+        uint32_t* dst = px + static_cast<size_t>(mShelfY + row) * kPageSize + mShelfX;
+        for (int col = 0; col < w; ++col) {
+            const uint32_t a = src[col];
+            dst[col] = (a << 24) | (a << 16) | (a << 8) | a;  // premultiplied white
+        }
+    }
+    mPage->Touch();
+    const float inv = 1.0f / kPageSize;
+    out->uv0 = {mShelfX * inv, 1.0f - (mShelfY + h) * inv};
+    out->uv1 = {(mShelfX + w) * inv, 1.0f - mShelfY * inv};
+    mShelfX += w + 1;
+    mShelfH = std::max(mShelfH, h);
+    return true;
+}
+
+const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
+    const auto key = std::make_pair(codepoint, pixelSize);
+    auto it = mGlyphs.find(key);
+    if (it != mGlyphs.end()) return &it->second;
+    Glyph g;
+    if (!Rasterise(codepoint, pixelSize, &g)) return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
+    return &mGlyphs.emplace(key, g).first->second;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,63 @@
+#pragma once
+// A dynamic (outline) font: FreeType measures and rasterises glyphs at any
+// pixel size into a shared glyph page texture (white, coverage in alpha).
+// A fallback face serves characters this one lacks (CJK behind Latin).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/Object.h"
+#include "engine/Vector2.h"
+#include "toolkit/render/PixelTexture.h"
+
+struct FT_FaceRec_;
+
+namespace toolkit {
+
+class FontFace : public engine::Object {
+public:
+    struct Glyph {
+        float advance = 0;
+        // Bitmap box in pixels relative to the pen on the baseline (y up).
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        engine::Vector2 uv0, uv1;  // bottom-left and top-right in the page
+        FontFace* face = nullptr;  // the face that drew it (may be the fallback)
+    };
+    struct Metrics {
+        float ascender = 0, descender = 0, lineHeight = 0;
+    };
+
+    // Null (and a log line) when the file is missing or not a font.
+    static engine::Ref<FontFace> Load(const std::string& path, int faceIndex = 0);
+    // A face over a font asset's bytes (a bundle's or a shipped font), which
+    // it keeps alive; null (and a log line) when FreeType refuses them.
+    static engine::Ref<FontFace> FromAsset(const engine::Ref<engine::Font>& font, int faceIndex = 0);
+    ~FontFace() override;
+
+    engine::Ref<FontFace> fallback;
+    bool HasGlyph(uint32_t codepoint) const;
+    // Null when neither this face nor its fallbacks have the character.
+    const Glyph* GetGlyph(uint32_t codepoint, int pixelSize);
+    Metrics GetMetrics(int pixelSize) const;
+    float GetKerning(uint32_t left, uint32_t right, int pixelSize) const;
+    // The page every glyph of this face (not its fallback) is drawn into.
+    PixelTexture* page() const { return mPage.get(); }
+    const std::string& path() const { return mPath; }
+
+private:
+    FontFace(std::string name, std::string path);
+    bool Rasterise(uint32_t codepoint, int pixelSize, Glyph* out);
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+    static engine::Ref<FontFace> Make(FT_FaceRec_* face, std::string name, std::string path);
+    std::string mPath;
+    engine::Ref<engine::Font> mBytes;  // the memory a face from an asset reads
+    engine::Ref<PixelTexture> mPage;
+    std::map<std::pair<uint32_t, int>, Glyph> mGlyphs;
+    int mShelfX = 1, mShelfY = 1, mShelfH = 0;
+};
+
+}  // namespace toolkit

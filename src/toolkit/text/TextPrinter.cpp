@@ -1,0 +1,601 @@
+#include "toolkit/text/TextPrinter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace toolkit {
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+UIFont* TextPrinter::bitmapFont = nullptr;
+FontFace* TextPrinter::dynamicFont = nullptr;
+int TextPrinter::fontSize = 16;
+int TextPrinter::spacingX = 0;
+int TextPrinter::spacingY = 0;
+int TextPrinter::rectWidth = 1000000;
+int TextPrinter::rectHeight = 1000000;
+int TextPrinter::maxLines = 0;
+TextPrinter::Alignment TextPrinter::alignment = TextPrinter::Alignment::Left;
+bool TextPrinter::encoding = true;
+TextPrinter::SymbolStyle TextPrinter::symbolStyle = TextPrinter::SymbolStyle::Normal;
+Color TextPrinter::tint = Color::white();
+bool TextPrinter::hasEmojis = false;
+std::shared_ptr<EmojiProvider> TextPrinter::emojiProvider;
+TextPrinter::EmojiAlignment TextPrinter::emojiAlignment = TextPrinter::EmojiAlignment::Center;
+
+namespace {
+
+struct GlyphQuad {
+    // Relative to the pen, y up, with the line's top at 0.
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Vector2 uv0, uv1;
+    float advance = 0;
+    bool drawable = false;
+};
+
+FontFace* Dynamic() {
+    if (TextPrinter::dynamicFont) return TextPrinter::dynamicFont;
+    return TextPrinter::bitmapFont ? TextPrinter::bitmapFont->dynamicFont.get() : nullptr;
+}
+
+bool GetGlyph(uint32_t cp, GlyphQuad* q) {
+    if (FontFace* f = Dynamic()) {
+        const FontFace::Glyph* g = f->GetGlyph(cp, TextPrinter::fontSize);
+        if (!g) return false;
+        // Baseline placed by the font's own ascender at this size.
+        const float asc = std::round(f->GetMetrics(TextPrinter::fontSize).ascender);
+        q->x0 = static_cast<float>(g->x0), q->x1 = static_cast<float>(g->x1);
+        q->y0 = g->y0 - asc, q->y1 = g->y1 - asc;
+        q->uv0 = g->uv0, q->uv1 = g->uv1;
+        q->advance = g->advance;
+        q->drawable = g->x1 > g->x0 && g->face == f;
+        return true;
+    }
+    UIFont* bf = TextPrinter::bitmapFont;
+    if (!bf) return false;
+    const UIFont::BitmapGlyph* g = bf->GetGlyph(cp);
+    if (!g) return false;
+    const float s = TextPrinter::fontScale();
+    int ax, ay, aw, ah;
+    bf->GetGlyphArea(&ax, &ay, &aw, &ah);
+    PixelTexture* tex = bf->texture();
+    const float tw = tex ? static_cast<float>(tex->width()) : static_cast<float>(aw);
+    const float th = tex ? static_cast<float>(tex->height()) : static_cast<float>(ah);
+    q->x0 = g->offsetX * s, q->x1 = (g->offsetX + g->width) * s;
+    q->y1 = -(g->offsetY - bf->baseOffset) * s, q->y0 = q->y1 - g->height * s;
+    q->uv0 = {(ax + g->x) / tw, 1.0f - (ay + g->y + g->height) / th};
+    q->uv1 = {(ax + g->x + g->width) / tw, 1.0f - (ay + g->y) / th};
+    q->advance = g->advance * s;
+    q->drawable = g->width > 0 && g->height > 0;
+    return true;
+}
+
+uint32_t NextCodepoint(const std::u16string& t, size_t& i) {
+    const char16_t c = t[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+        const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+        ++i;
+        return cp;
+    }
+    return c;
+}
+
+int HexDigit(char16_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(const std::u16string& t, size_t at, int digits, float* out) {
+    int v = 0;
+    for (int k = 0; k < digits; ++k) {
+        const int d = HexDigit(t[at + k]);
+        if (d < 0) return false;
+        v = v * 16 + d;
+    }
+    *out = v / (digits == 2 ? 255.0f : 1.0f);
+    return true;
+}
+
+// Characters that a line may break before or after (CJK ideographs, kana,
+// full-width forms).
+bool BreaksAnywhere(uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+}
+
+// One pass over the text, as every printer function lays it out.
+struct Walker {
+    const std::u16string& text;
+    TextPrinter::Style style;
+    explicit Walker(const std::u16string& t) : text(t) { style.colors.push_back(TextPrinter::tint); }
+
+    // onGlyph(index, length, x, lineTop, quad, style, symbol, emoji); onLine(width, lineTop, lineHeight)
+    template <typename G, typename L>
+    void Run(G&& onGlyph, L&& onLine) {
+        float x = 0, y = 0;
+        const float lh = TextPrinter::finalLineHeight();
+        float lineHeight = lh;
+        const float sx = TextPrinter::finalSpacingX();
+        uint32_t prev = 0;
+        FontFace* dyn = Dynamic();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i];
+            if (ch == u'\n') {
+                onLine(std::max(0.0f, x - sx), y, lineHeight);
+                x = 0;
+                y -= lineHeight;
+                lineHeight = lh;
+                prev = 0;
+                continue;
+            }
+            if (ch < u' ') continue;
+            if (TextPrinter::encoding && ch == u'[') {
+                size_t j = i;
+                if (TextPrinter::ParseSymbol(text, j, &style)) {
+                    i = j - 1;
+                    continue;
+                }
+            }
+            if (TextPrinter::parseSymbols()) {
+                if (UIFont::Symbol* s = TextPrinter::GetSymbol(text, i, text.size() - i)) {
+                    const float sc = TextPrinter::fontScale();
+                    GlyphQuad q;
+                    q.x0 = s->offsetX * sc, q.x1 = (s->offsetX + s->width) * sc;
+                    q.y1 = -s->offsetY * sc, q.y0 = q.y1 - s->height * sc;
+                    q.uv0 = s->uv0, q.uv1 = s->uv1, q.advance = s->advance * sc, q.drawable = true;
+                    const bool emoji = TextPrinter::hasEmojis;
+                    if (emoji) lineHeight = std::max(lineHeight, static_cast<float>(s->offsetY + s->height));
+                    const size_t len = TextPrinter::ToUtf16(s->sequence).size();
+                    onGlyph(i, len, x, y, q, style, true, emoji ? s : nullptr);
+                    x += q.advance + sx;
+                    i += len - 1;
+                    prev = 0;
+                    continue;
+                }
+            }
+            const size_t start = i;
+            const uint32_t cp = NextCodepoint(text, i);
+            GlyphQuad q;
+            if (!GetGlyph(cp, &q)) continue;
+            if (dyn && prev) x += dyn->GetKerning(prev, cp, TextPrinter::fontSize);
+            onGlyph(start, i - start + 1, x, y, q, style, false, nullptr);
+            x += q.advance + sx;
+            prev = cp;
+        }
+        onLine(std::max(0.0f, x - sx), y, lineHeight);
+    }
+};
+
+}  // namespace
+
+float TextPrinter::fontScale() {
+    if (Dynamic() || !bitmapFont || bitmapFont->size <= 0) return 1.0f;
+    return static_cast<float>(fontSize) / static_cast<float>(bitmapFont->size);
+}
+
+std::u16string TextPrinter::ToUtf16(std::string_view s) {
+    std::u16string out;
+    AppendUtf16(s, out);
+    return out;
+}
+
+void TextPrinter::AppendUtf16(std::string_view s, std::u16string& out) {
+    out.reserve(out.size() + s.size());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0xFFFD;
+        int len = 1;
+        if (c < 0x80)
+            cp = c;
+        else if ((c >> 5) == 6)
+            cp = c & 0x1F, len = 2;
+        else if ((c >> 4) == 14)
+            cp = c & 0x0F, len = 3;
+        else if ((c >> 3) == 30)
+            cp = c & 0x07, len = 4;
+        bool ok = len == 1 ? c < 0x80 : i + len <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            cp = 0xFFFD;
+            len = 1;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+}
+
+std::string TextPrinter::ToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool TextPrinter::ParseSymbol(const std::u16string& t, size_t& index, Style* st) {
+    const size_t n = t.size();
+    if (index + 2 >= n || t[index] != u'[') return false;
+    auto is = [&](std::u16string_view tag) { return t.compare(index, tag.size(), tag) == 0; };
+    struct Flag {
+        std::u16string_view tag;
+        bool* flag;
+        bool value;
+    };
+    Style dummy;
+    Style& s = st ? *st : dummy;
+    const Flag flags[] = {{u"[b]", &s.bold, true},         {u"[/b]", &s.bold, false},    {u"[i]", &s.italic, true},
+                          {u"[/i]", &s.italic, false},     {u"[u]", &s.underline, true}, {u"[/u]", &s.underline, false},
+                          {u"[s]", &s.strike, true},       {u"[/s]", &s.strike, false},  {u"[c]", &s.ignoreColor, true},
+                          {u"[/c]", &s.ignoreColor, false}};
+    for (const Flag& f : flags) {
+        if (!is(f.tag)) continue;
+        *f.flag = f.value;
+        index += f.tag.size();
+        return true;
+    }
+    if (is(u"[-]")) {
+        if (s.colors.size() > 1) s.colors.pop_back();
+        index += 3;
+        return true;
+    }
+    if (is(u"[sub]") || is(u"[sup]")) {
+        s.sub = t[index + 3] == u'b' ? 1 : 2;
+        index += 5;
+        return true;
+    }
+    if (is(u"[/sub]") || is(u"[/sup]")) {
+        s.sub = 0;
+        index += 6;
+        return true;
+    }
+    if (is(u"[/url]")) {
+        s.url.clear();
+        index += 6;
+        return true;
+    }
+    if (is(u"[url=")) {
+        const size_t close = t.find(u']', index + 5);
+        if (close == std::u16string::npos) return false;
+        s.url = t.substr(index + 5, close - index - 5);
+        index = close + 1;
+        return true;
+    }
+    for (int digits : {6, 8}) {
+        if (index + digits + 1 >= n || t[index + digits + 1] != u']') continue;
+        float r, g, b, a = 1;
+        if (!ParseHex(t, index + 1, 2, &r) || !ParseHex(t, index + 3, 2, &g) || !ParseHex(t, index + 5, 2, &b))
+            continue;
+        if (digits == 8 && !ParseHex(t, index + 7, 2, &a)) continue;
+        const Color base = s.colors.empty() ? Color::white() : s.colors.front();
+        s.colors.push_back(Color(r, g, b, a * base.a));
+        index += digits + 2;
+        return true;
+    }
+    return false;
+}
+
+std::string TextPrinter::StripSymbols(const std::string& text) {
+    const std::u16string t = ToUtf16(text);
+    std::u16string out;
+    Style st;
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == u'[' && ParseSymbol(t, i, &st)) continue;
+        out.push_back(t[i++]);
+    }
+    return ToUtf8(out);
+}
+
+UIFont::Symbol* TextPrinter::GetSymbol(const std::u16string& text, size_t index, size_t length) {
+    if (hasEmojis) return emojiProvider ? emojiProvider->MatchEmoji(text, index) : nullptr;
+    if (!bitmapFont || bitmapFont->symbols.empty()) return nullptr;
+    UIFont::Symbol* s = bitmapFont->MatchSymbol(text, index);
+    if (!s || ToUtf16(s->sequence).size() > length) return nullptr;
+    if (s->width == 0 && !s->Validate(bitmapFont->atlas.get())) return nullptr;
+    return s;
+}
+
+float TextPrinter::GetGlyphWidth(uint32_t ch, uint32_t prev) {
+    GlyphQuad q;
+    if (!GetGlyph(ch, &q)) return 0;
+    float k = 0;
+    if (FontFace* f = Dynamic(); f && prev) k = f->GetKerning(prev, ch, fontSize);
+    return q.advance + k + finalSpacingX();
+}
+
+bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
+    const std::u16string t = ToUtf16(text);
+    std::u16string out;
+    const float width = rectWidth > 0 ? static_cast<float>(rectWidth) : 1e9f;
+    int lineLimit = maxLines > 0 ? maxLines : INT_MAX;
+    if (rectHeight > 0) {
+        const int fit = static_cast<int>(std::floor((rectHeight + spacingY) / finalLineHeight()));
+        lineLimit = std::min(lineLimit, std::max(1, fit));
+    }
+    const float sx = finalSpacingX();
+    float lineWidth = 0, sinceSpace = 0;
+    size_t lastSpace = std::u16string::npos;
+    int lines = 1;
+    uint32_t prev = 0;
+    Style st;
+    bool fitted = true;
+    auto newLine = [&]() -> bool {
+        if (lines >= lineLimit) return false;
+        ++lines;
+        lastSpace = std::u16string::npos;
+        prev = 0;
+        return true;
+    };
+    for (size_t i = 0; i < t.size() && fitted; ++i) {
+        const char16_t ch = t[i];
+        if (ch == u'\n') {
+            if (!newLine()) {
+                fitted = false;
+                break;
+            }
+            out.push_back(ch);
+            lineWidth = sinceSpace = 0;
+            continue;
+        }
+        if (encoding && ch == u'[') {
+            size_t j = i;
+            if (ParseSymbol(t, j, &st)) {
+                out.append(t, i, j - i);
+                i = j - 1;
+                continue;
+            }
+        }
+        size_t len = 1;
+        float w = 0;
+        uint32_t cp = ch;
+        UIFont::Symbol* sym = parseSymbols() ? GetSymbol(t, i, t.size() - i) : nullptr;
+        if (sym) {
+            len = ToUtf16(sym->sequence).size();
+            w = sym->advance * fontScale() + sx;
+        } else {
+            size_t k = i;
+            cp = NextCodepoint(t, k);
+            len = k - i + 1;
+            w = GetGlyphWidth(cp, prev);
+        }
+        if (lineWidth > 0 && lineWidth + w - sx > width) {
+            if (ch == u' ') {
+                // The space itself becomes the break.
+                if (!newLine()) {
+                    fitted = false;
+                    break;
+                }
+                out.push_back(u'\n');
+                lineWidth = sinceSpace = 0;
+                continue;
+            }
+            if (lastSpace != std::u16string::npos && !BreaksAnywhere(cp)) {
+                const size_t at = lastSpace;
+                if (!newLine()) {
+                    fitted = false;
+                    break;
+                }
+                out[at] = u'\n';
+                lineWidth = sinceSpace;
+            } else {
+                if (!newLine()) {
+                    fitted = false;
+                    break;
+                }
+                out.push_back(u'\n');
+                lineWidth = sinceSpace = 0;
+            }
+        }
+        out.append(t, i, len);
+        i += len - 1;
+        lineWidth += w;
+        if (ch == u' ') {
+            lastSpace = out.size() - 1;
+            sinceSpace = 0;
+        } else {
+            sinceSpace += w;
+            if (BreaksAnywhere(cp)) {
+                lastSpace = std::u16string::npos;
+                sinceSpace = 0;
+            }
+        }
+        prev = sym ? 0 : cp;
+    }
+    if (finalText) *finalText = ToUtf8(out);
+    return fitted;
+}
+
+Vector2 TextPrinter::CalculatePrintedSize(const std::string& text) {
+    const std::u16string t = ToUtf16(text);
+    if (t.empty()) return {};
+    float maxW = 0, height = 0;
+    Walker(t).Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool, const UIFont::Symbol*) {},
+                  [&](float w, float, float lineHeight) {
+                      maxW = std::max(maxW, w);
+                      height += lineHeight;
+                  });
+    return {maxW, height - spacingY};
+}
+
+void TextPrinter::Align(std::vector<Vector3>& verts, size_t from, float lineWidth) {
+    float shift = 0;
+    if (alignment == Alignment::Center)
+        shift = std::round((rectWidth - lineWidth) * 0.5f);
+    else if (alignment == Alignment::Right)
+        shift = rectWidth - lineWidth;
+    if (shift == 0 || rectWidth <= 0 || rectWidth > 100000) return;
+    for (size_t i = from; i < verts.size(); ++i) verts[i].x += shift;
+}
+
+void TextPrinter::EmojiAlign(std::vector<Vector3>& verts, size_t from, float lineHeight) {
+    if (lineHeight == finalLineHeight() || emojiAlignment == EmojiAlignment::Top) return;
+    const float d = lineHeight - fontSize * fontScale();
+    const float shift = emojiAlignment == EmojiAlignment::Bottom ? d : d * 0.5f;
+    for (size_t i = from; i < verts.size(); ++i) verts[i].y -= shift;
+}
+
+void TextPrinter::PrintEmojis(const std::string& text, std::vector<Vector3>& verts, std::vector<Vector2>& uvs,
+                              std::vector<Color>& cols) {
+    const std::u16string t = ToUtf16(text);
+    if (t.empty()) return;
+    size_t lineStart = verts.size();
+    const float s = fontScale();
+    Walker(t).Run(
+        [&](size_t, size_t, float x, float y, const GlyphQuad&, const Style&, bool, const UIFont::Symbol* e) {
+            if (!e) return;
+            const float x0 = x + e->offsetX * s, x1 = x0 + e->width * s;
+            float top = y - e->offsetY * s, bottom = top - e->height * s;
+            const float lift = e->offsetY * s + e->height - fontSize * s;
+            if (emojiAlignment == EmojiAlignment::Bottom) {
+                top += lift, bottom += lift;
+            } else if (emojiAlignment == EmojiAlignment::Center) {
+                top += lift * 0.5f, bottom += lift * 0.5f;
+            }
+            verts.insert(verts.end(), {{x0, bottom, 0}, {x0, top, 0}, {x1, top, 0}, {x1, bottom, 0}});
+            uvs.insert(uvs.end(),
+                       {{e->uv0.x, e->uv0.y}, {e->uv0.x, e->uv1.y}, {e->uv1.x, e->uv1.y}, {e->uv1.x, e->uv0.y}});
+            cols.insert(cols.end(), 4, Color::white());
+        },
+        [&](float w, float, float lineHeight) {
+            Align(verts, lineStart, w);
+            EmojiAlign(verts, lineStart, lineHeight);
+            lineStart = verts.size();
+        });
+}
+
+void TextPrinter::Print(const std::string& text, UIGeometry& out) {
+    const std::u16string t = ToUtf16(text);
+    size_t lineStart = out.verts.size();
+    FontFace* dyn = Dynamic();
+    Walker(t).Run(
+        [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol,
+            const UIFont::Symbol* emoji) {
+            if (emoji) return;  // drawn by the emoji layer; the pen still moves
+            Color c = st.colors.back();
+            if (symbol && symbolStyle != SymbolStyle::Colored) c = Color(1, 1, 1, c.a);
+            if (st.ignoreColor) c = tint;
+            if (q.drawable) out.AddQuad(x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.uv0.x, q.uv0.y, q.uv1.x, q.uv1.y, c);
+            if ((st.strike || st.underline) && dyn) {
+                // A line over the whole advance, from the page's white texel.
+                const float asc = std::round(dyn->GetMetrics(fontSize).ascender);
+                const float ly = st.strike ? y - std::round(fontSize * 0.5f) : y - asc + 2;
+                const float u = 0.5f / dyn->page()->width(), v = 1.0f - 0.5f / dyn->page()->height();
+                out.AddQuad(x, ly - 1, x + q.advance + spacingX, ly, u, v, u, v, c);
+            }
+        },
+        [&](float w, float, float lineHeight) {
+            Align(out.verts, lineStart, w);
+            EmojiAlign(out.verts, lineStart, lineHeight);
+            lineStart = out.verts.size();
+        });
+}
+
+void TextPrinter::PrintApproximateCharacterPositions(const std::string& text, std::vector<Vector3>& verts,
+                                                     std::vector<int>& indices) {
+    const std::u16string t = ToUtf16(text);
+    size_t lineStart = verts.size();
+    const float lh = finalLineHeight();
+    float lastX = 0, lastY = 0, lastHeight = lh;
+    Walker(t).Run(
+        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
+            verts.emplace_back(x, y - lh, 0);
+            indices.push_back(static_cast<int>(i));
+            lastX = x + q.advance;
+            lastY = y;
+        },
+        [&](float w, float, float lineHeight) {
+            Align(verts, lineStart, w);
+            EmojiAlign(verts, lineStart, lineHeight);
+            lastHeight = lineHeight;
+            lineStart = verts.size();
+        });
+    verts.emplace_back(lastX, lastY - lh, 0);
+    Align(verts, verts.size() - 1, lastX);
+    EmojiAlign(verts, verts.size() - 1, lastHeight);
+    indices.push_back(static_cast<int>(t.size()));
+}
+
+void TextPrinter::PrintExactCharacterPositions(const std::string& text, std::vector<Vector3>& verts,
+                                               std::vector<int>& indices) {
+    const std::u16string t = ToUtf16(text);
+    size_t lineStart = verts.size();
+    const float lh = finalLineHeight();
+    Walker(t).Run(
+        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
+            verts.emplace_back(x, y - lh, 0);
+            verts.emplace_back(x + q.advance + spacingX, y, 0);
+            indices.push_back(static_cast<int>(i));
+        },
+        [&](float w, float, float lineHeight) {
+            Align(verts, lineStart, w);
+            EmojiAlign(verts, lineStart, lineHeight);
+            lineStart = verts.size();
+        });
+}
+
+int TextPrinter::GetExactCharacterIndex(const std::vector<Vector3>& verts, const std::vector<int>& indices,
+                                        Vector2 pos) {
+    for (size_t i = 0; i < indices.size() && 2 * i + 1 < verts.size(); ++i) {
+        const Vector3& a = verts[2 * i];
+        const Vector3& b = verts[2 * i + 1];
+        if (pos.x >= a.x && pos.x < b.x && pos.y >= a.y && pos.y < b.y) return indices[i];
+    }
+    return -1;
+}
+
+int TextPrinter::GetApproximateCharacterIndex(const std::vector<Vector3>& verts, const std::vector<int>& indices,
+                                              Vector2 pos) {
+    float best = 1e30f;
+    int bestIndex = 0;
+    const float lh = finalLineHeight();
+    for (size_t i = 0; i < verts.size() && i < indices.size(); ++i) {
+        const float dy = pos.y - (verts[i].y + lh * 0.5f);
+        const float dx = pos.x - verts[i].x;
+        const float d = dy * dy * 1000 + dx * dx;  // the line first, then the place on it
+        if (d < best) {
+            best = d;
+            bestIndex = indices[i];
+        }
+    }
+    return bestIndex;
+}
+
+}  // namespace toolkit

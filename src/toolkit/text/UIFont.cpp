@@ -1,0 +1,64 @@
+#include "toolkit/text/UIFont.h"
+
+#include "toolkit/text/TextPrinter.h"
+
+namespace toolkit {
+
+bool UIFont::Symbol::Validate(const UIAtlas* a) {
+    const UISpriteData* s = a ? a->GetSprite(spriteName) : nullptr;
+    PixelTexture* tex = a ? a->texture() : nullptr;
+    if (!s || !tex) return false;
+    width = s->width;
+    height = s->height;
+    if (advance == 0) advance = width;
+    uv0 = {static_cast<float>(s->x) / tex->width(), 1.0f - static_cast<float>(s->y + s->height) / tex->height()};
+    uv1 = {static_cast<float>(s->x + s->width) / tex->width(), 1.0f - static_cast<float>(s->y) / tex->height()};
+    return true;
+}
+
+PixelTexture* UIFont::texture() const {
+    if (dynamicFont) return dynamicFont->page();
+    if (atlas) return atlas->texture();
+    return material ? material->mainTexture.get() : nullptr;
+}
+
+void UIFont::GetGlyphArea(int* x, int* y, int* w, int* h) const {
+    const UISpriteData* s = atlas ? atlas->GetSprite(spriteName) : nullptr;
+    PixelTexture* tex = texture();
+    if (s) {
+        *x = s->x, *y = s->y, *w = s->width, *h = s->height;
+    } else {
+        *x = 0, *y = 0, *w = tex ? tex->width() : texWidth, *h = tex ? tex->height() : texHeight;
+    }
+}
+
+const UIFont::BitmapGlyph* UIFont::GetGlyph(uint32_t c) const {
+    auto it = glyphs.find(c);
+    return it == glyphs.end() ? nullptr : &it->second;
+}
+
+UIFont::Symbol* UIFont::MatchSymbol(const std::u16string& text, size_t offset) {
+    for (Symbol& s : symbols) {
+        const std::u16string seq = TextPrinter::ToUtf16(s.sequence);
+        if (!seq.empty() && text.compare(offset, seq.size(), seq) == 0) return &s;
+    }
+    return nullptr;
+}
+
+void UIFont::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIFont&>(source);
+    size = o.size;
+    baseOffset = o.baseOffset;
+    texWidth = o.texWidth;
+    texHeight = o.texHeight;
+    glyphs = o.glyphs;
+    symbols = o.symbols;
+    atlas = o.atlas;
+    spriteName = o.spriteName;
+    material = o.material;
+    dynamicFont = o.dynamicFont;
+    dynamicFontSize = o.dynamicFontSize;
+}
+
+}  // namespace toolkit

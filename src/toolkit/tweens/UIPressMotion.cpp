@@ -1,0 +1,68 @@
+#include "toolkit/tweens/UIPressMotion.h"
+
+#include "toolkit/UIObjectPath.h"
+#include "toolkit/widgets/UIButton.h"
+
+namespace toolkit {
+
+engine::GameObject* UIPressMotion::target() {
+    if (!tweenTarget && !tweenTargetPath.empty())
+        tweenTarget = engine::Ref<engine::GameObject>(FindByPath(GetGameObject(), tweenTargetPath));
+    if (tweenTarget) return tweenTarget.get();
+    return tweenTargetPath.empty() ? GetGameObject() : nullptr;
+}
+
+void UIPressMotion::Start() {
+    if (mCaptured || !target()) return;
+    Capture(*target());
+    mCaptured = true;
+}
+
+void UIPressMotion::Go(Pose p, bool instant) {
+    if (!mCaptured) Start();
+    if (!mCaptured) return;
+    mPose = p;
+    Apply(*target(), p, instant);
+}
+
+bool UIPressMotion::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (!IsActiveAndEnabled()) return false;
+    if (engine::Ref<UIButton> b = GetComponent<UIButton>(); b && !b->isEnabled()) return false;
+    const bool* on = std::get_if<bool>(&arg);
+    if (name == "OnHover" && on) {
+        mHovered = *on;
+        if (!mPressed) Go(*on ? Pose::Hover : Pose::Normal);
+        return true;
+    }
+    if (name == "OnPress" && on) {
+        mPressed = *on;
+        Go(*on ? Pose::Pressed : (mHovered ? Pose::Hover : Pose::Normal));
+        return true;
+    }
+    if (name == "OnDragOut" && mPressed) {
+        Go(Pose::Normal);
+        return true;
+    }
+    if (name == "OnDragOver" && mPressed) {
+        Go(Pose::Pressed);
+        return true;
+    }
+    return false;
+}
+
+void UIPressMotion::OnDisable() {
+    mPressed = mHovered = false;
+    if (mCaptured && target() && mPose != Pose::Normal) Go(Pose::Normal, true);
+}
+
+void UIPressMotion::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIPressMotion&>(source);
+    tweenTarget = o.tweenTarget;
+    tweenTargetPath = o.tweenTargetPath;
+    duration = o.duration;
+}
+
+void UIPressMotion::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }
+
+}  // namespace toolkit

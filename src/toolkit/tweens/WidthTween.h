@@ -1,0 +1,18 @@
+#pragma once
+// Changes the width of a widget of the same object from `from` to `to` by
+// the tweener's factor.
+
+#include "toolkit/tweens/UITweener.h"
+
+namespace toolkit {
+
+class WidthTween : public UITweener {
+public:
+    int from = 100, to = 100;
+    void CopyFrom(const engine::Component& s) override;
+
+protected:
+    void OnUpdate(float f, bool) override;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,78 @@
+#include "toolkit/widgets/UIButton.h"
+
+#include "toolkit/input/UIEventHost.h"
+#include "toolkit/widgets/UISprite.h"
+
+namespace toolkit {
+
+UIButton* UIButton::current = nullptr;
+std::string UIButton::m_strLuaFnOpen = "biz_open_sys.OpenClick";
+
+void UIButton::SetIsEnabled(bool on) {
+    if (on == mButtonEnabled) return;
+    mButtonEnabled = on;
+    SetState(on ? State::Normal : State::Disabled, true);
+}
+
+void UIButton::SetState(State s, bool immediate) {
+    if (IsPressCount && s == State::Pressed) {
+        IsPressedNow = true;
+        if (!eventID.empty()) {
+            engine::Ref<UIButton> self(this);
+            if (!UIEventHost::Gate(m_strLuaFnOpen, GetGameObject()) || IsDestroyed()) {
+                // A vetoed press never happened: no state change and no press flag.
+                IsPressedNow = false;
+                return;
+            }
+            UIEventHost::Raise(eventID, GetGameObject(), "presscount" + btnKey);
+            if (IsDestroyed()) return;
+        }
+    } else if (IsPressCount) {
+        IsPressedNow = false;
+    }
+    UIButtonColor::SetState(s, immediate);
+    const std::string* name = &normalSprite;
+    if (s == State::Hover && !hoverSprite.empty())
+        name = &hoverSprite;
+    else if (s == State::Pressed && !pressedSprite.empty())
+        name = &pressedSprite;
+    else if (s == State::Disabled && !disabledSprite.empty())
+        name = &disabledSprite;
+    if (name->empty()) return;
+    engine::GameObject* go = tweenTarget ? tweenTarget.get() : GetGameObject();
+    if (engine::Ref<UISprite> sp = go->GetComponent<UISprite>()) sp->SetSpriteName(*name);
+}
+
+bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (name == "OnClick") {
+        if (!eventID.empty()) {
+            // Gate, then the event, then the click itself.
+            engine::Ref<UIButton> self(this);
+            if (!UIEventHost::Gate(m_strLuaFnOpen, GetGameObject()) || IsDestroyed()) return true;
+            UIEventHost::Raise(eventID, GetGameObject(), btnKey);
+            if (IsDestroyed()) return true;
+        }
+        if (current || !isEnabled()) return true;
+        current = this;
+        ++mClicks;
+        try {
+            onClick.Execute();
+        } catch (...) {
+            current = nullptr;
+            throw;
+        }
+        current = nullptr;
+        return true;
+    }
+    return UIButtonColor::ReceiveMessage(name, arg);
+}
+
+void UIButton::CopyFrom(const engine::Component& source) {
+    UIButtonColor::CopyFrom(source);
+    const auto& o = static_cast<const UIButton&>(source);
+    normalSprite = o.normalSprite, hoverSprite = o.hoverSprite, pressedSprite = o.pressedSprite;
+    disabledSprite = o.disabledSprite;
+    mButtonEnabled = o.mButtonEnabled;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,20 @@
+#include "toolkit/widgets/UIChoiceEntry.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "toolkit/UIKit.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIHitBox.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UIWidget.h"
+
+namespace toolkit {
+
+bool UIChoiceEntry::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
+    if (name != "OnClick" || !list) return false;
+    list->Pick(item);
+    return true;
+}
+
+}  // namespace toolkit

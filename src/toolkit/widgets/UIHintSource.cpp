@@ -1,0 +1,52 @@
+#include "toolkit/widgets/UIHintSource.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "toolkit/input/UICamera.h"
+#include "toolkit/text/UILabel.h"
+
+namespace toolkit {
+
+bool UIHintSource::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (name == "OnHover") {
+        const bool* on = std::get_if<bool>(&arg);
+        mHover = on && *on;
+        mSince = 0;
+        if (!mHover && mShown) {
+            mShown = false;
+            UIHintBox::Hide();
+        }
+        return true;
+    }
+    if (name == "OnPress") {
+        mHover = false;
+        if (mShown) UIHintBox::Hide();
+        mShown = false;
+        return true;
+    }
+    return false;
+}
+
+void UIHintSource::Update() {
+    if (!mHover || mShown) return;
+    mSince += engine::Time::GetUnscaledDeltaTime();
+    if (mSince < delay) return;
+    mShown = true;
+    UIHintBox::Show(text, UICamera::lastWorldPosition);
+}
+
+void UIHintSource::OnDisable() {
+    if (mShown) UIHintBox::Hide();
+    mShown = mHover = false;
+}
+
+void UIHintSource::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIHintSource&>(source);
+    text = o.text, delay = o.delay;
+}
+
+}  // namespace toolkit

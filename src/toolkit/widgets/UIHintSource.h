@@ -1,0 +1,30 @@
+#pragma once
+// On a widget: asks the hint box to show its text near the pointer after a
+// while of hovering (see UIHintBox).
+
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Vector3.h"
+#include "toolkit/widgets/UIHintBox.h"
+
+namespace toolkit {
+
+class UIHintSource : public engine::Behaviour {
+public:
+    std::string text;
+    float delay = 0.5f;
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+
+protected:
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    bool mHover = false;
+    bool mShown = false;
+    float mSince = 0;
+};
+
+}  // namespace toolkit

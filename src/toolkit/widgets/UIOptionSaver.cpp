@@ -1,0 +1,64 @@
+#include "toolkit/widgets/UIOptionSaver.h"
+
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "toolkit/widgets/UIChoiceList.h"
+#include "toolkit/widgets/UIToggle.h"
+
+namespace toolkit {
+
+using engine::PlayerPrefs;
+
+std::string UIOptionSaver::Key() const { return keyName.empty() ? "Option:" + GetGameObject()->GetName() : keyName; }
+
+void UIOptionSaver::Save() {
+    if (mRestoring) return;
+    if (engine::Ref<UIChoiceList> list = GetComponent<UIChoiceList>()) {
+        PlayerPrefs::SetString(Key(), list->value());
+    } else if (engine::Ref<UIToggle> t = GetComponent<UIToggle>()) {
+        PlayerPrefs::SetInt(Key(), t->value() ? 1 : 0);
+    } else {
+        for (auto& t : GetGameObject()->GetComponentsInChildren<UIToggle>(true))
+            if (t->value()) PlayerPrefs::SetString(Key(), t->GetGameObject()->GetName());
+    }
+    PlayerPrefs::Save();
+}
+
+void UIOptionSaver::Restore() {
+    const std::string key = Key();
+    if (!PlayerPrefs::HasKey(key)) return;
+    mRestoring = true;
+    if (engine::Ref<UIChoiceList> list = GetComponent<UIChoiceList>()) {
+        list->SetValue(PlayerPrefs::GetString(key));
+    } else if (engine::Ref<UIToggle> t = GetComponent<UIToggle>()) {
+        t->SetValue(PlayerPrefs::GetInt(key) != 0);
+    } else {
+        const std::string on = PlayerPrefs::GetString(key);
+        for (auto& t : GetGameObject()->GetComponentsInChildren<UIToggle>(true))
+            t->SetValue(t->GetGameObject()->GetName() == on);
+    }
+    mRestoring = false;
+}
+
+void UIOptionSaver::Start() {
+    if (mHooked) return;
+    mHooked = true;
+    engine::Ref<UIOptionSaver> self(this);
+    auto save = [self] {
+        if (self) self->Save();
+    };
+    if (engine::Ref<UIChoiceList> list = GetComponent<UIChoiceList>())
+        list->onChange.Add(save);
+    else if (engine::Ref<UIToggle> t = GetComponent<UIToggle>())
+        t->onChange.Add(save);
+    else
+        for (auto& t : GetGameObject()->GetComponentsInChildren<UIToggle>(true)) t->onChange.Add(save);
+    Restore();
+}
+
+void UIOptionSaver::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    keyName = static_cast<const UIOptionSaver&>(source).keyName;
+}
+
+}  // namespace toolkit

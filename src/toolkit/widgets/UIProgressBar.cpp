@@ -1,0 +1,72 @@
+#include "toolkit/widgets/UIProgressBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/widgets/UIBasicSprite.h"
+
+namespace toolkit {
+
+UIProgressBar* UIProgressBar::current = nullptr;
+
+float UIProgressBar::value() const {
+    if (numberOfSteps > 1) return std::round(mValue * (numberOfSteps - 1)) / (numberOfSteps - 1);
+    return mValue;
+}
+
+void UIProgressBar::SetValue(float v) {
+    const float before = value();
+    mValue = std::clamp(v, 0.0f, 1.0f);
+    if (value() == before) return;
+    ForceUpdate();
+    UIProgressBar* was = current;
+    current = this;
+    onChange.Execute();
+    current = was;
+}
+
+void UIProgressBar::ForceUpdate() {
+    UIWidget* fg = foregroundWidget.get();
+    if (!fg) return;
+    const float v = value();
+    if (auto* s = dynamic_cast<UIBasicSprite*>(fg); s && s->type() == UIBasicSprite::Type::Filled) {
+        s->SetFillDirection(isHorizontal() ? UIBasicSprite::FillDirection::Horizontal
+                                           : UIBasicSprite::FillDirection::Vertical);
+        s->SetInvert(isInverted());
+        s->SetFillAmount(v);
+        return;
+    }
+    UIWidget* bg = backgroundWidget.get();
+    if (!bg) return;
+    if (isHorizontal())
+        fg->SetWidth(static_cast<int>(std::lround(bg->width() * v)));
+    else
+        fg->SetHeight(static_cast<int>(std::lround(bg->height() * v)));
+}
+
+float UIProgressBar::ScreenToValue(engine::Vector3 world) const {
+    UIWidget* ref = backgroundWidget ? backgroundWidget.get() : foregroundWidget.get();
+    if (!ref) return value();
+    const auto c = ref->worldCorners();
+    // Project onto the bar's axis between its corners.
+    const engine::Vector3 a = c[0], b = isHorizontal() ? c[3] : c[1];
+    const engine::Vector3 ab = b - a;
+    const float len2 = engine::Vector3::Dot(ab, ab);
+    if (len2 <= 0) return value();
+    float t = std::clamp(engine::Vector3::Dot(world - a, ab) / len2, 0.0f, 1.0f);
+    return isInverted() ? 1 - t : t;
+}
+
+void UIProgressBar::CopyFrom(const engine::Component& source) {
+    Behaviour::CopyFrom(source);
+    const auto& o = static_cast<const UIProgressBar&>(source);
+    fillDirection = o.fillDirection, numberOfSteps = o.numberOfSteps, mValue = o.mValue;
+    foregroundWidget = o.foregroundWidget, backgroundWidget = o.backgroundWidget;
+}
+
+void UIProgressBar::RemapReferences(const engine::ReferenceMap& map) {
+    map.Remap(foregroundWidget);
+    map.Remap(backgroundWidget);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,18 @@
+#pragma once
+// A progress bar the player drags: a press or a drag on the bar (or its
+// thumb) sets the value under the finger; the thumb follows the value.
+
+#include "toolkit/widgets/UIProgressBar.h"
+
+namespace toolkit {
+
+class UISlider : public UIProgressBar {
+public:
+    engine::Ref<engine::Transform> thumb;
+    void ForceUpdate() override;
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    void CopyFrom(const engine::Component& source) override;
+    void RemapReferences(const engine::ReferenceMap& map) override;
+};
+
+}  // namespace toolkit

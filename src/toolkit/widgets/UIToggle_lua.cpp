@@ -1,0 +1,18 @@
+#include "script/Class.h"
+#include "toolkit/widgets/UIToggle.h"
+
+using namespace toolkit;
+
+void RegisterUIToggle(lua_State* L) {
+    script::Class<UIToggle>(L, "UIToggle")
+        .Base<engine::Behaviour>()
+        .Field("group", &UIToggle::group)
+        .Field("optionCanBeNone", &UIToggle::optionCanBeNone)
+        .Field("startsActive", &UIToggle::startsActive)
+        .Field("targetKey", &UIToggle::targetKey)
+        .Field("eventID", &UIToggle::eventID)
+        .Property("value", &UIToggle::value, [](UIToggle& t, bool v) { t.SetValue(v); })
+        .Method("AddChange", [](UIToggle& t, std::function<void()> fn) { t.onChange.Add(std::move(fn)); })
+        .StaticMethod("GetActiveToggle",
+                      [](int group) { return engine::Ref<UIToggle>(UIToggle::GetActiveToggle(group)); });
+}

@@ -1,0 +1,214 @@
+#include "toolkit/widgets/UIWidget.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Mathf.h"
+#include "toolkit/layout/UIPanel.h"
+
+namespace toolkit {
+
+using engine::Vector2;
+using engine::Vector3;
+
+std::function<void(UIWidget&, bool)> UIWidget::onPressed;
+
+UIWidget::UIWidget() = default;
+UIWidget::~UIWidget() = default;
+
+Vector2 UIWidget::PivotOffset(Pivot p) {
+    switch (p) {
+        case Pivot::TopLeft:
+            return {0, 1};
+        case Pivot::Top:
+            return {0.5f, 1};
+        case Pivot::TopRight:
+            return {1, 1};
+        case Pivot::Left:
+            return {0, 0.5f};
+        case Pivot::Center:
+            return {0.5f, 0.5f};
+        case Pivot::Right:
+            return {1, 0.5f};
+        case Pivot::BottomLeft:
+            return {0, 0};
+        case Pivot::Bottom:
+            return {0.5f, 0};
+        case Pivot::BottomRight:
+            return {1, 0};
+    }
+    return {0.5f, 0.5f};
+}
+
+void UIWidget::SetWidth(int w) { SetDimensions(w, mHeight); }
+void UIWidget::SetHeight(int h) { SetDimensions(mWidth, h); }
+
+void UIWidget::SetDimensions(int w, int h) {
+    w = std::max(w, 2);
+    h = std::max(h, 2);
+    if (w == mWidth && h == mHeight) return;
+    mWidth = w;
+    mHeight = h;
+    MarkAsChanged();
+}
+
+void UIWidget::SetPivot(Pivot p) {
+    if (p == mPivot) return;
+    const Vector3 before = GetTransform()->TransformPoint(localCorners()[0]);
+    mPivot = p;
+    const Vector3 after = GetTransform()->TransformPoint(localCorners()[0]);
+    GetTransform()->SetPosition(GetTransform()->GetPosition() + (before - after));
+    MarkAsChanged();
+}
+
+void UIWidget::SetDepth(int d) {
+    if (d == mDepth) return;
+    mDepth = d;
+    if (mPanel) mPanel->SetDirty();
+}
+
+int UIWidget::raycastDepth() const { return (mPanel ? mPanel->depth() * 1000 : 0) + mDepth; }
+
+void UIWidget::SetColor(engine::Color c) {
+    if (c == mColor) return;
+    mColor = c;
+    MarkAsChanged();
+}
+
+void UIWidget::SetAlpha(float a) {
+    engine::Color c = mColor;
+    c.a = a;
+    SetColor(c);
+}
+
+float UIWidget::finalAlpha() const { return mColor.a * (mPanel ? mPanel->finalAlpha() : 1.0f); }
+
+engine::Vector4 UIWidget::drawingDimensions() const {
+    const Vector2 o = pivotOffset();
+    const float x0 = -o.x * mWidth, y0 = -o.y * mHeight;
+    return {x0, y0, x0 + mWidth, y0 + mHeight};
+}
+
+std::array<Vector3, 4> UIWidget::localCorners() const {
+    const Vector2 o = pivotOffset();
+    const float x0 = -o.x * mWidth, y0 = -o.y * mHeight, x1 = x0 + mWidth, y1 = y0 + mHeight;
+    return {Vector3(x0, y0, 0), Vector3(x0, y1, 0), Vector3(x1, y1, 0), Vector3(x1, y0, 0)};
+}
+
+std::array<Vector3, 4> UIWidget::worldCorners() const {
+    auto c = localCorners();
+    for (auto& v : c) v = GetTransform()->TransformPoint(v);
+    return c;
+}
+
+UIPanel* UIWidget::CreatePanel() {
+    UIPanel* found = nullptr;
+    if (IsActiveAndEnabled()) {
+        engine::Ref<UIPanel> p = GetGameObject()->GetComponentInParent<UIPanel>();
+        found = p.get();
+    }
+    if (found != mPanel) {
+        RemoveFromPanel();
+        if (found) found->AddWidget(this);
+    }
+    return mPanel;
+}
+
+void UIWidget::RemoveFromPanel() {
+    if (mPanel) mPanel->RemoveWidget(this);
+    mPanel = nullptr;
+}
+
+void UIWidget::SetMaterial(engine::Ref<UIMaterial> m) {
+    if (m == mMaterial) return;
+    mMaterial = std::move(m);
+    MarkAsChanged();
+    if (mPanel) mPanel->SetDirty();
+}
+
+void UIWidget::MarkAsChanged() {
+    mChanged = true;
+    if (mPanel) mPanel->SetDirty();
+}
+
+void UIWidget::MakePixelPerfect() {
+    engine::Transform* t = GetTransform();
+    Vector3 p = t->GetLocalPosition();
+    // Odd sizes centred on a pivot need a half-pixel offset to land on pixels.
+    const Vector2 o = pivotOffset();
+    const float fx = (mWidth % 2 == 1 && o.x == 0.5f) ? 0.5f : 0.0f;
+    const float fy = (mHeight % 2 == 1 && o.y == 0.5f) ? 0.5f : 0.0f;
+    p.x = std::round(p.x - fx) + fx;
+    p.y = std::round(p.y - fy) + fy;
+    t->SetLocalPosition(p);
+    Vector3 s = t->GetLocalScale();
+    t->SetLocalScale({engine::Mathf::Sign(s.x), engine::Mathf::Sign(s.y), 1});
+    MarkAsChanged();
+}
+
+void UIWidget::OnFill(UIGeometry&) {}
+
+bool UIWidget::UpdateGeometry() {
+    if (!mChanged) return false;
+    mChanged = false;
+    if (fillGeometry) {
+        mGeometry.Clear();
+        OnFill(mGeometry);
+        // The panels' alpha multiplies into the vertex colours.
+        const float pa = mPanel ? mPanel->finalAlpha() : 1.0f;
+        if (pa != 1.0f)
+            for (auto& c : mGeometry.cols) c.a *= pa;
+    }
+    ++mFillCount;
+    return true;
+}
+
+bool UIWidget::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
+    if (name != "OnPress") return false;
+    if (onPressed) {
+        const bool* down = std::get_if<bool>(&arg);
+        onPressed(*this, down && *down);
+    }
+    return true;
+}
+
+void UIWidget::OnEnable() {
+    CreatePanel();
+    MarkAsChanged();
+}
+
+void UIWidget::Start() { CreatePanel(); }
+
+void UIWidget::OnDisable() { RemoveFromPanel(); }
+
+void UIWidget::OnDestroy() { RemoveFromPanel(); }
+
+void UIWidget::OnAnchor(float left, float bottom, float right, float top) {
+    const int w = static_cast<int>(std::lround(right - left));
+    const int h = static_cast<int>(std::lround(top - bottom));
+    SetDimensions(w, h);
+    const Vector2 o = pivotOffset();
+    Vector3 p = GetTransform()->GetLocalPosition();
+    const Vector3 np(left + o.x * mWidth, bottom + o.y * mHeight, p.z);
+    if (!(np == p)) {
+        GetTransform()->SetLocalPosition(np);
+        if (mPanel) mPanel->SetDirty();
+    }
+}
+
+void UIWidget::CopyFrom(const engine::Component& source) {
+    UIAnchoredRect::CopyFrom(source);
+    const auto& o = static_cast<const UIWidget&>(source);
+    mWidth = o.mWidth;
+    mHeight = o.mHeight;
+    mDepth = o.mDepth;
+    mPivot = o.mPivot;
+    mColor = o.mColor;
+    mMaterial = o.mMaterial;
+    isCalculateBounds = o.isCalculateBounds;
+    fillGeometry = o.fillGeometry;
+    mChanged = true;
+}
+
+}  // namespace toolkit

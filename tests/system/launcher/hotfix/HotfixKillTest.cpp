@@ -1,0 +1,316 @@
+// An update of 2,000 files in processes killed with SIGKILL at seeded
+// moments, then run again to its end. Each run is a child forked from the
+// prepared fixture that reads the settings from disk as a new start would.
+// A killed run can never finish (one file of it hangs at the peer), so the
+// kills always land inside the update; what is asserted is only the state
+// each kill leaves and the end state, never where a kill landed.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "system/launcher/hotfix/HotfixFixture.h"
+
+namespace {
+
+using namespace hotfixtest;
+
+constexpr int kVersion = 5;
+constexpr int kLua = 1000, kAssets = 980, kZips = 20, kZipEntries = 4;
+constexpr int kFiles = kLua + kAssets + kZips;
+
+struct Listed {
+    std::string resource, name, md5;
+};
+
+class HotfixKillTest : public HotfixFixture {
+protected:
+    // Every file below a folder and its MD5, by md5sum.
+    static std::map<std::string, std::string> Hashes(const std::string& folder) {
+        std::map<std::string, std::string> out;
+        if (!fs::exists(folder)) return out;
+        const std::string cmd = "cd '" + folder + "' && find . -type f -print0 | xargs -0 -r md5sum";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return out;
+        char line[4096];
+        while (fgets(line, sizeof line, p)) {
+            std::string s(line);
+            if (s.size() < 36) continue;
+            std::string name = s.substr(34);
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+            if (name.rfind("./", 0) == 0) name = name.substr(2);
+            out[name] = s.substr(0, 32);
+        }
+        pclose(p);
+        return out;
+    }
+
+    // The peer's own lists of the version.
+    std::vector<Listed> PeerLists() {
+        std::vector<Listed> out;
+        for (const char* resource : {"assets", "lua"}) {
+            engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(
+                "http://" + host + "/data/ztvernew/a/" + std::to_string(kVersion) + "/" + resource + "/_FileList.txt");
+            req->SendBlocking();
+            EXPECT_TRUE(req->IsSuccess()) << req->GetError();
+            std::istringstream lines(req->GetText());
+            for (std::string line; std::getline(lines, line);) {
+                const size_t a = line.find('|'), b = line.rfind('|');
+                if (a == std::string::npos || a == b) continue;
+                out.push_back({resource, line.substr(0, a), line.substr(b + 1)});
+            }
+        }
+        return out;
+    }
+
+    json SettingsOnDisk() {
+        std::ifstream in(GlobalPath::PATH_GAME_DATA_ROOT());
+        std::stringstream text;
+        text << in.rdbuf();
+        return json::parse(text.str(), nullptr, false);
+    }
+
+    // A child running the update with unpaced frames: it writes the files
+    // stored so far and the pass's size ("stored all\n") whenever they change,
+    // and at the end "end <fraction-1 reports> <errors> <reports after the end>".
+    pid_t StartRun(int& out) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        if (pid != 0) {
+            ::close(fds[1]);
+            out = fds[0];
+            return pid;
+        }
+        ::close(fds[0]);
+        const auto say = [fd = fds[1]](const std::string& s) {
+            if (::write(fd, s.data(), s.size()) < 0) ::_exit(4);
+        };
+        // A new start reads the settings the killed runs left.
+        GameData::ResetForTests();
+        GameData::getInstance()->Init();
+        CHotfixManagerNew::ResetForTests();
+        Begin();
+        size_t lastStored = SIZE_MAX, lastAll = SIZE_MAX;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!Ended() && std::chrono::steady_clock::now() < end) {
+            Step(1, 1.0f / 30);
+            if (CHotfixManagerNew* m = CHotfixManagerNew::m_instance.get()) {
+                if (m->m_hasDownCount != lastStored || m->m_allFiles.size() != lastAll) {
+                    lastStored = m->m_hasDownCount;
+                    lastAll = m->m_allFiles.size();
+                    say(std::to_string(lastStored) + " " + std::to_string(lastAll) + "\n");
+                }
+            }
+        }
+        Step(3);  // nothing more may be reported
+        int finals = 0, errors = 0, after = 0;
+        for (const Report& r : reports) {
+            if (finals + errors > 0) ++after;
+            if (r.error)
+                ++errors;
+            else if (r.progress >= 1)
+                ++finals;
+        }
+        say("end " + std::to_string(finals) + " " + std::to_string(errors) + " " + std::to_string(after) + "\n");
+        ::_exit(0);
+    }
+
+    // Lines from the child until pred says stop, the child ends or time runs out.
+    static bool ReadUntil(int fd, std::string& buffer, const std::function<bool(const std::string&)>& pred,
+                          int maxMs = 40000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (std::chrono::steady_clock::now() < end) {
+            for (size_t nl; (nl = buffer.find('\n')) != std::string::npos;) {
+                const std::string line = buffer.substr(0, nl);
+                buffer.erase(0, nl + 1);
+                if (pred(line)) return true;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            buffer.append(chunk, size_t(n));
+        }
+        return false;
+    }
+};
+
+TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
+    const unsigned seed = [] {
+        const char* s = std::getenv("GAME_TEST_SEED");
+        return s ? unsigned(std::strtoul(s, nullptr, 10)) : 2101u;
+    }();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> small(200, 6000);
+
+    // The version: scripts, bundles (a few of 1 MB, hashed off the main
+    // thread) and zips of scripts unpacked beside themselves.
+    Version("1|3KB|" + std::to_string(kVersion) + "|1||1");
+    Folders("ztvernew", kVersion);
+    std::map<std::string, std::string> oldBytes;  // "lua/name" -> what an earlier version left
+    const auto bytes = [&](size_t n, int salt) {
+        std::string s(n, '\0');
+        for (size_t i = 0; i < n; ++i) s[i] = char((rng() >> 7) ^ unsigned(salt));
+        return s;
+    };
+    for (int i = 0; i < kLua; ++i) {
+        const std::string name = "m" + std::to_string(i % 40) + "/s" + std::to_string(i) + ".lua";
+        const std::string data = bytes(size_t(small(rng)), i);
+        Put("ztvernew", kVersion, "lua", name, data);
+        if (i % 7 == 0) writable.Write("lua/" + name, data);  // current already
+        if (i % 7 == 1) {
+            writable.Write("lua/" + name, "old " + name);
+            oldBytes["lua/" + name] = "old " + name;
+        }
+    }
+    for (int i = 0; i < kAssets; ++i) {
+        const std::string name = "b" + std::to_string(i % 30) + "/a" + std::to_string(i) + ".ab";
+        const size_t n = i % 245 == 0 ? 1024 * 1024 : size_t(small(rng)) * 3;
+        Put("ztvernew", kVersion, "assets", name, bytes(n, i));
+        if (i % 5 == 2) {
+            writable.Write("assets/" + name, "stale " + name);
+            oldBytes["assets/" + name] = "stale " + name;
+        }
+    }
+    std::map<std::string, std::string> entries;  // "lua/z3/e1.lua" -> its bytes
+    for (int z = 0; z < kZips; ++z) {
+        support::TempDir src{"gametest-zipsrc"};
+        for (int e = 0; e < kZipEntries; ++e) {
+            const std::string name = "z" + std::to_string(z) + "/e" + std::to_string(e) + ".lua";
+            entries["lua/" + name] = bytes(size_t(small(rng)) * 20, z * 10 + e);
+            src.Write(name, entries["lua/" + name]);
+        }
+        const std::string zip = content.File(Dir("ztvernew", kVersion, "lua") + "pack" + std::to_string(z) + ".zip");
+        const std::string cmd = "cd '" + src.Path() + "' && zip -q -r -P 'kq3&95!81b6073*W2&^47' '" + zip + "' .";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        // As a run killed after storing it left it: in place, not unpacked.
+        if (z == 0) writable.Write("lua/pack0.zip", content.Read(Dir("ztvernew", kVersion, "lua") + "pack0.zip"));
+    }
+    // Enough tries that the files failing every time never end a run.
+    Settings({{"hotfix_file_tries", 1000}});
+    const std::vector<Listed> listed = PeerLists();
+    ASSERT_EQ(listed.size(), size_t(kFiles));
+
+    const auto checkAfterKill = [&](int kill) {
+        SCOPED_TRACE("after kill " + std::to_string(kill));
+        const std::map<std::string, std::string> have = Hashes(writable.Path());
+        int torn = 0;
+        for (const Listed& f : listed) {
+            const std::string path = f.resource + "/" + f.name;
+            auto it = have.find(path);
+            if (it == have.end() || it->second == f.md5) continue;  // absent, or new and verified
+            auto old = oldBytes.find(path);
+            if (old != oldBytes.end() && writable.Read(path) == old->second) continue;  // old
+            if (++torn <= 5) ADD_FAILURE() << path << " is neither absent, old nor new";
+        }
+        EXPECT_EQ(torn, 0);
+        const json s = SettingsOnDisk();
+        ASSERT_TRUE(s.is_object()) << "the settings are unreadable";
+        EXPECT_EQ(s.value("miniVersion", json()).dump(), "0");
+    };
+
+    // Kills: the first within a seeded time of the start (lists, the check
+    // of present files, the first downloads), the others a little after a
+    // seeded share of the pass is stored.
+    std::uniform_real_distribution<double> share(0.1, 0.5);
+    std::uniform_int_distribution<int> jitterUs(0, 20000), firstUs(0, 300000);
+    const int kills = 4;
+    std::vector<json> versionRequests;  // of every run
+    for (int kill = 0; kill < kills; ++kill) {
+        // One file this run must fetch never answers, so the run cannot
+        // reach its end (zips in place are only unpacked, never fetched).
+        std::vector<std::string> toFetch;
+        const std::map<std::string, std::string> have = Hashes(writable.Path());
+        for (const Listed& f : listed) {
+            const std::string path = f.resource + "/" + f.name;
+            auto it = have.find(path);
+            if (path.find(".zip") == std::string::npos && (it == have.end() || it->second != f.md5))
+                toFetch.push_back(path);
+        }
+        ASSERT_FALSE(toFetch.empty());
+        const std::string folder = "/data/ztvernew/a/" + std::to_string(kVersion) + "/";
+        Call({{"op", "clear"}});
+        Fault(folder + toFetch[rng() % toFetch.size()], json::array({{{"kind", "hang"}, {"times", -1}}}));
+        // Some answers are wrong or cut short, a few of them every time:
+        // nothing of them may ever stand in a file's place.
+        for (int i = 0; i < 40; ++i) {
+            json rule = {{"kind", i % 2 ? "wrong" : "truncate"}};
+            if (i < 10) rule["times"] = -1;
+            Fault(folder + toFetch[rng() % toFetch.size()], json::array({rule}));
+        }
+        const double at = share(rng);
+        const int waitUs = kill == 0 ? firstUs(rng) : jitterUs(rng);
+        int fd = -1;
+        const pid_t pid = StartRun(fd);
+        ASSERT_GT(pid, 0);
+        std::string buffer;
+        const bool reached = ReadUntil(fd, buffer, [&](const std::string& line) {
+            if (kill == 0 || line.rfind("end", 0) == 0) return true;
+            size_t stored = 0, all = 0;
+            std::istringstream(line) >> stored >> all;
+            return all > 0 && double(stored) >= at * double(all);
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(fd);
+        ASSERT_TRUE(reached) << "run " << kill << " made no progress: " << log.Dump();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "run " << kill << " ended by itself (" << buffer << ")";
+        checkAfterKill(kill);
+        for (const json& r : Requests("/zt/version")) versionRequests.push_back(r);
+    }
+
+    // The run to the end.
+    Call({{"op", "clear"}});
+    int fd = -1;
+    const pid_t pid = StartRun(fd);
+    std::string buffer, endLine;
+    ReadUntil(
+        fd, buffer,
+        [&](const std::string& line) {
+            if (line.rfind("end", 0) != 0) return false;
+            endLine = line;
+            return true;
+        },
+        50000);
+    int status = 0;
+    if (endLine.empty()) ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(endLine, "end 1 0 0") << "one fraction-1 report, nothing after it";
+
+    // Every file is the peer's, zips unpacked and removed, nothing temporary left.
+    const std::map<std::string, std::string> have = Hashes(writable.Path());
+    int wrong = 0;
+    for (const Listed& f : listed) {
+        const std::string path = f.resource + "/" + f.name;
+        const bool zip = path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0;
+        const bool ok = zip ? !have.count(path) : have.count(path) && have.at(path) == f.md5;
+        if (!ok && ++wrong <= 5) ADD_FAILURE() << path;
+    }
+    EXPECT_EQ(wrong, 0);
+    for (const auto& [path, data] : entries) EXPECT_EQ(writable.Read(path), data) << path;
+    for (const auto& [path, md5] : have)
+        EXPECT_TRUE(path.find(".hotfix") == std::string::npos && path.find(".download") == std::string::npos) << path;
+    // "miniVersion" was saved at the end of the last run only: every run,
+    // that one too, asked from 0.
+    EXPECT_EQ(SettingsOnDisk().value("miniVersion", json()).dump(), std::to_string(kVersion));
+    const size_t killedAsked = versionRequests.size();
+    for (const json& r : Requests("/zt/version")) versionRequests.push_back(r);
+    EXPECT_EQ(versionRequests.size(), killedAsked + 1);
+    for (const json& r : versionRequests)
+        EXPECT_NE(r["query"].get<std::string>().find("&lastsvn=0&"), std::string::npos) << r["query"];
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// A camera rendering into a texture: a widget's colour inside it, the
+// background around it, nothing past the panel's clip and a fade inside a
+// soft one, turned quads with their texture the right way round.
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/ToolkitFixture.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/UILabel.h"
+#include "toolkit/widgets/UISprite.h"
+#include "toolkit/widgets/UITexture.h"
+
+using engine::Color;
+using engine::Ref;
+using support::ToolkitFixture;
+
+class Render : public ToolkitFixture {
+protected:
+    void SetUp() override {
+        ToolkitFixture::SetUp();
+        camera = toolkit::UICamera::list().front();
+        camera->cachedCamera()->SetClearFlags(engine::CameraClearFlags::SolidColor);
+        camera->cachedCamera()->SetBackgroundColor(Color::black());
+        // A quarter of the 1280x720 screen: one texel per 4 UI pixels.
+        target = toolkit::PixelTexture::Create("rt", 320, 180);
+        camera->targetTexture = target;
+        auto tex = toolkit::PixelTexture::Create("atlas", 32, 32);
+        tex->FillRect(0, 0, 16, 16, Color::red());
+        auto atlasGo = engine::GameObject::Create("atlas");
+        atlas = atlasGo->AddComponent<toolkit::UIAtlas>();
+        atlas->SetSpriteMaterial(toolkit::UIMaterial::Create("atlas", tex));
+        toolkit::UISpriteData s;
+        s.name = "red";
+        s.x = 0, s.y = 16, s.width = 16, s.height = 16;  // the bottom-left quarter, from the top
+        atlas->spriteList.push_back(s);
+    }
+    // Texel under a UI point.
+    Color At(float x, float y) {
+        return target->GetPixel(static_cast<int>((x + 640) / 4), static_cast<int>((y + 360) / 4));
+    }
+    toolkit::UICamera* camera = nullptr;
+    Ref<toolkit::PixelTexture> target;
+    Ref<toolkit::UIAtlas> atlas;
+};
+
+TEST_F(Render, DrawsTheWidgetInsideAndClipsOutside) {
+    auto sprite = Add<toolkit::UISprite>("s", 0, 0, 200, 100, 1);
+    sprite->SetAtlas(atlas);
+    sprite->SetSpriteName("red");
+    sprite->SetColor(Color(1, 1, 1, 1));
+    Step();
+    EXPECT_EQ(camera->renderedFrames(), 1);
+    struct Case {
+        float x, y;
+        Color expect;
+    } open[] = {{0, 0, Color::red()}, {90, 40, Color::red()}, {120, 0, Color::black()}, {0, 70, Color::black()}};
+    for (const Case& c : open) EXPECT_EQ(At(c.x, c.y), c.expect) << c.x << "," << c.y;
+
+    // Tint halves the green-free red; clip keeps only x < 0.
+    sprite->SetColor(Color(0.5f, 1, 1, 1));
+    panel->SetClipping(toolkit::UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({-100, 0, 200, 400});
+    Step();
+    const Color inside = At(-50, 0);
+    EXPECT_NEAR(inside.r, 0.5f, 1.0f / 255);
+    EXPECT_NEAR(inside.g, 0.0f, 1.0f / 255);
+    EXPECT_EQ(At(50, 0), Color::black());
+}
+
+TEST_F(Render, NothingIsDrawnWithoutATargetTexture) {
+    Add<toolkit::UISprite>("s", 0, 0, 200, 100, 1)->SetAtlas(atlas);
+    camera->targetTexture = nullptr;
+    Step();
+    EXPECT_EQ(camera->renderedFrames(), 0);
+    EXPECT_EQ(target->GetPixel(160, 90), Color::clear());
+}
+
+TEST_F(Render, TexturesKeepTheirTopRowOnTop) {
+    // Two rows: blue at the bottom (y 0 in the engine's convention), red on top.
+    auto tex = toolkit::PixelTexture::Create("rows", 2, 2);
+    tex->FillRect(0, 0, 2, 1, Color::blue());
+    tex->FillRect(0, 1, 2, 1, Color::red());
+    auto w = Add<toolkit::UITexture>("t", 0, 0, 200, 200, 1);
+    w->SetMainTexture(tex);
+    Step();
+    EXPECT_EQ(At(0, 50), Color::red());
+    EXPECT_EQ(At(0, -50), Color::blue());
+    // A sprite of the atlas's top-right quarter only: the rest stays black.
+    auto atlasTex = toolkit::PixelTexture::Create("quarters", 32, 32);
+    atlasTex->FillRect(16, 16, 16, 8, Color::green());  // the quarter's lower half
+    atlasTex->FillRect(16, 24, 16, 8, Color::red());    // its upper half
+    atlas->SetSpriteMaterial(toolkit::UIMaterial::Create("quarters", atlasTex));
+    toolkit::UISpriteData s;
+    s.name = "corner";
+    s.x = 16, s.y = 0, s.width = 16, s.height = 16;  // from the top
+    atlas->spriteList.push_back(s);
+    auto sprite = Add<toolkit::UISprite>("s", 300, 0, 100, 100, 2);
+    sprite->SetAtlas(atlas);
+    sprite->SetSpriteName("corner");
+    Step();
+    EXPECT_EQ(At(300, 30), Color::red());
+    EXPECT_EQ(At(300, -30), Color::green());
+}
+
+TEST_F(Render, GlyphsStandUpright) {
+    Ref<toolkit::FontFace> font = toolkit::FontFace::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font);
+    auto label = Add<toolkit::UILabel>("l", 0, 0, 200, 200, 1);
+    label->SetTrueTypeFont(font);
+    label->SetFontSize(120);
+    label->SetText("T");
+    Step();
+    // The lit rows of the letter: its top row is the bar, its bottom row the stem.
+    int top = -1, bottom = -1, topWidth = 0, bottomWidth = 0;
+    for (int y = 0; y < target->height(); ++y) {
+        int lit = 0;
+        for (int x = 0; x < target->width(); ++x) lit += target->GetPixel(x, y).r > 0.5f;
+        if (!lit) continue;
+        if (bottom < 0) bottom = y, bottomWidth = lit;
+        top = y, topWidth = lit;
+    }
+    ASSERT_GT(top, bottom);
+    EXPECT_GT(topWidth, 3 * bottomWidth) << topWidth << " " << bottomWidth;
+}
+
+TEST_F(Render, TurnedQuadsCoverTheirShapeAndKeepTheirTextureTheRightWayUp) {
+    // A 2x2 texture: red top-left, green top-right, blue bottom-left, white bottom-right.
+    auto tex = toolkit::PixelTexture::Create("quarters", 2, 2);
+    tex->SetPixel(0, 1, Color::red());
+    tex->SetPixel(1, 1, Color::green());
+    tex->SetPixel(0, 0, Color::blue());
+    tex->SetPixel(1, 0, Color::white());
+    auto t = Add<toolkit::UITexture>("t", 0, 0, 200, 200, 1);
+    t->SetMainTexture(tex);
+    Step();
+    EXPECT_EQ(At(-50, 50), Color::red());
+    EXPECT_EQ(At(50, 50), Color::green());
+    EXPECT_EQ(At(-50, -50), Color::blue());
+    EXPECT_EQ(At(50, -50), Color::white());
+    // A quarter turn anticlockwise: the top-left corner goes to the bottom-left.
+    t->GetTransform()->SetLocalEulerAngles({0, 0, 90});
+    Step();
+    EXPECT_EQ(At(-50, -50), Color::red());
+    EXPECT_EQ(At(-50, 50), Color::green());
+    EXPECT_EQ(At(50, -50), Color::blue());
+    EXPECT_EQ(At(50, 50), Color::white());
+    // An eighth turn: a diamond. Its tips reach 141 from the centre on the
+    // axes; the square's old corners are now outside.
+    t->GetTransform()->SetLocalEulerAngles({0, 0, 45});
+    Step();
+    EXPECT_EQ(At(0, 120), Color::green());  // the top corner was the top-right one
+    EXPECT_EQ(At(-120, 0), Color::red());
+    EXPECT_EQ(At(90, 90), Color::black());
+    EXPECT_EQ(At(-90, -90), Color::black());
+    // The slanted edges are antialiased: texels they cut are partly covered,
+    // and only those (about one per texel row the edges cross).
+    int partial = 0;
+    for (int y = 0; y < target->height(); ++y)
+        for (int x = 0; x < target->width(); ++x) {
+            const Color c = target->GetPixel(x, y);
+            const float m = std::max({c.r, c.g, c.b});
+            if (m > 0.05f && m < 0.95f) ++partial;
+        }
+    EXPECT_GT(partial, 40);
+    EXPECT_LT(partial, 4 * 72);
+}
+
+TEST_F(Render, SoftClipFadesLinearlyOverTheSoftnessTowardsTheEdge) {
+    auto tex = toolkit::PixelTexture::Create("white", 1, 1);
+    tex->Fill(Color::white());
+    auto t = Add<toolkit::UITexture>("t", 0, 0, 600, 100, 1);
+    t->SetMainTexture(tex);
+    panel->SetClipping(toolkit::UIPanel::Clipping::SoftClip);
+    panel->SetBaseClipRegion({0, 0, 200, 400});  // x from -100 to 100
+    panel->SetClipSoftness({40, 0});
+    Step();
+    // Texel centres sit at 4k + 2 screen pixels; the fade is the distance to
+    // the edge over 40.
+    for (float x : {-98.0f, -82.0f, -62.0f, 78.0f, 94.0f}) {
+        const float expect = std::min(1.0f, (100 - std::fabs(x)) / 40);
+        EXPECT_NEAR(At(x, 0).r, expect, 1.5f / 255) << x;
+    }
+    EXPECT_EQ(At(0, 0), Color::white());
+    EXPECT_EQ(At(-50, 0), Color::white());
+    EXPECT_EQ(At(110, 0), Color::black());
+    EXPECT_EQ(At(-110, 0), Color::black());
+    // No softness: a hard edge.
+    panel->SetClipSoftness({0, 0});
+    Step();
+    EXPECT_EQ(At(94, 0), Color::white());
+    EXPECT_EQ(At(106, 0), Color::black());
+}

@@ -1,0 +1,141 @@
+// Label wrap, markup, sizes and character lookups against metrics read from
+// the font files with FreeType here, not from the printer.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/ToolkitFixture.h"
+#include "toolkit/text/FontFace.h"
+#include "toolkit/text/UILabel.h"
+
+using engine::Ref;
+using support::ToolkitFixture;
+using toolkit::FontFace;
+using toolkit::UILabel;
+
+namespace {
+
+constexpr const char* kLatin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr int kSize = 20;
+
+// Advance of each character at kSize, straight from the font file.
+float Advance(const char* path, uint32_t cp) {
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face;
+    FT_New_Face(lib, path, 0, &face);
+    FT_Set_Pixel_Sizes(face, 0, kSize);
+    FT_Load_Char(face, cp, FT_LOAD_RENDER);
+    const float a = face->glyph->advance.x / 64.0f;
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return a;
+}
+
+float Width(const char* path, const std::u32string& s) {
+    float w = 0;
+    for (char32_t c : s) w += Advance(path, c);
+    return w;
+}
+
+}  // namespace
+
+class Label : public ToolkitFixture {
+protected:
+    Ref<UILabel> MakeLabel(const std::string& text, int width, int height = 400) {
+        auto label = Add<UILabel>("label", 0, 0, width, height, 1);
+        label->SetTrueTypeFont(font);
+        label->SetFontSize(kSize);
+        label->SetOverflowMethod(UILabel::Overflow::ClampContent);
+        label->SetText(text);
+        return label;
+    }
+    Ref<FontFace> font = FontFace::Load(kLatin);
+};
+
+TEST_F(Label, WrapsAtSpacesThenInsideWordsWithinTheWidth) {
+    ASSERT_TRUE(font);
+    // DejaVu has no kerning table in its legacy form; the test relies on plain advances.
+    const float twoWords = Width(kLatin, U"aaa aaa");
+    struct Case {
+        const char* text;
+        int width;
+        const char* wrapped;
+    } cases[] = {
+        {"aaa aaa aaa", static_cast<int>(std::ceil(twoWords)), "aaa aaa\naaa"},
+        {"aaa aaa aaa", static_cast<int>(std::ceil(twoWords)) - 1, "aaa\naaa\naaa"},
+        {"aaaaaa", static_cast<int>(std::ceil(Width(kLatin, U"aaaa"))), "aaaa\naa"},
+        {"line\nbreak", 1000, "line\nbreak"},
+    };
+    for (const Case& c : cases) {
+        auto label = MakeLabel(c.text, c.width);
+        EXPECT_EQ(label->processedText(), c.wrapped) << c.text << " @" << c.width;
+        EXPECT_TRUE(label->fitsInRegion());
+        engine::GameObject::DestroyImmediate(label->GetGameObject());
+    }
+}
+
+TEST_F(Label, HeightAndLineLimitsCutTheText) {
+    auto byLines = MakeLabel("aaa aaa aaa", static_cast<int>(std::ceil(Width(kLatin, U"aaa"))));
+    byLines->SetMaxLineCount(2);
+    EXPECT_EQ(byLines->processedText(), "aaa\naaa");
+    EXPECT_FALSE(byLines->fitsInRegion());
+    byLines->SetMaxLineCount(0);
+    byLines->SetHeight(kSize);  // one line
+    EXPECT_EQ(byLines->processedText(), "aaa");
+    // Shrink instead: the font size drops until all of it fits.
+    byLines->SetOverflowMethod(UILabel::Overflow::ShrinkContent);
+    EXPECT_TRUE(byLines->fitsInRegion());
+    std::string shown = byLines->processedText();
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, "aaa aaa aaa");
+    EXPECT_LE(byLines->printedSize().y, kSize);
+}
+
+TEST_F(Label, PrintedSizeAndMarkupColours) {
+    auto label = MakeLabel("[ff0000]ab[-]c[s]d[/s]", 1000);
+    label->SetOverflowMethod(UILabel::Overflow::ResizeFreely);
+    const engine::Vector2 size = label->printedSize();
+    EXPECT_NEAR(size.x, Width(kLatin, U"abcd"), 1.0);
+    EXPECT_EQ(size.y, kSize);
+    EXPECT_EQ(label->width(), static_cast<int>(std::ceil(size.x)));
+    label->UpdateGeometry();
+    const auto& g = label->geometry();
+    // a, b red; c white; d white plus its strike line.
+    ASSERT_EQ(g.quadCount(), 5);
+    EXPECT_EQ(g.cols[0], engine::Color::red());
+    EXPECT_EQ(g.cols[4], engine::Color::red());
+    EXPECT_EQ(g.cols[8], engine::Color::white());
+    EXPECT_EQ(toolkit::TextPrinter::StripSymbols("[ff0000]ab[-]c[url=x]d[/url]"), "abcd");
+}
+
+TEST_F(Label, CjkFallbackBreaksBetweenIdeographsAndCountsUtf16Units) {
+    Ref<FontFace> cjk = FontFace::Load(kCjk);
+    ASSERT_TRUE(cjk);
+    font->fallback = cjk;
+    const float two = Width(kCjk, U"中文");
+    auto label = MakeLabel("中文字幕", static_cast<int>(std::ceil(two)));
+    EXPECT_EQ(label->processedText(), "中文\n字幕");
+    label->SetText(
+        "\xF0\x9D\x84\x9E"
+        "a");  // one character outside the BMP, then a
+    EXPECT_EQ(label->textLength(), 3);
+}
+
+TEST_F(Label, LinkAndCharacterUnderAWorldPoint) {
+    auto label = MakeLabel("go [url=shop]here[/url] now", 1000, kSize);
+    label->SetPivot(toolkit::UIWidget::Pivot::TopLeft);
+    label->GetTransform()->SetLocalPosition({0, 0, 0});
+    // Inside "here": past "go " and one and a half characters of it.
+    const float x = Width(kLatin, U"go h") + Advance(kLatin, 'e') / 2;
+    const auto world = [&](float lx) { return label->GetTransform()->TransformPoint({lx, -kSize / 2.0f, 0}); };
+    EXPECT_EQ(label->GetUrlAtPosition(world(x)), "shop");
+    EXPECT_EQ(label->GetUrlAtPosition(world(Advance(kLatin, 'g') / 2)), "");
+    EXPECT_EQ(label->GetCharacterIndexAtPosition(world(Advance(kLatin, 'g') * 1.5f)), 1);
+}

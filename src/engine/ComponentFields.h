@@ -249,7 +249,7 @@ public:
     }
     // The integer field declared last is a layer mask: also a list of layer names.
     Fields& LayerMaskField() {
-        m_out.back().kind = FieldKind::LayerMask;
+        m_out.back().kind = FieldKind::Mask;
         m_out.back().rules->layerMask = true;
         return *this;
     }

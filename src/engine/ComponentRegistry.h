@@ -42,7 +42,7 @@ enum class FieldKind {
     Color,
     Rect,
     Enum,
-    LayerMask,
+    Mask,
     Reference,
     List,
     Custom

@@ -29,7 +29,7 @@ json Sample(const FieldInfo& f, FieldKind kind, const json& current) {
         case FieldKind::Bool:
             return !current.get<bool>();
         case FieldKind::Int:
-        case FieldKind::LayerMask: {
+        case FieldKind::Mask: {
             const long long cur = current.get<long long>();
             const long long up = cur + 1;
             if (!r.max || static_cast<double>(up) <= *r.max) return up;

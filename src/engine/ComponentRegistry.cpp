@@ -21,7 +21,7 @@ Table& T() {
 
 ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)()) {
     auto& slot = T().byType[std::type_index(type)];
-    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, {}, std::nullopt});
+    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, {}, {}, std::nullopt, {}});
     return *slot;
 }
 
@@ -35,8 +35,35 @@ void ComponentRegistry::Name(ComponentType& t, std::string name,
         it->second->name.clear();
     }
     t.name = name;
-    if (setter) t.setField = std::move(setter);
+    if (setter) t.otherFields = std::move(setter);
     byName[std::move(name)] = &t;
+}
+
+void ComponentRegistry::ConnectFields(ComponentType& t) {
+    if (t.fields.empty()) {
+        t.setField = t.otherFields;
+        return;
+    }
+    t.setField = [&t](Component& c, const std::string& field, const nlohmann::json& v) {
+        if (const FieldInfo* f = t.FindField(field)) return f->load(c, v);
+        return t.otherFields && t.otherFields(c, field, v);
+    };
+}
+
+const FieldInfo* ComponentType::FindField(std::string_view field) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == field) return &f;
+    return nullptr;
+}
+
+void ComponentType::CopyFields(Component& to, const Component& from) const {
+    for (const FieldInfo& f : fields)
+        if (f.copy) f.copy(to, from);
+}
+
+void ComponentType::RemapFields(Component& c, const ReferenceMap& map) const {
+    for (const FieldInfo& f : fields)
+        if (f.remap) f.remap(c, map);
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) {

@@ -21,6 +21,63 @@
 namespace engine {
 
 class Component;
+class GameObject;
+class Object;
+class ReferenceMap;
+template <typename T>
+class Ref;
+template <typename T>
+class Fields;
+
+// What a declared field holds (engine/ComponentFields.h declares them).
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vector2,
+    Vector3,
+    Vector4,
+    Rotation,
+    Color,
+    Rect,
+    Enum,
+    Mask,
+    Reference,
+    List,
+    Custom
+};
+
+struct FieldRules {
+    std::optional<double> min, max;  // numbers outside are refused
+    bool ownTree = false;            // references: an object of the component's own tree
+    bool layerMask = false;          // integers: a mask, also given as layer names
+};
+
+// One declared field of a component type.
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Custom;
+    FieldKind element = FieldKind::Custom;  // List: what the elements are
+    int enumCount = 0;                      // Enum: 0 .. enumCount-1
+    std::shared_ptr<FieldRules> rules;
+    // From a document value; false (and the field unchanged) for a bad value.
+    std::function<bool(Component&, const nlohmann::json&)> load;
+    // The field from another component of the same type (none for Custom).
+    std::function<void(Component& to, const Component& from)> copy;
+    // The field as a document value (none for Custom).
+    std::function<nlohmann::json(const Component&)> save;
+    // References: after Instantiate, point into the copied tree.
+    std::function<void(Component&, const ReferenceMap&)> remap;
+    // References: an object a test may point the field at (see SampleTarget).
+    Ref<Object> (*sampleTarget)(GameObject& spare) = nullptr;
+};
+
+// Whether T declares its fields (static void DeclareFields(Fields<T>&)).
+template <typename T>
+concept DeclaresFields = requires(Fields<T>& f) {
+    T::DeclareFields(f);
+};
 
 struct ComponentType {
     std::string name;  // empty until registered by name
@@ -28,7 +85,15 @@ struct ComponentType {
     Component* (*create)() = nullptr;  // null for types without a default constructor
     // Sets one field from a JSON value; false for an unknown field or a bad value.
     std::function<bool(Component&, const std::string& field, const nlohmann::json& value)> setField;
+    // A setter given at registration, for names the declared fields do not hold.
+    std::function<bool(Component&, const std::string& field, const nlohmann::json& value)> otherFields;
     std::optional<int> executionOrder;
+    // The declared fields, base classes' first.
+    std::vector<FieldInfo> fields;
+    const FieldInfo* FindField(std::string_view field) const;
+    // Field by field: copies into `to` and, after Instantiate, remaps references.
+    void CopyFields(Component& to, const Component& from) const;
+    void RemapFields(Component& c, const ReferenceMap& map) const;
 };
 
 class ComponentRegistry {
@@ -42,9 +107,18 @@ public:
         return *t;
     }
 
+    // Names a type. Its fields come from T::DeclareFields (the registering
+    // file includes engine/ComponentFields.h); a setter given here takes the
+    // names that list does not hold.
     template <typename T>
     static void Register(std::string name, FieldSetter<T> setter = {}) {
         ComponentType& t = const_cast<ComponentType&>(TypeOf<T>());
+        if constexpr (DeclaresFields<T>) {
+            if (t.fields.empty()) {
+                Fields<T> f(t.fields);
+                T::DeclareFields(f);
+            }
+        }
         std::function<bool(Component&, const std::string&, const nlohmann::json&)> wrapped;
         if (setter) {
             wrapped = [setter = std::move(setter)](Component& c, const std::string& f, const nlohmann::json& v) {
@@ -52,6 +126,7 @@ public:
             };
         }
         Name(t, std::move(name), std::move(wrapped));
+        ConnectFields(t);
     }
 
     // Overrides the type's GetExecutionOrder for every instance started later.
@@ -75,6 +150,8 @@ private:
             return nullptr;
     }
     static ComponentType& Entry(const std::type_info& type, Component* (*create)());
+    // Routes setField through the declared fields (then any setter given at registration).
+    static void ConnectFields(ComponentType& t);
     static void Name(ComponentType& t, std::string name,
                      std::function<bool(Component&, const std::string&, const nlohmann::json&)> setter);
 };

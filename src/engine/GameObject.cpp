@@ -252,6 +252,7 @@ Ref<GameObject> GameObject::CloneTree(ReferenceMap& map) const {
         }
         Ref<Component> n(t->create());
         copy->AttachComponent(n.get(), t);
+        t->CopyFields(*n, *c);
         n->CopyFrom(*c);
         map.copies[c] = n.get();
     }
@@ -314,7 +315,10 @@ Ref<GameObject> GameObject::Instantiate(GameObject* original, Transform* parent)
     ReferenceMap map;
     Ref<GameObject> copy = original->CloneTree(map);
     for (const auto& [from, to] : map.copies) {
-        if (dynamic_cast<const Component*>(from)) static_cast<Component*>(to)->RemapReferences(map);
+        if (!dynamic_cast<const Component*>(from)) continue;
+        auto* c = static_cast<Component*>(to);
+        if (c->m_type) c->m_type->RemapFields(*c, map);
+        c->RemapReferences(map);
     }
     copy->SetName(original->GetName() + "(Clone)");
     Transform* t = copy->m_transform;

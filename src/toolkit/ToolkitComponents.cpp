@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/BundleRefs.h"
+#include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/JsonFields.h"
 #include "toolkit/input/UICamera.h"
@@ -174,22 +175,7 @@ void RegisterScrollComponents() {
                                                    return true;
                                                });
     // The program above names its own wrap content "UIWrapContent".
-    ComponentRegistry::Register<UIWrapContent>("toolkit.UIWrapContent",
-                                               [](UIWrapContent& w, const std::string& f, const json& v) {
-                                                   if (f == "itemSize" && v.is_number_integer())
-                                                       w.itemSize = v.get<int>();
-                                                   else if (f == "minIndex" && v.is_number_integer())
-                                                       w.minIndex = v.get<int>();
-                                                   else if (f == "maxIndex" && v.is_number_integer())
-                                                       w.maxIndex = v.get<int>();
-                                                   else if (f == "cullContent" && v.is_boolean())
-                                                       w.cullContent = v.get<bool>();
-                                                   else if (f == "hideInactive" && v.is_boolean())
-                                                       w.hideInactive = v.get<bool>();
-                                                   else
-                                                       return false;
-                                                   return true;
-                                               });
+    ComponentRegistry::Register<UIWrapContent>("toolkit.UIWrapContent");
     ComponentRegistry::Register<UIDragDropItem>("UIDragDropItem",
                                                 [](UIDragDropItem& d, const std::string& f, const json& v) {
                                                     if (f == "restriction") return EnumField(d.restriction, v, 3);

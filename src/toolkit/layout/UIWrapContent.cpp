@@ -1,5 +1,7 @@
 #include "toolkit/layout/UIWrapContent.h"
 
+#include "engine/ComponentFields.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,14 @@
 #include "toolkit/layout/UIScrollView.h"
 
 namespace toolkit {
+
+void UIWrapContent::DeclareFields(engine::Fields<UIWrapContent>& f) {
+    f.Field("itemSize", &UIWrapContent::itemSize)
+        .Field("minIndex", &UIWrapContent::minIndex)
+        .Field("maxIndex", &UIWrapContent::maxIndex)
+        .Field("cullContent", &UIWrapContent::cullContent)
+        .Field("hideInactive", &UIWrapContent::hideInactive);
+}
 
 using engine::Vector3;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
@@ -27,6 +28,8 @@ public:
     int maxIndex = 0;
     bool hideInactive = false;
     OnInitializeItem onInitializeItem;
+
+    static void DeclareFields(engine::Fields<UIWrapContent>& f);
 
     // The start step (also run when the component starts).
     virtual void StartWrap();

@@ -192,6 +192,10 @@ Ref<Object> SampleTarget(GameObject& spare) {
         return Ref<Object>(c.get());
     } else if constexpr (std::is_default_constructible_v<X> && !std::is_abstract_v<X>) {
         return Ref<Object>(new X());
+    } else if constexpr (std::is_constructible_v<X, std::string> && !std::is_abstract_v<X>) {
+        return Ref<Object>(new X(std::string("sample")));
+    } else if constexpr (std::is_constructible_v<X, std::string, int, int> && !std::is_abstract_v<X>) {
+        return Ref<Object>(new X(std::string("sample"), 4, 4));
     } else {
         return nullptr;
     }

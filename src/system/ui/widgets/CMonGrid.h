@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 
 class CMonGrid : public engine::Behaviour {
 public:
+    static void DeclareFields(engine::Fields<CMonGrid>& f);
+
     int m_nItemWidth = 116;
     int m_nItemHeight = 116;
     engine::Ref<engine::GameObject> m_sItemFileName;

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 
 class UISkillButtonSystem : public engine::Behaviour {
 public:
+    static void DeclareFields(engine::Fields<UISkillButtonSystem>& f);
+
     using sDelegate = std::function<void(int)>;
 
     sDelegate EventCall_SkillBtn_Press;

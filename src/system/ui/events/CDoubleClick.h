@@ -8,10 +8,13 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Task.h"
 
 class CDoubleClick : public engine::Behaviour {
 public:
+    static void DeclareFields(engine::Fields<CDoubleClick>& f);
+
     float interval = 0.2f;
     std::string eventID;
     std::string targetKey;

@@ -1,7 +1,10 @@
 #include "system/ui/events/CLinkEvent.h"
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UICamera.h"
+
+void CLinkEvent::DeclareFields(engine::Fields<CLinkEvent>& f) { f.Field("textLinkEvent", &CLinkEvent::textLinkEvent); }
 
 void CLinkEvent::Start() { lbl = GetComponent<toolkit::UILabel>(); }
 
@@ -15,6 +18,5 @@ bool CLinkEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&
 
 void CLinkEvent::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const CLinkEvent&>(source);
-    textLinkEvent = o.textLinkEvent, m_UIManager = o.m_UIManager;
+    m_UIManager = static_cast<const CLinkEvent&>(source).m_UIManager;
 }

@@ -1,7 +1,14 @@
 #include "system/ui/events/CPress.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/ui/events/EventRaise.h"
+
+void CPress::DeclareFields(engine::Fields<CPress>& f) {
+    f.Field("pressEventID", &CPress::pressEventID)
+        .Field("clickEventID", &CPress::clickEventID)
+        .Field("pressTime", &CPress::pressTime);
+}
 
 void CPress::Start() { m_transform = engine::Ref<engine::Transform>(GetTransform()); }
 
@@ -26,10 +33,4 @@ void CPress::Update() {
         uievents::Raise(pressEventID, GetGameObject(), "START");
         isSend = true;
     }
-}
-
-void CPress::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const CPress&>(source);
-    pressEventID = o.pressEventID, clickEventID = o.clickEventID, pressTime = o.pressTime;
 }

@@ -1,15 +1,14 @@
 #include "system/ui/events/CScrollEvent.h"
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
+
+void CScrollEvent::DeclareFields(engine::Fields<CScrollEvent>& f) {
+    f.Field("eventID", &CScrollEvent::eventID).Field("btnKey", &CScrollEvent::btnKey);
+}
 
 bool CScrollEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
     if (name != "OnDrag") return false;
     uievents::Raise(eventID, GetGameObject(), btnKey);
     return true;
-}
-
-void CScrollEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const CScrollEvent&>(source);
-    eventID = o.eventID, btnKey = o.btnKey;
 }

@@ -1,6 +1,13 @@
 #include "system/ui/events/CSendEvent.h"
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
+
+void CSendEvent::DeclareFields(engine::Fields<CSendEvent>& f) {
+    f.Field("eventID", &CSendEvent::eventID)
+        .Field("targetKey", &CSendEvent::targetKey)
+        .Field("triggerByThis", &CSendEvent::triggerByThis);
+}
 
 void CSendEvent::sendEvent() { uievents::Raise(eventID, GetGameObject(), targetKey); }
 
@@ -8,10 +15,4 @@ bool CSendEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&
     if (name != "OnClick") return false;
     if (triggerByThis) sendEvent();
     return true;
-}
-
-void CSendEvent::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const CSendEvent&>(source);
-    eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
 }

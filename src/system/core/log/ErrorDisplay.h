@@ -5,11 +5,14 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Vector2.h"
 
 class ErrorDisplay : public engine::Behaviour {
 public:
+    static void DeclareFields(engine::Fields<ErrorDisplay>& f);
+
     std::string m_logs;
     bool Log = false;
     engine::Vector2 m_scroll;

@@ -4,10 +4,13 @@
 // + subfix, rebuilt when n changes.
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/UILabel.h"
 
 class CLabelLine : public engine::Behaviour {
 public:
+    static void DeclareFields(engine::Fields<CLabelLine>& f);
+
     engine::Ref<toolkit::UILabel> targetLbl;
     int prefix = 0;
     int subfix = 0;

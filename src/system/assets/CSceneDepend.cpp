@@ -1,11 +1,9 @@
 #include "system/assets/CSceneDepend.h"
 
 #include <stdexcept>
-#include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/BundleRefs.h"
+#include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "system/assets/CDefaultAssetManager.h"
@@ -29,61 +27,38 @@ std::vector<std::string> Split(const std::string& s) {
     return out;
 }
 
-template <typename T>
-bool ReadList(const nlohmann::json& v, std::vector<T>& out) {
-    if (!v.is_array()) return false;
-    std::vector<T> items;
-    for (const auto& item : v) {
-        if constexpr (std::is_same_v<T, std::string>) {
-            if (!item.is_string()) return false;
-        } else {
-            if (!item.is_number_integer()) return false;
-        }
-        items.push_back(item.get<T>());
-    }
-    out = std::move(items);
-    return true;
-}
-
 }  // namespace
 
-bool CSceneDepend::SetField(CSceneDepend& c, const std::string& f, const nlohmann::json& v) {
-    if (f == "mListMaterial") {
-        if (!v.is_array()) return false;
-        std::vector<Ref<engine::Material>> mats;
-        for (const auto& item : v) {
-            Ref<engine::Material> m;
-            // A null entry stands for a material that is missing.
-            if (!item.is_null() && !engine::BundleRefs::Read(item, m)) return false;
-            mats.push_back(m);
-        }
-        c.mListMaterial = std::move(mats);
-        return true;
-    }
-    if (f == "mListRenderQueue") return ReadList(v, c.mListRenderQueue);
-    if (f == "mListShader") return ReadList(v, c.mListShader);
-    if (f == "mListShaderGUID") return ReadList(v, c.mListShaderGUID);
-    if (f == "mListProperty") return ReadList(v, c.mListProperty);
-    if (f == "mListTextureName") return ReadList(v, c.mListTextureName);
-    if (f == "mListTextureGUID") return ReadList(v, c.mListTextureGUID);
-    return false;
+void CSceneDepend::DeclareFields(engine::Fields<CSceneDepend>& f) {
+    // Materials by reference ([{"ref": id}, ...]), a null entry for one that
+    // is missing. Read here and copied by CopyFrom: the field copy test
+    // cannot make a sample material (it has no default constructor).
+    f.Custom("mListMaterial",
+             [](CSceneDepend& c, const nlohmann::json& v) {
+                 if (!v.is_array()) return false;
+                 std::vector<Ref<engine::Material>> mats;
+                 for (const auto& item : v) {
+                     Ref<engine::Material> m;
+                     if (!item.is_null() && !engine::BundleRefs::Read(item, m)) return false;
+                     mats.push_back(m);
+                 }
+                 c.mListMaterial = std::move(mats);
+                 return true;
+             })
+        .Field("mListRenderQueue", &CSceneDepend::mListRenderQueue)
+        .Field("mListShader", &CSceneDepend::mListShader)
+        .Field("mListShaderGUID", &CSceneDepend::mListShaderGUID)
+        .Field("mListProperty", &CSceneDepend::mListProperty)
+        .Field("mListTextureName", &CSceneDepend::mListTextureName)
+        .Field("mListTextureGUID", &CSceneDepend::mListTextureGUID);
 }
 
 void CSceneDepend::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CSceneDepend&>(source);
-    mListMaterial = o.mListMaterial;
-    mListRenderQueue = o.mListRenderQueue;
-    mListShader = o.mListShader;
-    mListShaderGUID = o.mListShaderGUID;
-    mListProperty = o.mListProperty;
-    mListTextureName = o.mListTextureName;
-    mListTextureGUID = o.mListTextureGUID;
+    mListMaterial = static_cast<const CSceneDepend&>(source).mListMaterial;
 }
 
-void CSceneDepend::Register() {
-    engine::ComponentRegistry::Register<CSceneDepend>("CSceneDepend", &CSceneDepend::SetField);
-}
+void CSceneDepend::Register() { engine::ComponentRegistry::Register<CSceneDepend>("CSceneDepend"); }
 
 void CSceneDepend::Start() {
     if (mListMaterial.empty()) {

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/Assets.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class CSceneDepend : public engine::SwitchableComponent {
 public:
@@ -27,7 +26,7 @@ public:
     // documents: the materials as references to a bundle's materials
     // ([{"ref": id}, ...]), the other lists as arrays of values.
     static void Register();
-    static bool SetField(CSceneDepend& c, const std::string& field, const nlohmann::json& value);
+    static void DeclareFields(engine::Fields<CSceneDepend>& f);
 
     void CopyFrom(const engine::Component& source) override;
 

@@ -1,5 +1,6 @@
 #include "system/startup/StartupComponents.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
 #include "system/assets/CLoader/CPoolManagerLooker.h"
 #include "system/assets/CSceneDepend.h"
@@ -19,8 +20,6 @@
 #include "system/ui/widgets/WidgetComponents.h"
 #include "toolkit/ToolkitComponents.h"
 
-#include <nlohmann/json.hpp>
-
 void RegisterStartupComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<CCamera>("CCamera");
@@ -32,12 +31,7 @@ void RegisterStartupComponents() {
     // The debugging panels and the loading bar's progress live on scene and
     // view objects that a build chooses.
     ComponentRegistry::Register<ShowDebugInPhone>("ShowDebugInPhone");
-    ComponentRegistry::Register<ErrorDisplay>("ErrorDisplay",
-                                              [](ErrorDisplay& c, const std::string& field, const nlohmann::json& v) {
-                                                  if (field != "Log" || !v.is_boolean()) return false;
-                                                  c.Log = v.get<bool>();
-                                                  return true;
-                                              });
+    ComponentRegistry::Register<ErrorDisplay>("ErrorDisplay");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();

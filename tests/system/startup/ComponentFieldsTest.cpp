@@ -73,9 +73,10 @@ protected:
 
     // A template: the component on "root", a spare child for references.
     engine::Ref<engine::GameObject> Template(const std::string& type) {
-        return engine::ObjectDocument::BuildTemplate(
-            json{{"name", "root"}, {"components", json::array({{{"type", type}}})}, {"children", json::array({{{"name", "spare"}}})}},
-            "fields test");
+        return engine::ObjectDocument::BuildTemplate(json{{"name", "root"},
+                                                          {"components", json::array({{{"type", type}}})},
+                                                          {"children", json::array({{{"name", "spare"}}})}},
+                                                     "fields test");
     }
 
     static engine::Component* Find(engine::GameObject& go, const ComponentType* t) {
@@ -121,7 +122,8 @@ TEST_F(ComponentFields, EveryDeclaredFieldLoadsAndSurvivesACopy) {
             EXPECT_NE(f.save(*c), before) << "the loaded value did not change the field";
             ++fields;
         }
-        engine::Ref<engine::GameObject> holder = engine::ObjectDocument::BuildTemplate(json{{"name", "holder"}}, "fields test");
+        engine::Ref<engine::GameObject> holder =
+            engine::ObjectDocument::BuildTemplate(json{{"name", "holder"}}, "fields test");
         engine::Ref<engine::GameObject> copy = engine::GameObject::Instantiate(root.get(), holder->GetTransform());
         ASSERT_TRUE(copy);
         engine::Component* cc = Find(*copy, t);

@@ -2,6 +2,8 @@
 // and a simulated clock: the keys and payloads each raises, and when.
 
 #include "UIFixture.h"
+#include "engine/ObjectDocument.h"
+#include "system/ui/events/EventComponents.h"
 #include "system/ui/events/CContinuePress.h"
 #include "system/ui/events/CDoubleClick.h"
 #include "system/ui/events/CDragItem.h"
@@ -369,6 +371,37 @@ TEST_F(EventComponents, SaveTimeRaisesOnceWhenItRunsOut) {
     EXPECT_EQ(Events(), "Z||ui_w|ui_w");
     Tick(6);
     EXPECT_EQ(Events(), "");
+}
+
+// A long press's key and a drop's event may be null (no key at all), which
+// differs from an empty one: documents say so with null, and view copies keep it.
+TEST_F(EventComponents, OptionalKeysLoadFromDocumentsAndSurviveACopy) {
+    RegisterEventComponents();
+    using json = nlohmann::json;
+    const struct {
+        json value;
+        std::optional<std::string> want;
+    } cases[] = {{nullptr, std::nullopt}, {"", std::string()}, {"k", std::string("k")}, {7, std::string("was")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        Ref<engine::GameObject> root = engine::ObjectDocument::BuildTemplate(
+            json{{"name", "root"},
+                 {"components", json::array({{{"type", "CLongPress"}}, {{"type", "CMonDragDropItem"}}})}},
+            "optional keys");
+        ASSERT_TRUE(root);
+        auto lp = root->GetComponent<CLongPress>();
+        auto drop = root->GetComponent<CMonDragDropItem>();
+        lp->targetKey = drop->m_strEventID = "was";
+        const auto* lpType = engine::ComponentRegistry::Find("CLongPress");
+        const auto* dropType = engine::ComponentRegistry::Find("CMonDragDropItem");
+        const bool good = !c.value.is_number();
+        EXPECT_EQ(lpType->setField(*lp, "targetKey", c.value), good);
+        EXPECT_EQ(dropType->setField(*drop, "m_strEventID", c.value), good);
+        Ref<engine::GameObject> copy = engine::GameObject::Instantiate(root.get());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->GetComponent<CLongPress>()->targetKey, c.want);
+        EXPECT_EQ(copy->GetComponent<CMonDragDropItem>()->m_strEventID, c.want);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "system/core/log/ErrorDisplay.h"
 
+#include "engine/ComponentFields.h"
 #include "system/core/log/ConsoleGui.h"
 #include "system/core/log/ConsoleLogSlot.h"
+
+void ErrorDisplay::DeclareFields(engine::Fields<ErrorDisplay>& f) { f.Field("Log", &ErrorDisplay::Log); }
 
 void ErrorDisplay::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
     if (type != engine::LogType::Error) return;

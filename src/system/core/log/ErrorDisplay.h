@@ -4,12 +4,15 @@
 
 #include <string>
 
-#include "engine/Log.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
 #include "engine/Vector2.h"
 
 class ErrorDisplay : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<ErrorDisplay>& f);
+
     std::string m_logs;
     bool Log = false;
     engine::Vector2 m_scroll;

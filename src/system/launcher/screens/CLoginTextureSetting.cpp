@@ -1,6 +1,11 @@
 #include "system/launcher/screens/CLoginTextureSetting.h"
 
 #include "engine/Application.h"
+#include "engine/ComponentFields.h"
+
+void CLoginTextureSetting::DeclareFields(engine::Fields<CLoginTextureSetting>& f) {
+    f.Field("loadingTex", &CLoginTextureSetting::loadingTexPath);
+}
 
 void CLoginTextureSetting::Awake() {
     if (!loadingTex && !loadingTexPath.empty()) {
@@ -9,9 +14,4 @@ void CLoginTextureSetting::Awake() {
     }
     if (!loadingTex) return;
     loadingTex->m_reloadOnStart = engine::Application::GetPlatform() == engine::RuntimePlatform::IPhonePlayer;
-}
-
-void CLoginTextureSetting::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    loadingTexPath = static_cast<const CLoginTextureSetting&>(source).loadingTexPath;
 }

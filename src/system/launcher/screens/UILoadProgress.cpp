@@ -4,9 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/core/util/Util.h"
 #include "system/ui/CMonUIManager.h"
+
+void UILoadProgress::DeclareFields(engine::Fields<UILoadProgress>& f) {
+    f.Field("IsActive", &UILoadProgress::IsActive).Field("m_interval", &UILoadProgress::m_interval);
+}
 
 void UILoadProgress::Awake() {
     if (m_interval == 0) m_interval = INTERVAL;
@@ -63,8 +68,5 @@ void UILoadProgress::Update() {
 
 void UILoadProgress::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UILoadProgress&>(source);
-    IsActive = o.IsActive;
-    m_nowProgress = o.m_nowProgress;
-    m_interval = o.m_interval;
+    m_nowProgress = static_cast<const UILoadProgress&>(source).m_nowProgress;
 }

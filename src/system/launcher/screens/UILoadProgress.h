@@ -6,11 +6,14 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/widgets/UISlider.h"
 
 class UILoadProgress : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<UILoadProgress>& f);
+
     // Default fill speed; scripts may change it.
     static inline float INTERVAL = 1.5f;
     static constexpr const char* kLabelName = "ui_loadLb";

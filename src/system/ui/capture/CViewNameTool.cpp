@@ -1,7 +1,14 @@
 #include "system/ui/capture/CViewNameTool.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+
+void CViewNameTool::DeclareFields(engine::Fields<CViewNameTool>& f) {
+    f.Field("matchName", &CViewNameTool::matchName)
+        .Field("formatName", &CViewNameTool::formatName)
+        .Field("startIndex", &CViewNameTool::startIndex);
+}
 
 // The engine only ever runs the game here, never an editor session.
 void CViewNameTool::Start() { SetEnabled(false); }
@@ -27,10 +34,4 @@ void CViewNameTool::rename() {
         }
         return true;
     });
-}
-
-void CViewNameTool::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CViewNameTool&>(source);
-    matchName = o.matchName, formatName = o.formatName, startIndex = o.startIndex;
 }

@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class CViewNameTool : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CViewNameTool>& f);
+
     std::vector<std::string> matchName;
     std::vector<std::string> formatName;
     int32_t startIndex = 1;
 
     void rename();
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Start() override;

@@ -1,8 +1,16 @@
 #include "system/ui/events/CContinuePress.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UIMessage.h"
+
+void CContinuePress::DeclareFields(engine::Fields<CContinuePress>& f) {
+    f.Field("pressEventID", &CContinuePress::pressEventID)
+        .Field("firstTime", &CContinuePress::firstTime)
+        .Field("secondntTime", &CContinuePress::secondntTime)
+        .Field("overTime", &CContinuePress::overTime);
+}
 
 void CContinuePress::Start() { m_transform = engine::Ref<engine::Transform>(GetTransform()); }
 
@@ -36,10 +44,4 @@ void CContinuePress::Update() {
         uievents::Raise(pressEventID, GetGameObject(), "START");
         currentTime = isOver ? secondntTime : firstTime;
     }
-}
-
-void CContinuePress::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CContinuePress&>(source);
-    pressEventID = o.pressEventID, firstTime = o.firstTime, secondntTime = o.secondntTime, overTime = o.overTime;
 }

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 class CContinuePress : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CContinuePress>& f);
+
     std::string pressEventID;
     float firstTime = 0;
     float secondntTime = 0;
@@ -23,7 +26,6 @@ public:
     float currentOver = 0;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Start() override;

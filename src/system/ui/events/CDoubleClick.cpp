@@ -2,11 +2,21 @@
 
 #include <memory>
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/lua/CLuaManager.h"
 #include "system/lua/LuaFunctions.h"
 #include "system/ui/CMonUIManager.h"
 #include "toolkit/input/UIMessage.h"
+
+void CDoubleClick::DeclareFields(engine::Fields<CDoubleClick>& f) {
+    f.Field("interval", &CDoubleClick::interval)
+        .Field("eventID", &CDoubleClick::eventID)
+        .Field("targetKey", &CDoubleClick::targetKey)
+        .Field("eventIDSingle", &CDoubleClick::eventIDSingle)
+        .Field("targetKeySingle", &CDoubleClick::targetKeySingle)
+        .Field("isTriggerSingle", &CDoubleClick::isTriggerSingle);
+}
 
 namespace {
 engine::Task SingleClickAfter(CDoubleClick* self, float seconds) {
@@ -47,7 +57,5 @@ void CDoubleClick::CallHandleEvent(const std::string& id, const std::string& key
 
 void CDoubleClick::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CDoubleClick&>(source);
-    interval = o.interval, eventID = o.eventID, targetKey = o.targetKey, eventIDSingle = o.eventIDSingle;
-    targetKeySingle = o.targetKeySingle, onDoubleClick = o.onDoubleClick, isTriggerSingle = o.isTriggerSingle;
+    onDoubleClick = static_cast<const CDoubleClick&>(source).onDoubleClick;
 }

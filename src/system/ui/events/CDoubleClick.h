@@ -8,10 +8,13 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Task.h"
 
 class CDoubleClick : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CDoubleClick>& f);
+
     float interval = 0.2f;
     std::string eventID;
     std::string targetKey;

@@ -1,6 +1,12 @@
 #include "system/ui/events/CDragItem.h"
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
+
+void CDragItem::DeclareFields(engine::Fields<CDragItem>& f) {
+    // TODO(lead): Base<toolkit::UIDragDropItem>()
+    f.Field("dragEndEventID", &CDragItem::dragEndEventID).Field("dragEndBtnKey", &CDragItem::dragEndBtnKey);
+}
 
 void CDragItem::OnDragDropRelease(engine::GameObject* surface) {
     if (!dragEndEventID.empty()) {
@@ -8,10 +14,4 @@ void CDragItem::OnDragDropRelease(engine::GameObject* surface) {
         uievents::Raise(dragEndEventID, GetGameObject(), dragEndBtnKey);
     }
     UIDragDropItem::OnDragDropRelease(surface);
-}
-
-void CDragItem::CopyFrom(const engine::Component& source) {
-    UIDragDropItem::CopyFrom(source);
-    const auto& o = static_cast<const CDragItem&>(source);
-    dragEndEventID = o.dragEndEventID, dragEndBtnKey = o.dragEndBtnKey;
 }

@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDragDropItem.h"
 #include "toolkit/widgets/UIWidget.h"
 
 class CDragItem : public toolkit::UIDragDropItem {
 public:
+    static void DeclareFields(engine::Fields<CDragItem>& f);
+
     std::string dragEndEventID;
     std::string dragEndBtnKey;
-
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void OnDragDropRelease(engine::GameObject* surface) override;

@@ -1,8 +1,11 @@
 #include "system/ui/events/CLinkEvent.h"
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
+
+void CLinkEvent::DeclareFields(engine::Fields<CLinkEvent>& f) { f.Field("textLinkEvent", &CLinkEvent::textLinkEvent); }
 
 void CLinkEvent::Start() { lbl = GetComponent<toolkit::UILabel>(); }
 
@@ -16,6 +19,5 @@ bool CLinkEvent::ReceiveMessage(std::string_view name, const engine::MessageArg&
 
 void CLinkEvent::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CLinkEvent&>(source);
-    textLinkEvent = o.textLinkEvent, m_UIManager = o.m_UIManager;
+    m_UIManager = static_cast<const CLinkEvent&>(source).m_UIManager;
 }

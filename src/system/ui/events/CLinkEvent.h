@@ -6,12 +6,15 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/UILabel.h"
 
 class CMonUIManager;
 
 class CLinkEvent : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CLinkEvent>& f);
+
     std::string textLinkEvent = "TEXT_LINK_EVENT";
     engine::Ref<toolkit::UILabel> lbl;
     std::shared_ptr<CMonUIManager> m_UIManager;

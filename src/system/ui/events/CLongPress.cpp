@@ -1,9 +1,21 @@
 #include "system/ui/events/CLongPress.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/ui/CMonUIManager.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UIMessage.h"
+
+void CLongPress::DeclareFields(engine::Fields<CLongPress>& f) {
+    f.Field("EventID", &CLongPress::EventID)
+        .Field("Duration", &CLongPress::Duration)
+        // null: no key at all, unlike an empty one; CopyFrom copies it.
+        .Custom("targetKey", [](CLongPress& c, const nlohmann::json& v) {
+            if (v.is_null()) return c.targetKey.reset(), true;
+            if (!v.is_string()) return false;
+            return c.targetKey = v.get<std::string>(), true;
+        });
+}
 
 bool CLongPress::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (name != toolkit::UIMessage::Press) return false;
@@ -28,5 +40,5 @@ void CLongPress::Update() {
 void CLongPress::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CLongPress&>(source);
-    EventID = o.EventID, targetKey = o.targetKey, Duration = o.Duration, m_UIManager = o.m_UIManager;
+    targetKey = o.targetKey, m_UIManager = o.m_UIManager;
 }

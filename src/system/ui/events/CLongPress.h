@@ -8,11 +8,14 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class CMonUIManager;
 
 class CLongPress : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CLongPress>& f);
+
     std::string EventID;
     // Null passes through as a null key; only the empty text becomes "ING".
     std::optional<std::string> targetKey = std::string();

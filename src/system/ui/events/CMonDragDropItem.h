@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDragDropItem.h"
 #include "toolkit/widgets/UIWidget.h"
 
 class CMonDragDropItem : public toolkit::UIDragDropItem {
 public:
+    static void DeclareFields(engine::Fields<CMonDragDropItem>& f);
+
     // Only the empty text raises nothing.
     std::optional<std::string> m_strEventID = std::string();
 

@@ -1,8 +1,15 @@
 #include "system/ui/events/CPress.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UIMessage.h"
+
+void CPress::DeclareFields(engine::Fields<CPress>& f) {
+    f.Field("pressEventID", &CPress::pressEventID)
+        .Field("clickEventID", &CPress::clickEventID)
+        .Field("pressTime", &CPress::pressTime);
+}
 
 void CPress::Start() { m_transform = engine::Ref<engine::Transform>(GetTransform()); }
 
@@ -27,10 +34,4 @@ void CPress::Update() {
         uievents::Raise(pressEventID, GetGameObject(), "START");
         isSend = true;
     }
-}
-
-void CPress::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CPress&>(source);
-    pressEventID = o.pressEventID, clickEventID = o.clickEventID, pressTime = o.pressTime;
 }

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 class CPress : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CPress>& f);
+
     std::string pressEventID;
     std::string clickEventID;
     float pressTime = 0;
@@ -20,7 +23,6 @@ public:
     bool isSend = false;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Start() override;

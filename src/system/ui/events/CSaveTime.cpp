@@ -1,7 +1,15 @@
 #include "system/ui/events/CSaveTime.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "system/ui/events/EventRaise.h"
+
+void CSaveTime::DeclareFields(engine::Fields<CSaveTime>& f) {
+    f.Field("time", &CSaveTime::time)
+        .Field("eventID", &CSaveTime::eventID)
+        .Field("targetKey", &CSaveTime::targetKey)
+        .Field("isTrigger", &CSaveTime::isTrigger);
+}
 
 void CSaveTime::Update() {
     if (!isTrigger || isSend) return;
@@ -11,10 +19,4 @@ void CSaveTime::Update() {
         return;
     }
     time -= engine::Time::GetDeltaTime();
-}
-
-void CSaveTime::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CSaveTime&>(source);
-    time = o.time, eventID = o.eventID, targetKey = o.targetKey, isTrigger = o.isTrigger;
 }

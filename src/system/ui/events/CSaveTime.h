@@ -5,17 +5,18 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class CSaveTime : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CSaveTime>& f);
+
     float time = 0;
     std::string eventID;
     std::string targetKey;
     bool isTrigger = true;
 
     bool isSend = false;
-
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Update() override;

@@ -1,8 +1,15 @@
 #include "system/ui/events/CSendDragEvent.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Vector2.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UIMessage.h"
+
+void CSendDragEvent::DeclareFields(engine::Fields<CSendDragEvent>& f) {
+    f.Field("eventID", &CSendDragEvent::eventID)
+        .Field("targetKey", &CSendDragEvent::targetKey)
+        .Field("triggerByThis", &CSendDragEvent::triggerByThis);
+}
 
 bool CSendDragEvent::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     const bool drag = name == toolkit::UIMessage::Drag;
@@ -15,10 +22,4 @@ bool CSendDragEvent::ReceiveMessage(std::string_view name, const engine::Message
         uievents::Queue(eventID, script::Value::From(engine::Vector2{0, 0}));
     }
     return true;
-}
-
-void CSendDragEvent::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CSendDragEvent&>(source);
-    eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
 }

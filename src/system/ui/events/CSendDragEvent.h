@@ -5,13 +5,15 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class CSendDragEvent : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CSendDragEvent>& f);
+
     std::string eventID;
     std::string targetKey;
     bool triggerByThis = true;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
 };

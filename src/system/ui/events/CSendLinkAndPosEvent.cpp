@@ -2,9 +2,15 @@
 
 #include <cstdio>
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
+
+void CSendLinkAndPosEvent::DeclareFields(engine::Fields<CSendLinkAndPosEvent>& f) {
+    f.Field("textLinkEvent", &CSendLinkAndPosEvent::textLinkEvent)
+        .Field("triggerByThis", &CSendLinkAndPosEvent::triggerByThis);
+}
 
 std::string CSendLinkAndPosEvent::FloatText(float f) {
     char buf[32];
@@ -26,10 +32,4 @@ bool CSendLinkAndPosEvent::ReceiveMessage(std::string_view name, const engine::M
     uievents::Raise(textLinkEvent, GetGameObject(),
                     url + "," + FloatText(mClickPos.x) + "," + FloatText(mClickPos.y) + "," + FloatText(mClickPos.z));
     return true;
-}
-
-void CSendLinkAndPosEvent::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CSendLinkAndPosEvent&>(source);
-    textLinkEvent = o.textLinkEvent, triggerByThis = o.triggerByThis;
 }

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 #include "toolkit/text/UILabel.h"
 
 class CSendLinkAndPosEvent : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CSendLinkAndPosEvent>& f);
+
     std::string textLinkEvent = "TEXT_LINK_POS_EVENT";
     bool triggerByThis = true;
     engine::Ref<toolkit::UILabel> mLabel;
@@ -19,7 +22,6 @@ public:
     static std::string FloatText(float f);
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Start() override;

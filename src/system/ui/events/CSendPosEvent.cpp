@@ -1,7 +1,14 @@
 #include "system/ui/events/CSendPosEvent.h"
 
+#include "engine/ComponentFields.h"
 #include "system/ui/events/EventRaise.h"
 #include "toolkit/input/UIMessage.h"
+
+void CSendPosEvent::DeclareFields(engine::Fields<CSendPosEvent>& f) {
+    f.Field("eventID", &CSendPosEvent::eventID)
+        .Field("targetKey", &CSendPosEvent::targetKey)
+        .Field("triggerByThis", &CSendPosEvent::triggerByThis);
+}
 
 void CSendPosEvent::Update() {
     if (!triggerByThis || !uievents::DeviceInputDown(0)) return;
@@ -15,10 +22,4 @@ bool CSendPosEvent::ReceiveMessage(std::string_view name, const engine::MessageA
     uievents::Queue(eventID, script::Value::Array({script::Value::From(mClickPos), script::Value(targetKey)}));
     isClickPos = false;
     return true;
-}
-
-void CSendPosEvent::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CSendPosEvent&>(source);
-    eventID = o.eventID, targetKey = o.targetKey, triggerByThis = o.triggerByThis;
 }

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 
 class CSendPosEvent : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CSendPosEvent>& f);
+
     std::string eventID;
     std::string targetKey;
     bool triggerByThis = true;
@@ -18,7 +21,6 @@ public:
     bool isClickPos = false;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Update() override;

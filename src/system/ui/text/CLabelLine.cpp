@@ -2,6 +2,14 @@
 
 #include <string>
 
+#include "engine/ComponentFields.h"
+
+void CLabelLine::DeclareFields(engine::Fields<CLabelLine>& f) {
+    f.Field("prefix", &CLabelLine::prefix)
+        .Field("subfix", &CLabelLine::subfix)
+        .Field("spaceRadio", &CLabelLine::spaceRadio);
+}
+
 void CLabelLine::Start() {
     mSelf = GetComponent<toolkit::UILabel>();
     if (!mSelf || !targetLbl) SetEnabled(false);

@@ -4,10 +4,13 @@
 // + subfix, rebuilt when n changes.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/UILabel.h"
 
 class CLabelLine : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CLabelLine>& f);
+
     engine::Ref<toolkit::UILabel> targetLbl;
     int prefix = 0;
     int subfix = 0;

@@ -1,6 +1,9 @@
 #include "system/ui/text/CNumBerRoll.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
+
+void CNumBerRoll::DeclareFields(engine::Fields<CNumBerRoll>& f) { f.Field("speed", &CNumBerRoll::speed); }
 
 void CNumBerRoll::Roll() {
     if (itemList.empty() || index < 0 || index >= static_cast<int>(itemList.size())) return;

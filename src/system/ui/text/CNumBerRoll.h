@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector3.h"
 
 class CNumBerRoll : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CNumBerRoll>& f);
+
     std::vector<engine::Ref<engine::Transform>> itemList;
     float speed = 2;
     engine::Vector3 endPos;

@@ -1,10 +1,17 @@
 #include "system/ui/text/CTextMeshSetValue.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Resources.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/core/util/Util.h"
+
+void CTextMeshSetValue::DeclareFields(engine::Fields<CTextMeshSetValue>& f) {
+    f.Field("strFontName", &CTextMeshSetValue::strFontName)
+        .Field("renderQueue", &CTextMeshSetValue::renderQueue)
+        .Field("resetShadow", &CTextMeshSetValue::resetShadow);
+}
 
 using engine::Ref;
 using engine::TextMesh;

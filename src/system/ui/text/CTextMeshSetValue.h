@@ -11,11 +11,14 @@
 #include "engine/Bounds.h"
 #include "engine/Color.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/TextMesh.h"
 #include "engine/Vector2.h"
 
 class CTextMeshSetValue : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CTextMeshSetValue>& f);
+
     using Meshes = std::vector<engine::Ref<engine::TextMesh>>;
 
     std::string strFontName = "ui_font_system";

@@ -1,7 +1,6 @@
 #include "system/ui/text/TextServices.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/ui/text/AddFilter.h"
@@ -16,50 +15,13 @@
 
 void RegisterTextComponents() {
     using engine::ComponentRegistry;
-    using json = nlohmann::json;
     ComponentRegistry::Register<AddFilter>("AddFilter");
     ComponentRegistry::Register<SwitchUseEmoji>("SwitchUseEmoji");
-    ComponentRegistry::Register<CLabelLine>("CLabelLine", [](CLabelLine& c, const std::string& f, const json& v) {
-        if (!v.is_number_integer()) return false;
-        if (f == "prefix")
-            c.prefix = v.get<int>();
-        else if (f == "subfix")
-            c.subfix = v.get<int>();
-        else if (f == "spaceRadio")
-            c.spaceRadio = v.get<int>();
-        else
-            return false;
-        return true;
-    });
+    ComponentRegistry::Register<CLabelLine>("CLabelLine");
     ComponentRegistry::Register<CAlignToLabel>("CAlignToLabel");
-    ComponentRegistry::Register<UI_FictionLabelSet>("UI_FictionLabelSet",
-                                                    [](UI_FictionLabelSet& c, const std::string& f, const json& v) {
-                                                        if (!v.is_number_integer()) return false;
-                                                        if (f == "textType")
-                                                            c.textType = v.get<int>();
-                                                        else if (f == "addWordsNum")
-                                                            c.addWordsNum = v.get<int>();
-                                                        else
-                                                            return false;
-                                                        return true;
-                                                    });
-    ComponentRegistry::Register<CNumBerRoll>("CNumBerRoll", [](CNumBerRoll& c, const std::string& f, const json& v) {
-        if (f != "speed" || !v.is_number()) return false;
-        c.speed = v.get<float>();
-        return true;
-    });
-    ComponentRegistry::Register<CTextMeshSetValue>("CTextMeshSetValue",
-                                                   [](CTextMeshSetValue& c, const std::string& f, const json& v) {
-                                                       if (f == "strFontName" && v.is_string())
-                                                           c.strFontName = v.get<std::string>();
-                                                       else if (f == "renderQueue" && v.is_number_integer())
-                                                           c.renderQueue = v.get<int>();
-                                                       else if (f == "resetShadow" && v.is_boolean())
-                                                           c.resetShadow = v.get<bool>();
-                                                       else
-                                                           return false;
-                                                       return true;
-                                                   });
+    ComponentRegistry::Register<UI_FictionLabelSet>("UI_FictionLabelSet");
+    ComponentRegistry::Register<CNumBerRoll>("CNumBerRoll");
+    ComponentRegistry::Register<CTextMeshSetValue>("CTextMeshSetValue");
     toolkit::EmojiProvider::SetDefault(
         []() -> std::shared_ptr<toolkit::EmojiProvider> { return DefaultEmojiProvider::instance(); });
     toolkit::UILabel::SetAfterFrame([](std::function<void()> fn) {

@@ -2,7 +2,12 @@
 
 #include <re2/re2.h>
 
+#include "engine/ComponentFields.h"
 #include "toolkit/text/TextPrinter.h"
+
+void UI_FictionLabelSet::DeclareFields(engine::Fields<UI_FictionLabelSet>& f) {
+    f.Field("textType", &UI_FictionLabelSet::textType).Field("addWordsNum", &UI_FictionLabelSet::addWordsNum);
+}
 
 using toolkit::TextPrinter;
 

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/UILabel.h"
 
 class UI_FictionLabelSet : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<UI_FictionLabelSet>& f);
+
     engine::Ref<toolkit::UILabel> uiLabel;
     std::string strOut;
     int textType = 1;

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDelegate.h"
 
 class CAnimTimer : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CAnimTimer>& f);
+
     float time = 0;
     std::string targetKey;
     std::string eventID;

@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+
+void CCircleScroll::DeclareFields(engine::Fields<CCircleScroll>& f) {
+    f.Field("viewHeight", &CCircleScroll::viewHeight);
+}
 
 void CCircleScroll::Start() {
     if (!mScrollView) return;

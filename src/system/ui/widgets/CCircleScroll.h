@@ -3,10 +3,13 @@
 // full turn per viewHeight of scrolling.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/layout/UIScrollView.h"
 
 class CCircleScroll : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CCircleScroll>& f);
+
     engine::Ref<toolkit::UIScrollView> mScrollView;
     float viewHeight = 1200;
     engine::Ref<engine::Transform> ct;

@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/MouseMessage.h"
 #include "engine/Time.h"
+
+void CDragRotate::DeclareFields(engine::Fields<CDragRotate>& f) {
+    f.Field("speed", &CDragRotate::speed).Field("limtInertiaSpeed", &CDragRotate::limtInertiaSpeed);
+}
 
 void CDragRotate::OnMouseDown() { axisX = axisY = 0; }
 

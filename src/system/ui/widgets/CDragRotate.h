@@ -3,9 +3,12 @@
 // on its collider, coasting after the release.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class CDragRotate : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CDragRotate>& f);
+
     bool onDrag = false;
     float speed = 3;
     float limtInertiaSpeed = 2;

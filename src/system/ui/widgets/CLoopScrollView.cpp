@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "system/ui/CMonUIManager.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/layout/UIDragScrollView.h"
 #include "toolkit/layout/UIPanel.h"
+
+void CLoopScrollView::DeclareFields(engine::Fields<CLoopScrollView>& f) {
+    f.Field("arrangeDirection", &CLoopScrollView::arrangeDirection)
+        .Field("rowNum", &CLoopScrollView::rowNum)
+        .Field("maxRowNum", &CLoopScrollView::maxRowNum)
+        .Field("height", &CLoopScrollView::height)
+        .Field("width", &CLoopScrollView::width)
+        .Field("eventID", &CLoopScrollView::eventID);
+}
 
 using engine::Vector3;
 
@@ -213,7 +223,6 @@ void CLoopScrollView::SetEnDisable() {
 void CLoopScrollView::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CLoopScrollView&>(source);
-    arrangeDirection = o.arrangeDirection, itemPrefab = o.itemPrefab, scrollView = o.scrollView;
+    itemPrefab = o.itemPrefab, scrollView = o.scrollView;
     itemParent = o.itemParent, poolParent = o.poolParent, itemStartPos = o.itemStartPos;
-    rowNum = o.rowNum, maxRowNum = o.maxRowNum, height = o.height, width = o.width, eventID = o.eventID;
 }

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 #include "system/ui/widgets/CLoopItemObject.h"
 #include "toolkit/layout/UIScrollView.h"
 
 class CLoopScrollView : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CLoopScrollView>& f);
+
     enum class ArrangeDirection { Left_to_Right = 0, Right_to_Left = 1, Up_to_Down = 2, Down_to_Up = 3 };
     // (data index, item transform).
     using DelegateHandler = std::function<void(int, engine::Transform*)>;

@@ -2,8 +2,21 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/Log.h"
 #include "toolkit/widgets/UIButton.h"
+
+void CMonGrid::DeclareFields(engine::Fields<CMonGrid>& f) {
+    f.Field("itemWidth", &CMonGrid::m_nItemWidth)
+        .Field("itemHeight", &CMonGrid::m_nItemHeight)
+        .Field("spaceRow", &CMonGrid::m_nSpaceRow)
+        .Field("spaceColumn", &CMonGrid::m_nSpaceColumn)
+        .Field("size", &CMonGrid::m_nSize)
+        .Field("lineCount", &CMonGrid::m_nLineCount)
+        .Field("baseX", &CMonGrid::m_nBaseX)
+        .Field("baseY", &CMonGrid::m_nBaseY)
+        .Field("onePage", &CMonGrid::m_nOnePage);
+}
 
 namespace {
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
@@ -117,8 +130,6 @@ void CMonGrid::initData() {
 void CMonGrid::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CMonGrid&>(source);
-    m_nItemWidth = o.m_nItemWidth, m_nItemHeight = o.m_nItemHeight, m_sItemFileName = o.m_sItemFileName;
-    m_nSpaceRow = o.m_nSpaceRow, m_nSpaceColumn = o.m_nSpaceColumn, m_nSize = o.m_nSize;
-    m_nLineCount = o.m_nLineCount, m_nBaseX = o.m_nBaseX, m_nBaseY = o.m_nBaseY, m_nOnePage = o.m_nOnePage;
+    m_sItemFileName = o.m_sItemFileName;
     m_nScale = o.m_nScale, m_fScaleW = o.m_fScaleW, m_fScaleH = o.m_fScaleH;
 }

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
 
 class CMonGrid : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CMonGrid>& f);
+
     int m_nItemWidth = 116;
     int m_nItemHeight = 116;
     engine::Ref<engine::GameObject> m_sItemFileName;

@@ -1,8 +1,13 @@
 #include "system/ui/widgets/CToggleScroll.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "system/core/log/DB.h"
 #include "system/ui/CMonUIManager.h"
+
+void CToggleScroll::DeclareFields(engine::Fields<CToggleScroll>& f) {
+    f.Field("targetKey", &CToggleScroll::targetKey).Field("eventID", &CToggleScroll::eventID);
+}
 
 void CToggleScroll::Start() {
     toggle = GetComponent<toolkit::UIToggle>();

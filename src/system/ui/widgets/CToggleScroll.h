@@ -6,11 +6,14 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/layout/UICenterOnChild.h"
 #include "toolkit/widgets/UIToggle.h"
 
 class CToggleScroll : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CToggleScroll>& f);
+
     engine::Ref<toolkit::UICenterOnChild> center;
     engine::Ref<engine::GameObject> page;
     std::string targetKey;

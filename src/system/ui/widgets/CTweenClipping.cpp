@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+
+void CTweenClipping::DeclareFields(engine::Fields<CTweenClipping>& f) {
+    f.Field("time", &CTweenClipping::time).Field("form", &CTweenClipping::form).Field("to", &CTweenClipping::to);
+}
 
 void CTweenClipping::OnEnable() {
     changePos = form;

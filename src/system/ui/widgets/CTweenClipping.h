@@ -3,11 +3,14 @@
 // seconds, then hides its own object; runs again each time it is enabled.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "toolkit/layout/UIPanel.h"
 
 class CTweenClipping : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CTweenClipping>& f);
+
     engine::Ref<toolkit::UIPanel> uiPanel;
     engine::Vector2 form;
     engine::Vector2 to;

@@ -2,9 +2,12 @@
 // Keeps a camera at a fixed distance and elevation, looking at a target.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class UICamCtrl : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<UICamCtrl>& f);
+
     engine::Ref<engine::Transform> targetTransform;
     float m_distance = 8;
     float m_rotationX = 45;

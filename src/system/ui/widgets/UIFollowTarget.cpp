@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
+
+void UIFollowTarget::DeclareFields(engine::Fields<UIFollowTarget>& f) {
+    f.Field("disableIfInvisible", &UIFollowTarget::disableIfInvisible);
+}
 
 void UIFollowTarget::SetVisible(bool on) {
     mIsVisible = on;

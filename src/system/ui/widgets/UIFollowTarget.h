@@ -4,9 +4,12 @@
 
 #include "engine/Camera.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 class UIFollowTarget : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<UIFollowTarget>& f);
+
     engine::Ref<engine::Transform> target;
     engine::Ref<engine::Camera> gameCamera;
     engine::Ref<engine::Camera> uiCamera;

@@ -3,9 +3,17 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ComponentFields.h"
 #include "system/core/util/UtilGameObject.h"
 #include "system/core/util/UtilObject.h"
 #include "toolkit/input/UIEventSink.h"
+
+void UISkillButtonSystem::DeclareFields(engine::Fields<UISkillButtonSystem>& f) {
+    f.Field("value", &UISkillButtonSystem::value)
+        .Field("start_angle", &UISkillButtonSystem::start_angle)
+        .Field("distance", &UISkillButtonSystem::distance)
+        .Field("int_angle", &UISkillButtonSystem::int_angle);
+}
 
 namespace {
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }

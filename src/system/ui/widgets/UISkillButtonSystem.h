@@ -7,11 +7,14 @@
 #include <functional>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
 
 class UISkillButtonSystem : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<UISkillButtonSystem>& f);
+
     using sDelegate = std::function<void(int)>;
 
     sDelegate EventCall_SkillBtn_Press;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "toolkit/UIKit.h"
@@ -10,6 +11,10 @@
 #include "toolkit/layout/UIGridLayout.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/layout/UIScrollView.h"
+
+void UIWrapContent::DeclareFields(engine::Fields<UIWrapContent>& f) {
+    f.Base<toolkit::UIWrapContent>().Field("wrapInCircle", &UIWrapContent::wrapInCircle);
+}
 
 using engine::Vector2;
 using engine::Vector3;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "toolkit/layout/UIDragScrollView.h"
@@ -24,6 +25,8 @@
 
 class UIWrapContent : public toolkit::UIWrapContent {
 public:
+    static void DeclareFields(engine::Fields<UIWrapContent>& f);
+
     // (item, wrap index, real index, refresh: filled again without moving).
     using OnInitializeItem = std::function<void(engine::GameObject*, int, int, bool)>;
 

@@ -1,0 +1,7 @@
+#include "system/ui/widgets/UICamCtrl.h"
+
+#include "engine/ComponentFields.h"
+
+void UICamCtrl::DeclareFields(engine::Fields<UICamCtrl>& f) {
+    f.Field("m_distance", &UICamCtrl::m_distance).Field("m_rotationX", &UICamCtrl::m_rotationX);
+}

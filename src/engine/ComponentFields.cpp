@@ -1,5 +1,8 @@
 #include "engine/ComponentFields.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/Component.h"
 
 namespace engine::field_detail {
@@ -22,9 +25,17 @@ bool InOwnTree(const Component& owner, const Object* target) {
 json SaveReference(const Component& owner, const Object* target) {
     if (!target || target->IsDestroyed()) return nullptr;
     if (InOwnTree(owner, target)) {
+        // Relative to the owner's object ("../a/b"), so a reference reads the
+        // same in a template and in its copy wherever the copy is placed.
+        std::vector<const Transform*> up;
+        for (const Transform* t = owner.GetGameObject()->GetTransform(); t; t = t->GetParent()) up.push_back(t);
+        std::string down;
+        const Transform* t = ObjectOf(target)->GetTransform();
+        for (; t && std::find(up.begin(), up.end(), t) == up.end(); t = t->GetParent())
+            down = t->GetGameObject()->GetName() + (down.empty() ? "" : "/" + down);
         std::string path;
-        for (const Transform* t = ObjectOf(target)->GetTransform(); t && t->GetParent(); t = t->GetParent())
-            path = t->GetGameObject()->GetName() + (path.empty() ? "" : "/" + path);
+        for (auto it = up.begin(); it != up.end() && *it != t; ++it) path += "../";
+        path += down;
         json r = {{"path", path}};
         if (!dynamic_cast<const GameObject*>(target)) r["kind"] = BundleRefs::KindOf(target);
         return r;

@@ -61,20 +61,34 @@ struct IsVector<std::vector<T, A>> : std::true_type {
 
 template <typename M>
 constexpr FieldKind KindOf() {
-    if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_enum_v<M>) return FieldKind::Enum;
-    else if constexpr (std::is_integral_v<M>) return FieldKind::Int;
-    else if constexpr (std::is_floating_point_v<M>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-    else if constexpr (std::is_same_v<M, Vector2>) return FieldKind::Vector2;
-    else if constexpr (std::is_same_v<M, Vector3>) return FieldKind::Vector3;
-    else if constexpr (std::is_same_v<M, Vector4>) return FieldKind::Vector4;
-    else if constexpr (std::is_same_v<M, Quaternion>) return FieldKind::Rotation;
-    else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
-    else if constexpr (std::is_same_v<M, Rect>) return FieldKind::Rect;
-    else if constexpr (IsRef<M>::value) return FieldKind::Reference;
-    else if constexpr (IsVector<M>::value) return FieldKind::List;
-    else static_assert(sizeof(M) == 0, "this member type cannot be a declared field; use Custom");
+    if constexpr (std::is_same_v<M, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_enum_v<M>)
+        return FieldKind::Enum;
+    else if constexpr (std::is_integral_v<M>)
+        return FieldKind::Int;
+    else if constexpr (std::is_floating_point_v<M>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<M, Vector2>)
+        return FieldKind::Vector2;
+    else if constexpr (std::is_same_v<M, Vector3>)
+        return FieldKind::Vector3;
+    else if constexpr (std::is_same_v<M, Vector4>)
+        return FieldKind::Vector4;
+    else if constexpr (std::is_same_v<M, Quaternion>)
+        return FieldKind::Rotation;
+    else if constexpr (std::is_same_v<M, Color>)
+        return FieldKind::Color;
+    else if constexpr (std::is_same_v<M, Rect>)
+        return FieldKind::Rect;
+    else if constexpr (IsRef<M>::value)
+        return FieldKind::Reference;
+    else if constexpr (IsVector<M>::value)
+        return FieldKind::List;
+    else
+        static_assert(sizeof(M) == 0, "this member type cannot be a declared field; use Custom");
 }
 
 // Plain values: read (false leaves `out` as it was) and write.
@@ -129,23 +143,31 @@ bool ReadValue(const json& v, M& out) {
 
 template <typename M>
 json WriteValue(const M& m) {
-    if constexpr (std::is_enum_v<M>) return static_cast<int>(m);
-    else if constexpr (std::is_arithmetic_v<M> || std::is_same_v<M, std::string>) return m;
-    else if constexpr (std::is_same_v<M, Vector2>) return json::array({m.x, m.y});
-    else if constexpr (std::is_same_v<M, Vector3>) return json::array({m.x, m.y, m.z});
+    if constexpr (std::is_enum_v<M>)
+        return static_cast<int>(m);
+    else if constexpr (std::is_arithmetic_v<M> || std::is_same_v<M, std::string>)
+        return m;
+    else if constexpr (std::is_same_v<M, Vector2>)
+        return json::array({m.x, m.y});
+    else if constexpr (std::is_same_v<M, Vector3>)
+        return json::array({m.x, m.y, m.z});
     else if constexpr (std::is_same_v<M, Vector4> || std::is_same_v<M, Quaternion>)
         return json::array({m.x, m.y, m.z, m.w});
-    else if constexpr (std::is_same_v<M, Color>) return json::array({m.r, m.g, m.b, m.a});
-    else if constexpr (std::is_same_v<M, Rect>) return json::array({m.x, m.y, m.width, m.height});
-    else static_assert(sizeof(M) == 0, "not a plain value");
+    else if constexpr (std::is_same_v<M, Color>)
+        return json::array({m.r, m.g, m.b, m.a});
+    else if constexpr (std::is_same_v<M, Rect>)
+        return json::array({m.x, m.y, m.width, m.height});
+    else
+        static_assert(sizeof(M) == 0, "not a plain value");
 }
 
 // References: {"ref": id} while a bundle builds, null for none.
 enum class RefScope { Any, OwnTree };
 
 bool InOwnTree(const Component& owner, const Object* target);
-// How a reference reads in saved JSON: null, {"path": "a/b"} for an object of
-// the owner's tree (from its root), {"object": name, "kind": kind} otherwise.
+// How a reference reads in saved JSON: null, {"path": "../a/b"} for an object
+// of the owner's tree (from the owner's object), {"object": name, "kind": kind}
+// otherwise.
 json SaveReference(const Component& owner, const Object* target);
 
 template <typename X>
@@ -229,9 +251,8 @@ public:
     template <typename C, typename M, typename S>
     Fields& Field(const char* name, M C::*member, S setter) {
         static_assert(std::is_base_of_v<C, T>);
-        return Add<C, M>(name, member, [setter](Component& c, const M& value) {
-            std::invoke(setter, static_cast<T&>(c), value);
-        });
+        return Add<C, M>(name, member,
+                         [setter](Component& c, const M& value) { std::invoke(setter, static_cast<T&>(c), value); });
     }
 
     // Checks on the field declared last: a loaded value outside is refused.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Color.h"
 #include "engine/Ray.h"
 #include "engine/Rect.h"
@@ -62,6 +63,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    static void DeclareFields(Fields<Camera>& f);
     void CopyFrom(const Component& source) override;
 
 private:

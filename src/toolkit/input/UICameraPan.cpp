@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/UIKit.h"
@@ -9,6 +10,14 @@
 #include "toolkit/layout/UIAlign.h"
 
 namespace toolkit {
+
+void UICameraPan::DeclareFields(engine::Fields<UICameraPan>& f) {
+    f.Field("scale", &UICameraPan::scale)
+        .Field("scrollWheelFactor", &UICameraPan::scrollWheelFactor)
+        .Field("dragEffect", &UICameraPan::dragEffect)
+        .Field("smoothDragStart", &UICameraPan::smoothDragStart)
+        .Field("momentumAmount", &UICameraPan::momentumAmount);
+}
 
 using engine::Vector2;
 using engine::Vector3;
@@ -151,9 +160,7 @@ void UICameraPan::OnDisable() {
 
 void UICameraPan::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UICameraPan&>(source);
-    rootForBounds = o.rootForBounds, scale = o.scale, scrollWheelFactor = o.scrollWheelFactor;
-    dragEffect = o.dragEffect, smoothDragStart = o.smoothDragStart, momentumAmount = o.momentumAmount;
+    rootForBounds = static_cast<const UICameraPan&>(source).rootForBounds;
 }
 
 }  // namespace toolkit

@@ -12,6 +12,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Bounds.h"
 #include "engine/Camera.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -55,6 +56,7 @@ public:
     void Drag(engine::Vector2 delta);
     void Scroll(float delta);
 
+    static void DeclareFields(engine::Fields<UICameraPan>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

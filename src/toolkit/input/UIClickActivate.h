@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 
 namespace toolkit {
@@ -22,6 +23,7 @@ public:
     // What a click does (without a toggle).
     void Activate();
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIClickActivate>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

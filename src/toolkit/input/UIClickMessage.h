@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/TriggerMatch.h"
 
@@ -24,6 +25,7 @@ public:
     int Send();
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIClickMessage>& f);
     void CopyFrom(const engine::Component& source) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "toolkit/input/UIDragDropItem.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UIDropContainer.h"
 #include "toolkit/input/UIDropRoot.h"
 
@@ -19,6 +20,14 @@
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
+
+void UIDragDropItem::DeclareFields(engine::Fields<UIDragDropItem>& f) {
+    f.Field("restriction", &UIDragDropItem::restriction)
+        .Field("cloneOnDrag", &UIDragDropItem::cloneOnDrag)
+        .Field("pressAndHoldDelay", &UIDragDropItem::pressAndHoldDelay)
+        .Field("interactable", &UIDragDropItem::interactable)
+        .Field("canDragOutScreen", &UIDragDropItem::canDragOutScreen);
+}
 
 using engine::Vector3;
 
@@ -168,9 +177,7 @@ bool UIDragDropItem::ReceiveMessage(std::string_view name, const engine::Message
 
 void UIDragDropItem::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIDragDropItem&>(source);
-    restriction = o.restriction, cloneOnDrag = o.cloneOnDrag, pressAndHoldDelay = o.pressAndHoldDelay;
-    interactable = o.interactable, canDragOutScreen = o.canDragOutScreen, clonePatent = o.clonePatent;
+    clonePatent = static_cast<const UIDragDropItem&>(source).clonePatent;
 }
 
 }  // namespace toolkit

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 
@@ -40,6 +41,7 @@ public:
     UIDragDropItem* StartDragging();
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIDragDropItem>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

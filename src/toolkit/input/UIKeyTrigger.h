@@ -5,6 +5,7 @@
 // into a selected input belong to the input and trigger nothing.
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/KeyCode.h"
 
 namespace toolkit {
@@ -19,6 +20,7 @@ public:
     Action action = Action::PressAndClick;
 
     bool isPressed() const { return mPressed; }
+    static void DeclareFields(engine::Fields<UIKeyTrigger>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

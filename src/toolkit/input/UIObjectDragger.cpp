@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UICamera.h"
 
 namespace toolkit {
+
+void UIObjectDragger::DeclareFields(engine::Fields<UIObjectDragger>& f) {
+    f.Field("dragMovement", &UIObjectDragger::dragMovement);
+}
 
 using engine::Vector3;
 
@@ -45,8 +50,7 @@ bool UIObjectDragger::ReceiveMessage(std::string_view name, const engine::Messag
 
 void UIObjectDragger::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIObjectDragger&>(source);
-    target = o.target, dragMovement = o.dragMovement;
+    target = static_cast<const UIObjectDragger&>(source).target;
 }
 
 }  // namespace toolkit

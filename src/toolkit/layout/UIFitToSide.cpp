@@ -3,10 +3,18 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIFitToSide::DeclareFields(engine::Fields<UIFitToSide>& f) {
+    f.Field("style", &UIFitToSide::style)
+        .Field("relativeSize", &UIFitToSide::relativeSize)
+        .Field("border", &UIFitToSide::border)
+        .Field("runOnlyOnce", &UIFitToSide::runOnlyOnce);
+}
 
 using engine::Vector3;
 
@@ -32,9 +40,7 @@ void UIFitToSide::Update() {
 
 void UIFitToSide::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIFitToSide&>(source);
-    style = o.style, container = o.container, relativeSize = o.relativeSize, border = o.border;
-    runOnlyOnce = o.runOnlyOnce;
+    container = static_cast<const UIFitToSide&>(source).container;
 }
 
 }  // namespace toolkit

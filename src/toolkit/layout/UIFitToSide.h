@@ -3,6 +3,7 @@
 // on the chosen axes, plus a border in pixels.
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "toolkit/layout/UIPinToSide.h"
 #include "toolkit/widgets/UIWidget.h"
@@ -19,6 +20,7 @@ public:
     bool runOnlyOnce = false;
 
     void Apply();
+    static void DeclareFields(engine::Fields<UIFitToSide>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

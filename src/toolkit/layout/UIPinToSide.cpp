@@ -3,10 +3,18 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIPinToSide::DeclareFields(engine::Fields<UIPinToSide>& f) {
+    f.Field("side", &UIPinToSide::side)
+        .Field("relativeOffset", &UIPinToSide::relativeOffset)
+        .Field("pixelOffset", &UIPinToSide::pixelOffset)
+        .Field("runOnlyOnce", &UIPinToSide::runOnlyOnce);
+}
 
 using engine::Vector3;
 
@@ -32,9 +40,7 @@ void UIPinToSide::Update() {
 
 void UIPinToSide::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIPinToSide&>(source);
-    side = o.side, container = o.container, relativeOffset = o.relativeOffset, pixelOffset = o.pixelOffset;
-    runOnlyOnce = o.runOnlyOnce;
+    container = static_cast<const UIPinToSide&>(source).container;
 }
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 // size and a pixel offset. Runs every frame, or once when runOnlyOnce.
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -18,6 +19,7 @@ public:
     bool runOnlyOnce = false;
 
     void Apply();
+    static void DeclareFields(engine::Fields<UIPinToSide>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

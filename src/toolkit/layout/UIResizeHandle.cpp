@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 
 namespace toolkit {
+
+void UIResizeHandle::DeclareFields(engine::Fields<UIResizeHandle>& f) {
+    f.Field("pivot", &UIResizeHandle::pivot)
+        .Field("minWidth", &UIResizeHandle::minWidth)
+        .Field("minHeight", &UIResizeHandle::minHeight)
+        .Field("maxWidth", &UIResizeHandle::maxWidth)
+        .Field("maxHeight", &UIResizeHandle::maxHeight);
+}
 
 void UIResizeHandle::Resize(engine::Vector2 delta) {
     UIWidget* w = target.get();
@@ -39,9 +48,7 @@ bool UIResizeHandle::ReceiveMessage(std::string_view name, const engine::Message
 
 void UIResizeHandle::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIResizeHandle&>(source);
-    target = o.target, pivot = o.pivot, minWidth = o.minWidth, minHeight = o.minHeight;
-    maxWidth = o.maxWidth, maxHeight = o.maxHeight;
+    target = static_cast<const UIResizeHandle&>(source).target;
 }
 
 }  // namespace toolkit

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIViewportFollower::DeclareFields(engine::Fields<UIViewportFollower>& f) {
+    f.Field("fullSize", &UIViewportFollower::fullSize);
+}
 
 bool UIViewportFollower::CalculateRect(engine::Rect* out) const {
     engine::Transform* tl = topLeft.get();
@@ -36,7 +41,7 @@ void UIViewportFollower::Apply() {
 void UIViewportFollower::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
     const auto& o = static_cast<const UIViewportFollower&>(source);
-    sourceCamera = o.sourceCamera, topLeft = o.topLeft, bottomRight = o.bottomRight, fullSize = o.fullSize;
+    sourceCamera = o.sourceCamera, topLeft = o.topLeft, bottomRight = o.bottomRight;
 }
 
 }  // namespace toolkit

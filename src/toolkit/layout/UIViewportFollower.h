@@ -8,6 +8,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Camera.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Rect.h"
 #include "engine/Transform.h"
 
@@ -25,6 +26,7 @@ public:
     bool CalculateRect(engine::Rect* out) const;
     // Applies it to the own camera; LateUpdate does it each frame.
     void Apply();
+    static void DeclareFields(engine::Fields<UIViewportFollower>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

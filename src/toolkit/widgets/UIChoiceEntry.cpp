@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
@@ -10,6 +11,8 @@
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
+
+void UIChoiceEntry::DeclareFields(engine::Fields<UIChoiceEntry>& f) { f.Field("item", &UIChoiceEntry::item); }
 
 bool UIChoiceEntry::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
     if (name != "OnClick" || !list) return false;

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/widgets/UITexture.h"
 
 namespace toolkit {
+
+void UIColorChooser::DeclareFields(engine::Fields<UIColorChooser>& f) {
+    f.Field("resolution", &UIColorChooser::resolution);
+}
 
 using engine::Color;
 using engine::Vector2;
@@ -167,7 +172,7 @@ bool UIColorChooser::ReceiveMessage(std::string_view name, const engine::Message
 void UIColorChooser::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
     const auto& o = static_cast<const UIColorChooser&>(source);
-    resolution = o.resolution, selectionMarker = o.selectionMarker, mValue = o.mValue;
+    selectionMarker = o.selectionMarker, mValue = o.mValue;
 }
 
 }  // namespace toolkit

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
+
+void UIHintSource::DeclareFields(engine::Fields<UIHintSource>& f) {
+    f.Field("text", &UIHintSource::text).Field("delay", &UIHintSource::delay);
+}
 
 bool UIHintSource::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (name == "OnHover") {
@@ -41,12 +46,6 @@ void UIHintSource::Update() {
 void UIHintSource::OnDisable() {
     if (mShown) UIHintBox::Hide();
     mShown = mHover = false;
-}
-
-void UIHintSource::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIHintSource&>(source);
-    text = o.text, delay = o.delay;
 }
 
 }  // namespace toolkit

@@ -1,5 +1,6 @@
 #include "system/ui/events/CMonDragDropItem.h"
 
+#include "engine/ComponentRegistry.h"
 #include "system/ui/events/EventRaise.h"
 
 void CMonDragDropItem::OnDragDropRelease(engine::GameObject* surface) {
@@ -12,6 +13,8 @@ void CMonDragDropItem::OnDragDropRelease(engine::GameObject* surface) {
 }
 
 void CMonDragDropItem::CopyFrom(const engine::Component& source) {
-    UIDragDropItem::CopyFrom(source);
+    // The drag item's fields are declared on it; this type does not declare them yet.
+    engine::ComponentRegistry::TypeOf<toolkit::UIDragDropItem>().CopyFields(*this, source);
+    Behaviour::CopyFrom(source);
     m_strEventID = static_cast<const CMonDragDropItem&>(source).m_strEventID;
 }

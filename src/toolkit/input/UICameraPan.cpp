@@ -12,7 +12,8 @@
 namespace toolkit {
 
 void UICameraPan::DeclareFields(engine::Fields<UICameraPan>& f) {
-    f.Field("scale", &UICameraPan::scale)
+    f.Field("rootForBounds", &UICameraPan::rootForBounds)
+        .Field("scale", &UICameraPan::scale)
         .Field("scrollWheelFactor", &UICameraPan::scrollWheelFactor)
         .Field("dragEffect", &UICameraPan::dragEffect)
         .Field("smoothDragStart", &UICameraPan::smoothDragStart)
@@ -156,11 +157,6 @@ void UICameraPan::LateUpdate() {
 void UICameraPan::OnDisable() {
     mPressed = mDragStarted = mSpring = false;
     mMomentum = {};
-}
-
-void UICameraPan::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    rootForBounds = static_cast<const UICameraPan&>(source).rootForBounds;
 }
 
 }  // namespace toolkit

@@ -57,7 +57,6 @@ public:
     void Scroll(float delta);
 
     static void DeclareFields(engine::Fields<UICameraPan>& f);
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void OnDisable() override;

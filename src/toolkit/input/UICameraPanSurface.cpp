@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/UIKit.h"
@@ -9,6 +10,10 @@
 #include "toolkit/layout/UIAlign.h"
 
 namespace toolkit {
+
+void UICameraPanSurface::DeclareFields(engine::Fields<UICameraPanSurface>& f) {
+    f.Field("target", &UICameraPanSurface::target);
+}
 
 using engine::Vector2;
 using engine::Vector3;
@@ -37,11 +42,6 @@ bool UICameraPanSurface::ReceiveMessage(std::string_view name, const engine::Mes
         return true;
     }
     return false;
-}
-
-void UICameraPanSurface::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    target = static_cast<const UICameraPanSurface&>(source).target;
 }
 
 }  // namespace toolkit

@@ -26,7 +26,8 @@ void UIDragDropItem::DeclareFields(engine::Fields<UIDragDropItem>& f) {
         .Field("cloneOnDrag", &UIDragDropItem::cloneOnDrag)
         .Field("pressAndHoldDelay", &UIDragDropItem::pressAndHoldDelay)
         .Field("interactable", &UIDragDropItem::interactable)
-        .Field("canDragOutScreen", &UIDragDropItem::canDragOutScreen);
+        .Field("canDragOutScreen", &UIDragDropItem::canDragOutScreen)
+        .Field("clonePatent", &UIDragDropItem::clonePatent);
 }
 
 using engine::Vector3;
@@ -173,11 +174,6 @@ bool UIDragDropItem::ReceiveMessage(std::string_view name, const engine::Message
         return true;
     }
     return false;
-}
-
-void UIDragDropItem::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    clonePatent = static_cast<const UIDragDropItem&>(source).clonePatent;
 }
 
 }  // namespace toolkit

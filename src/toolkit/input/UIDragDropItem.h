@@ -42,7 +42,6 @@ public:
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
     static void DeclareFields(engine::Fields<UIDragDropItem>& f);
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Start() override;

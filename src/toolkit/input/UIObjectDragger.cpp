@@ -9,7 +9,7 @@
 namespace toolkit {
 
 void UIObjectDragger::DeclareFields(engine::Fields<UIObjectDragger>& f) {
-    f.Field("dragMovement", &UIObjectDragger::dragMovement);
+    f.Field("target", &UIObjectDragger::target).Field("dragMovement", &UIObjectDragger::dragMovement);
 }
 
 using engine::Vector3;
@@ -46,11 +46,6 @@ bool UIObjectDragger::ReceiveMessage(std::string_view name, const engine::Messag
         return true;
     }
     return false;
-}
-
-void UIObjectDragger::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    target = static_cast<const UIObjectDragger&>(source).target;
 }
 
 }  // namespace toolkit

@@ -17,7 +17,6 @@ public:
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
     static void DeclareFields(engine::Fields<UIObjectDragger>& f);
-    void CopyFrom(const engine::Component& source) override;
 
 private:
     engine::Transform* Target() const { return target ? target.get() : GetTransform(); }

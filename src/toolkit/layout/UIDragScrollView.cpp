@@ -1,10 +1,15 @@
 #include "toolkit/layout/UIDragScrollView.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/layout/UIScrollView.h"
 #include "toolkit/layout/UIWrapContent.h"
 
 namespace toolkit {
+
+void UIDragScrollView::DeclareFields(engine::Fields<UIDragScrollView>& f) {
+    f.Field("scrollView", &UIDragScrollView::scrollView);
+}
 
 bool UIDragScrollView::RegisterWrapContent(UIWrapContent* wrap) {
     if (!wrap || wrap->IsDestroyed()) return false;
@@ -65,12 +70,6 @@ bool UIDragScrollView::ReceiveMessage(std::string_view name, const engine::Messa
         return true;
     }
     return false;
-}
-
-void UIDragScrollView::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIDragScrollView&>(source);
-    scrollView = o.scrollView;
 }
 
 }  // namespace toolkit

@@ -11,6 +11,7 @@ namespace toolkit {
 
 void UIFitToSide::DeclareFields(engine::Fields<UIFitToSide>& f) {
     f.Field("style", &UIFitToSide::style)
+        .Field("container", &UIFitToSide::container)
         .Field("relativeSize", &UIFitToSide::relativeSize)
         .Field("border", &UIFitToSide::border)
         .Field("runOnlyOnce", &UIFitToSide::runOnlyOnce);
@@ -36,11 +37,6 @@ void UIFitToSide::Update() {
     if (runOnlyOnce && mDone) return;
     Apply();
     mDone = true;
-}
-
-void UIFitToSide::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    container = static_cast<const UIFitToSide&>(source).container;
 }
 
 }  // namespace toolkit

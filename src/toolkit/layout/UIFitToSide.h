@@ -21,7 +21,6 @@ public:
 
     void Apply();
     static void DeclareFields(engine::Fields<UIFitToSide>& f);
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Update() override;

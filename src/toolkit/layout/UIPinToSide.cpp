@@ -11,6 +11,7 @@ namespace toolkit {
 
 void UIPinToSide::DeclareFields(engine::Fields<UIPinToSide>& f) {
     f.Field("side", &UIPinToSide::side)
+        .Field("container", &UIPinToSide::container)
         .Field("relativeOffset", &UIPinToSide::relativeOffset)
         .Field("pixelOffset", &UIPinToSide::pixelOffset)
         .Field("runOnlyOnce", &UIPinToSide::runOnlyOnce);
@@ -36,11 +37,6 @@ void UIPinToSide::Update() {
     if (runOnlyOnce && mDone) return;
     Apply();
     mDone = true;
-}
-
-void UIPinToSide::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    container = static_cast<const UIPinToSide&>(source).container;
 }
 
 }  // namespace toolkit

@@ -20,7 +20,6 @@ public:
 
     void Apply();
     static void DeclareFields(engine::Fields<UIPinToSide>& f);
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void Update() override;

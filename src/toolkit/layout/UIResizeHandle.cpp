@@ -9,7 +9,8 @@
 namespace toolkit {
 
 void UIResizeHandle::DeclareFields(engine::Fields<UIResizeHandle>& f) {
-    f.Field("pivot", &UIResizeHandle::pivot)
+    f.Field("target", &UIResizeHandle::target)
+        .Field("pivot", &UIResizeHandle::pivot)
         .Field("minWidth", &UIResizeHandle::minWidth)
         .Field("minHeight", &UIResizeHandle::minHeight)
         .Field("maxWidth", &UIResizeHandle::maxWidth)
@@ -44,11 +45,6 @@ bool UIResizeHandle::ReceiveMessage(std::string_view name, const engine::Message
     // root sized to the screen.
     if (d && target) Resize(*d);
     return true;
-}
-
-void UIResizeHandle::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    target = static_cast<const UIResizeHandle&>(source).target;
 }
 
 }  // namespace toolkit

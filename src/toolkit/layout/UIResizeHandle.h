@@ -20,7 +20,6 @@ public:
     void Resize(engine::Vector2 delta);
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
     static void DeclareFields(engine::Fields<UIResizeHandle>& f);
-    void CopyFrom(const engine::Component& source) override;
 };
 
 }  // namespace toolkit

@@ -9,7 +9,10 @@
 namespace toolkit {
 
 void UIViewportFollower::DeclareFields(engine::Fields<UIViewportFollower>& f) {
-    f.Field("fullSize", &UIViewportFollower::fullSize);
+    f.Field("sourceCamera", &UIViewportFollower::sourceCamera)
+        .Field("topLeft", &UIViewportFollower::topLeft)
+        .Field("bottomRight", &UIViewportFollower::bottomRight)
+        .Field("fullSize", &UIViewportFollower::fullSize);
 }
 
 bool UIViewportFollower::CalculateRect(engine::Rect* out) const {
@@ -36,12 +39,6 @@ void UIViewportFollower::Apply() {
     if (cam->GetRect() != r) cam->SetRect(r);
     // An empty rectangle draws nothing; a zero size would break the projection.
     if (fullSize > 0 && r.height > 0 && cam->GetOrthographic()) cam->SetOrthographicSize(fullSize * r.height);
-}
-
-void UIViewportFollower::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIViewportFollower&>(source);
-    sourceCamera = o.sourceCamera, topLeft = o.topLeft, bottomRight = o.bottomRight;
 }
 
 }  // namespace toolkit

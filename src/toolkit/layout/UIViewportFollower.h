@@ -27,7 +27,6 @@ public:
     // Applies it to the own camera; LateUpdate does it each frame.
     void Apply();
     static void DeclareFields(engine::Fields<UIViewportFollower>& f);
-    void CopyFrom(const engine::Component& source) override;
 
 protected:
     void LateUpdate() override { Apply(); }

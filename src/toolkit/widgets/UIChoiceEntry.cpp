@@ -12,7 +12,9 @@
 
 namespace toolkit {
 
-void UIChoiceEntry::DeclareFields(engine::Fields<UIChoiceEntry>& f) { f.Field("item", &UIChoiceEntry::item); }
+void UIChoiceEntry::DeclareFields(engine::Fields<UIChoiceEntry>& f) {
+    f.Field("list", &UIChoiceEntry::list).Field("item", &UIChoiceEntry::item);
+}
 
 bool UIChoiceEntry::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
     if (name != "OnClick" || !list) return false;

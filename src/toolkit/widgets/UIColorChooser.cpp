@@ -12,7 +12,7 @@
 namespace toolkit {
 
 void UIColorChooser::DeclareFields(engine::Fields<UIColorChooser>& f) {
-    f.Field("resolution", &UIColorChooser::resolution);
+    f.Field("resolution", &UIColorChooser::resolution).Field("selectionMarker", &UIColorChooser::selectionMarker);
 }
 
 using engine::Color;
@@ -171,8 +171,7 @@ bool UIColorChooser::ReceiveMessage(std::string_view name, const engine::Message
 
 void UIColorChooser::CopyFrom(const engine::Component& source) {
     Behaviour::CopyFrom(source);
-    const auto& o = static_cast<const UIColorChooser&>(source);
-    selectionMarker = o.selectionMarker, mValue = o.mValue;
+    mValue = static_cast<const UIColorChooser&>(source).mValue;
 }
 
 }  // namespace toolkit

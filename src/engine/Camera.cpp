@@ -3,12 +3,61 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/Engine.h"
+#include "engine/JsonFields.h"
 #include "engine/Quaternion.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 
 namespace engine {
+
+namespace {
+
+// Documents give the clear flags by number (1-4) or by name.
+bool ReadClearFlags(const nlohmann::json& v, CameraClearFlags& out) {
+    int i = 0;
+    if (JsonFields::ReadInt(v, i)) {
+        if (i < 1 || i > 4) return false;
+        out = static_cast<CameraClearFlags>(i);
+        return true;
+    }
+    std::string s;
+    if (!JsonFields::ReadString(v, s)) return false;
+    if (s == "Skybox")
+        out = CameraClearFlags::Skybox;
+    else if (s == "SolidColor" || s == "Color")
+        out = CameraClearFlags::SolidColor;
+    else if (s == "Depth")
+        out = CameraClearFlags::Depth;
+    else if (s == "Nothing")
+        out = CameraClearFlags::Nothing;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+void Camera::DeclareFields(Fields<Camera>& f) {
+    f.Field("depth", &Camera::m_depth, &Camera::SetDepth)
+        .Field("fieldOfView", &Camera::m_fieldOfView, &Camera::SetFieldOfView)
+        .Field("orthographicSize", &Camera::m_orthographicSize, &Camera::SetOrthographicSize)
+        .Field("nearClipPlane", &Camera::m_near, &Camera::SetNearClipPlane)
+        .Field("farClipPlane", &Camera::m_far, &Camera::SetFarClipPlane)
+        .Field("orthographic", &Camera::m_orthographic, &Camera::SetOrthographic)
+        .Field("cullingMask", &Camera::m_cullingMask, &Camera::SetCullingMask)
+        .LayerMaskField()
+        .Custom("clearFlags",
+                [](Camera& c, const nlohmann::json& v) {
+                    CameraClearFlags cf;
+                    if (!ReadClearFlags(v, cf)) return false;
+                    c.SetClearFlags(cf);
+                    return true;
+                })
+        .Field("backgroundColor", &Camera::m_background, &Camera::SetBackgroundColor)
+        .Field("rect", &Camera::m_rect, &Camera::SetRect);
+}
 
 Ref<Camera> Camera::GetMain() {
     const auto& cams = Engine::Instance().LiveCameras();
@@ -36,18 +85,7 @@ void Camera::OnDisable() { Engine::Instance().RemoveCamera(this); }
 
 void Camera::CopyFrom(const Component& source) {
     SwitchableComponent::CopyFrom(source);
-    if (const auto* c = dynamic_cast<const Camera*>(&source)) {
-        m_depth = c->m_depth;
-        m_cullingMask = c->m_cullingMask;
-        m_clearFlags = c->m_clearFlags;
-        m_background = c->m_background;
-        m_orthographic = c->m_orthographic;
-        m_orthographicSize = c->m_orthographicSize;
-        m_fieldOfView = c->m_fieldOfView;
-        m_near = c->m_near;
-        m_far = c->m_far;
-        m_rect = c->m_rect;
-    }
+    if (const auto* c = dynamic_cast<const Camera*>(&source)) m_clearFlags = c->m_clearFlags;
 }
 
 Rect Camera::GetPixelRect() const {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Color.h"
 #include "engine/Ray.h"
 #include "engine/Rect.h"
@@ -62,6 +64,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    static void DeclareFields(Fields<Camera>& f);
     void CopyFrom(const Component& source) override;
 
 private:

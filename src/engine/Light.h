@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Color.h"
 #include "engine/SwitchableComponent.h"
 
@@ -26,6 +28,7 @@ public:
     int32_t GetCullingMask() const { return m_cullingMask; }
     void SetCullingMask(int32_t m) { m_cullingMask = m; }
 
+    static void DeclareFields(Fields<Light>& f);
     void CopyFrom(const Component& source) override;
 
 private:

@@ -7,7 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ComponentFields.h"
+
 namespace engine {
+
+void TextMesh::DeclareFields(Fields<TextMesh>& f) {
+    f.Field("text", &TextMesh::m_text, &TextMesh::SetText)
+        .Field("fontSize", &TextMesh::m_fontSize, &TextMesh::SetFontSize)
+        .Field("characterSize", &TextMesh::m_characterSize, &TextMesh::SetCharacterSize)
+        .Field("richText", &TextMesh::m_richText, &TextMesh::SetRichText)
+        .Field("anchor", &TextMesh::m_anchor, &TextMesh::SetAnchor)
+        .Field("color", &TextMesh::m_color, &TextMesh::SetColor);
+}
 
 namespace {
 
@@ -196,13 +207,7 @@ void TextMesh::Rebuild() {
 void TextMesh::CopyFrom(const Component& source) {
     Component::CopyFrom(source);
     if (const auto* t = dynamic_cast<const TextMesh*>(&source)) {
-        m_text = t->m_text;
         SetFont(t->m_font);
-        m_fontSize = t->m_fontSize;
-        m_characterSize = t->m_characterSize;
-        m_color = t->m_color;
-        m_anchor = t->m_anchor;
-        m_richText = t->m_richText;
         m_dirty = true;
     }
 }

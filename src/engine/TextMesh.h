@@ -13,6 +13,7 @@
 #include "engine/Assets.h"
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/ComponentRegistry.h"
 
 namespace engine {
 
@@ -54,6 +55,7 @@ public:
     // The laid-out text in local space (empty without a font or text).
     const Mesh& GetMesh();
 
+    static void DeclareFields(Fields<TextMesh>& f);
     void CopyFrom(const Component& source) override;
 
 private:

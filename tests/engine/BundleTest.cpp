@@ -18,6 +18,7 @@
 #include "engine/BundleRefs.h"
 #include "engine/BundleRequest.h"
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/Light.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"

@@ -265,3 +265,31 @@ TEST_F(SceneTest, ResourcesLoadTemplatesAndTextWithTheExtensionSearch) {
     EXPECT_TRUE(view->GetComponent<Finder>());
     EXPECT_FALSE(Resources::Load<GameObject>("plain"));  // not a document
 }
+
+// Clear flags and light types read by name or number; a copy keeps them and
+// the declared fields alike.
+TEST_F(SceneTest, CameraAndLightFieldsByNameSurviveACopy) {
+    RegisterEngineComponents();
+    Ref<GameObject> t = ObjectDocument::BuildTemplate(json::parse(R"({ "name": "rig", "components": [
+        { "type": "Camera", "fields": { "clearFlags": "Depth", "fieldOfView": 30, "cullingMask": ["UI"] } },
+        { "type": "Light", "fields": { "type": "Point", "range": 4, "shadows": 2 } } ],
+      "children": [ { "name": "bad", "components": [
+        { "type": "Camera", "fields": { "clearFlags": 0 } },
+        { "type": "Light", "fields": { "type": "Area" } } ] } ] })"),
+                                                      "test");
+    ASSERT_TRUE(t);
+    GameObject* bad = t->GetTransform()->Find("bad")->GetGameObject();
+    EXPECT_EQ(bad->GetComponent<Camera>()->GetClearFlags(), CameraClearFlags::Skybox);
+    EXPECT_EQ(bad->GetComponent<Light>()->GetType(), LightType::Directional);
+
+    Ref<GameObject> copy = GameObject::Instantiate(t.get(), nullptr);
+    ASSERT_TRUE(copy);
+    Ref<Camera> cam = copy->GetComponent<Camera>();
+    EXPECT_EQ(cam->GetClearFlags(), CameraClearFlags::Depth);
+    EXPECT_EQ(cam->GetFieldOfView(), 30);
+    EXPECT_EQ(cam->GetCullingMask(), 1 << 5);
+    Ref<Light> light = copy->GetComponent<Light>();
+    EXPECT_EQ(light->GetType(), LightType::Point);
+    EXPECT_EQ(light->GetRange(), 4);
+    EXPECT_EQ(light->GetShadows(), LightShadows::Soft);
+}

@@ -8,12 +8,15 @@
 #include "toolkit/ToolkitFixture.h"
 #include "toolkit/input/UICameraPan.h"
 #include "toolkit/input/UICameraPanSurface.h"
+#include "toolkit/input/UIKeyTrigger.h"
 #include "toolkit/layout/UICenterOnChild.h"
 #include "toolkit/layout/UIPixelPerfectCamera.h"
 #include "toolkit/layout/UIScrollView.h"
 #include "toolkit/layout/UIViewRoot.h"
 #include "toolkit/layout/UIViewportFollower.h"
 #include "toolkit/text/UILabel.h"
+#include "toolkit/tweens/UIAnimationTrigger.h"
+#include "toolkit/tweens/UITweenTrigger.h"
 #include "toolkit/widgets/UIButton.h"
 #include "toolkit/widgets/UIColorChooser.h"
 #include "toolkit/widgets/UIDebugOverlay.h"
@@ -90,4 +93,33 @@ TEST_F(Template, CameraAndViewHelpersBuildByNameWithTheirFields) {
     EXPECT_EQ(t->GetComponent<UIPixelPerfectCamera>()->unitsPerPixel, 2);
     EXPECT_EQ(t->GetComponent<UIColorChooser>()->resolution, 32);
     EXPECT_TRUE(t->GetComponent<UIDebugOverlay>());
+}
+
+// Fields whose document form the declared kinds do not cover (a direction of
+// -1..1, any key code) load by hand, refuse what they refused before, and
+// survive the copy every view is made from.
+TEST_F(Template, HandReadFieldsLoadRefuseAndCopy) {
+    RegisterToolkitComponents();
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "ui_keys",
+      "components": [ { "type": "UITweenTrigger", "fields": { "playDirection": -1, "tweenGroup": 2 } },
+                      { "type": "UIAnimationTrigger", "fields": { "playDirection": 0, "clipName": "open" } },
+                      { "type": "UIKeyTrigger", "fields": { "keyCode": 300, "modifier": 2 } } ],
+      "children": [ { "name": "bad",
+        "components": [ { "type": "UITweenTrigger", "fields": { "playDirection": 2 } },
+                        { "type": "UIKeyTrigger", "fields": { "keyCode": -1 } } ] } ] })");
+    engine::Ref<engine::GameObject> t = engine::ObjectDocument::BuildTemplate(doc, "test");
+    ASSERT_TRUE(t);
+    auto bad = t->GetTransform()->Find("bad")->GetGameObject();
+    EXPECT_EQ(bad->GetComponent<UITweenTrigger>()->playDirection, PlayDirection::Forward);
+    EXPECT_EQ(bad->GetComponent<UIKeyTrigger>()->keyCode, engine::Key::None);
+
+    auto copy = engine::GameObject::Instantiate(t.get(), root->GetTransform());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetComponent<UITweenTrigger>()->playDirection, PlayDirection::Reverse);
+    EXPECT_EQ(copy->GetComponent<UITweenTrigger>()->tweenGroup, 2);
+    EXPECT_EQ(copy->GetComponent<UIAnimationTrigger>()->playDirection, PlayDirection::Toggle);
+    EXPECT_EQ(copy->GetComponent<UIAnimationTrigger>()->clipName, "open");
+    EXPECT_EQ(copy->GetComponent<UIKeyTrigger>()->keyCode, static_cast<engine::Key>(300));
+    EXPECT_EQ(copy->GetComponent<UIKeyTrigger>()->modifier, UIKeyTrigger::Modifier::Shift);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/UIKit.h"
@@ -9,6 +10,15 @@
 #include "toolkit/layout/UIAlign.h"
 
 namespace toolkit {
+
+void UICameraPan::DeclareFields(engine::Fields<UICameraPan>& f) {
+    f.Field("rootForBounds", &UICameraPan::rootForBounds)
+        .Field("scale", &UICameraPan::scale)
+        .Field("scrollWheelFactor", &UICameraPan::scrollWheelFactor)
+        .Field("dragEffect", &UICameraPan::dragEffect)
+        .Field("smoothDragStart", &UICameraPan::smoothDragStart)
+        .Field("momentumAmount", &UICameraPan::momentumAmount);
+}
 
 using engine::Vector2;
 using engine::Vector3;
@@ -147,13 +157,6 @@ void UICameraPan::LateFrame() {
 void UICameraPan::OnDisable() {
     mPressed = mDragStarted = mSpring = false;
     mMomentum = {};
-}
-
-void UICameraPan::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UICameraPan&>(source);
-    rootForBounds = o.rootForBounds, scale = o.scale, scrollWheelFactor = o.scrollWheelFactor;
-    dragEffect = o.dragEffect, smoothDragStart = o.smoothDragStart, momentumAmount = o.momentumAmount;
 }
 
 }  // namespace toolkit

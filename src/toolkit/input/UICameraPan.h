@@ -12,6 +12,7 @@
 #include "engine/Bounds.h"
 #include "engine/Camera.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -55,7 +56,7 @@ public:
     void Drag(engine::Vector2 delta);
     void Scroll(float delta);
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UICameraPan>& f);
 
 protected:
     void OnDisable() override;

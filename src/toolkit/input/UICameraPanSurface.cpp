@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/UIKit.h"
@@ -10,6 +11,10 @@
 #include "toolkit/layout/UIAlign.h"
 
 namespace toolkit {
+
+void UICameraPanSurface::DeclareFields(engine::Fields<UICameraPanSurface>& f) {
+    f.Field("target", &UICameraPanSurface::target);
+}
 
 using engine::Vector2;
 using engine::Vector3;
@@ -38,11 +43,6 @@ bool UICameraPanSurface::ReceiveMessage(std::string_view name, const engine::Mes
         return true;
     }
     return false;
-}
-
-void UICameraPanSurface::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    target = static_cast<const UICameraPanSurface&>(source).target;
 }
 
 }  // namespace toolkit

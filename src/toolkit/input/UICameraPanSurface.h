@@ -3,6 +3,7 @@
 // wheel turns the widget receives.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UICameraPan.h"
 
 namespace toolkit {
@@ -13,7 +14,7 @@ public:
     engine::Ref<UICameraPan> target;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UICameraPanSurface>& f);
 
 protected:
     void Start() override;

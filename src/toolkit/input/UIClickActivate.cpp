@@ -1,10 +1,17 @@
 #include "toolkit/input/UIClickActivate.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/UIObjectPath.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIToggle.h"
 
 namespace toolkit {
+
+void UIClickActivate::DeclareFields(engine::Fields<UIClickActivate>& f) {
+    f.Field("targets", &UIClickActivate::targetPaths)
+        .Field("state", &UIClickActivate::state)
+        .Field("flip", &UIClickActivate::flip);
+}
 
 void UIClickActivate::Activate() {
     for (const engine::Ref<engine::GameObject>& t : std::vector<engine::Ref<engine::GameObject>>(targets)) {
@@ -41,8 +48,7 @@ void UIClickActivate::Start() {
 
 void UIClickActivate::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIClickActivate&>(source);
-    targets = o.targets, targetPaths = o.targetPaths, state = o.state, flip = o.flip;
+    targets = static_cast<const UIClickActivate&>(source).targets;
 }
 
 }  // namespace toolkit

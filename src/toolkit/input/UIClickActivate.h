@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 
@@ -22,6 +24,7 @@ public:
     // What a click does (without a toggle).
     void Activate();
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIClickActivate>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

@@ -1,8 +1,16 @@
 #include "toolkit/input/UIClickMessage.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/UIObjectPath.h"
 
 namespace toolkit {
+
+void UIClickMessage::DeclareFields(engine::Fields<UIClickMessage>& f) {
+    f.Field("target", &UIClickMessage::targetPath)
+        .Field("functionName", &UIClickMessage::functionName)
+        .Field("trigger", &UIClickMessage::trigger)
+        .Field("includeChildren", &UIClickMessage::includeChildren);
+}
 
 int UIClickMessage::Send() {
     if (functionName.empty() || mSending) return 0;
@@ -35,9 +43,7 @@ bool UIClickMessage::ReceiveMessage(std::string_view name, const engine::Message
 
 void UIClickMessage::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIClickMessage&>(source);
-    target = o.target, targetPath = o.targetPath, functionName = o.functionName, trigger = o.trigger,
-    includeChildren = o.includeChildren;
+    target = static_cast<const UIClickMessage&>(source).target;
 }
 
 }  // namespace toolkit

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/input/TriggerMatch.h"
@@ -24,6 +26,7 @@ public:
     int Send();
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIClickMessage>& f);
     void CopyFrom(const engine::Component& source) override;
 
 private:

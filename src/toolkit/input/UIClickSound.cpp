@@ -1,9 +1,26 @@
 #include "toolkit/input/UIClickSound.h"
 
+#include "engine/BundleRefs.h"
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/widgets/UIButton.h"
 
 namespace toolkit {
+
+void UIClickSound::DeclareFields(engine::Fields<UIClickSound>& f) {
+    // A clip is an asset the copy test cannot make (no default constructor),
+    // so it loads here and CopyFrom copies it.
+    f.Custom("audioClip",
+             [](UIClickSound& s, const nlohmann::json& v) { return engine::BundleRefs::Read(v, s.audioClip); })
+        .Field("trigger", &UIClickSound::trigger)
+        .Field("volume", &UIClickSound::volume)
+        .Field("pitch", &UIClickSound::pitch);
+}
+
+void UIClickSound::CopyFrom(const engine::Component& source) {
+    SwitchableComponent::CopyFrom(source);
+    audioClip = static_cast<const UIClickSound&>(source).audioClip;
+}
 
 float UIClickSound::soundVolume = 1;
 
@@ -49,12 +66,6 @@ bool UIClickSound::ReceiveMessage(std::string_view name, const engine::MessageAr
     if (engine::Ref<UIButton> b = GetComponent<UIButton>(); b && !b->isEnabled()) return false;
     Play(audioClip, volume, pitch);
     return true;
-}
-
-void UIClickSound::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIClickSound&>(source);
-    audioClip = o.audioClip, trigger = o.trigger, volume = o.volume, pitch = o.pitch;
 }
 
 }  // namespace toolkit

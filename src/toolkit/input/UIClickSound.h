@@ -10,6 +10,7 @@
 
 #include "engine/Assets.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/TriggerMatch.h"
 
 namespace toolkit {
@@ -39,6 +40,7 @@ public:
     static void ClearHistory();
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIClickSound>& f);
     void CopyFrom(const engine::Component& source) override;
 };
 

@@ -1,5 +1,6 @@
 #include "toolkit/input/UIDragDropItem.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UIDropContainer.h"
 #include "toolkit/input/UIDropRoot.h"
 
@@ -20,6 +21,15 @@
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
+
+void UIDragDropItem::DeclareFields(engine::Fields<UIDragDropItem>& f) {
+    f.Field("restriction", &UIDragDropItem::restriction)
+        .Field("cloneOnDrag", &UIDragDropItem::cloneOnDrag)
+        .Field("pressAndHoldDelay", &UIDragDropItem::pressAndHoldDelay)
+        .Field("interactable", &UIDragDropItem::interactable)
+        .Field("canDragOutScreen", &UIDragDropItem::canDragOutScreen)
+        .Field("clonePatent", &UIDragDropItem::clonePatent);
+}
 
 using engine::Vector3;
 
@@ -165,13 +175,6 @@ bool UIDragDropItem::ReceiveMessage(std::string_view name, const engine::Message
         return true;
     }
     return false;
-}
-
-void UIDragDropItem::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIDragDropItem&>(source);
-    restriction = o.restriction, cloneOnDrag = o.cloneOnDrag, pressAndHoldDelay = o.pressAndHoldDelay;
-    interactable = o.interactable, canDragOutScreen = o.canDragOutScreen, clonePatent = o.clonePatent;
 }
 
 }  // namespace toolkit

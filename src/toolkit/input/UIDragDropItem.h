@@ -8,6 +8,7 @@
 #include <array>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 
@@ -40,7 +41,7 @@ public:
     UIDragDropItem* StartDragging();
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIDragDropItem>& f);
 
 protected:
     void Start() override;

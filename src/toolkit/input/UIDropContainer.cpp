@@ -1,10 +1,11 @@
 #include "toolkit/input/UIDropContainer.h"
 
+#include "engine/ComponentFields.h"
+
 namespace toolkit {
 
-void UIDropContainer::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    reparentTarget = static_cast<const UIDropContainer&>(source).reparentTarget;
+void UIDropContainer::DeclareFields(engine::Fields<UIDropContainer>& f) {
+    f.Field("reparentTarget", &UIDropContainer::reparentTarget);
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 // when unset).
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
@@ -10,7 +11,7 @@ namespace toolkit {
 class UIDropContainer : public engine::SwitchableComponent {
 public:
     engine::Ref<engine::Transform> reparentTarget;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIDropContainer>& f);
 };
 
 }  // namespace toolkit

@@ -1,12 +1,27 @@
 #include "toolkit/input/UIKeyTrigger.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/JsonFields.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIInput.h"
 
 namespace toolkit {
+
+void UIKeyTrigger::DeclareFields(engine::Fields<UIKeyTrigger>& f) {
+    f.Custom("keyCode",
+             [](UIKeyTrigger& k, const nlohmann::json& v) {
+                 // Any code a keyboard may report, not only the named ones.
+                 int code = 0;
+                 if (!engine::JsonFields::ReadInt(v, code) || code < 0) return false;
+                 k.keyCode = static_cast<engine::Key>(code);
+                 return true;
+             })
+        .Field("modifier", &UIKeyTrigger::modifier)
+        .Field("action", &UIKeyTrigger::action);
+}
 
 using engine::Input;
 using engine::Key;
@@ -59,8 +74,7 @@ void UIKeyTrigger::OnDisable() {
 
 void UIKeyTrigger::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIKeyTrigger&>(source);
-    keyCode = o.keyCode, modifier = o.modifier, action = o.action;
+    keyCode = static_cast<const UIKeyTrigger&>(source).keyCode;
 }
 
 }  // namespace toolkit

@@ -4,6 +4,8 @@
 // release and a click; or the key selects the object; or both. Keys typed
 // into a selected input belong to the input and trigger nothing.
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Key.h"
 #include "engine/SwitchableComponent.h"
 
@@ -19,6 +21,7 @@ public:
     Action action = Action::PressAndClick;
 
     bool isPressed() const { return mPressed; }
+    static void DeclareFields(engine::Fields<UIKeyTrigger>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

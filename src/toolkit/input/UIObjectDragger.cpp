@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
+
+void UIObjectDragger::DeclareFields(engine::Fields<UIObjectDragger>& f) {
+    f.Field("target", &UIObjectDragger::target).Field("dragMovement", &UIObjectDragger::dragMovement);
+}
 
 using engine::Vector3;
 
@@ -42,12 +47,6 @@ bool UIObjectDragger::ReceiveMessage(std::string_view name, const engine::Messag
         return true;
     }
     return false;
-}
-
-void UIObjectDragger::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIObjectDragger&>(source);
-    target = o.target, dragMovement = o.dragMovement;
 }
 
 }  // namespace toolkit

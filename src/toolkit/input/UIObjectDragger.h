@@ -4,6 +4,7 @@
 // axis), on the plane of the target.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector3.h"
 
@@ -15,7 +16,7 @@ public:
     engine::Vector3 dragMovement{1, 1, 0};
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIObjectDragger>& f);
 
 private:
     engine::Transform* Target() const { return target ? target.get() : GetTransform(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UIEventHost.h"
@@ -11,6 +12,16 @@
 #include "toolkit/layout/UIScrollView.h"
 
 namespace toolkit {
+
+void UICenterOnChild::DeclareFields(engine::Fields<UICenterOnChild>& f) {
+    f.Field("springStrength", &UICenterOnChild::springStrength)
+        .Field("alignment", &UICenterOnChild::alignment)
+        .Field("nextPageThreshold", &UICenterOnChild::nextPageThreshold)
+        .Field("eventID", &UICenterOnChild::eventID)
+        .Field("btnKey", &UICenterOnChild::btnKey)
+        .Field("offsetdis", &UICenterOnChild::offsetdis)
+        .Field("isToggle", &UICenterOnChild::isToggle);
+}
 
 using engine::Vector3;
 
@@ -121,13 +132,6 @@ void UICenterOnChild::CenterOn(engine::Transform* target, Vector3 panelCenter) {
     if (onCenter) onCenter(mCentered.get());
     // The scripts hear of the centred child (view name: its own name).
     if (!eventID.empty() && mCentered) UIEventHost::Raise(eventID, mCentered.get(), btnKey);
-}
-
-void UICenterOnChild::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UICenterOnChild&>(source);
-    springStrength = o.springStrength, nextPageThreshold = o.nextPageThreshold, alignment = o.alignment;
-    btnKey = o.btnKey, eventID = o.eventID, offsetdis = o.offsetdis, isToggle = o.isToggle;
 }
 
 }  // namespace toolkit

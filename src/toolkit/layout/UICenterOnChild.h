@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -41,7 +42,7 @@ public:
     // Centres that child (null: nothing happens).
     void CenterOn(engine::Transform* target);
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UICenterOnChild>& f);
 
 protected:
     void OnEnable() override;

@@ -1,11 +1,16 @@
 #include "toolkit/layout/UIDragScrollView.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIScrollView.h"
 #include "toolkit/layout/UIWrapContent.h"
 
 namespace toolkit {
+
+void UIDragScrollView::DeclareFields(engine::Fields<UIDragScrollView>& f) {
+    f.Field("scrollView", &UIDragScrollView::scrollView);
+}
 
 bool UIDragScrollView::RegisterWrapContent(UIWrapContent* wrap) {
     if (!wrap || wrap->IsDestroyed()) return false;
@@ -66,12 +71,6 @@ bool UIDragScrollView::ReceiveMessage(std::string_view name, const engine::Messa
         return true;
     }
     return false;
-}
-
-void UIDragScrollView::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIDragScrollView&>(source);
-    scrollView = o.scrollView;
 }
 
 }  // namespace toolkit

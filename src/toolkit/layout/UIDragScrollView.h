@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/layout/UIWrapContent.h"
 
 namespace toolkit {
@@ -25,7 +26,7 @@ public:
     UIScrollView* rememberedScrollView() const;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIDragScrollView>& f);
 
 protected:
     void OnEnable() override;

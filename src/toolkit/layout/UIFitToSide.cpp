@@ -3,10 +3,19 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIFitToSide::DeclareFields(engine::Fields<UIFitToSide>& f) {
+    f.Field("style", &UIFitToSide::style)
+        .Field("container", &UIFitToSide::container)
+        .Field("relativeSize", &UIFitToSide::relativeSize)
+        .Field("border", &UIFitToSide::border)
+        .Field("runOnlyOnce", &UIFitToSide::runOnlyOnce);
+}
 
 using engine::Vector3;
 
@@ -28,13 +37,6 @@ void UIFitToSide::Update() {
     if (runOnlyOnce && mDone) return;
     Apply();
     mDone = true;
-}
-
-void UIFitToSide::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIFitToSide&>(source);
-    style = o.style, container = o.container, relativeSize = o.relativeSize, border = o.border;
-    runOnlyOnce = o.runOnlyOnce;
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 // on the chosen axes, plus a border in pixels.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "toolkit/layout/UIPinToSide.h"
 #include "toolkit/widgets/UIWidget.h"
@@ -19,7 +20,7 @@ public:
     bool runOnlyOnce = false;
 
     void Apply();
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIFitToSide>& f);
 
 protected:
     void Update() override;

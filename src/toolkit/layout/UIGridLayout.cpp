@@ -2,10 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/layout/UIScrollView.h"
 
 namespace toolkit {
+
+void UIGridLayout::DeclareFields(engine::Fields<UIGridLayout>& f) {
+    f.Field("arrangement", &UIGridLayout::arrangement)
+        .Field("sorting", &UIGridLayout::sorting)
+        .Field("cellWidth", &UIGridLayout::cellWidth)
+        .Field("cellHeight", &UIGridLayout::cellHeight)
+        .Field("maxPerLine", &UIGridLayout::maxPerLine)
+        .Field("hideInactive", &UIGridLayout::hideInactive);
+}
 
 bool UIGridLayout::SortByName(const engine::Transform* a, const engine::Transform* b) {
     return a->GetGameObject()->GetName() < b->GetGameObject()->GetName();
@@ -47,13 +57,6 @@ void UIGridLayout::Start() { Reposition(); }
 
 void UIGridLayout::Update() {
     if (mReposition) Reposition();
-}
-
-void UIGridLayout::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIGridLayout&>(source);
-    arrangement = o.arrangement, sorting = o.sorting, cellWidth = o.cellWidth, cellHeight = o.cellHeight;
-    maxPerLine = o.maxPerLine, hideInactive = o.hideInactive;
 }
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
@@ -32,7 +33,7 @@ public:
     void SetRepositionNextFrame() { mReposition = true; }
     bool repositionPending() const { return mReposition; }
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIGridLayout>& f);
 
 protected:
     void Start() override;

@@ -1,5 +1,6 @@
 #include "toolkit/layout/UIPanelSpring.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/UIMath.h"
@@ -7,6 +8,10 @@
 #include "toolkit/layout/UIScrollView.h"
 
 namespace toolkit {
+
+void UIPanelSpring::DeclareFields(engine::Fields<UIPanelSpring>& f) {
+    f.Field("target", &UIPanelSpring::target).Field("strength", &UIPanelSpring::strength);
+}
 
 engine::Ref<UIPanelSpring> UIPanelSpring::Begin(engine::GameObject* go, engine::Vector3 pos, float strength) {
     if (!go) return nullptr;
@@ -40,12 +45,6 @@ void UIPanelSpring::Advance(float dt) {
         auto fn = onFinished;
         fn();
     }
-}
-
-void UIPanelSpring::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIPanelSpring&>(source);
-    target = o.target, strength = o.strength;
 }
 
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 
 namespace toolkit {
@@ -20,7 +21,7 @@ public:
     static engine::Ref<UIPanelSpring> Begin(engine::GameObject* go, engine::Vector3 pos, float strength);
     // One frame of dt seconds; LateFrame does it with the frame's delta.
     void Advance(float dt);
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPanelSpring>& f);
 
 protected:
     void Update() override;

@@ -3,10 +3,19 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIPinToSide::DeclareFields(engine::Fields<UIPinToSide>& f) {
+    f.Field("side", &UIPinToSide::side)
+        .Field("container", &UIPinToSide::container)
+        .Field("relativeOffset", &UIPinToSide::relativeOffset)
+        .Field("pixelOffset", &UIPinToSide::pixelOffset)
+        .Field("runOnlyOnce", &UIPinToSide::runOnlyOnce);
+}
 
 using engine::Vector3;
 
@@ -28,13 +37,6 @@ void UIPinToSide::Update() {
     if (runOnlyOnce && mDone) return;
     Apply();
     mDone = true;
-}
-
-void UIPinToSide::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIPinToSide&>(source);
-    side = o.side, container = o.container, relativeOffset = o.relativeOffset, pixelOffset = o.pixelOffset;
-    runOnlyOnce = o.runOnlyOnce;
 }
 
 }  // namespace toolkit

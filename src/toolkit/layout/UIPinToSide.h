@@ -4,6 +4,7 @@
 // size and a pixel offset. Runs every frame, or once when runOnlyOnce.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -18,7 +19,7 @@ public:
     bool runOnlyOnce = false;
 
     void Apply();
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPinToSide>& f);
 
 protected:
     void Update() override;

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIPixelPerfectCamera::DeclareFields(engine::Fields<UIPixelPerfectCamera>& f) {
+    f.Field("unitsPerPixel", &UIPixelPerfectCamera::unitsPerPixel);
+}
 
 float UIPixelPerfectCamera::CalculateSize() const {
     engine::Ref<engine::Camera> cam = GetComponent<engine::Camera>();
@@ -19,11 +24,6 @@ void UIPixelPerfectCamera::Apply() {
     if (!cam || !cam->GetOrthographic()) return;
     const float s = CalculateSize();
     if (s > 0 && s != cam->GetOrthographicSize()) cam->SetOrthographicSize(s);
-}
-
-void UIPixelPerfectCamera::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    unitsPerPixel = static_cast<const UIPixelPerfectCamera&>(source).unitsPerPixel;
 }
 
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 
 #include "engine/Camera.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 namespace toolkit {
 
@@ -15,7 +16,7 @@ public:
     // The size the camera should have now.
     float CalculateSize() const;
     void Apply();
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPixelPerfectCamera>& f);
 
 protected:
     void Start() override { Apply(); }

@@ -3,10 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UIMessage.h"
 
 namespace toolkit {
+
+void UIResizeHandle::DeclareFields(engine::Fields<UIResizeHandle>& f) {
+    f.Field("target", &UIResizeHandle::target)
+        .Field("pivot", &UIResizeHandle::pivot)
+        .Field("minWidth", &UIResizeHandle::minWidth)
+        .Field("minHeight", &UIResizeHandle::minHeight)
+        .Field("maxWidth", &UIResizeHandle::maxWidth)
+        .Field("maxHeight", &UIResizeHandle::maxHeight);
+}
 
 void UIResizeHandle::Resize(engine::Vector2 delta) {
     UIWidget* w = target.get();
@@ -36,13 +46,6 @@ bool UIResizeHandle::ReceiveMessage(std::string_view name, const engine::Message
     // root sized to the screen.
     if (d && target) Resize(*d);
     return true;
-}
-
-void UIResizeHandle::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIResizeHandle&>(source);
-    target = o.target, pivot = o.pivot, minWidth = o.minWidth, minHeight = o.minHeight;
-    maxWidth = o.maxWidth, maxHeight = o.maxHeight;
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 // within the minimum and maximum sizes while the opposite sides stay put.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
@@ -18,7 +19,7 @@ public:
     // Applies a drag of delta local units.
     void Resize(engine::Vector2 delta);
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIResizeHandle>& f);
 };
 
 }  // namespace toolkit

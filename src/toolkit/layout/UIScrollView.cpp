@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/UIKit.h"
@@ -14,6 +15,19 @@
 #include "toolkit/layout/UIPanelSpring.h"
 
 namespace toolkit {
+
+void UIScrollView::DeclareFields(engine::Fields<UIScrollView>& f) {
+    f.Field("movement", &UIScrollView::movement)
+        .Field("dragEffect", &UIScrollView::dragEffect)
+        .Field("restrictWithinPanel", &UIScrollView::restrictWithinPanel)
+        .Field("disableDragIfFits", &UIScrollView::disableDragIfFits)
+        .Field("smoothDragStart", &UIScrollView::smoothDragStart)
+        .Field("momentumAmount", &UIScrollView::momentumAmount)
+        .Field("scrollWheelFactor", &UIScrollView::scrollWheelFactor)
+        .Field("customMovement", &UIScrollView::customMovement)
+        .Field("showScrollBars", &UIScrollView::showScrollBars)
+        .Field("contentPivot", &UIScrollView::contentPivot);
+}
 
 using engine::Vector2;
 using engine::Vector3;
@@ -359,15 +373,6 @@ bool UIScrollView::ReceiveMessage(std::string_view name, const engine::MessageAr
         return true;
     }
     return false;
-}
-
-void UIScrollView::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIScrollView&>(source);
-    movement = o.movement, dragEffect = o.dragEffect, restrictWithinPanel = o.restrictWithinPanel;
-    disableDragIfFits = o.disableDragIfFits, smoothDragStart = o.smoothDragStart;
-    momentumAmount = o.momentumAmount, scrollWheelFactor = o.scrollWheelFactor, customMovement = o.customMovement;
-    showScrollBars = o.showScrollBars, contentPivot = o.contentPivot;
 }
 
 }  // namespace toolkit

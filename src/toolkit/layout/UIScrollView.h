@@ -9,6 +9,7 @@
 
 #include "engine/Bounds.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "toolkit/widgets/UIScrollBar.h"
@@ -100,7 +101,7 @@ public:
     void Scroll(float delta);
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIScrollView>& f);
 
 protected:
     void Start() override;

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/layout/UIGridLayout.h"
 #include "toolkit/layout/UIScrollView.h"
 
 namespace toolkit {
+
+void UITableLayout::DeclareFields(engine::Fields<UITableLayout>& f) {
+    f.Field("columns", &UITableLayout::columns)
+        .Field("direction", &UITableLayout::direction)
+        .Field("sorting", &UITableLayout::sorting)
+        .Field("padding", &UITableLayout::padding)
+        .Field("hideInactive", &UITableLayout::hideInactive);
+}
 
 std::vector<engine::Transform*> UITableLayout::GetChildList() const {
     std::vector<engine::Transform*> out;
@@ -56,13 +65,6 @@ void UITableLayout::Start() { Reposition(); }
 
 void UITableLayout::Update() {
     if (mReposition) Reposition();
-}
-
-void UITableLayout::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UITableLayout&>(source);
-    columns = o.columns, direction = o.direction, sorting = o.sorting, padding = o.padding;
-    hideInactive = o.hideInactive;
 }
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 
@@ -28,7 +29,7 @@ public:
     void Reposition();
     void SetRepositionNextFrame() { mReposition = true; }
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UITableLayout>& f);
 
 protected:
     void Start() override;

@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 
 namespace toolkit {
+
+void UIViewportFollower::DeclareFields(engine::Fields<UIViewportFollower>& f) {
+    f.Field("sourceCamera", &UIViewportFollower::sourceCamera)
+        .Field("topLeft", &UIViewportFollower::topLeft)
+        .Field("bottomRight", &UIViewportFollower::bottomRight)
+        .Field("fullSize", &UIViewportFollower::fullSize);
+}
 
 bool UIViewportFollower::CalculateRect(engine::Rect* out) const {
     engine::Transform* tl = topLeft.get();
@@ -31,12 +39,6 @@ void UIViewportFollower::Apply() {
     if (cam->GetRect() != r) cam->SetRect(r);
     // An empty rectangle draws nothing; a zero size would break the projection.
     if (fullSize > 0 && r.height > 0 && cam->GetOrthographic()) cam->SetOrthographicSize(fullSize * r.height);
-}
-
-void UIViewportFollower::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIViewportFollower&>(source);
-    sourceCamera = o.sourceCamera, topLeft = o.topLeft, bottomRight = o.bottomRight, fullSize = o.fullSize;
 }
 
 }  // namespace toolkit

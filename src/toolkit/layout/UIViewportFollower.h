@@ -7,6 +7,7 @@
 // rectangle shrinks.
 
 #include "engine/Camera.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Rect.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
@@ -25,7 +26,7 @@ public:
     bool CalculateRect(engine::Rect* out) const;
     // Applies it to the own camera; LateFrame does it each frame.
     void Apply();
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIViewportFollower>& f);
 
 protected:
     void LateFrame() override { Apply(); }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
+
+void UILocalizedLabel::DeclareFields(engine::Fields<UILocalizedLabel>& f) { f.Field("key", &UILocalizedLabel::key); }
 
 namespace {
 std::vector<UILocalizedLabel*>& Labels() {
@@ -34,11 +37,6 @@ void UILocalizedLabel::OnEnable() {
 void UILocalizedLabel::OnDisable() {
     auto& l = Labels();
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
-}
-
-void UILocalizedLabel::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    key = static_cast<const UILocalizedLabel&>(source).key;
 }
 
 }  // namespace toolkit

@@ -2,11 +2,27 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
+#include "engine/JsonFields.h"
 #include "toolkit/UIObjectPath.h"
 #include "toolkit/widgets/UIToggle.h"
 
 namespace toolkit {
+
+void UIAnimationTrigger::DeclareFields(engine::Fields<UIAnimationTrigger>& f) {
+    f.Field("target", &UIAnimationTrigger::targetPath)
+        .Field("clipName", &UIAnimationTrigger::clipName)
+        .Field("trigger", &UIAnimationTrigger::trigger)
+        .Custom("playDirection",
+                [](UIAnimationTrigger& t, const nlohmann::json& v) {
+                    int i = 0;
+                    return engine::JsonFields::ReadInt(v, i) && PlayDirectionFrom(i, t.playDirection);
+                })
+        .Field("resetOnPlay", &UIAnimationTrigger::resetOnPlay)
+        .Field("ifDisabledOnPlay", &UIAnimationTrigger::ifDisabledOnPlay)
+        .Field("disableWhenFinished", &UIAnimationTrigger::disableWhenFinished);
+}
 
 UIAnimationTrigger* UIAnimationTrigger::current = nullptr;
 
@@ -92,9 +108,7 @@ void UIAnimationTrigger::Start() {
 void UIAnimationTrigger::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIAnimationTrigger&>(source);
-    target = o.target, targetPath = o.targetPath, clipName = o.clipName, trigger = o.trigger,
-    playDirection = o.playDirection;
-    resetOnPlay = o.resetOnPlay, ifDisabledOnPlay = o.ifDisabledOnPlay, disableWhenFinished = o.disableWhenFinished;
+    target = o.target, playDirection = o.playDirection;
 }
 
 }  // namespace toolkit

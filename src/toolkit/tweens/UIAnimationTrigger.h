@@ -9,6 +9,7 @@
 
 #include "engine/Animation.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/TriggerMatch.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/tweens/UIPlayback.h"
@@ -37,6 +38,7 @@ public:
     int direction() const { return mDirection; }
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIAnimationTrigger>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

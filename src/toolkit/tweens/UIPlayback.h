@@ -15,6 +15,13 @@ inline bool PlaysForward(PlayDirection d, bool reportedForward) {
     return d == PlayDirection::Reverse ? !reportedForward : reportedForward;
 }
 
+// Documents give the direction as -1, 0 or 1; false for anything else.
+inline bool PlayDirectionFrom(int i, PlayDirection& out) {
+    if (i < -1 || i > 1) return false;
+    out = static_cast<PlayDirection>(i);
+    return true;
+}
+
 inline bool DisablesAfter(DisableWhenFinished d, bool finishedForward) {
     return (d == DisableWhenFinished::AfterForward && finishedForward) ||
            (d == DisableWhenFinished::AfterReverse && !finishedForward);

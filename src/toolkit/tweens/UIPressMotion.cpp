@@ -1,10 +1,15 @@
 #include "toolkit/tweens/UIPressMotion.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/UIObjectPath.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIButton.h"
 
 namespace toolkit {
+
+void UIPressMotion::DeclareFields(engine::Fields<UIPressMotion>& f) {
+    f.Field("tweenTarget", &UIPressMotion::tweenTargetPath).Field("duration", &UIPressMotion::duration);
+}
 
 engine::GameObject* UIPressMotion::target() {
     if (!tweenTarget && !tweenTargetPath.empty())
@@ -58,10 +63,7 @@ void UIPressMotion::OnDisable() {
 
 void UIPressMotion::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIPressMotion&>(source);
-    tweenTarget = o.tweenTarget;
-    tweenTargetPath = o.tweenTargetPath;
-    duration = o.duration;
+    tweenTarget = static_cast<const UIPressMotion&>(source).tweenTarget;
 }
 
 void UIPressMotion::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/tweens/UITweener.h"
@@ -24,6 +26,7 @@ public:
 
     Pose pose() const { return mPose; }
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIPressMotion>& f);
     void CopyFrom(const engine::Component& source) override;
     // A copy's target (also one found by path already) is its own copy of it.
     void RemapReferences(const engine::ReferenceMap& map) override;

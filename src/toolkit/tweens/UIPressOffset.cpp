@@ -1,8 +1,13 @@
 #include "toolkit/tweens/UIPressOffset.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/tweens/PositionTween.h"
 
 namespace toolkit {
+
+void UIPressOffset::DeclareFields(engine::Fields<UIPressOffset>& f) {
+    f.Base<UIPressMotion>().Field("hover", &UIPressOffset::hover).Field("pressed", &UIPressOffset::pressed);
+}
 
 using engine::Vector3;
 
@@ -13,12 +18,6 @@ void UIPressOffset::Apply(engine::GameObject& target, Pose pose, bool instant) {
     if (engine::Ref<PositionTween> t = target.GetComponent<PositionTween>()) t->worldSpace = false;
     TweenTo<PositionTween>(target, target.GetTransform()->GetLocalPosition(), to, instant);
     if (instant || duration <= 0) target.GetTransform()->SetLocalPosition(to);
-}
-
-void UIPressOffset::CopyFrom(const engine::Component& source) {
-    UIPressMotion::CopyFrom(source);
-    const auto& o = static_cast<const UIPressOffset&>(source);
-    hover = o.hover, pressed = o.pressed;
 }
 
 }  // namespace toolkit

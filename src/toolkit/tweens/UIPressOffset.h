@@ -2,6 +2,7 @@
 // Moves the target by an offset from its first local position while hovered
 // or pressed.
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 #include "toolkit/tweens/UIPressMotion.h"
 
@@ -11,7 +12,7 @@ class UIPressOffset : public UIPressMotion {
 public:
     engine::Vector3 hover;
     engine::Vector3 pressed{2, -2, 0};
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPressOffset>& f);
 
 protected:
     void Capture(engine::GameObject& target) override;

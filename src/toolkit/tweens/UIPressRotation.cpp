@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "toolkit/tweens/RotationTween.h"
 
 namespace toolkit {
+
+void UIPressRotation::DeclareFields(engine::Fields<UIPressRotation>& f) {
+    f.Base<UIPressMotion>().Field("hover", &UIPressRotation::hover).Field("pressed", &UIPressRotation::pressed);
+}
 
 using engine::Vector3;
 
@@ -18,12 +23,6 @@ void UIPressRotation::Apply(engine::GameObject& target, Pose pose, bool instant)
     from = {near(from.x, to.x), near(from.y, to.y), near(from.z, to.z)};
     TweenTo<RotationTween>(target, from, to, instant);
     if (instant || duration <= 0) target.GetTransform()->SetLocalEulerAngles(to);
-}
-
-void UIPressRotation::CopyFrom(const engine::Component& source) {
-    UIPressMotion::CopyFrom(source);
-    const auto& o = static_cast<const UIPressRotation&>(source);
-    hover = o.hover, pressed = o.pressed;
 }
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 // Turns the target by Euler angles from its first local rotation while
 // hovered or pressed, the short way round.
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 #include "toolkit/tweens/UIPressMotion.h"
 
@@ -11,7 +12,7 @@ class UIPressRotation : public UIPressMotion {
 public:
     engine::Vector3 hover;
     engine::Vector3 pressed;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPressRotation>& f);
 
 protected:
     void Capture(engine::GameObject& target) override;

@@ -1,8 +1,13 @@
 #include "toolkit/tweens/UIPressScale.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/tweens/ScaleTween.h"
 
 namespace toolkit {
+
+void UIPressScale::DeclareFields(engine::Fields<UIPressScale>& f) {
+    f.Base<UIPressMotion>().Field("hover", &UIPressScale::hover).Field("pressed", &UIPressScale::pressed);
+}
 
 using engine::Vector3;
 
@@ -13,12 +18,6 @@ void UIPressScale::Apply(engine::GameObject& target, Pose pose, bool instant) {
     const Vector3 to = Vector3::Scale(mScale, f);
     TweenTo<ScaleTween>(target, target.GetTransform()->GetLocalScale(), to, instant);
     if (instant || duration <= 0) target.GetTransform()->SetLocalScale(to);
-}
-
-void UIPressScale::CopyFrom(const engine::Component& source) {
-    UIPressMotion::CopyFrom(source);
-    const auto& o = static_cast<const UIPressScale&>(source);
-    hover = o.hover, pressed = o.pressed;
 }
 
 }  // namespace toolkit

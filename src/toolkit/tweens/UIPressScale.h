@@ -1,6 +1,7 @@
 #pragma once
 // Scales the target while hovered or pressed (factors of its first scale).
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 #include "toolkit/tweens/UIPressMotion.h"
 
@@ -10,7 +11,7 @@ class UIPressScale : public UIPressMotion {
 public:
     engine::Vector3 hover{1.1f, 1.1f, 1.1f};
     engine::Vector3 pressed{1.05f, 1.05f, 1.05f};
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPressScale>& f);
 
 protected:
     void Capture(engine::GameObject& target) override;

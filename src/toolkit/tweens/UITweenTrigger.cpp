@@ -1,10 +1,28 @@
 #include "toolkit/tweens/UITweenTrigger.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/JsonFields.h"
 #include "toolkit/UIObjectPath.h"
 #include "toolkit/tweens/UITweener.h"
 #include "toolkit/widgets/UIToggle.h"
 
 namespace toolkit {
+
+void UITweenTrigger::DeclareFields(engine::Fields<UITweenTrigger>& f) {
+    f.Field("tweenTarget", &UITweenTrigger::tweenTargetPath)
+        .Field("tweenGroup", &UITweenTrigger::tweenGroup)
+        .Field("trigger", &UITweenTrigger::trigger)
+        .Custom("playDirection",
+                [](UITweenTrigger& t, const nlohmann::json& v) {
+                    int i = 0;
+                    return engine::JsonFields::ReadInt(v, i) && PlayDirectionFrom(i, t.playDirection);
+                })
+        .Field("resetOnPlay", &UITweenTrigger::resetOnPlay)
+        .Field("resetIfDisabled", &UITweenTrigger::resetIfDisabled)
+        .Field("includeChildren", &UITweenTrigger::includeChildren)
+        .Field("ifDisabledOnPlay", &UITweenTrigger::ifDisabledOnPlay)
+        .Field("disableWhenFinished", &UITweenTrigger::disableWhenFinished);
+}
 
 UITweenTrigger* UITweenTrigger::current = nullptr;
 
@@ -82,10 +100,7 @@ void UITweenTrigger::Start() {
 void UITweenTrigger::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UITweenTrigger&>(source);
-    tweenTarget = o.tweenTarget, tweenTargetPath = o.tweenTargetPath, tweenGroup = o.tweenGroup, trigger = o.trigger,
-    playDirection = o.playDirection;
-    resetOnPlay = o.resetOnPlay, resetIfDisabled = o.resetIfDisabled, includeChildren = o.includeChildren;
-    ifDisabledOnPlay = o.ifDisabledOnPlay, disableWhenFinished = o.disableWhenFinished;
+    tweenTarget = o.tweenTarget, playDirection = o.playDirection;
 }
 
 void UITweenTrigger::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }

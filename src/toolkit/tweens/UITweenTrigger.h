@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/input/TriggerMatch.h"
@@ -42,6 +44,7 @@ public:
     int runningCount() const { return mRunning; }
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UITweenTrigger>& f);
     void CopyFrom(const engine::Component& source) override;
     // A copy's target (also one found by path already) is its own copy of it.
     void RemapReferences(const engine::ReferenceMap& map) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
@@ -11,6 +12,10 @@
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
+
+void UIChoiceEntry::DeclareFields(engine::Fields<UIChoiceEntry>& f) {
+    f.Field("list", &UIChoiceEntry::list).Field("item", &UIChoiceEntry::item);
+}
 
 bool UIChoiceEntry::ReceiveMessage(std::string_view name, const engine::MessageArg&) {
     if (name != UIMessage::Click || !list) return false;

@@ -1,5 +1,6 @@
 #include "toolkit/widgets/UIChoiceList.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/widgets/UIChoiceEntry.h"
 
 #include <algorithm>
@@ -13,6 +14,12 @@
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
+
+void UIChoiceList::DeclareFields(engine::Fields<UIChoiceList>& f) {
+    f.Field("items", &UIChoiceList::items)
+        .Field("itemHeight", &UIChoiceList::itemHeight)
+        .Field("fontSize", &UIChoiceList::fontSize);
+}
 
 UIChoiceList* UIChoiceList::current = nullptr;
 
@@ -96,7 +103,7 @@ bool UIChoiceList::ReceiveMessage(std::string_view name, const engine::MessageAr
 void UIChoiceList::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIChoiceList&>(source);
-    items = o.items, itemHeight = o.itemHeight, fontSize = o.fontSize, font = o.font, mValue = o.mValue;
+    font = o.font, mValue = o.mValue;
 }
 
 }  // namespace toolkit

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/text/FontFace.h"
 
@@ -35,6 +36,7 @@ public:
     void Close();
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIChoiceList>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "toolkit/input/UICamera.h"
@@ -10,6 +11,10 @@
 #include "toolkit/widgets/UITexture.h"
 
 namespace toolkit {
+
+void UIColorChooser::DeclareFields(engine::Fields<UIColorChooser>& f) {
+    f.Field("resolution", &UIColorChooser::resolution).Field("selectionMarker", &UIColorChooser::selectionMarker);
+}
 
 using engine::Color;
 using engine::Vector2;
@@ -167,8 +172,7 @@ bool UIColorChooser::ReceiveMessage(std::string_view name, const engine::Message
 
 void UIColorChooser::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIColorChooser&>(source);
-    resolution = o.resolution, selectionMarker = o.selectionMarker, mValue = o.mValue;
+    mValue = static_cast<const UIColorChooser&>(source).mValue;
 }
 
 }  // namespace toolkit

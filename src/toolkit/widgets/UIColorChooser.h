@@ -10,6 +10,7 @@
 
 #include "engine/Color.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 #include "engine/Vector2.h"
 #include "toolkit/input/UIDelegate.h"
@@ -50,6 +51,7 @@ public:
     static void ToHSV(engine::Color c, float* h, float* s, float* v);
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIColorChooser>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

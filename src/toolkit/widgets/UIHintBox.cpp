@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
+
+void UIHintBox::DeclareFields(engine::Fields<UIHintBox>& f) { f.Field("offset", &UIHintBox::offset); }
 
 namespace {
 std::vector<UIHintBox*>& Boxes() {

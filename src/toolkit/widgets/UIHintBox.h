@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 
 namespace toolkit {
@@ -15,6 +16,7 @@ class UILabel;
 
 class UIHintBox : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<UIHintBox>& f);
     static UIHintBox* instance();
     // Shows text at a world point (empty text hides).
     static void Show(const std::string& text, engine::Vector3 world);

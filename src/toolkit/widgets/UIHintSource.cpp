@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "toolkit/input/UICamera.h"
@@ -10,6 +11,10 @@
 #include "toolkit/text/UILabel.h"
 
 namespace toolkit {
+
+void UIHintSource::DeclareFields(engine::Fields<UIHintSource>& f) {
+    f.Field("text", &UIHintSource::text).Field("delay", &UIHintSource::delay);
+}
 
 bool UIHintSource::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (name == UIMessage::Hover) {
@@ -42,12 +47,6 @@ void UIHintSource::Update() {
 void UIHintSource::OnDisable() {
     if (mShown) UIHintBox::Hide();
     mShown = mHover = false;
-}
-
-void UIHintSource::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIHintSource&>(source);
-    text = o.text, delay = o.delay;
 }
 
 }  // namespace toolkit

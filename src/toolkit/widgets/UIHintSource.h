@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector3.h"
 #include "toolkit/widgets/UIHintBox.h"
 
@@ -15,7 +16,7 @@ public:
     std::string text;
     float delay = 0.5f;
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIHintSource>& f);
 
 protected:
     void Update() override;

@@ -1,11 +1,14 @@
 #include "toolkit/widgets/UIOptionSaver.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/LocalStore.h"
 #include "toolkit/widgets/UIChoiceList.h"
 #include "toolkit/widgets/UIToggle.h"
 
 namespace toolkit {
+
+void UIOptionSaver::DeclareFields(engine::Fields<UIOptionSaver>& f) { f.Field("keyName", &UIOptionSaver::keyName); }
 
 using engine::LocalStore;
 
@@ -54,11 +57,6 @@ void UIOptionSaver::Start() {
     else
         for (auto& t : GetGameObject()->GetComponentsInChildren<UIToggle>(true)) t->onChange.Add(save);
     Restore();
-}
-
-void UIOptionSaver::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    keyName = static_cast<const UIOptionSaver&>(source).keyName;
 }
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 
 namespace toolkit {
 
@@ -15,7 +16,7 @@ public:
     std::string keyName;
     void Save();
     void Restore();
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIOptionSaver>& f);
 
 protected:
     void OnEnable() override { Restore(); }

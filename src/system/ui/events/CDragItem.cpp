@@ -1,11 +1,13 @@
 #include "system/ui/events/CDragItem.h"
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentRegistry.h"
 #include "system/ui/events/EventRaise.h"
 
 void CDragItem::DeclareFields(engine::Fields<CDragItem>& f) {
-    // TODO(lead): Base<toolkit::UIDragDropItem>()
-    f.Field("dragEndEventID", &CDragItem::dragEndEventID).Field("dragEndBtnKey", &CDragItem::dragEndBtnKey);
+    f.Base<toolkit::UIDragDropItem>()
+        .Field("dragEndEventID", &CDragItem::dragEndEventID)
+        .Field("dragEndBtnKey", &CDragItem::dragEndBtnKey);
 }
 
 void CDragItem::OnDragDropRelease(engine::GameObject* surface) {

@@ -1,12 +1,12 @@
 #include "system/ui/events/CMonDragDropItem.h"
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentRegistry.h"
 #include "system/ui/events/EventRaise.h"
 
 void CMonDragDropItem::DeclareFields(engine::Fields<CMonDragDropItem>& f) {
-    // TODO(lead): Base<toolkit::UIDragDropItem>()
     // null: no event; CopyFrom copies it.
-    f.Custom("m_strEventID", [](CMonDragDropItem& c, const nlohmann::json& v) {
+    f.Base<toolkit::UIDragDropItem>().Custom("m_strEventID", [](CMonDragDropItem& c, const nlohmann::json& v) {
         if (v.is_null()) return c.m_strEventID.reset(), true;
         if (!v.is_string()) return false;
         return c.m_strEventID = v.get<std::string>(), true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/text/UILabel.h"
 
@@ -36,9 +37,6 @@ void UILocalizedLabel::OnDisable() {
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
 }
 
-void UILocalizedLabel::CopyFrom(const engine::Component& source) {
-    Behaviour::CopyFrom(source);
-    key = static_cast<const UILocalizedLabel&>(source).key;
-}
+void UILocalizedLabel::DeclareFields(engine::Fields<UILocalizedLabel>& f) { f.Field("key", &UILocalizedLabel::key); }
 
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/UITextTable.h"
 
 namespace toolkit {
@@ -16,7 +17,7 @@ public:
     void Refresh();
     // Refreshes every enabled localized label (the language changed).
     static void RefreshAll();
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UILocalizedLabel>& f);
 
 protected:
     void OnEnable() override;

@@ -8,6 +8,7 @@
 
 #include "engine/AnimationCurve.h"
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UIDelegate.h"
 
@@ -59,6 +60,7 @@ public:
     // One log line per curve key.
     void ShowCurveKeyValues() const;
 
+    static void DeclareFields(engine::Fields<UITweener>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

@@ -5,6 +5,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Color.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 
 namespace toolkit {
@@ -33,9 +34,7 @@ public:
     virtual bool isEnabled() const { return IsActiveAndEnabled(); }
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
-    // A copy tints its own copy of the template's target.
-    void RemapReferences(const engine::ReferenceMap& map) override;
+    static void DeclareFields(engine::Fields<UIButtonColor>& f);
 
 protected:
     void OnEnable() override;

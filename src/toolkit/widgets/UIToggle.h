@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UIDelegate.h"
 
@@ -34,6 +35,7 @@ public:
     void Set(bool on, bool notify = true);
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIToggle>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

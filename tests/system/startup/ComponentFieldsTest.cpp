@@ -121,8 +121,9 @@ TEST_F(ComponentFields, EveryDeclaredFieldLoadsAndSurvivesACopy) {
             EXPECT_NE(f.save(*c), before) << "the loaded value did not change the field";
             ++fields;
         }
-        engine::Ref<engine::GameObject> holder = engine::ObjectDocument::BuildTemplate(json{{"name", "holder"}}, "fields test");
-        engine::Ref<engine::GameObject> copy = engine::GameObject::Instantiate(root.get(), holder->GetTransform());
+        // A root of its own, as the template is: a reference into the tree
+        // saves as a path from the root, which then reads the same in both.
+        engine::Ref<engine::GameObject> copy = engine::GameObject::Instantiate(root.get(), nullptr);
         ASSERT_TRUE(copy);
         engine::Component* cc = Find(*copy, t);
         ASSERT_NE(cc, nullptr);

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/ObjectDocument.h"
 #include "toolkit/ToolkitComponents.h"
 #include "toolkit/ToolkitFixture.h"
@@ -93,6 +94,44 @@ TEST_F(Template, CameraAndViewHelpersBuildByNameWithTheirFields) {
     EXPECT_EQ(t->GetComponent<UIPixelPerfectCamera>()->unitsPerPixel, 2);
     EXPECT_EQ(t->GetComponent<UIColorChooser>()->resolution, 32);
     EXPECT_TRUE(t->GetComponent<UIDebugOverlay>());
+}
+
+// A value a field's rules refuse is not set and leaves the field as it was
+// (a font size or step count used to be written before it was checked).
+TEST_F(Template, RefusedFieldValuesLeaveTheFieldAsItWas) {
+    RegisterToolkitComponents();
+    const struct {
+        const char* type;
+        const char* field;
+        nlohmann::json value;
+    } cases[] = {
+        {"UIFont", "size", 0},
+        {"UIFont", "texWidth", -4},
+        {"UIFont", "dynamicFontSize", 0},
+        {"UIProgressBar", "numberOfSteps", -1},
+        {"UIProgressBar", "value", 1.5},
+        {"UIAtlas", "pixelSize", 0},
+        {"UIPanel", "alpha", 2},
+        {"UIWidget", "pivot", 9},
+        {"AlphaTween", "style", 3},
+        {"UILabel", "fontSize", "big"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field);
+        const engine::ComponentType* t = engine::ComponentRegistry::Find(c.type);
+        ASSERT_NE(t, nullptr);
+        engine::Ref<engine::GameObject> go = engine::ObjectDocument::BuildTemplate(
+            nlohmann::json{{"name", "t"}, {"components", {{{"type", c.type}}}}}, "test");
+        engine::Component* comp = nullptr;
+        for (auto& x : go->GetComponents<engine::Component>())
+            if (x->GetComponentType() == t) comp = x.get();
+        ASSERT_NE(comp, nullptr);
+        const engine::FieldInfo* f = t->FindField(c.field);
+        ASSERT_NE(f, nullptr);
+        const nlohmann::json before = f->save(*comp);
+        EXPECT_FALSE(t->setField(*comp, c.field, c.value));
+        EXPECT_EQ(f->save(*comp), before);
+    }
 }
 
 // Fields whose document form the declared kinds do not cover (a direction of

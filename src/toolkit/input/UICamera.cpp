@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -320,16 +321,22 @@ void UICamera::OnDisable() {
     if (current == this) current = nullptr;
 }
 
+void UICamera::DeclareFields(engine::Fields<UICamera>& f) {
+    f.Field("eventReceiverMask", &UICamera::eventReceiverMask)
+        .LayerMaskField()
+        .Field("useMouse", &UICamera::useMouse)
+        .Field("useTouch", &UICamera::useTouch)
+        .Field("useKeyboard", &UICamera::useKeyboard)
+        .Field("mouseDragThreshold", &UICamera::mouseDragThreshold)
+        .Field("touchDragThreshold", &UICamera::touchDragThreshold)
+        .Field("mouseClickThreshold", &UICamera::mouseClickThreshold)
+        .Field("touchClickThreshold", &UICamera::touchClickThreshold);
+}
+
 void UICamera::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UICamera&>(source);
-    eventReceiverMask = o.eventReceiverMask;
-    useMouse = o.useMouse;
-    useTouch = o.useTouch;
-    useKeyboard = o.useKeyboard;
-    mouseDragThreshold = o.mouseDragThreshold;
-    touchDragThreshold = o.touchDragThreshold;
-    targetTexture = o.targetTexture;
+    // The render target is set by code, never by a document.
+    targetTexture = static_cast<const UICamera&>(source).targetTexture;
 }
 
 }  // namespace toolkit

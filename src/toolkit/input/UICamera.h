@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Camera.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Message.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Vector2.h"
@@ -76,6 +77,7 @@ public:
 
     engine::Camera* cachedCamera() const;
     int GetExecutionOrder() const override { return kExecutionOrder; }
+    static void DeclareFields(engine::Fields<UICamera>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "toolkit/input/UIEventRelay.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UICamera.h"
 
 namespace toolkit {
@@ -10,9 +11,6 @@ bool UIEventRelay::ReceiveMessage(std::string_view name, const engine::MessageAr
     return true;
 }
 
-void UIEventRelay::CopyFrom(const engine::Component& source) {
-    Component::CopyFrom(source);
-    target = static_cast<const UIEventRelay&>(source).target;
-}
+void UIEventRelay::DeclareFields(engine::Fields<UIEventRelay>& f) { f.Field("target", &UIEventRelay::target); }
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/Component.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UIEventSink.h"
 
@@ -13,7 +14,7 @@ class UIEventRelay : public engine::Component {
 public:
     engine::Ref<engine::GameObject> target;
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIEventRelay>& f);
 };
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -45,12 +46,8 @@ void UIHitBox::OnDisable() {
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
 }
 
-void UIHitBox::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIHitBox&>(source);
-    autoResize = o.autoResize;
-    center = o.center;
-    size = o.size;
+void UIHitBox::DeclareFields(engine::Fields<UIHitBox>& f) {
+    f.Field("autoResize", &UIHitBox::autoResize).Field("center", &UIHitBox::center).Field("size", &UIHitBox::size);
 }
 
 }  // namespace toolkit

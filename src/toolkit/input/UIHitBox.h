@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "toolkit/input/UIWorldCache.h"
 #include "toolkit/widgets/UIWidget.h"
@@ -28,7 +29,7 @@ public:
     // The hit test's note of where its placement sits in the world cache.
     UIWorldCache::Handle& placementHandle() const { return mPlacement; }
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIHitBox>& f);
 
 protected:
     void OnEnable() override;

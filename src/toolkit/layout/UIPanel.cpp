@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/widgets/UIWidget.h"
@@ -262,15 +263,14 @@ void UIPanel::OnAnchor(float left, float bottom, float right, float top) {
     SetBaseClipRegion({(left + right) / 2 - p.x, (bottom + top) / 2 - p.y, right - left, top - bottom});
 }
 
-void UIPanel::CopyFrom(const engine::Component& source) {
-    UIAnchoredRect::CopyFrom(source);
-    const auto& o = static_cast<const UIPanel&>(source);
-    mDepth = o.mDepth;
-    mAlpha = o.mAlpha;
-    mClipping = o.mClipping;
-    mClipRange = o.mClipRange;
-    mClipSoftness = o.mClipSoftness;
-    mClipOffset = o.mClipOffset;
+void UIPanel::DeclareFields(engine::Fields<UIPanel>& f) {
+    f.Field("depth", &UIPanel::mDepth, &UIPanel::SetDepth)
+        .Field("alpha", &UIPanel::mAlpha, &UIPanel::SetAlpha)
+        .Range(0, 1)
+        .Field("clipping", &UIPanel::mClipping, &UIPanel::SetClipping)
+        .Field("baseClipRegion", &UIPanel::mClipRange, &UIPanel::SetBaseClipRegion)
+        .Field("clipSoftness", &UIPanel::mClipSoftness, &UIPanel::SetClipSoftness)
+        .Field("clipOffset", &UIPanel::mClipOffset, &UIPanel::SetClipOffset);
 }
 
 }  // namespace toolkit

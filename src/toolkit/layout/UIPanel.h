@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Quaternion.h"
 #include "engine/Vector4.h"
 #include "toolkit/layout/UIAnchoredRect.h"
@@ -62,7 +63,7 @@ public:
     const std::vector<UIBatch>& drawCalls() const { return mDrawCalls; }
     int rebuildCount() const { return mRebuildCount; }
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIPanel>& f);
 
 protected:
     void OnEnable() override;

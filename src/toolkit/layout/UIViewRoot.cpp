@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "toolkit/UIKit.h"
@@ -50,11 +51,8 @@ void UIViewRoot::OnDisable() {
 
 void UIViewRoot::Update() { UpdateScale(); }
 
-void UIViewRoot::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIViewRoot&>(source);
-    scalingStyle = o.scalingStyle;
-    manualHeight = o.manualHeight;
+void UIViewRoot::DeclareFields(engine::Fields<UIViewRoot>& f) {
+    f.Field("scalingStyle", &UIViewRoot::scalingStyle).Field("manualHeight", &UIViewRoot::manualHeight);
 }
 
 }  // namespace toolkit

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 namespace toolkit {
@@ -31,7 +32,7 @@ public:
     // layer) when missing.
     engine::Transform* GetContainer(std::string_view name);
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIViewRoot>& f);
 
 protected:
     void Awake() override;

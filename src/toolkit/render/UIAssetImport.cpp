@@ -195,18 +195,10 @@ bool UIAssetImport::SetAtlasField(UIAtlas& atlas, const std::string& field, cons
         atlas.MarkAsChanged();
         return true;
     }
-    if (field == "pixelSize") return engine::JsonFields::ReadFloat(value, atlas.pixelSize) && atlas.pixelSize > 0;
     return false;
 }
 
 bool UIAssetImport::SetFontField(UIFont& font, const std::string& field, const json& value) {
-    if (field == "size") return engine::JsonFields::ReadInt(value, font.size) && font.size > 0;
-    if (field == "baseOffset") return engine::JsonFields::ReadInt(value, font.baseOffset);
-    if (field == "texWidth") return engine::JsonFields::ReadInt(value, font.texWidth) && font.texWidth > 0;
-    if (field == "texHeight") return engine::JsonFields::ReadInt(value, font.texHeight) && font.texHeight > 0;
-    if (field == "spriteName") return engine::JsonFields::ReadString(value, font.spriteName);
-    if (field == "dynamicFontSize")
-        return engine::JsonFields::ReadInt(value, font.dynamicFontSize) && font.dynamicFontSize > 0;
     if (field == "glyphs") {
         if (!value.is_array()) return false;
         std::map<uint32_t, UIFont::BitmapGlyph> glyphs;
@@ -276,12 +268,6 @@ bool UIAssetImport::SetTextureField(UITexture& texture, const std::string& field
         Ref<PixelTexture> px = Pixels(Referenced<engine::Texture2D>(value));
         if (!px) return false;
         texture.SetMainTexture(px);
-        return true;
-    }
-    if (field == "uvRect") {
-        engine::Rect r;
-        if (!engine::JsonFields::ReadRect(value, r)) return false;
-        texture.SetUVRect(r);
         return true;
     }
     return false;

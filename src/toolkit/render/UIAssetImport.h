@@ -33,18 +33,19 @@ public:
     // how many went.
     static size_t ReleaseUnused();
 
-    // Template fields. Each returns false for a field it does not know or a
-    // value of the wrong shape (including a reference to the wrong kind).
+    // The template fields that hold converted assets or their own lists (the
+    // classes declare them as custom fields; their other fields are plain).
+    // Each returns false for a field it does not know or a value of the wrong
+    // shape (including a reference to the wrong kind).
     //   UIAtlas  "texture": ref Texture, "sprites": [{name, x, y, width, height,
-    //            borderLeft.., paddingLeft..}], "pixelSize"
-    //   UIFont   "size", "baseOffset", "texWidth", "texHeight", "glyphs": [{id
-    //            or char, x, y, width, height, offsetX, offsetY, advance}],
-    //            "symbols": [{sequence, spriteName, offsetX, offsetY, advance}],
-    //            "atlas": ref, "spriteName", "texture": ref Texture,
-    //            "dynamicFont": ref Font, "dynamicFontSize"
+    //            borderLeft.., paddingLeft..}]
+    //   UIFont   "glyphs": [{id or char, x, y, width, height, offsetX, offsetY,
+    //            advance}], "symbols": [{sequence, spriteName, offsetX, offsetY,
+    //            advance}], "atlas": ref, "texture": ref Texture,
+    //            "dynamicFont": ref Font
     //   UISprite "atlas": ref (an object carrying a UIAtlas)
     //   UILabel  "font": ref (an object carrying a UIFont, or a Font)
-    //   UITexture "mainTexture": ref Texture, "uvRect": [x, y, w, h]
+    //   UITexture "mainTexture": ref Texture
     static bool SetAtlasField(UIAtlas& atlas, const std::string& field, const nlohmann::json& value);
     static bool SetFontField(UIFont& font, const std::string& field, const nlohmann::json& value);
     static bool SetSpriteField(UISprite& sprite, const std::string& field, const nlohmann::json& value);

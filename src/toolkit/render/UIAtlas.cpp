@@ -1,6 +1,10 @@
 #include "toolkit/render/UIAtlas.h"
 
+#include <limits>
+
+#include "engine/ComponentFields.h"
 #include "toolkit/render/UIAssetHost.h"
+#include "toolkit/render/UIAssetImport.h"
 
 namespace toolkit {
 
@@ -70,13 +74,20 @@ engine::Material* UIAtlas::hudMaterial() {
     return mHUDMaterial.get();
 }
 
+void UIAtlas::DeclareFields(engine::Fields<UIAtlas>& f) {
+    f.Custom("texture", &UIAssetImport::SetAtlasField)
+        .Custom("sprites", &UIAssetImport::SetAtlasField)
+        .Field("pixelSize", &UIAtlas::pixelSize)
+        .Min(std::numeric_limits<float>::denorm_min())  // above zero
+        .Field("textureAsset", &UIAtlas::textureAsset)
+        .Field("hudShaderName", &UIAtlas::hudShaderName)
+        .Field("hudShaderGUID", &UIAtlas::hudShaderGUID);
+}
+
 void UIAtlas::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIAtlas&>(source);
     spriteList = o.spriteList;
-    pixelSize = o.pixelSize;
-    textureAsset = o.textureAsset;
-    hudShaderName = o.hudShaderName, hudShaderGUID = o.hudShaderGUID;
     mMaterial = o.mMaterial;
 }
 

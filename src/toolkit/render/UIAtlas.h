@@ -9,6 +9,7 @@
 
 #include "engine/Assets.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/render/UIMaterial.h"
 #include "toolkit/render/UISpriteData.h"
 
@@ -44,6 +45,7 @@ public:
     void MarkAsChanged();
     int changeCount() const { return mChanges; }
 
+    static void DeclareFields(engine::Fields<UIAtlas>& f);
     void CopyFrom(const engine::Component& source) override;
 
 private:

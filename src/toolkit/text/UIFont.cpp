@@ -1,5 +1,7 @@
 #include "toolkit/text/UIFont.h"
 
+#include "engine/ComponentFields.h"
+#include "toolkit/render/UIAssetImport.h"
 #include "toolkit/text/TextPrinter.h"
 
 namespace toolkit {
@@ -45,20 +47,32 @@ UIFont::Symbol* UIFont::MatchSymbol(const std::u16string& text, size_t offset) {
     return nullptr;
 }
 
+void UIFont::DeclareFields(engine::Fields<UIFont>& f) {
+    f.Field("size", &UIFont::size)
+        .Min(1)
+        .Field("baseOffset", &UIFont::baseOffset)
+        .Field("texWidth", &UIFont::texWidth)
+        .Min(1)
+        .Field("texHeight", &UIFont::texHeight)
+        .Min(1)
+        .Field("spriteName", &UIFont::spriteName)
+        .Field("dynamicFontSize", &UIFont::dynamicFontSize)
+        .Min(1)
+        .Custom("glyphs", &UIAssetImport::SetFontField)
+        .Custom("symbols", &UIAssetImport::SetFontField)
+        .Custom("atlas", &UIAssetImport::SetFontField)
+        .Custom("texture", &UIAssetImport::SetFontField)
+        .Custom("dynamicFont", &UIAssetImport::SetFontField);
+}
+
 void UIFont::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UIFont&>(source);
-    size = o.size;
-    baseOffset = o.baseOffset;
-    texWidth = o.texWidth;
-    texHeight = o.texHeight;
     glyphs = o.glyphs;
     symbols = o.symbols;
     atlas = o.atlas;
-    spriteName = o.spriteName;
     material = o.material;
     dynamicFont = o.dynamicFont;
-    dynamicFontSize = o.dynamicFontSize;
 }
 
 }  // namespace toolkit

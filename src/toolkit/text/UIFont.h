@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/render/UIAtlas.h"
 #include "toolkit/text/FontFace.h"
 
@@ -48,6 +49,7 @@ public:
     const BitmapGlyph* GetGlyph(uint32_t c) const;
     Symbol* MatchSymbol(const std::u16string& text, size_t offset);
 
+    static void DeclareFields(engine::Fields<UIFont>& f);
     void CopyFrom(const engine::Component& source) override;
 };
 

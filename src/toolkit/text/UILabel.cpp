@@ -4,12 +4,14 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 
 #include "engine/Transform.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/render/UIAssetHost.h"
+#include "toolkit/render/UIAssetImport.h"
 
 namespace toolkit {
 
@@ -418,23 +420,29 @@ void UILabel::saveFont() {
     SetAmbiguousFont(nullptr);
 }
 
+void UILabel::DeclareFields(engine::Fields<UILabel>& f) {
+    f.Base<UIWidget>()
+        .Field("text", &UILabel::mText, &UILabel::SetText)
+        .Field("fontSize", &UILabel::mFontSize, &UILabel::SetFontSize)
+        .Field("spacingX", &UILabel::mSpacingX, &UILabel::SetSpacingX)
+        .Field("spacingY", &UILabel::mSpacingY, &UILabel::SetSpacingY)
+        .Field("maxLineCount", &UILabel::mMaxLines, &UILabel::SetMaxLineCount)
+        .Field("supportEncoding", &UILabel::mEncoding, &UILabel::SetSupportEncoding)
+        .Field("alignment", &UILabel::mAlignment, &UILabel::SetAlignment)
+        .Field("overflowMethod", &UILabel::mOverflow, &UILabel::SetOverflowMethod)
+        .Field("symbolStyle", &UILabel::symbolStyle)
+        .Field("emojiAlignment", &UILabel::mEmojiAlignment, &UILabel::SetEmojiAlignment)
+        .Field("useEmojis", &UILabel::mUseEmojis, &UILabel::SetUseEmojis)
+        .Custom("font", &UIAssetImport::SetLabelField)
+        .Field("m_strUIFontName", &UILabel::m_strUIFontName)
+        .Field("m_strFontName", &UILabel::m_strFontName);
+}
+
 void UILabel::CopyFrom(const engine::Component& source) {
     UIWidget::CopyFrom(source);
     const auto& o = static_cast<const UILabel&>(source);
-    m_strUIFontName = o.m_strUIFontName, m_strFontName = o.m_strFontName;
-    mText = o.mText;
-    mFontSize = o.mFontSize;
-    mSpacingX = o.mSpacingX;
-    mSpacingY = o.mSpacingY;
-    mMaxLines = o.mMaxLines;
-    mEncoding = o.mEncoding;
-    mAlignment = o.mAlignment;
-    mOverflow = o.mOverflow;
     mBitmapFont = o.mBitmapFont;
     mFont = o.mFont;
-    symbolStyle = o.symbolStyle;
-    mEmojiAlignment = o.mEmojiAlignment;
-    mUseEmojis = o.mUseEmojis;
     mEmojiProvider = o.mEmojiProvider;
     mShouldProcess = true;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/text/FontFace.h"
 #include "toolkit/text/TextPrinter.h"
 #include "toolkit/text/UIFont.h"
@@ -97,6 +98,7 @@ public:
     void OnFill(UIGeometry& geometry) override;
     UIMaterial* material() const override;
     PixelTexture* mainTexture() const override;
+    static void DeclareFields(engine::Fields<UILabel>& f);
     void CopyFrom(const engine::Component& source) override;
 
     // Fonts loaded by name: a bitmap font bundle, else a dynamic font bundle.

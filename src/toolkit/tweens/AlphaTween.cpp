@@ -1,16 +1,14 @@
 #include "toolkit/tweens/AlphaTween.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
-namespace {
-template <typename T>
-const T& As(const engine::Component& c) {
-    return static_cast<const T&>(c);
+void AlphaTween::DeclareFields(engine::Fields<AlphaTween>& f) {
+    f.Base<UITweener>().Field("from", &AlphaTween::from).Field("to", &AlphaTween::to);
 }
-}  // namespace
 
 void AlphaTween::OnUpdate(float f, bool) {
     const float a = from * (1 - f) + to * f;
@@ -18,11 +16,6 @@ void AlphaTween::OnUpdate(float f, bool) {
         w->SetAlpha(a);
     else if (engine::Ref<UIPanel> p = GetComponent<UIPanel>())
         p->SetAlpha(a);
-}
-
-void AlphaTween::CopyFrom(const engine::Component& s) {
-    UITweener::CopyFrom(s);
-    from = As<AlphaTween>(s).from, to = As<AlphaTween>(s).to;
 }
 
 }  // namespace toolkit

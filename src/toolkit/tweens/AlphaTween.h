@@ -9,7 +9,7 @@ namespace toolkit {
 class AlphaTween : public UITweener {
 public:
     float from = 1, to = 1;
-    void CopyFrom(const engine::Component& s) override;
+    static void DeclareFields(engine::Fields<AlphaTween>& f);
 
 protected:
     void OnUpdate(float f, bool) override;

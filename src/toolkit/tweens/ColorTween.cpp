@@ -1,23 +1,16 @@
 #include "toolkit/tweens/ColorTween.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/widgets/UIWidget.h"
 
 namespace toolkit {
 
-namespace {
-template <typename T>
-const T& As(const engine::Component& c) {
-    return static_cast<const T&>(c);
+void ColorTween::DeclareFields(engine::Fields<ColorTween>& f) {
+    f.Base<UITweener>().Field("from", &ColorTween::from).Field("to", &ColorTween::to);
 }
-}  // namespace
 
 void ColorTween::OnUpdate(float f, bool) {
     if (engine::Ref<UIWidget> w = GetComponent<UIWidget>()) w->SetColor(engine::Color::LerpUnclamped(from, to, f));
-}
-
-void ColorTween::CopyFrom(const engine::Component& s) {
-    UITweener::CopyFrom(s);
-    from = As<ColorTween>(s).from, to = As<ColorTween>(s).to;
 }
 
 }  // namespace toolkit

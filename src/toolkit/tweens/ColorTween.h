@@ -10,7 +10,7 @@ namespace toolkit {
 class ColorTween : public UITweener {
 public:
     engine::Color from = engine::Color::white(), to = engine::Color::white();
-    void CopyFrom(const engine::Component& s) override;
+    static void DeclareFields(engine::Fields<ColorTween>& f);
 
 protected:
     void OnUpdate(float f, bool) override;

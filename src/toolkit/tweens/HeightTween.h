@@ -9,7 +9,7 @@ namespace toolkit {
 class HeightTween : public UITweener {
 public:
     int from = 100, to = 100;
-    void CopyFrom(const engine::Component& s) override;
+    static void DeclareFields(engine::Fields<HeightTween>& f);
 
 protected:
     void OnUpdate(float f, bool) override;

@@ -1,15 +1,17 @@
 #include "toolkit/tweens/PositionTween.h"
 
+#include "engine/ComponentFields.h"
+
 namespace toolkit {
 
-using engine::Vector3;
-
-namespace {
-template <typename T>
-const T& As(const engine::Component& c) {
-    return static_cast<const T&>(c);
+void PositionTween::DeclareFields(engine::Fields<PositionTween>& f) {
+    f.Base<UITweener>()
+        .Field("from", &PositionTween::from)
+        .Field("to", &PositionTween::to)
+        .Field("worldSpace", &PositionTween::worldSpace);
 }
-}  // namespace
+
+using engine::Vector3;
 
 void PositionTween::OnUpdate(float f, bool) {
     const Vector3 p = from * (1 - f) + to * f;
@@ -17,11 +19,6 @@ void PositionTween::OnUpdate(float f, bool) {
         GetTransform()->SetPosition(p);
     else
         GetTransform()->SetLocalPosition(p);
-}
-
-void PositionTween::CopyFrom(const engine::Component& s) {
-    UITweener::CopyFrom(s);
-    from = As<PositionTween>(s).from, to = As<PositionTween>(s).to, worldSpace = As<PositionTween>(s).worldSpace;
 }
 
 }  // namespace toolkit

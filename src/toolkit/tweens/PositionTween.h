@@ -11,7 +11,7 @@ class PositionTween : public UITweener {
 public:
     engine::Vector3 from, to;
     bool worldSpace = false;
-    void CopyFrom(const engine::Component& s) override;
+    static void DeclareFields(engine::Fields<PositionTween>& f);
 
 protected:
     void OnUpdate(float f, bool) override;

@@ -1,19 +1,13 @@
 #include "toolkit/tweens/RotationTween.h"
 
+#include "engine/ComponentFields.h"
+
 namespace toolkit {
 
-namespace {
-template <typename T>
-const T& As(const engine::Component& c) {
-    return static_cast<const T&>(c);
+void RotationTween::DeclareFields(engine::Fields<RotationTween>& f) {
+    f.Base<UITweener>().Field("from", &RotationTween::from).Field("to", &RotationTween::to);
 }
-}  // namespace
 
 void RotationTween::OnUpdate(float f, bool) { GetTransform()->SetLocalEulerAngles(from * (1 - f) + to * f); }
-
-void RotationTween::CopyFrom(const engine::Component& s) {
-    UITweener::CopyFrom(s);
-    from = As<RotationTween>(s).from, to = As<RotationTween>(s).to;
-}
 
 }  // namespace toolkit

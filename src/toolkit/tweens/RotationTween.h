@@ -10,7 +10,7 @@ namespace toolkit {
 class RotationTween : public UITweener {
 public:
     engine::Vector3 from, to;  // Euler angles
-    void CopyFrom(const engine::Component& s) override;
+    static void DeclareFields(engine::Fields<RotationTween>& f);
 
 protected:
     void OnUpdate(float f, bool) override;

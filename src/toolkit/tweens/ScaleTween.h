@@ -9,7 +9,7 @@ namespace toolkit {
 class ScaleTween : public UITweener {
 public:
     engine::Vector3 from{1, 1, 1}, to{1, 1, 1};
-    void CopyFrom(const engine::Component& s) override;
+    static void DeclareFields(engine::Fields<ScaleTween>& f);
 
 protected:
     void OnUpdate(float f, bool) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 #include "toolkit/input/UIEventHost.h"
 
@@ -85,11 +86,14 @@ void UISpriteAnimation::Update() {
     Show();
 }
 
-void UISpriteAnimation::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UISpriteAnimation&>(source);
-    framesPerSecond = o.framesPerSecond, namePrefix = o.namePrefix, loop = o.loop, snap = o.snap;
-    eventID = o.eventID, targetKey = o.targetKey, m_strFrameList = o.m_strFrameList;
+void UISpriteAnimation::DeclareFields(engine::Fields<UISpriteAnimation>& f) {
+    f.Field("namePrefix", &UISpriteAnimation::namePrefix)
+        .Field("framesPerSecond", &UISpriteAnimation::framesPerSecond)
+        .Field("loop", &UISpriteAnimation::loop)
+        .Field("snap", &UISpriteAnimation::snap)
+        .Field("eventID", &UISpriteAnimation::eventID)
+        .Field("targetKey", &UISpriteAnimation::targetKey)
+        .Field("frameList", &UISpriteAnimation::m_strFrameList);
 }
 
 }  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/widgets/UISprite.h"
 
 namespace toolkit {
@@ -33,7 +34,7 @@ public:
     void Pause() { mActive = false; }
     void ResetToBeginning();
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UISpriteAnimation>& f);
 
 protected:
     void Start() override;

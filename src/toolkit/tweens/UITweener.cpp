@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/ComponentFields.h"
+#include "engine/Log.h"
 #include "engine/FloatMath.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -11,6 +13,19 @@
 namespace toolkit {
 
 UITweener* UITweener::current = nullptr;
+
+void UITweener::DeclareFields(engine::Fields<UITweener>& f) {
+    f.Field("duration", &UITweener::duration)
+        .Field("delay", &UITweener::delay)
+        .Field("style", &UITweener::style)
+        .Field("method", &UITweener::method)
+        .Field("ignoreTimeScale", &UITweener::ignoreTimeScale)
+        .Field("tweenGroup", &UITweener::tweenGroup)
+        .Field("callWhenFinished", &UITweener::callWhenFinished)
+        .Field("tweenKey", &UITweener::tweenKey)
+        .Field("eventID", &UITweener::eventID)
+        .Field("interval", &UITweener::interval);
+}
 
 namespace {
 float BounceLogic(float v) {
@@ -166,9 +181,7 @@ void UITweener::ShowCurveKeyValues() const {
 void UITweener::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const UITweener&>(source);
-    method = o.method, style = o.style, animationCurve = o.animationCurve, ignoreTimeScale = o.ignoreTimeScale;
-    delay = o.delay, duration = o.duration, tweenGroup = o.tweenGroup, callWhenFinished = o.callWhenFinished;
-    tweenKey = o.tweenKey, eventID = o.eventID, interval = o.interval;
+    animationCurve = o.animationCurve;
 }
 
 }  // namespace toolkit

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/AnimationCurve.h"
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
@@ -59,6 +61,7 @@ public:
     // One log line per curve key.
     void ShowCurveKeyValues() const;
 
+    static void DeclareFields(engine::Fields<UITweener>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

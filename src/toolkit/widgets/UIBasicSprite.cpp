@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
+
 namespace toolkit {
 
 using engine::Rect;
@@ -115,14 +117,14 @@ void UIBasicSprite::FilledFill(UIGeometry& g, Rect o) {
     g.AddQuad(d.x, d.y, d.z, d.w, u0, v0, u1, v1, color());
 }
 
-void UIBasicSprite::CopyFrom(const engine::Component& source) {
-    UIWidget::CopyFrom(source);
-    const auto& o = static_cast<const UIBasicSprite&>(source);
-    mType = o.mType;
-    mFillDirection = o.mFillDirection;
-    mFillAmount = o.mFillAmount;
-    mInvert = o.mInvert;
-    m_isMakePixelPerfectByLoad = o.m_isMakePixelPerfectByLoad;
+void UIBasicSprite::DeclareFields(engine::Fields<UIBasicSprite>& f) {
+    f.Base<UIWidget>()
+        .Field("type", &UIBasicSprite::mType, &UIBasicSprite::SetType)
+        .Field("fillDirection", &UIBasicSprite::mFillDirection, &UIBasicSprite::SetFillDirection)
+        .Field("fillAmount", &UIBasicSprite::mFillAmount, &UIBasicSprite::SetFillAmount)
+        .Range(0, 1)
+        .Field("invert", &UIBasicSprite::mInvert, &UIBasicSprite::SetInvert)
+        .Field("m_isMakePixelPerfectByLoad", &UIBasicSprite::m_isMakePixelPerfectByLoad);
 }
 
 }  // namespace toolkit

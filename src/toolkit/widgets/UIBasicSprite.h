@@ -2,6 +2,7 @@
 // What sprites and textures share: the ways to fill a rectangle from a
 // texture region (simple, nine-sliced, tiled, filled by an amount).
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Rect.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -22,7 +23,7 @@ public:
     void SetInvert(bool i);
     bool m_isMakePixelPerfectByLoad = false;
 
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIBasicSprite>& f);
 
 protected:
     // outer: the sprite's UVs; inner: inside the borders; border in pixels

@@ -1,5 +1,6 @@
 #include "toolkit/widgets/UIButton.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UIEventHost.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UISprite.h"
@@ -68,12 +69,18 @@ bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& a
     return UIButtonColor::ReceiveMessage(name, arg);
 }
 
+void UIButton::DeclareFields(engine::Fields<UIButton>& f) {
+    f.Base<UIButtonColor>()
+        .Field("normalSprite", &UIButton::normalSprite)
+        .Field("hoverSprite", &UIButton::hoverSprite)
+        .Field("pressedSprite", &UIButton::pressedSprite)
+        .Field("disabledSprite", &UIButton::disabledSprite);
+}
+
 void UIButton::CopyFrom(const engine::Component& source) {
     UIButtonColor::CopyFrom(source);
-    const auto& o = static_cast<const UIButton&>(source);
-    normalSprite = o.normalSprite, hoverSprite = o.hoverSprite, pressedSprite = o.pressedSprite;
-    disabledSprite = o.disabledSprite;
-    mButtonEnabled = o.mButtonEnabled;
+    // Switched by code (SetIsEnabled), not by documents.
+    mButtonEnabled = static_cast<const UIButton&>(source).mButtonEnabled;
 }
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/widgets/UIButtonColor.h"
 
@@ -22,6 +23,7 @@ public:
     int clickCount() const { return mClicks; }
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIButton>& f);
     void CopyFrom(const engine::Component& source) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "toolkit/widgets/UIButtonColor.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/widgets/UIWidget.h"
@@ -77,14 +78,15 @@ void UIButtonColor::OnDisable() {
     if (mInitDone && isEnabled() == false) SetState(State::Normal, true);
 }
 
-void UIButtonColor::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIButtonColor&>(source);
-    hover = o.hover, pressed = o.pressed, disabledColor = o.disabledColor;
-    btnKey = o.btnKey, eventID = o.eventID, IsPressCount = o.IsPressCount;
-    tweenTarget = o.tweenTarget;
+void UIButtonColor::DeclareFields(engine::Fields<UIButtonColor>& f) {
+    f.Field("tweenTarget", &UIButtonColor::tweenTarget)
+        .OwnTree()
+        .Field("hover", &UIButtonColor::hover)
+        .Field("pressed", &UIButtonColor::pressed)
+        .Field("disabledColor", &UIButtonColor::disabledColor)
+        .Field("btnKey", &UIButtonColor::btnKey)
+        .Field("eventID", &UIButtonColor::eventID)
+        .Field("IsPressCount", &UIButtonColor::IsPressCount);
 }
-
-void UIButtonColor::RemapReferences(const engine::ReferenceMap& map) { map.Remap(tweenTarget); }
 
 }  // namespace toolkit

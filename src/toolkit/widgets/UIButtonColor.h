@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Color.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 
@@ -33,9 +34,7 @@ public:
     virtual bool isEnabled() const { return IsActiveAndEnabled(); }
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
-    // A copy tints its own copy of the template's target.
-    void RemapReferences(const engine::ReferenceMap& map) override;
+    static void DeclareFields(engine::Fields<UIButtonColor>& f);
 
 protected:
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "toolkit/widgets/UIInput.h"
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UIEventHost.h"
 
 #include <algorithm>
@@ -141,12 +142,19 @@ void UIInput::Start() {
     UpdateLabel();
 }
 
+void UIInput::DeclareFields(engine::Fields<UIInput>& f) {
+    f.Field("label", &UIInput::label)
+        .OwnTree()
+        .Field("characterLimit", &UIInput::characterLimit)
+        .Field("savedAs", &UIInput::savedAs)
+        .Field("selectAllTextOnFocus", &UIInput::selectAllTextOnFocus)
+        .Field("submitEventID", &UIInput::submitEventID)
+        .Field("changeEventID", &UIInput::changeEventID);
+}
+
 void UIInput::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIInput&>(source);
-    characterLimit = o.characterLimit, savedAs = o.savedAs, selectAllTextOnFocus = o.selectAllTextOnFocus;
-    submitEventID = o.submitEventID, changeEventID = o.changeEventID;
-    mValue = o.mValue;
+    mValue = static_cast<const UIInput&>(source).mValue;
 }
 
 }  // namespace toolkit

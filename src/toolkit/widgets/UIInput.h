@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/text/UILabel.h"
 
@@ -43,6 +44,7 @@ public:
     void Insert(const std::string& text);
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIInput>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

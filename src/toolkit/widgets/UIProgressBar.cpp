@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "toolkit/widgets/UIBasicSprite.h"
 
 namespace toolkit {
@@ -57,16 +58,16 @@ float UIProgressBar::ScreenToValue(engine::Vector3 world) const {
     return isInverted() ? 1 - t : t;
 }
 
-void UIProgressBar::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIProgressBar&>(source);
-    fillDirection = o.fillDirection, numberOfSteps = o.numberOfSteps, mValue = o.mValue;
-    foregroundWidget = o.foregroundWidget, backgroundWidget = o.backgroundWidget;
-}
-
-void UIProgressBar::RemapReferences(const engine::ReferenceMap& map) {
-    map.Remap(foregroundWidget);
-    map.Remap(backgroundWidget);
+void UIProgressBar::DeclareFields(engine::Fields<UIProgressBar>& f) {
+    f.Field("foregroundWidget", &UIProgressBar::foregroundWidget)
+        .OwnTree()
+        .Field("backgroundWidget", &UIProgressBar::backgroundWidget)
+        .OwnTree()
+        .Field("fillDirection", &UIProgressBar::fillDirection)
+        .Field("numberOfSteps", &UIProgressBar::numberOfSteps)
+        .Min(0)
+        .Field("value", &UIProgressBar::mValue, &UIProgressBar::SetValue)
+        .Range(0, 1);
 }
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 // amount, or else the widget's width (or height) as a share of the
 // background's. Optional steps snap the value.
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/input/UIDelegate.h"
 #include "toolkit/widgets/UIWidget.h"
 
@@ -32,9 +33,7 @@ public:
     // Value under a world point, along the background's (or foreground's) extent.
     float ScreenToValue(engine::Vector3 world) const;
 
-    void CopyFrom(const engine::Component& source) override;
-    // A copy's widgets are its own copies of the template's, not the template's.
-    void RemapReferences(const engine::ReferenceMap& map) override;
+    static void DeclareFields(engine::Fields<UIProgressBar>& f);
 
 protected:
     void Start() override { ForceUpdate(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 
@@ -49,9 +50,8 @@ bool UIScrollBar::ReceiveMessage(std::string_view name, const engine::MessageArg
     return false;
 }
 
-void UIScrollBar::CopyFrom(const engine::Component& source) {
-    UIProgressBar::CopyFrom(source);
-    mSize = static_cast<const UIScrollBar&>(source).mSize;
+void UIScrollBar::DeclareFields(engine::Fields<UIScrollBar>& f) {
+    f.Base<UIProgressBar>().Field("barSize", &UIScrollBar::mSize, &UIScrollBar::SetBarSize).Range(0, 1);
 }
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 // A progress bar whose foreground is a handle of `barSize` (the visible
 // share) placed along the background at the value.
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/widgets/UIProgressBar.h"
 
 namespace toolkit {
@@ -12,7 +13,7 @@ public:
     void SetBarSize(float s);
     void ForceUpdate() override;
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
+    static void DeclareFields(engine::Fields<UIScrollBar>& f);
 
 private:
     float mSize = 1;

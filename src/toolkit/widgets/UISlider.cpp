@@ -1,5 +1,6 @@
 #include "toolkit/widgets/UISlider.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/FloatMath.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
@@ -26,14 +27,8 @@ bool UISlider::ReceiveMessage(std::string_view name, const engine::MessageArg& a
     return false;
 }
 
-void UISlider::CopyFrom(const engine::Component& source) {
-    UIProgressBar::CopyFrom(source);
-    thumb = static_cast<const UISlider&>(source).thumb;
-}
-
-void UISlider::RemapReferences(const engine::ReferenceMap& map) {
-    UIProgressBar::RemapReferences(map);
-    map.Remap(thumb);
+void UISlider::DeclareFields(engine::Fields<UISlider>& f) {
+    f.Base<UIProgressBar>().Field("thumb", &UISlider::thumb).OwnTree();
 }
 
 }  // namespace toolkit

@@ -2,6 +2,7 @@
 // A progress bar the player drags: a press or a drag on the bar (or its
 // thumb) sets the value under the finger; the thumb follows the value.
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/widgets/UIProgressBar.h"
 
 namespace toolkit {
@@ -11,8 +12,7 @@ public:
     engine::Ref<engine::Transform> thumb;
     void ForceUpdate() override;
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
-    void CopyFrom(const engine::Component& source) override;
-    void RemapReferences(const engine::ReferenceMap& map) override;
+    static void DeclareFields(engine::Fields<UISlider>& f);
 };
 
 }  // namespace toolkit

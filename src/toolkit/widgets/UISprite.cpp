@@ -1,8 +1,10 @@
 #include "toolkit/widgets/UISprite.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/render/UIAssetHost.h"
+#include "toolkit/render/UIAssetImport.h"
 
 namespace toolkit {
 
@@ -146,13 +148,27 @@ void UISprite::OnDestroy() {
     UIBasicSprite::OnDestroy();
 }
 
+void UISprite::DeclareFields(engine::Fields<UISprite>& f) {
+    f.Base<UIBasicSprite>()
+        .Field("spriteName", &UISprite::mSpriteName, &UISprite::SetSpriteName)
+        .Custom("atlasName",
+                [](UISprite& s, const nlohmann::json& v) {
+                    if (!v.is_string()) return false;
+                    s.m_atlasName = v.get<std::string>();  // loaded when the sprite starts
+                    return true;
+                })
+        .Custom("atlas", &UIAssetImport::SetSpriteField)
+        .Field("atlasLoadType", &UISprite::atlasLoadType)
+        .Field("isResize", &UISprite::isResize)
+        .Field("spriteColor", &UISprite::spriteColor)
+        .Field("colorChange", &UISprite::colorChange);
+}
+
 void UISprite::CopyFrom(const engine::Component& source) {
     UIBasicSprite::CopyFrom(source);
     const auto& o = static_cast<const UISprite&>(source);
     SetAtlas(o.mAtlas);
-    mSpriteName = o.mSpriteName;
-    m_atlasName = o.m_atlasName, atlasLoadType = o.atlasLoadType, isResize = o.isResize;
-    spriteColor = o.spriteColor, colorChange = o.colorChange;
+    m_atlasName = o.m_atlasName;
 }
 
 }  // namespace toolkit

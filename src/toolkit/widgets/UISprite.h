@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ComponentRegistry.h"
 #include "toolkit/render/UIAtlas.h"
 #include "toolkit/widgets/UIBasicSprite.h"
 
@@ -44,6 +45,7 @@ public:
     float GetHight() const { return static_cast<float>(height()); }
     void MakePixelPerfect() override;
     void OnFill(UIGeometry& g) override;
+    static void DeclareFields(engine::Fields<UISprite>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

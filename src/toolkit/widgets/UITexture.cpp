@@ -1,8 +1,10 @@
 #include "toolkit/widgets/UITexture.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/Log.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/render/UIAssetHost.h"
+#include "toolkit/render/UIAssetImport.h"
 
 namespace toolkit {
 
@@ -111,13 +113,27 @@ void UITexture::Start() {
     getTexture();
 }
 
+void UITexture::DeclareFields(engine::Fields<UITexture>& f) {
+    f.Base<UIBasicSprite>()
+        .Custom("textureName",
+                [](UITexture& t, const nlohmann::json& v) {
+                    if (!v.is_string()) return false;
+                    t.m_textureName = v.get<std::string>();  // loaded when the widget starts
+                    return true;
+                })
+        .Field("m_loadType", &UITexture::m_loadType)
+        .Field("m_resource_folder", &UITexture::m_resource_folder)
+        .Field("m_reloadOnStart", &UITexture::m_reloadOnStart)
+        .Field("tuLoadType", &UITexture::tuLoadType)
+        .Custom("mainTexture", &UIAssetImport::SetTextureField)
+        .Field("uvRect", &UITexture::mRect, &UITexture::SetUVRect);
+}
+
 void UITexture::CopyFrom(const engine::Component& source) {
     UIBasicSprite::CopyFrom(source);
     const auto& o = static_cast<const UITexture&>(source);
     mTexture = o.mTexture;
-    mRect = o.mRect;
-    m_textureName = o.m_textureName, m_loadType = o.m_loadType, m_resource_folder = o.m_resource_folder;
-    m_reloadOnStart = o.m_reloadOnStart, tuLoadType = o.tuLoadType;
+    m_textureName = o.m_textureName;
 }
 
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Rect.h"
 #include "toolkit/widgets/UIBasicSprite.h"
 
@@ -40,6 +41,7 @@ public:
     void SetUVRect(engine::Rect r);
     void MakePixelPerfect() override;
     void OnFill(UIGeometry& g) override;
+    static void DeclareFields(engine::Fields<UITexture>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

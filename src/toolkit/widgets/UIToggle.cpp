@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ComponentFields.h"
 #include "toolkit/input/UIEventHost.h"
 #include "toolkit/input/UIMessage.h"
 
@@ -81,11 +82,20 @@ void UIToggle::Start() {
     Set(startsActive, notifyFirst);
 }
 
+void UIToggle::DeclareFields(engine::Fields<UIToggle>& f) {
+    f.Field("group", &UIToggle::group)
+        .Field("startsActive", &UIToggle::startsActive)
+        .Field("optionCanBeNone", &UIToggle::optionCanBeNone)
+        .Field("activeSprite", &UIToggle::activeSprite)
+        .OwnTree()
+        .Field("eventID", &UIToggle::eventID)
+        .Field("targetKey", &UIToggle::targetKey);
+}
+
 void UIToggle::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const UIToggle&>(source);
-    group = o.group, startsActive = o.value(), optionCanBeNone = o.optionCanBeNone;
-    targetKey = o.targetKey, eventID = o.eventID;
+    // A copy of a started toggle starts in the state the original is in now.
+    startsActive = static_cast<const UIToggle&>(source).value();
 }
 
 }  // namespace toolkit

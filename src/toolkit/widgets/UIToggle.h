@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/SwitchableComponent.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/input/UIDelegate.h"
@@ -34,6 +36,7 @@ public:
     void Set(bool on, bool notify = true);
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIToggle>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

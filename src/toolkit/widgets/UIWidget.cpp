@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ComponentFields.h"
+#include "engine/GameObject.h"
 #include "engine/FloatMath.h"
 #include "engine/GameObject.h"
 #include "toolkit/input/UIMessage.h"
@@ -198,17 +200,26 @@ void UIWidget::OnAnchor(float left, float bottom, float right, float top) {
     }
 }
 
+void UIWidget::DeclareFields(engine::Fields<UIWidget>& f) {
+    f.Field("width", &UIWidget::mWidth, &UIWidget::SetWidth)
+        .Field("height", &UIWidget::mHeight, &UIWidget::SetHeight)
+        .Field("depth", &UIWidget::mDepth, &UIWidget::SetDepth)
+        .Field("color", &UIWidget::mColor, &UIWidget::SetColor)
+        .Custom("alpha",
+                [](UIWidget& w, const nlohmann::json& v) {
+                    float a = 0;
+                    if (!engine::JsonFields::ReadFloat(v, a)) return false;
+                    w.SetAlpha(a);  // the colour's alpha: copied with the colour
+                    return true;
+                })
+        .Field("pivot", &UIWidget::mPivot, &UIWidget::SetPivot)
+        .Field("isCalculateBounds", &UIWidget::isCalculateBounds)
+        .Field("fillGeometry", &UIWidget::fillGeometry);
+}
+
 void UIWidget::CopyFrom(const engine::Component& source) {
     UIAnchoredRect::CopyFrom(source);
-    const auto& o = static_cast<const UIWidget&>(source);
-    mWidth = o.mWidth;
-    mHeight = o.mHeight;
-    mDepth = o.mDepth;
-    mPivot = o.mPivot;
-    mColor = o.mColor;
-    mMaterial = o.mMaterial;
-    isCalculateBounds = o.isCalculateBounds;
-    fillGeometry = o.fillGeometry;
+    mMaterial = static_cast<const UIWidget&>(source).mMaterial;
     mChanged = true;
 }
 

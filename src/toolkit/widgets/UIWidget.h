@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/Color.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Vector2.h"
 #include "engine/Vector4.h"
 #include "toolkit/layout/UIAnchoredRect.h"
@@ -87,6 +88,7 @@ public:
     static std::function<void(UIWidget&, bool)> onPressed;
 
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
+    static void DeclareFields(engine::Fields<UIWidget>& f);
     void CopyFrom(const engine::Component& source) override;
 
 protected:

@@ -21,12 +21,11 @@ Table& T() {
 
 ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)()) {
     auto& slot = T().byType[std::type_index(type)];
-    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, {}, {}, std::nullopt, {}});
+    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, {}, std::nullopt, {}});
     return *slot;
 }
 
-void ComponentRegistry::Name(ComponentType& t, std::string name,
-                             std::function<bool(Component&, const std::string&, const nlohmann::json&)> setter) {
+void ComponentRegistry::Name(ComponentType& t, std::string name) {
     auto& byName = T().byName;
     if (!t.name.empty() && t.name != name) byName.erase(t.name);
     auto it = byName.find(name);
@@ -35,18 +34,17 @@ void ComponentRegistry::Name(ComponentType& t, std::string name,
         it->second->name.clear();
     }
     t.name = name;
-    if (setter) t.otherFields = std::move(setter);
     byName[std::move(name)] = &t;
 }
 
 void ComponentRegistry::ConnectFields(ComponentType& t) {
     if (t.fields.empty()) {
-        t.setField = t.otherFields;
+        t.setField = nullptr;
         return;
     }
     t.setField = [&t](Component& c, const std::string& field, const nlohmann::json& v) {
-        if (const FieldInfo* f = t.FindField(field)) return f->load(c, v);
-        return t.otherFields && t.otherFields(c, field, v);
+        const FieldInfo* f = t.FindField(field);
+        return f && f->load(c, v);
     };
 }
 

@@ -85,8 +85,6 @@ struct ComponentType {
     Component* (*create)() = nullptr;  // null for types without a default constructor
     // Sets one field from a JSON value; false for an unknown field or a bad value.
     std::function<bool(Component&, const std::string& field, const nlohmann::json& value)> setField;
-    // A setter given at registration, for names the declared fields do not hold.
-    std::function<bool(Component&, const std::string& field, const nlohmann::json& value)> otherFields;
     std::optional<int> executionOrder;
     // The declared fields, base classes' first.
     std::vector<FieldInfo> fields;
@@ -99,19 +97,15 @@ struct ComponentType {
 class ComponentRegistry {
 public:
     template <typename T>
-    using FieldSetter = std::function<bool(T& component, const std::string& field, const nlohmann::json& value)>;
-
-    template <typename T>
     static const ComponentType& TypeOf() {
         static ComponentType* t = &Entry(typeid(T), Factory<T>());
         return *t;
     }
 
     // Names a type. Its fields come from T::DeclareFields (the registering
-    // file includes engine/ComponentFields.h); a setter given here takes the
-    // names that list does not hold.
+    // file includes engine/ComponentFields.h).
     template <typename T>
-    static void Register(std::string name, FieldSetter<T> setter = {}) {
+    static void Register(std::string name) {
         ComponentType& t = const_cast<ComponentType&>(TypeOf<T>());
         if constexpr (DeclaresFields<T>) {
             if (t.fields.empty()) {
@@ -119,13 +113,7 @@ public:
                 T::DeclareFields(f);
             }
         }
-        std::function<bool(Component&, const std::string&, const nlohmann::json&)> wrapped;
-        if (setter) {
-            wrapped = [setter = std::move(setter)](Component& c, const std::string& f, const nlohmann::json& v) {
-                return setter(static_cast<T&>(c), f, v);
-            };
-        }
-        Name(t, std::move(name), std::move(wrapped));
+        Name(t, std::move(name));
         ConnectFields(t);
     }
 
@@ -150,10 +138,9 @@ private:
             return nullptr;
     }
     static ComponentType& Entry(const std::type_info& type, Component* (*create)());
-    // Routes setField through the declared fields (then any setter given at registration).
+    // Routes setField through the declared fields.
     static void ConnectFields(ComponentType& t);
-    static void Name(ComponentType& t, std::string name,
-                     std::function<bool(Component&, const std::string&, const nlohmann::json&)> setter);
+    static void Name(ComponentType& t, std::string name);
 };
 
 // Registers Camera, Light and the engine's other scene components.

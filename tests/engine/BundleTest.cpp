@@ -78,33 +78,15 @@ struct RefHolder : Component {
     Ref<Material> material;
     Ref<GameObject> target, prefab;
     std::vector<Ref<Texture2D>> frames;
-    void CopyFrom(const Component& source) override {
-        Component::CopyFrom(source);
-        const auto& o = static_cast<const RefHolder&>(source);
-        texture = o.texture, material = o.material, target = o.target, prefab = o.prefab, frames = o.frames;
-    }
-    void RemapReferences(const ReferenceMap& map) override {
-        map.Remap(target);
-        map.Remap(prefab);
+    // Declared once: loading, copying and pointing references into a copy come from this list.
+    static void DeclareFields(Fields<RefHolder>& f) {
+        f.Field("texture", &RefHolder::texture)
+            .Field("material", &RefHolder::material)
+            .Field("target", &RefHolder::target)
+            .Field("prefab", &RefHolder::prefab)
+            .Field("frames", &RefHolder::frames);
     }
 };
-
-bool SetRefHolderField(RefHolder& h, const std::string& f, const json& v) {
-    if (f == "texture") return BundleRefs::Read(v, h.texture);
-    if (f == "material") return BundleRefs::Read(v, h.material);
-    if (f == "target") return BundleRefs::Read(v, h.target);
-    if (f == "prefab") return BundleRefs::Read(v, h.prefab);
-    if (f == "frames" && v.is_array()) {
-        h.frames.clear();
-        for (const auto& item : v) {
-            Ref<Texture2D> t;
-            if (!BundleRefs::Read(item, t)) return false;
-            h.frames.push_back(t);
-        }
-        return true;
-    }
-    return false;
-}
 
 class BundleTest : public support::EngineHarness {
 protected:
@@ -259,7 +241,7 @@ TEST_F(BundleTest, EveryKindRoundTripsThroughThePackerAndTheLoader) {
 }
 
 TEST_F(BundleTest, TemplateFieldsReferToObjectsOfTheBundle) {
-    ComponentRegistry::Register<RefHolder>("RefHolder", &SetRefHolderField);
+    ComponentRegistry::Register<RefHolder>("RefHolder");
     ComponentRegistry::Register<Light>("Light");
     const std::string dir = work.File("refs");
     std::string out;
@@ -342,7 +324,7 @@ TEST_F(BundleTest, TemplateFieldsReferToObjectsOfTheBundle) {
     // Outside a bundle there is nothing to refer to.
     Ref<GameObject> scene = GameObject::Create("Plain");
     Ref<RefHolder> plain = scene->AddComponent<RefHolder>();
-    EXPECT_FALSE(SetRefHolderField(*plain, "texture", json{{"ref", 2}}));
+    EXPECT_FALSE(ComponentRegistry::TypeOf<RefHolder>().setField(*plain, "texture", json{{"ref", 2}}));
 }
 
 TEST_F(BundleTest, JpegDecodesAsPillowDecodesIt) {

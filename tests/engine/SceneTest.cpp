@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Camera.h"
+#include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/JsonFields.h"
@@ -40,23 +41,15 @@ public:
         ++levels;
         lastLevel = level;
     }
-    void CopyFrom(const Component& src) override {
-        SwitchableComponent::CopyFrom(src);
-        target = static_cast<const Finder&>(src).target;
-    }
+    static void DeclareFields(Fields<Finder>& f) { f.Field("target", &Finder::target); }
 };
-
-bool SetFinderField(Finder& f, const std::string& field, const json& v) {
-    if (field == "target") return JsonFields::ReadString(v, f.target);
-    return false;
-}
 
 class SceneTest : public support::EngineHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();
         g_events.clear();
-        ComponentRegistry::Register<Finder>("Finder", &SetFinderField);
+        ComponentRegistry::Register<Finder>("Finder");
     }
 };
 

@@ -166,13 +166,3 @@ TEST_F(ComponentFields, EveryPlainFieldReadsBackFromItsSavedForm) {
 }
 
 }  // namespace
-
-namespace {
-
-// A type that reads fields from documents declares them, so they copy too.
-TEST_F(ComponentFields, DISABLED_NoTypeSetsFieldsByHand) {
-    for (const std::string& name : ComponentRegistry::RegisteredNames())
-        EXPECT_FALSE(ComponentRegistry::Find(name)->otherFields) << name << " reads fields outside its declared list";
-}
-
-}  // namespace

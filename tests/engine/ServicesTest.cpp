@@ -19,6 +19,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Screen.h"
 #include "support/EngineHarness.h"
+#include "support/FileSizeCap.h"
 
 using namespace engine;
 
@@ -77,13 +78,16 @@ TEST_F(ServicesTest, PlayerPrefsDamagedFileIsKeptAsideAndReplacedByAnEmptyStore)
 TEST_F(ServicesTest, PlayerPrefsFailedWriteKeepsThePreviousFile) {
     PlayerPrefs::SetInt("v", 1);
     ASSERT_TRUE(PlayerPrefs::Save());
-    // Block the temporary file's name so the write cannot happen.
-    std::filesystem::create_directory(writable.File(std::string(PlayerPrefs::kFileName) + ".tmp"));
     PlayerPrefs::SetInt("v", 2);
-    EXPECT_FALSE(PlayerPrefs::Save());
+    {
+        const support::FileSizeCap nothingFits(1);
+        EXPECT_FALSE(PlayerPrefs::Save());
+    }
     EXPECT_TRUE(log.Contains(LogType::Error, "PlayerPrefs: cannot write"));
     EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["v"], 1);
-    std::filesystem::remove(writable.File(std::string(PlayerPrefs::kFileName) + ".tmp"));
+    size_t files = 0;  // no temporary left beside it
+    for (auto& e : std::filesystem::directory_iterator(writable.Path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
     EXPECT_TRUE(PlayerPrefs::Save());  // still dirty: the retry writes it
     EXPECT_EQ(nlohmann::json::parse(writable.Read(PlayerPrefs::kFileName))["v"], 2);
 }

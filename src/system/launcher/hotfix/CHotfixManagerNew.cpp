@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "system/archive/UnzipCallback_Zip.h"
@@ -19,6 +20,7 @@
 #include "system/core/settings/CertificateCheck.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
+#include "system/core/util/BackgroundJob.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
 #include "system/launcher/hotfix/HotfixServices.h"
@@ -41,29 +43,6 @@ constexpr const char* kListFailText = "热更清单下载失败\n请检查网络
 constexpr const char* kNoListText = "检测不到热更资源\n请检查网络，重新启动游戏";
 constexpr const char* kQuitButton = "退出游戏";
 constexpr const char* kTempSuffix = ".hotfix";
-
-// Work done on a thread of its own; the task polls `done` each frame. The
-// worker only sees the values it was given, never the component.
-template <typename R>
-struct Job {
-    std::atomic<bool> done{false};
-    R result{};
-};
-
-template <typename R, typename F>
-std::shared_ptr<Job<R>> RunJob(F work) {
-    auto job = std::make_shared<Job<R>>();
-    std::thread([job, work = std::move(work)]() mutable {
-        job->result = work();
-        job->done.store(true, std::memory_order_release);
-    }).detach();
-    return job;
-}
-
-template <typename R>
-engine::WaitUntil Finished(const std::shared_ptr<Job<R>>& job) {
-    return engine::WaitUntil{[job] { return job->done.load(std::memory_order_acquire); }};
-}
 
 int32_t LocalInt(const std::string& key) { return UtilObject::ToInt32(GameData::getInstance()->GetLocalValue(key)); }
 
@@ -491,11 +470,16 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
 }
 
 engine::Task CHotfixManagerNew::Compare(std::vector<HotfixFile> files, std::shared_ptr<std::vector<HotfixFile>> out) {
-    auto job =
-        RunJob<std::vector<HotfixFile>>([files = std::move(files)]() mutable { return StillToDo(std::move(files)); });
-    engine::WaitUntil finished = Finished(job);
-    co_await finished;
-    *out = std::move(job->result);
+    std::vector<HotfixFile> remaining;
+    BackgroundJob job([&remaining, files = std::move(files)]() mutable { remaining = StillToDo(std::move(files)); });
+    co_await job;
+    try {
+        job.Get();
+    } catch (const std::exception& e) {
+        PassFailed(std::string("comparing the local files failed: ") + e.what());
+        co_return;
+    }
+    *out = std::move(remaining);
 }
 
 void CHotfixManagerNew::StartDownloads(std::vector<HotfixFile> files) {
@@ -565,11 +549,16 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 if (!hotfix::IsNoMd5(file.md5)) {
                     std::string md5;
                     if (received >= kOffThreadBytes) {
-                        auto job = RunJob<std::string>([temp] { return Util::ComputeMD5(temp); });
-                        engine::WaitUntil finished = Finished(job);
-                        co_await finished;
+                        BackgroundJob job([&md5, temp] { md5 = Util::ComputeMD5(temp); });
+                        co_await job;
                         if (!live()) co_return;
-                        md5 = job->result;
+                        try {
+                            job.Get();
+                        } catch (const std::exception& e) {
+                            DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " +
+                                         std::string(e.what()) + "\n" + file.url);
+                            md5.clear();
+                        }
                     } else {
                         md5 = Util::ComputeMD5(temp);
                     }
@@ -581,10 +570,10 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 }
                 std::error_code ec;
                 if (failure.empty()) {
-                    fs::rename(temp, file.savePath, ec);
-                    if (ec) {
-                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + ec.message() +
-                                     "\n" + file.url);
+                    std::string error;
+                    if (!engine::AtomicFile::Replace(temp, file.savePath, &error)) {
+                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + error + "\n" +
+                                     file.url);
                         failure = "store";
                     }
                 }
@@ -593,12 +582,19 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
         }
         if (failure.empty() && EndsWithZip(file.savePath)) {
             const std::string password = GlobalPath::lua_encry_key();
-            auto job = RunJob<bool>([path = file.savePath, password] { return Unzip(path, password); });
-            engine::WaitUntil finished = Finished(job);
-            co_await finished;
+            bool unpacked = false;
+            BackgroundJob job([&unpacked, path = file.savePath, password] { unpacked = Unzip(path, password); });
+            co_await job;
             if (!live()) co_return;
+            try {
+                job.Get();
+            } catch (const std::exception& e) {
+                DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + std::string(e.what()) +
+                             "\n" + file.url);
+                unpacked = false;
+            }
             // A zip that was stored but would not unpack is only unpacked again.
-            if (!job->result) {
+            if (!unpacked) {
                 failure = "unzip";
                 file.storedBefore = true;
             }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
@@ -20,9 +21,9 @@
 #include "system/core/settings/ServerConfig.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
-#include "system/launcher/ArchiveUnpacker.h"
-#include "system/launcher/BackgroundJob.h"
-#include "system/launcher/SafeName.h"
+#include "system/archive/ArchiveUnpacker.h"
+#include "system/core/util/BackgroundJob.h"
+#include "system/archive/SafeName.h"
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
 
 namespace fs = std::filesystem;
@@ -65,26 +66,7 @@ std::string ReadText(const fs::path& path) {
 // Written beside the target and renamed over it, so a failure never leaves
 // a partial file that would later count as present.
 bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    return engine::AtomicFile::Write(path, bytes, &error, /*makeFolders*/ true);
 }
 
 }  // namespace

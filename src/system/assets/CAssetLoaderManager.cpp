@@ -250,8 +250,10 @@ void CAssetLoaderManager::StoreBytes(const std::vector<uint8_t>& bytes, const st
 }
 
 void CAssetLoaderManager::Requeue(const std::string& name) {
+    // The count is of requeues: ERROR_COUNT_MAX + 1 of them, so
+    // ERROR_COUNT_MAX + 2 tries in all, at once, no wait.
     int32_t& count = m_errorCountDic[name];
-    if (count > ERROR_COUNT_MAX) return;
+    if (!kRetry.MayRetry(count + 1)) return;
     m_notDownQueue.push_front(name);
     count += 1;
 }
@@ -264,7 +266,7 @@ void CAssetLoaderManager::FinishCheck() {
     if (m_allAssets.empty()) Log::Error(kTag + "m_allAssets is null");
     for (const std::string& name : m_allAssets) {
         auto it = m_errorCountDic.find(name);
-        const bool dropped = it != m_errorCountDic.end() && it->second > ERROR_COUNT_MAX;
+        const bool dropped = it != m_errorCountDic.end() && !kRetry.MayRetry(it->second + 1);
         const bool queued = std::find(m_notDownQueue.begin(), m_notDownQueue.end(), name) != m_notDownQueue.end();
         if (!dropped && !queued && !m_inFlight.count(name) && !Exists(SavedPath(name, m_isRootAsset))) {
             m_notDownQueue.push_back(name);

@@ -21,6 +21,7 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/BackgroundJob.h"
+#include "system/core/util/RetryPolicy.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
 #include "system/launcher/hotfix/HotfixServices.h"
@@ -33,9 +34,11 @@ bool CHotfixManagerNew::isCanHotfix = true;
 
 namespace {
 
-constexpr int kApplyTries = 10;
-constexpr int kCheckTries = 10;
-constexpr float kRetryWaitS = 5;
+// Both wait after every failure, the last one included.
+constexpr RetryPolicy kApplyRetry{10, 5};
+constexpr RetryPolicy kCheckRetry{10, 5};
+// Lists and files: one second more after each failure.
+RetryPolicy FileRetry(const hotfix::Settings& settings) { return RetryPolicy{settings.fileTries, 0, 1}; }
 constexpr int kRoutines = 10;
 // Files at least this large are hashed off the main thread.
 constexpr int64_t kOffThreadBytes = 256 * 1024;
@@ -233,7 +236,7 @@ engine::Task CHotfixManagerNew::HoftFixSpecifiedVersion() {
 // ---- stage 2: permission ----
 
 engine::Task CHotfixManagerNew::BeginHotfixRunner() {
-    for (int i = 0; i < kApplyTries; ++i) {
+    for (int i = 0; i < kApplyRetry.tries; ++i) {
         const std::string url = GlobalPath::ApplyHotfixUrl();
         DB::Log("热更申请许可请求:" + url);
         engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
@@ -245,7 +248,7 @@ engine::Task CHotfixManagerNew::BeginHotfixRunner() {
         if (!answered) {
             DB::LogError("@@@@@热更申请许可失败 " + std::to_string(i) + "次 ：" +
                          std::to_string(req->GetResponseCode()) + " : " + req->GetError());
-            co_await engine::RealSeconds{kRetryWaitS};
+            co_await engine::RealSeconds{kApplyRetry.WaitAfter(i + 1)};
             if (m_ended) co_return;
             continue;
         }
@@ -291,7 +294,7 @@ engine::Task CHotfixManagerNew::RequestHotfixCheck() {
     DB::Log("BeginHotfix Path: " + url);
     CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX);
     std::string answer;
-    for (int i = 0; i < kCheckTries; ++i) {
+    for (int i = 0; i < kCheckRetry.tries; ++i) {
         engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
         co_await req;
         if (m_ended) co_return;
@@ -302,7 +305,7 @@ engine::Task CHotfixManagerNew::RequestHotfixCheck() {
         }
         DB::LogError("@@@@@subpackage_mgr =============== 热更参数获取失败 " + std::to_string(i) + "次 ：" +
                      (req->GetError().empty() ? std::string("empty answer") : req->GetError()));
-        co_await engine::RealSeconds{kRetryWaitS};
+        co_await engine::RealSeconds{kCheckRetry.WaitAfter(i + 1)};
         if (m_ended) co_return;
     }
     ReHttpHotfixCheck(answer);
@@ -443,8 +446,9 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
             const std::string url = Util::EscapeCharacter(folder + HotfixResourceName(resource) + "/_FileList.txt");
             if (mainPass) DB::Log("DownloadAssets.url: " + url);
             engine::Ref<engine::WebRequest> got;
-            for (int t = 0; t < m_settings.fileTries; ++t) {
-                if (t > 0) co_await engine::RealSeconds{1.0f * t};
+            const RetryPolicy retry = FileRetry(m_settings);
+            for (int t = 0; t < retry.tries; ++t) {
+                if (t > 0) co_await engine::RealSeconds{retry.WaitAfter(t)};
                 if (m_ended) co_return;
                 engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
                 co_await req;
@@ -600,11 +604,12 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
             }
         }
         if (!failure.empty()) {
-            if (++file.tries >= m_settings.fileTries) {
+            const RetryPolicy retry = FileRetry(m_settings);
+            if (!retry.MayRetry(++file.tries)) {
                 PassFailed(file.url + " failed " + std::to_string(file.tries) + " times");
                 co_return;
             }
-            co_await engine::RealSeconds{1.0f * file.tries};
+            co_await engine::RealSeconds{retry.WaitAfter(file.tries)};
             if (!live()) co_return;
             reEnqueue(std::move(file));
             continue;

@@ -1,6 +1,7 @@
 // The one entry loop: the launcher's form keeps going past a failing entry
-// but never past the zip caps, and every unpacking path refuses the same
-// hostile archive before writing anything.
+// but never past the zip caps, every unpacking path refuses the same hostile
+// archive before writing anything, and a kill while an entry (or LZMA
+// output) replaces a file leaves the old file or the new one.
 
 #include "system/archive/ArchiveUnpacker.h"
 
@@ -10,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ArchiveTestSupport.h"
+#include "support/KillDuringWrites.h"
+#include "system/archive/UtilityLZMA.h"
 #include "system/archive/UtilityZip.h"
 #include "system/archive/ZipSupport.h"
 
@@ -77,6 +80,51 @@ TEST_F(ArchiveUnpackerTest, TheLauncherFormWritesTheGoodEntriesPastARefusedOne) 
     EXPECT_EQ(ReadText(folder / "deep" / "two.txt"), "22");
     EXPECT_FALSE(fs::exists(dir / "box" / "out.txt"));
     EXPECT_EQ(log.Count("[ZipUtility.UnzipFile]: "), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// 1 MiB of one letter per version, so a mix of two shows.
+constexpr size_t kVersionBytes = size_t{1} << 20;
+bool WholeVersion(const std::string& text) {
+    return text.size() == kVersionBytes && text.find_first_not_of(text[0]) == std::string::npos;
+}
+
+TEST_F(ArchiveUnpackerTest, AKillDuringAnUnzipOrADecompressionLeavesOneWholeFile) {
+    // Two archives whose one entry differs: unpacked in turn over one folder.
+    std::vector<fs::path> archives;
+    for (const char* letter : {"a", "b"}) {
+        const fs::path spec = dir / (std::string(letter) + ".spec.json");
+        WriteText(spec, json::array({{{"name", "v.bin"}, {"data", std::string(kVersionBytes, letter[0])}}}).dump());
+        archives.push_back(dir / (std::string(letter) + ".zip"));
+        Oracle("make " + Quote(archives.back().string()) + " " + Quote(spec.string()));
+    }
+    const fs::path out = dir / "out";
+    ASSERT_TRUE(UtilityZip::UnzipFile(archives[0].string(), out.string()));
+    {
+        SCOPED_TRACE("zip entries");
+        support::KillDuringWrites([&](int k) { return UtilityZip::UnzipFile(archives[k % 2].string(), out.string()); },
+                                  [&] { return ReadText(out / "v.bin"); }, WholeVersion);
+    }
+    {
+        SCOPED_TRACE("LZMA output");
+        std::vector<Bytes> packed;
+        for (char letter : {'c', 'd'}) {
+            const fs::path file = dir / (std::string(1, letter) + ".lzma");
+            UtilityLZMA::Compress(Bytes(kVersionBytes, static_cast<uint8_t>(letter)), file.string());
+            packed.push_back(ReadBytes(file));
+        }
+        const fs::path target = dir / "lzma.bin";
+        UtilityLZMA::Decompress(packed[0], target.string());
+        support::KillDuringWrites(
+            [&](int k) {
+                UtilityLZMA::Decompress(packed[k % 2], target.string());
+                return true;
+            },
+            [&] { return ReadText(target); }, WholeVersion);
+    }
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ std::vector<HotfixFile> StillToDo(std::vector<HotfixFile> files) {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) {
             HotfixFile& f = files[i];
             std::error_code ec;
-            fs::remove(f.savePath + kTempSuffix, ec);  // left by a run that was killed
-            fs::remove(f.savePath + kTempSuffix + ".download", ec);
+            fs::remove(f.savePath + kTempSuffix, ec);                // left by a run that was killed
+            fs::remove(f.savePath + kTempSuffix + ".download", ec);  // the name older builds used
             if (hotfix::IsNoMd5(f.md5) || !fs::is_regular_file(f.savePath, ec)) continue;
             if (!hotfix::Md5Equal(Util::ComputeMD5(f.savePath), f.md5)) continue;
             // A zip still in place was not fully unpacked: unpack it again.

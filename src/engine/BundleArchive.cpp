@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/AtomicFile.h"
 #include "engine/ObjectDocument.h"
 
 namespace engine {
@@ -880,23 +881,20 @@ bool BundleWriter::Build(void* archive, std::string& error) const {
 }
 
 bool BundleWriter::WriteFile(const std::string& path, std::string& error) const {
-    std::string tmp = path + ".writing";
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+    AtomicFile file(path);
+    if (!file.IsOpen()) {
+        error = file.Error();
+        return false;
+    }
     int code = 0;
-    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* za = zip_open(file.TemporaryPath().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
-        error = "cannot create '" + tmp + "'";
+        error = "cannot create '" + file.TemporaryPath() + "'";
         return false;
     }
-    if (!Build(za, error)) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot move the bundle into place: " + ec.message();
-        std::filesystem::remove(tmp, ec);
+    if (!Build(za, error)) return false;
+    if (!file.Commit(&error)) {
+        error = "cannot move the bundle into place: " + error;
         return false;
     }
     return true;

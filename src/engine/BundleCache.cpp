@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -42,29 +43,7 @@ bool BundleCache::IsCachedScheme(std::string_view url) {
 
 bool BundleCache::Store(const std::string& file, const std::vector<uint8_t>& bytes) {
     if (file.empty()) return false;
-    static std::atomic<uint64_t> counter{0};
-    const fs::path target(file);
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) return false;
-    // A unique temporary per write, so two requests of one URL never share one.
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(counter.fetch_add(1));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return AtomicFile::Write(file, bytes, nullptr, /*makeFolders*/ true);
 }
 
 bool BundleCache::Load(std::string_view url, std::vector<uint8_t>& out) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/JsonDocument.h"
 #include "engine/Log.h"
 
@@ -64,28 +65,7 @@ Store& Loaded() {
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return AtomicFile::Write(path, text, nullptr, /*makeFolders*/ true);
 }
 
 }  // namespace

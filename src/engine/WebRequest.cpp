@@ -1,5 +1,6 @@
 #include "engine/WebRequest.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Engine.h"
 
 #include <curl/curl.h>
@@ -72,8 +73,7 @@ uint64_t g_started = 0;
 struct WebRequest::Impl {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::FILE* file = nullptr;
-    std::string tempPath;
+    std::unique_ptr<AtomicFile> file;  // the download file, replaced once whole
     size_t headerBytes = 0;
     bool headerTooLarge = false;
     bool stoppedAfterHeaders = false;
@@ -94,18 +94,9 @@ struct WebRequest::Impl {
     }
 
     void CloseFile(bool keep) {
-        if (file) {
-            std::fclose(file);
-            file = nullptr;
-        }
-        if (tempPath.empty()) return;
-        std::error_code ec;
-        if (keep) {
-            std::filesystem::rename(tempPath, owner->m_downloadFile, ec);
-            if (ec) writeFailed = true;
-        }
-        if (!keep || ec) std::filesystem::remove(tempPath, ec);
-        tempPath.clear();
+        if (!file) return;
+        if (keep && !file->Commit()) writeFailed = true;
+        file.reset();  // an uncommitted one removes its temporary
     }
 
     static size_t OnHeader(char* data, size_t size, size_t n, void* ud) {
@@ -140,7 +131,7 @@ struct WebRequest::Impl {
             return 0;  // ends the transfer without reading the body
         }
         if (self->file) {
-            if (std::fwrite(data, 1, len, self->file) != len) {
+            if (!self->file->Append(data, len)) {
                 self->writeFailed = true;
                 return 0;
             }
@@ -449,13 +440,9 @@ bool WebRequest::Prepare() {
     if (im.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, im.headers);
 
     if (!m_downloadFile.empty() && !m_headersOnly) {
-        std::error_code ec;
-        auto parent = std::filesystem::path(m_downloadFile).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        im.tempPath = m_downloadFile + ".download";
-        im.file = std::fopen(im.tempPath.c_str(), "wb");
-        if (!im.file) {
-            im.tempPath.clear();
+        im.file = std::make_unique<AtomicFile>(m_downloadFile, /*makeFolders*/ true);
+        if (!im.file->IsOpen()) {
+            im.file.reset();
             Finish(WebRequestResult::DataProcessingError, "Cannot write the download file: " + m_downloadFile);
             return false;
         }
@@ -483,15 +470,7 @@ void WebRequest::StartLocalFile() {
         return;
     }
     if (!m_downloadFile.empty()) {
-        std::error_code ec;
-        auto parent = std::filesystem::path(m_downloadFile).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        std::string tmp = m_downloadFile + ".download";
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out || (std::filesystem::rename(tmp, m_downloadFile, ec), ec)) {
-            std::filesystem::remove(tmp, ec);
+        if (!AtomicFile::Write(m_downloadFile, bytes, nullptr, /*makeFolders*/ true)) {
             Finish(WebRequestResult::DataProcessingError, "Cannot write the download file: " + m_downloadFile);
             return;
         }

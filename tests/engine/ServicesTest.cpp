@@ -19,6 +19,7 @@
 #include "engine/Screen.h"
 #include "engine/SwitchableComponent.h"
 #include "support/EngineHarness.h"
+#include "support/FileSizeCap.h"
 
 using namespace engine;
 
@@ -77,13 +78,16 @@ TEST_F(ServicesTest, LocalStoreDamagedFileIsKeptAsideAndReplacedByAnEmptyStore) 
 TEST_F(ServicesTest, LocalStoreFailedWriteKeepsThePreviousFile) {
     LocalStore::SetInt("v", 1);
     ASSERT_TRUE(LocalStore::Save());
-    // Block the temporary file's name so the write cannot happen.
-    std::filesystem::create_directory(writable.File(std::string(LocalStore::kFileName) + ".tmp"));
     LocalStore::SetInt("v", 2);
-    EXPECT_FALSE(LocalStore::Save());
+    {
+        const support::FileSizeCap nothingFits(1);
+        EXPECT_FALSE(LocalStore::Save());
+    }
     EXPECT_TRUE(log.Contains(LogType::Error, "LocalStore: cannot write"));
     EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["v"], 1);
-    std::filesystem::remove(writable.File(std::string(LocalStore::kFileName) + ".tmp"));
+    size_t files = 0;  // no temporary left beside it
+    for (auto& e : std::filesystem::directory_iterator(writable.Path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
     EXPECT_TRUE(LocalStore::Save());  // still dirty: the retry writes it
     EXPECT_EQ(nlohmann::json::parse(writable.Read(LocalStore::kFileName))["v"], 2);
 }

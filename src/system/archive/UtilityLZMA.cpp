@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/AtomicFile.h"
+
 namespace {
 
 constexpr uint8_t kProperties = 0x5D;           // lc 3, lp 0, pb 2
@@ -42,52 +44,24 @@ std::string LzmaText(lzma_ret ret) {
     }
 }
 
-// Output goes to a temporary file beside the target that replaces the target
-// only once everything is written.
+// Output replaces the target only once everything is written.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path) : m_path(path) {
-        const std::filesystem::path p(path);
-        const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-        m_temp = folder + "/." + p.filename().string() + ".lzma-XXXXXX";
-        const int fd = mkstemp(m_temp.data());
-        if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-        m_file = fdopen(fd, "wb");
-        if (!m_file) {
-            ::close(fd);
-            ::unlink(m_temp.c_str());
-            throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-        }
+    explicit OutputFile(const std::string& path) : m_file(path) {
+        if (!m_file.IsOpen()) throw std::runtime_error(m_file.Error());
     }
-    ~OutputFile() {
-        if (m_file) {
-            std::fclose(m_file);
-            ::unlink(m_temp.c_str());
-        }
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
 
     void Write(const uint8_t* data, size_t size) {
-        if (size && std::fwrite(data, 1, size, m_file) != size)
-            throw std::runtime_error("cannot write " + m_path + ": " + std::strerror(errno));
+        if (!m_file.Append(data, size)) throw std::runtime_error(m_file.Error());
     }
 
     void Commit() {
-        std::FILE* f = std::exchange(m_file, nullptr);
-        fchmod(fileno(f), 0644);
-        const bool written = std::fflush(f) == 0 && std::fclose(f) == 0;
-        if (!written || std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(m_temp.c_str());
-            throw std::runtime_error("cannot write " + m_path + ": " + std::strerror(err));
-        }
+        std::string error;
+        if (!m_file.Commit(&error)) throw std::runtime_error(error);
     }
 
 private:
-    std::string m_path;
-    std::string m_temp;
-    std::FILE* m_file = nullptr;
+    engine::AtomicFile m_file;
 };
 
 struct Stream {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "system/archive/ArchiveUnpacker.h"
 #include "system/archive/UnzipCallback.h"
 #include "system/archive/ZipCallback.h"
 #include "system/archive/ZipSupport.h"
@@ -133,16 +134,8 @@ void UsePassword(zip_t* za, const std::string& password) {
         throw ZipFailure(zip_strerror(za));
 }
 
-UtilityZip::ZipEntry EntryAt(zip_t* za, zip_uint64_t index) {
-    zip_stat_t st;
-    if (zip_stat_index(za, index, 0, &st) != 0) throw ZipFailure(zip_strerror(za));
-    UtilityZip::ZipEntry entry;
-    if (st.valid & ZIP_STAT_NAME) entry.name = st.name;
-    entry.isDirectory = !entry.name.empty() && entry.name.back() == '/';
-    if (st.valid & ZIP_STAT_SIZE) entry.size = st.size;
-    if (st.valid & ZIP_STAT_COMP_SIZE) entry.compressedSize = st.comp_size;
-    if (st.valid & ZIP_STAT_MTIME) entry.modificationTime = st.mtime;
-    return entry;
+UtilityZip::ZipEntry ToZipEntry(const ArchiveUnpacker::Entry& e) {
+    return {e.name, e.isDirectory, e.size, e.compressedSize, e.modificationTime};
 }
 
 bool UnzipArchive(const std::function<Archive()>& open, const std::string& outputFolder, const std::string& password,
@@ -155,34 +148,15 @@ bool UnzipArchive(const std::function<Archive()>& open, const std::string& outpu
         Archive archive = open();
         zip_t* za = archive.get();
         UsePassword(za, password);
-        fs::create_directories(outputFolder);
-        const std::string rootPrefix = ZipSupport::RootPrefix(outputFolder);
-
-        const zip_int64_t count = zip_get_num_entries(za, 0);
-        // What the archive declares is checked against the limits before
-        // anything is written, so an archive over them leaves nothing behind.
-        std::vector<zip_uint64_t> files;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const UtilityZip::ZipEntry entry = EntryAt(za, static_cast<zip_uint64_t>(i));
-            if (!entry.name.empty() && !entry.isDirectory) files.push_back(static_cast<zip_uint64_t>(i));
+        fs::create_directories(outputFolder);  // even when nothing is written
+        ArchiveUnpacker::Plan plan;
+        plan.piece = kUnzipPiece;
+        plan.makeFolders = false;  // a file entry's folder must already exist
+        if (callback) {
+            plan.before = [callback](const ArchiveUnpacker::Entry& e) { return callback->OnPreUnzip(ToZipEntry(e)); };
+            plan.after = [callback](const ArchiveUnpacker::Entry& e) { callback->OnPostUnzip(ToZipEntry(e)); };
         }
-        ZipSupport::CheckLimits(za, files);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const auto index = static_cast<zip_uint64_t>(i);
-            const UtilityZip::ZipEntry entry = EntryAt(za, index);
-            if (entry.name.empty()) continue;
-            if (callback && !callback->OnPreUnzip(entry)) continue;
-            ZipSupport::CheckEntryName(entry.name);
-            if (ZipSupport::IsLinkEntry(za, index)) throw ZipFailure("entry is a link: " + entry.name);
-            const fs::path target =
-                ZipSupport::ConfinedTarget(outputFolder + "/" + entry.name, rootPrefix, entry.isDirectory, entry.name);
-            if (entry.isDirectory) {
-                fs::create_directories(target);
-            } else {
-                ZipSupport::WriteEntryFile(za, index, target, kUnzipPiece);
-            }
-            if (callback) callback->OnPostUnzip(entry);
-        }
+        ArchiveUnpacker::Run(za, outputFolder, plan);
     } catch (const std::exception& e) {
         LogError("[ZipUtility.UnzipFile]: ", e.what());
         return finish(false);

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <utility>
 
+#include "engine/AtomicFile.h"
+#include "system/archive/SafeName.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,17 +76,6 @@ private:
     zip_file_t* m_file;
 };
 
-void WriteAll(int fd, const uint8_t* data, size_t size, const fs::path& target) {
-    for (size_t done = 0; done < size;) {
-        const ssize_t wrote = ::write(fd, data + done, size - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            throw ZipSupport::Failure("cannot write " + target.string() + ": " + std::strerror(errno));
-        }
-        done += static_cast<size_t>(wrote);
-    }
-}
-
 }  // namespace
 
 ZipSupport::Limits ZipSupport::GetLimits() { return {g_entryBytes.load(), g_archiveBytes.load(), g_ratio.load()}; }
@@ -132,16 +124,7 @@ std::string ZipSupport::ErrorTextOfCode(int code) {
 }
 
 void ZipSupport::CheckEntryName(const std::string& name) {
-    if (name.find('\\') != std::string::npos) throw Failure("entry name holds a backslash: " + name);
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        throw Failure("entry name starts with a drive: " + name);
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        if (name.compare(start, end - start, "..") == 0)
-            throw Failure("entry name leads outside the output folder: " + name);
-        start = end + 1;
-    }
+    if (!SafeName::IsConfinedEntry(name)) throw Refused("entry name leads outside the output folder: " + name);
 }
 
 bool ZipSupport::IsLinkEntry(zip_t* za, zip_uint64_t index) {
@@ -164,42 +147,28 @@ fs::path ZipSupport::ConfinedTarget(const std::string& joined, const std::string
     if (isDirectory) {
         target = fs::weakly_canonical(written);
     } else {
-        if (!written.has_filename()) throw Failure("entry has no file name: " + name);
+        if (!written.has_filename()) throw Refused("entry has no file name: " + name);
         target = fs::weakly_canonical(written.parent_path()) / written.filename();
     }
     std::string folder = isDirectory ? target.string() : target.parent_path().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
     if (folder.compare(0, rootPrefix.size(), rootPrefix) != 0)
-        throw Failure("entry name leads outside the output folder: " + name);
+        throw Refused("entry name leads outside the output folder: " + name);
     return target;
 }
 
 void ZipSupport::WriteEntryFile(zip_t* za, zip_uint64_t index, const fs::path& target, size_t piece) {
-    const fs::path folder = target.parent_path();
-    if (!fs::is_directory(folder)) throw Failure("Could not find a part of the path '" + target.string() + "'.");
-    std::string temp = (folder / ("." + target.filename().string() + ".unzip-XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw Failure("cannot create " + target.string() + ": " + std::strerror(errno));
-    bool open = true;
-    try {
-        fchmod(fd, 0644);
-        EntryReader entry(za, index);
-        std::vector<uint8_t> buffer(piece);
-        for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;)
-            WriteAll(fd, buffer.data(), got, target);
-        entry.Close();
-        open = false;
-        if (::close(fd) != 0) throw Failure("cannot write " + target.string() + ": " + std::strerror(errno));
-    } catch (...) {
-        if (open) ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw Failure("cannot write " + target.string() + ": " + std::strerror(err));
-    }
+    if (!fs::is_directory(target.parent_path()))
+        throw Failure("Could not find a part of the path '" + target.string() + "'.");
+    engine::AtomicFile file(target);
+    if (!file.IsOpen()) throw Failure(file.Error());
+    EntryReader entry(za, index);
+    std::vector<uint8_t> buffer(piece);
+    for (size_t got; (got = entry.Read(buffer.data(), buffer.size())) > 0;)
+        if (!file.Append(buffer.data(), got)) throw Failure(file.Error());
+    entry.Close();
+    std::string error;
+    if (!file.Commit(&error)) throw Failure(error);
 }
 
 std::vector<uint8_t> ZipSupport::ReadEntry(zip_t* za, zip_uint64_t index, size_t piece) {

@@ -18,6 +18,11 @@ public:
     struct Failure : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
+    // An entry refused for its name or kind (it could land outside the
+    // folder, or is a link), as against one that failed to be written.
+    struct Refused : Failure {
+        using Failure::Failure;
+    };
 
     // Caps on what unpacking may inflate, so a small hostile archive cannot
     // fill memory or disk. Far above real content; the settings
@@ -45,7 +50,7 @@ public:
     static std::string ErrorTextOfCode(int code);
 
     // Refuses names that could reach outside the output folder or mean
-    // something else on another system: backslashes, drive letters, "..".
+    // something else on another system (SafeName::IsConfinedEntry).
     static void CheckEntryName(const std::string& name);
     // Whether the entry records a symbolic link (Unix mode in its attributes).
     static bool IsLinkEntry(zip_t* za, zip_uint64_t index);

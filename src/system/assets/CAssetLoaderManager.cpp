@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "system/archive/SafeName.h"
 #include "system/archive/UtilityZip.h"
 #include "system/assets/CLoader/AssetName.h"
 #include "system/assets/CLoader/AssetSettings.h"
@@ -67,6 +69,11 @@ void CAssetLoaderManager::DownloadAssets(const std::vector<std::string>& assets,
     // A name given twice is fetched once.
     std::unordered_set<std::string> seen;
     for (const std::string& n : assets) {
+        // A name becomes a file under the asset folder.
+        if (!SafeName::IsConfined(n)) {
+            Log::Error(kTag + "refused asset name : " + n);
+            continue;
+        }
         if (seen.insert(n).second) b.names.push_back(n);
     }
     b.fnProgress = std::move(fnProgress);
@@ -219,24 +226,10 @@ engine::Task CAssetLoaderManager::RequestTask() {
 void CAssetLoaderManager::StoreBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
     const std::string savePath = SavedPath(name, m_isRootAsset);
     m_hasSize += static_cast<int64_t>(bytes.size());
-    const std::string tmp = savePath + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            m_hasSize -= static_cast<int64_t>(bytes.size());
-            throw std::runtime_error("cannot write " + tmp);
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, savePath, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    std::string error;
+    if (!engine::AtomicFile::Write(savePath, bytes, &error)) {
         m_hasSize -= static_cast<int64_t>(bytes.size());
-        throw std::runtime_error("cannot store " + savePath);
+        throw std::runtime_error(error);
     }
     CLoader::DependencyTable::Invalidate(savePath);
     CLoader::FilePresence::Changed(savePath);
@@ -257,8 +250,10 @@ void CAssetLoaderManager::StoreBytes(const std::vector<uint8_t>& bytes, const st
 }
 
 void CAssetLoaderManager::Requeue(const std::string& name) {
+    // The count is of requeues: ERROR_COUNT_MAX + 1 of them, so
+    // ERROR_COUNT_MAX + 2 tries in all, at once, no wait.
     int32_t& count = m_errorCountDic[name];
-    if (count > ERROR_COUNT_MAX) return;
+    if (!kRetry.MayRetry(count + 1)) return;
     m_notDownQueue.push_front(name);
     count += 1;
 }
@@ -271,7 +266,7 @@ void CAssetLoaderManager::FinishCheck() {
     if (m_allAssets.empty()) Log::Error(kTag + "m_allAssets is null");
     for (const std::string& name : m_allAssets) {
         auto it = m_errorCountDic.find(name);
-        const bool dropped = it != m_errorCountDic.end() && it->second > ERROR_COUNT_MAX;
+        const bool dropped = it != m_errorCountDic.end() && !kRetry.MayRetry(it->second + 1);
         const bool queued = std::find(m_notDownQueue.begin(), m_notDownQueue.end(), name) != m_notDownQueue.end();
         if (!dropped && !queued && !m_inFlight.count(name) && !Exists(SavedPath(name, m_isRootAsset))) {
             m_notDownQueue.push_back(name);

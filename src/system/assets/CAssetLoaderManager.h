@@ -22,6 +22,7 @@
 #include "engine/WebRequest.h"
 #include "script/LuaRef.h"
 #include "system/core/callbacks/CallbackTypes.h"
+#include "system/core/util/RetryPolicy.h"
 
 class CAssetLoaderManager : public engine::SwitchableComponent {
 public:
@@ -29,6 +30,7 @@ public:
     static engine::Ref<CAssetLoaderManager> m_instance;
 
     static constexpr int32_t ERROR_COUNT_MAX = 3;
+    static constexpr RetryPolicy kRetry{ERROR_COUNT_MAX + 2};
     static constexpr int32_t MAX_REQUESTS = 3;
 
     void DownloadAssets(const std::vector<std::string>& assets, EVENT_ELEMENT_ASSETS_PROGRESS fnProgress,

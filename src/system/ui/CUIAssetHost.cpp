@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/GameObject.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/assets/CLoaderCache.h"
@@ -129,14 +130,7 @@ Ref<toolkit::FontFace> CUIAssetHost::FontFaceOf(const std::string& assetName, co
     char hashed[32];
     std::snprintf(hashed, sizeof hashed, "%016zx", std::hash<std::string>{}(assetName));
     const std::filesystem::path file = dir / (std::string(hashed) + ".ttf");
-    const std::filesystem::path temp = dir / (std::string(hashed) + ".ttf.tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << font.GetBytes();
-        if (!out) return nullptr;
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) return nullptr;
+    if (!engine::AtomicFile::Write(file, font.GetBytes())) return nullptr;
     Ref<toolkit::FontFace> face = toolkit::FontFace::Load(file.string());
     if (face) face->SetName(assetName);
     return face;

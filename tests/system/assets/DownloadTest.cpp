@@ -280,3 +280,19 @@ TEST_F(DownloadTest, KilledMidDownloadLeavesNoBundleAndTheRerunCompletes) {
     EXPECT_EQ(got.str(), bundle);
     EXPECT_TRUE(engine::AssetBundle::LoadFromFile(stored)) << log.Dump();
 }
+
+TEST_F(DownloadTest, NamesThatWouldLeaveTheAssetFolderAreRefused) {
+    peer.Route(Path("ok1"), json::array({json{{"body", std::string(100, 'x')}}}));
+    for (const char* bad : {"../escaped", "./dot", "a/./b", "a\\b"})
+        peer.Route("/data/assets/" + std::string(bad) + ".ab", json::array({json{{"body", "x"}}}));
+    int allComplete = 0;
+    queue->DownloadAssets(
+        {"ok1", "../escaped", "./dot", "a/./b", "a\\b"}, nullptr, nullptr, [&] { ++allComplete; }, nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return allComplete > 0; }, 30000)) << log.Dump();
+    EXPECT_TRUE(Stored("ok1"));
+    for (const char* bad : {"../escaped", "./dot", "a/./b", "a\\b"}) {
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("refused asset name : ") + bad)) << bad;
+        EXPECT_FALSE(Stored(bad)) << bad;
+    }
+    EXPECT_EQ(peer.Requests().size(), 2u);  // ok1's probe and download
+}

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/BundleRequest.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -41,25 +42,7 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.comp
 // Writes beside the target, then renames, so a failure or a kill leaves no
 // partial file under the final name.
 bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string tmp = path + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + tmp;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot rename " + tmp + ": " + ec.message();
-        fs::remove(tmp, ec);
-        return false;
-    }
+    if (!engine::AtomicFile::Write(path, bytes, &error, /*makeFolders*/ true)) return false;
     FilePresence::Changed(path);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/JsonDocument.h"
 #include "engine/Resources.h"
 #include "system/core/log/DB.h"
@@ -235,27 +236,9 @@ bool GameData::WriteFile() {
     const Dictionary empty = Dictionary::object();
     const Dictionary& data = m_gameData ? *m_gameData : empty;
     std::string text = data.dump(-1, ' ', false, Dictionary::error_handler_t::replace);
-    // Temporary file, then rename: a crash mid-write never leaves a torn copy.
-    std::error_code ec;
-    auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = (std::fflush(f) == 0) && ok;
-        // On disk before the rename: otherwise a power cut can leave the
-        // renamed file empty.
-        ok = (::fsync(fileno(f)) == 0) && ok;
-        ok = (std::fclose(f) == 0) && ok;
-    }
-    if (ok) {
-        std::filesystem::rename(tmp, path, ec);
-        ok = !ec;
-    }
+    // A crash mid-write never leaves a torn copy.
+    const bool ok = engine::AtomicFile::Write(path, text, nullptr, /*makeFolders*/ true);
     if (!ok) {
-        std::filesystem::remove(tmp, ec);
         DB::LogError("GameData.WriteFile failed: " + path);
         return false;
     }

@@ -18,6 +18,7 @@
 #include "system/core/util/UtilObject.h"
 #include "system/core/util/UtilServices.h"
 #include "system/core/util/UtilTime.h"
+#include "system/archive/ArchiveUnpacker.h"
 
 namespace fs = std::filesystem;
 using engine::Ref;
@@ -241,49 +242,23 @@ bool Util::UnpackFiles(const std::string& file, const std::string& dir, int32_t 
     try {
         const int32_t total = GetZipFilenum(file);
         Archive za = OpenArchive(file);
-        const zip_int64_t n = zip_get_num_entries(za.get(), 0);
-        // The inflated sizes are checked before anything is written.
-        std::vector<zip_uint64_t> files;
-        for (zip_int64_t i = 0; i < n; ++i) {
-            const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), 0);
-            if (raw && *raw && std::string_view(raw).back() != '/') files.push_back(static_cast<zip_uint64_t>(i));
-        }
-        ZipSupport::CheckLimits(za.get(), files);
-        fs::create_directories(dir);
         int32_t count = nowNum;
+        ArchiveUnpacker::Plan plan;
+        plan.piece = kUnpackPiece;
+        plan.folderReached = [](const fs::path&) { UtilServices::Get().SkipICloud(); };
+        // A refused name is skipped; a failure to write stops the unpacking.
+        plan.failed = [](const ArchiveUnpacker::Entry&, const std::exception& e) {
+            if (!dynamic_cast<const ZipSupport::Refused*>(&e)) throw;
+            engine::Log::Warning(std::string("UnpackFiles skips an entry: ") + e.what());
+        };
+        plan.after = [&](const ArchiveUnpacker::Entry& entry) {
+            if (entry.isDirectory || !Callback) return;
+            ++count;
+            if (count != total) Callback(script::Value(count));
+        };
         // Names are joined to dir as text; a dir without its closing "/"
         // still gets one, so nothing lands beside the folder.
-        const std::string base = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
-        const std::string root = ZipSupport::RootPrefix(dir);
-        for (zip_int64_t i = 0; i < n; ++i) {
-            const auto index = static_cast<zip_uint64_t>(i);
-            const char* raw = zip_get_name(za.get(), index, 0);
-            if (!raw) throw std::runtime_error(zip_strerror(za.get()));
-            const std::string name(raw);
-            const size_t slash = name.rfind('/');
-            const std::string folderPart = slash == std::string::npos ? std::string() : name.substr(0, slash);
-            const std::string filePart = slash == std::string::npos ? name : name.substr(slash + 1);
-            fs::path target;
-            try {
-                ZipSupport::CheckEntryName(name);
-                if (ZipSupport::IsLinkEntry(za.get(), index)) throw ZipSupport::Failure("entry is a link: " + name);
-                if (!folderPart.empty()) ZipSupport::ConfinedTarget(base + folderPart, root, true, name);
-                if (!filePart.empty()) target = ZipSupport::ConfinedTarget(base + name, root, false, name);
-            } catch (const ZipSupport::Failure& refused) {
-                engine::Log::Warning(std::string("UnpackFiles skips an entry: ") + refused.what());
-                continue;
-            }
-            if (!folderPart.empty()) {
-                fs::create_directories(base + folderPart);
-                UtilServices::Get().SkipICloud();
-            }
-            if (filePart.empty()) continue;
-            ZipSupport::WriteEntryFile(za.get(), index, target, kUnpackPiece);
-            if (Callback) {
-                ++count;
-                if (count != total) Callback(script::Value(count));
-            }
-        }
+        ArchiveUnpacker::Run(za.get(), dir, plan);
         if (Callback) Callback(script::Value(count));
         return true;
     } catch (const std::exception& e) {

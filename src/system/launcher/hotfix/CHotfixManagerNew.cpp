@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "system/archive/UnzipCallback_Zip.h"
@@ -19,6 +20,8 @@
 #include "system/core/settings/CertificateCheck.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
+#include "system/core/util/BackgroundJob.h"
+#include "system/core/util/RetryPolicy.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
 #include "system/launcher/hotfix/HotfixServices.h"
@@ -31,9 +34,11 @@ bool CHotfixManagerNew::isCanHotfix = true;
 
 namespace {
 
-constexpr int kApplyTries = 10;
-constexpr int kCheckTries = 10;
-constexpr float kRetryWaitS = 5;
+// Both wait after every failure, the last one included.
+constexpr RetryPolicy kApplyRetry{10, 5};
+constexpr RetryPolicy kCheckRetry{10, 5};
+// Lists and files: one second more after each failure.
+RetryPolicy FileRetry(const hotfix::Settings& settings) { return RetryPolicy{settings.fileTries, 0, 1}; }
 constexpr int kRoutines = 10;
 // Files at least this large are hashed off the main thread.
 constexpr int64_t kOffThreadBytes = 256 * 1024;
@@ -41,29 +46,6 @@ constexpr const char* kListFailText = "热更清单下载失败\n请检查网络
 constexpr const char* kNoListText = "检测不到热更资源\n请检查网络，重新启动游戏";
 constexpr const char* kQuitButton = "退出游戏";
 constexpr const char* kTempSuffix = ".hotfix";
-
-// Work done on a thread of its own; the task polls `done` each frame. The
-// worker only sees the values it was given, never the component.
-template <typename R>
-struct Job {
-    std::atomic<bool> done{false};
-    R result{};
-};
-
-template <typename R, typename F>
-std::shared_ptr<Job<R>> RunJob(F work) {
-    auto job = std::make_shared<Job<R>>();
-    std::thread([job, work = std::move(work)]() mutable {
-        job->result = work();
-        job->done.store(true, std::memory_order_release);
-    }).detach();
-    return job;
-}
-
-template <typename R>
-engine::WaitUntil Finished(const std::shared_ptr<Job<R>>& job) {
-    return engine::WaitUntil{[job] { return job->done.load(std::memory_order_acquire); }};
-}
 
 int32_t LocalInt(const std::string& key) { return UtilObject::ToInt32(GameData::getInstance()->GetLocalValue(key)); }
 
@@ -108,8 +90,8 @@ std::vector<HotfixFile> StillToDo(std::vector<HotfixFile> files) {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) {
             HotfixFile& f = files[i];
             std::error_code ec;
-            fs::remove(f.savePath + kTempSuffix, ec);  // left by a run that was killed
-            fs::remove(f.savePath + kTempSuffix + ".download", ec);
+            fs::remove(f.savePath + kTempSuffix, ec);                // left by a run that was killed
+            fs::remove(f.savePath + kTempSuffix + ".download", ec);  // the name older builds used
             if (hotfix::IsNoMd5(f.md5) || !fs::is_regular_file(f.savePath, ec)) continue;
             if (!hotfix::Md5Equal(Util::ComputeMD5(f.savePath), f.md5)) continue;
             // A zip still in place was not fully unpacked: unpack it again.
@@ -254,7 +236,7 @@ engine::Task CHotfixManagerNew::HoftFixSpecifiedVersion() {
 // ---- stage 2: permission ----
 
 engine::Task CHotfixManagerNew::BeginHotfixRunner() {
-    for (int i = 0; i < kApplyTries; ++i) {
+    for (int i = 0; i < kApplyRetry.tries; ++i) {
         const std::string url = GlobalPath::ApplyHotfixUrl();
         DB::Log("热更申请许可请求:" + url);
         engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
@@ -266,7 +248,7 @@ engine::Task CHotfixManagerNew::BeginHotfixRunner() {
         if (!answered) {
             DB::LogError("@@@@@热更申请许可失败 " + std::to_string(i) + "次 ：" +
                          std::to_string(req->GetResponseCode()) + " : " + req->GetError());
-            co_await engine::RealSeconds{kRetryWaitS};
+            co_await engine::RealSeconds{kApplyRetry.WaitAfter(i + 1)};
             if (m_ended) co_return;
             continue;
         }
@@ -312,7 +294,7 @@ engine::Task CHotfixManagerNew::RequestHotfixCheck() {
     DB::Log("BeginHotfix Path: " + url);
     CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX);
     std::string answer;
-    for (int i = 0; i < kCheckTries; ++i) {
+    for (int i = 0; i < kCheckRetry.tries; ++i) {
         engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
         co_await req;
         if (m_ended) co_return;
@@ -323,7 +305,7 @@ engine::Task CHotfixManagerNew::RequestHotfixCheck() {
         }
         DB::LogError("@@@@@subpackage_mgr =============== 热更参数获取失败 " + std::to_string(i) + "次 ：" +
                      (req->GetError().empty() ? std::string("empty answer") : req->GetError()));
-        co_await engine::RealSeconds{kRetryWaitS};
+        co_await engine::RealSeconds{kCheckRetry.WaitAfter(i + 1)};
         if (m_ended) co_return;
     }
     ReHttpHotfixCheck(answer);
@@ -464,8 +446,9 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
             const std::string url = Util::EscapeCharacter(folder + HotfixResourceName(resource) + "/_FileList.txt");
             if (mainPass) DB::Log("DownloadAssets.url: " + url);
             engine::Ref<engine::WebRequest> got;
-            for (int t = 0; t < m_settings.fileTries; ++t) {
-                if (t > 0) co_await engine::RealSeconds{1.0f * t};
+            const RetryPolicy retry = FileRetry(m_settings);
+            for (int t = 0; t < retry.tries; ++t) {
+                if (t > 0) co_await engine::RealSeconds{retry.WaitAfter(t)};
                 if (m_ended) co_return;
                 engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
                 co_await req;
@@ -491,11 +474,16 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
 }
 
 engine::Task CHotfixManagerNew::Compare(std::vector<HotfixFile> files, std::shared_ptr<std::vector<HotfixFile>> out) {
-    auto job =
-        RunJob<std::vector<HotfixFile>>([files = std::move(files)]() mutable { return StillToDo(std::move(files)); });
-    engine::WaitUntil finished = Finished(job);
-    co_await finished;
-    *out = std::move(job->result);
+    std::vector<HotfixFile> remaining;
+    BackgroundJob job([&remaining, files = std::move(files)]() mutable { remaining = StillToDo(std::move(files)); });
+    co_await job;
+    try {
+        job.Get();
+    } catch (const std::exception& e) {
+        PassFailed(std::string("comparing the local files failed: ") + e.what());
+        co_return;
+    }
+    *out = std::move(remaining);
 }
 
 void CHotfixManagerNew::StartDownloads(std::vector<HotfixFile> files) {
@@ -565,11 +553,16 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 if (!hotfix::IsNoMd5(file.md5)) {
                     std::string md5;
                     if (received >= kOffThreadBytes) {
-                        auto job = RunJob<std::string>([temp] { return Util::ComputeMD5(temp); });
-                        engine::WaitUntil finished = Finished(job);
-                        co_await finished;
+                        BackgroundJob job([&md5, temp] { md5 = Util::ComputeMD5(temp); });
+                        co_await job;
                         if (!live()) co_return;
-                        md5 = job->result;
+                        try {
+                            job.Get();
+                        } catch (const std::exception& e) {
+                            DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " +
+                                         std::string(e.what()) + "\n" + file.url);
+                            md5.clear();
+                        }
                     } else {
                         md5 = Util::ComputeMD5(temp);
                     }
@@ -581,10 +574,10 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 }
                 std::error_code ec;
                 if (failure.empty()) {
-                    fs::rename(temp, file.savePath, ec);
-                    if (ec) {
-                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + ec.message() +
-                                     "\n" + file.url);
+                    std::string error;
+                    if (!engine::AtomicFile::Replace(temp, file.savePath, &error)) {
+                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + error + "\n" +
+                                     file.url);
                         failure = "store";
                     }
                 }
@@ -593,22 +586,30 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
         }
         if (failure.empty() && EndsWithZip(file.savePath)) {
             const std::string password = GlobalPath::lua_encry_key();
-            auto job = RunJob<bool>([path = file.savePath, password] { return Unzip(path, password); });
-            engine::WaitUntil finished = Finished(job);
-            co_await finished;
+            bool unpacked = false;
+            BackgroundJob job([&unpacked, path = file.savePath, password] { unpacked = Unzip(path, password); });
+            co_await job;
             if (!live()) co_return;
+            try {
+                job.Get();
+            } catch (const std::exception& e) {
+                DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + std::string(e.what()) +
+                             "\n" + file.url);
+                unpacked = false;
+            }
             // A zip that was stored but would not unpack is only unpacked again.
-            if (!job->result) {
+            if (!unpacked) {
                 failure = "unzip";
                 file.storedBefore = true;
             }
         }
         if (!failure.empty()) {
-            if (++file.tries >= m_settings.fileTries) {
+            const RetryPolicy retry = FileRetry(m_settings);
+            if (!retry.MayRetry(++file.tries)) {
                 PassFailed(file.url + " failed " + std::to_string(file.tries) + " times");
                 co_return;
             }
-            co_await engine::RealSeconds{1.0f * file.tries};
+            co_await engine::RealSeconds{retry.WaitAfter(file.tries)};
             if (!live()) co_return;
             reEnqueue(std::move(file));
             continue;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/WebRequest.h"
+#include "system/archive/SafeName.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/util/UtilObject.h"
 #include "system/core/util/UtilString.h"
@@ -91,20 +92,12 @@ bool Md5Equal(std::string_view a, std::string_view b) { return Normal(a) == Norm
 bool IsNoMd5(std::string_view md5) { return md5 == kNoMd5; }
 
 std::optional<std::string> ConfinedName(std::string_view name) {
+    // The lists are written on systems where "\" separates folders, and the
+    // file is fetched with "/" in its place: it is a separator here too.
     std::string n(name);
     std::replace(n.begin(), n.end(), '\\', '/');
-    if (n.empty() || n.front() == '/' || n.find('\0') != std::string::npos) return std::nullopt;
-    // A drive letter ("C:...") is absolute on the platforms that have them.
-    if (n.size() >= 2 && n[1] == ':') return std::nullopt;
-    std::string out;
-    for (std::string_view seg : Split(n, '/')) {
-        if (seg == "..") return std::nullopt;
-        if (seg.empty() || seg == ".") continue;
-        if (!out.empty()) out += '/';
-        out += seg;
-    }
-    if (out.empty()) return std::nullopt;
-    return out;
+    if (!SafeName::IsConfined(n)) return std::nullopt;
+    return n;
 }
 
 std::string EscapePath(std::string_view relative) {

@@ -57,9 +57,8 @@ inline constexpr std::string_view kNoMd5 = "00000000000";
 bool Md5Equal(std::string_view a, std::string_view b);
 bool IsNoMd5(std::string_view md5);
 
-// A list name made a relative path inside its folder: "\" becomes "/";
-// none for an empty, absolute or ".."-holding name, or one that would leave
-// the folder.
+// A list name as a relative path inside its folder ("\" read as "/"), or
+// none when the one name rule (SafeName) refuses it.
 std::optional<std::string> ConfinedName(std::string_view name);
 
 // Percent-encodes every segment of a relative path (the "/" stay).

@@ -9,7 +9,7 @@
 #include "engine/Assets.h"
 #include "system/core/log/DB.h"
 #include "system/core/scheduler/TimeManager.h"
-#include "system/launcher/SafeName.h"
+#include "system/archive/SafeName.h"
 #include "system/ui/CMonUIManager.h"
 #include "toolkit/render/PixelTexture.h"
 #include "toolkit/text/UILabel.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
@@ -20,9 +21,9 @@
 #include "system/core/settings/ServerConfig.h"
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
-#include "system/launcher/ArchiveUnpacker.h"
-#include "system/launcher/BackgroundJob.h"
-#include "system/launcher/SafeName.h"
+#include "system/archive/ArchiveUnpacker.h"
+#include "system/core/util/BackgroundJob.h"
+#include "system/archive/SafeName.h"
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
 
 namespace fs = std::filesystem;
@@ -65,26 +66,7 @@ std::string ReadText(const fs::path& path) {
 // Written beside the target and renamed over it, so a failure never leaves
 // a partial file that would later count as present.
 bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part" + std::to_string(getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    return engine::AtomicFile::Write(path, bytes, &error, /*makeFolders*/ true);
 }
 
 }  // namespace
@@ -111,7 +93,7 @@ void CSubPackageManager::BeginSubPackage(int32_t index, const ProgressFunction& 
     ++m_generation;
     m_RequestCount = 0;
     m_inFlight.clear();
-    m_tries.clear();
+    m_fileFailures.Clear();
     m_luaFnProgress = fnProgress;
     m_luaFnError = fnError;
     downTime = engine::Time::GetRealtimeSinceStartup();
@@ -122,7 +104,7 @@ void CSubPackageManager::BeginSubPackage(int32_t index, const ProgressFunction& 
 }
 
 engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generation) {
-    for (int32_t i = 0; i < DESCRIPTOR_TRIES; ++i) {
+    for (int32_t i = 0; i < kDescriptorRetry.tries; ++i) {
         engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
         CertificateCheck::Attach(*req);
         req->Send();
@@ -136,7 +118,7 @@ engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generat
         if (error.empty())
             error = req->IsSuccess() ? "empty answer" : "status " + std::to_string(req->GetResponseCode());
         DB::LogError(kTag + "请求分包参数失败 " + std::to_string(i) + "次 ：" + error);
-        if (i + 1 < DESCRIPTOR_TRIES) co_await engine::RealSeconds{DESCRIPTOR_RETRY_SECONDS};
+        if (kDescriptorRetry.MayRetry(i + 1)) co_await engine::RealSeconds{kDescriptorRetry.WaitAfter(i + 1)};
         if (generation != m_generation) co_return;
     }
     Fail(ERR_UNREACHABLE);
@@ -234,12 +216,12 @@ engine::Task CSubPackageManager::FetchTask(std::string name, int32_t generation)
     }
     req.reset();
     engine::Log::Error(kTag + "AsyncDownloadCoroutine fail : " + error + "\n" + url);
-    const int32_t tries = ++m_tries[name];
-    if (tries >= FILE_TRIES) {
+    const std::optional<float> wait = m_fileFailures.Failed(name);
+    if (!wait) {
         Fail(ERR_FILE);
         co_return;
     }
-    co_await engine::RealSeconds{FILE_RETRY_SECONDS};
+    co_await engine::RealSeconds{*wait};
     if (generation != m_generation) co_return;
     m_RequestCount = std::max(0, m_RequestCount - 1);
     m_inFlight.erase(name);
@@ -277,8 +259,7 @@ engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t
     m_RequestCount = std::max(0, m_RequestCount - 1);
     m_inFlight.erase(name);
     if (!error.empty()) {
-        const int32_t tries = ++m_tries[name];
-        if (tries >= FILE_TRIES) {
+        if (!m_fileFailures.Failed(name)) {
             Fail(ERR_FILE);
             co_return;
         }
@@ -394,7 +375,7 @@ void CSubPackageManager::Forget() {
     m_respArgs.reset();
     m_notDownQueue.clear();
     m_hasDownQueue.clear();
-    m_tries.clear();
+    m_fileFailures.Clear();
     m_lastUpdateTime = 0;
 }
 

@@ -22,6 +22,8 @@
 #include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
 #include "system/core/callbacks/Callback.h"
+#include "system/core/util/RetryFailures.h"
+#include "system/core/util/RetryPolicy.h"
 
 class CSubPackageManager : public engine::SwitchableComponent {
 public:
@@ -41,6 +43,7 @@ public:
     static constexpr float DESCRIPTOR_RETRY_SECONDS = 5;
     static constexpr int32_t FILE_TRIES = 5;
     static constexpr float FILE_RETRY_SECONDS = 0.05f;
+    static constexpr RetryPolicy kDescriptorRetry{DESCRIPTOR_TRIES, DESCRIPTOR_RETRY_SECONDS};
     static constexpr int32_t SPEED_SAMPLES = 20;
 
     static engine::Ref<CSubPackageManager> m_instance;
@@ -94,7 +97,8 @@ private:
     std::string FileUrl(const std::string& name) const;
 
     int32_t m_generation = 0;
-    int32_t m_version = 0;                   // installed content version at the begin
-    std::set<std::string> m_inFlight;        // names being fetched
-    std::map<std::string, int32_t> m_tries;  // failed tries per name
+    int32_t m_version = 0;             // installed content version at the begin
+    std::set<std::string> m_inFlight;  // names being fetched
+    // Failed tries per name.
+    RetryFailures m_fileFailures{RetryPolicy{FILE_TRIES, FILE_RETRY_SECONDS}};
 };

@@ -13,9 +13,9 @@
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/Util.h"
-#include "system/launcher/ArchiveUnpacker.h"
-#include "system/launcher/BackgroundJob.h"
-#include "system/launcher/SafeName.h"
+#include "system/archive/ArchiveUnpacker.h"
+#include "system/core/util/BackgroundJob.h"
+#include "system/archive/SafeName.h"
 #include "system/launcher/screens/CLoadSlider.h"
 
 engine::Ref<CCopyStreamingToLocal> CCopyStreamingToLocal::m_instance;

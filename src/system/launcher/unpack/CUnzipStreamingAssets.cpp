@@ -11,8 +11,8 @@
 #include "system/core/scene/ManagerHost.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
-#include "system/launcher/ArchiveUnpacker.h"
-#include "system/launcher/BackgroundJob.h"
+#include "system/archive/ArchiveUnpacker.h"
+#include "system/core/util/BackgroundJob.h"
 #include "system/launcher/screens/CLoadSlider.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +107,7 @@ engine::Task CUnzipStreamingAssets::UnzipOne(std::string archive) {
     const int64_t now = progress->compressedDone.load(std::memory_order_relaxed);
     mCurrentSize += now - reported;
     Progress();
-    if (progress->opened && progress->failedEntries == 0) {
+    if (progress->Whole()) {
         std::error_code ec;
         fs::remove(archive, ec);
         if (ec) DB::LogError("首包资源删除失败：" + archive + " " + ec.message());

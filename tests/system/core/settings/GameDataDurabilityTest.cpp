@@ -1,4 +1,5 @@
-// The settings file reaches the disk before it is renamed into place, and
+// The settings file reaches the disk before it is renamed into place (and
+// the folder after), and
 // text that the UTF-8 file cannot hold is reported by key. The file calls
 // are observed by wrapping fsync and rename in this test program (symbols
 // here take precedence over the C library's for the whole program).
@@ -66,13 +67,21 @@ TEST_F(GameDataDurabilityTest, TheFileIsOnDiskBeforeItIsRenamedIntoPlace) {
     g_calls = &calls;
     GameData::getInstance()->Save("k", 2);
     g_calls = nullptr;
-    const std::string tmp = fs::canonical(writable).string() + "/data_game.txt.tmp";
-    const auto sync = std::find(calls.begin(), calls.end(), "sync " + tmp);
     const auto renamed =
         std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
     ASSERT_NE(renamed, calls.end());
-    EXPECT_EQ(*renamed, "rename " + writable + "/data_game.txt.tmp " + writable + "/data_game.txt");
-    EXPECT_LT(sync, renamed) << "no sync of " << tmp << " before the rename";
+    const std::string target = writable + "/data_game.txt";
+    ASSERT_GT(renamed->size(), target.size() + 1);
+    ASSERT_EQ(renamed->substr(renamed->size() - target.size() - 1), " " + target) << *renamed;
+    // The temporary is in the same folder, so the rename never crosses
+    // file systems.
+    const std::string tmp = renamed->substr(7, renamed->size() - 7 - target.size() - 1);
+    EXPECT_EQ(fs::path(tmp).parent_path(), fs::path(writable)) << tmp;
+    const std::string tmpReal = fs::canonical(writable).string() + "/" + fs::path(tmp).filename().string();
+    const auto sync = std::find(calls.begin(), calls.end(), "sync " + tmpReal);
+    EXPECT_LT(sync, renamed) << "no sync of " << tmpReal << " before the rename";
+    // And the folder after it, so the rename itself survives a power cut.
+    EXPECT_NE(std::find(renamed, calls.end(), "sync " + fs::canonical(writable).string()), calls.end());
     EXPECT_EQ(GameData::getInstance()->GetLocalValue("k"), "2");
 }
 

@@ -1,5 +1,7 @@
 #include "system/core/settings/SettingsFixture.h"
 
+#include "support/FileSizeCap.h"
+
 using namespace settingstest;
 using nlohmann::ordered_json;
 
@@ -95,16 +97,18 @@ TEST_F(GameDataTest, EveryChangeRewritesTheFileAtomically) {
     gd().Delete("not-there");
     EXPECT_EQ(PythonReads(LocalPath(), "stale"), "'<absent>'");
     EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");
-    EXPECT_FALSE(fs::exists(LocalPath() + ".tmp"));
+    for (auto& e : fs::directory_iterator(fs::path(LocalPath()).parent_path()))  // no temporary left
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     // The file starts with "{", no byte-order mark.
     EXPECT_EQ(ReadFile(LocalPath()).substr(0, 1), "{");
 
     // A write that cannot complete leaves the last good copy in place.
-    fs::create_directories(LocalPath() + ".tmp");
-    gd().Save("n", 2);
+    {
+        const support::FileSizeCap nothingFits(1);
+        gd().Save("n", 2);
+    }
     EXPECT_TRUE(Logged(engine::LogType::Error, "GameData.WriteFile failed"));
     EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");
-    fs::remove_all(LocalPath() + ".tmp");
 }
 
 TEST_F(GameDataTest, DamagedLocalCopyIsKeptAsideAndReplaced) {

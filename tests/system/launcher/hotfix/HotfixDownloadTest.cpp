@@ -163,12 +163,23 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
              const std::string zip = content.File(lua + "bad.zip");
              const std::string py = "import zipfile\nz = zipfile.ZipFile('" + zip +
                                     "', 'w')\nz.writestr('ok/', '')\nz.writestr('ok/a.lua', 'a')\n"
-                                    "z.writestr('../../escaped.lua', 'x')\nz.close()\n";
+                                    "z.writestr('../escaped.lua', 'x')\nz.close()\n";
              content.Write("mkzip.py", py);
              EXPECT_EQ(std::system(("python3 '" + content.File("mkzip.py") + "'").c_str()), 0);
              fs::remove(content.File("mkzip.py"));
          },
          kListFail, "[ZipUtility.UnzipFile]: "},
+        {"a zip over the caps (8 MiB of zeros deflated)",
+         [&] {
+             const std::string zip = content.File(lua + "bomb.zip");
+             const std::string py = "import zipfile\nz = zipfile.ZipFile('" + zip +
+                                    "', 'w', zipfile.ZIP_DEFLATED)\nz.writestr('bomb/a.lua', 'a')\n"
+                                    "z.writestr('bomb/zeros.bin', bytes(8 << 20))\nz.close()\n";
+             content.Write("mkzip.py", py);
+             EXPECT_EQ(std::system(("python3 '" + content.File("mkzip.py") + "'").c_str()), 0);
+             fs::remove(content.File("mkzip.py"));
+         },
+         kListFail, "zip_max_ratio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +208,7 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
         EXPECT_EQ(Local("miniVersion"), "0");  // the next start checks again
         EXPECT_FALSE(Sent(35));
         EXPECT_FALSE(fs::exists(writable.Path() + "/escaped.lua"));
+        EXPECT_FALSE(writable.Exists("lua/bomb"));
         EXPECT_FALSE(writable.Exists("lua/b.lua.hotfix"));
         CloseAlert();
         Step(2);
@@ -209,8 +221,8 @@ TEST_F(Downloads, NamesLeavingTheirFolderAreRefused) {
     Version("1|3KB|5|1||1");
     Folders("ztvernew", 5);
     Put("ztvernew", 5, "lua", "a.lua", "a");
-    const std::vector<std::string> names = {"../evil.lua", "/abs.lua", "x/../../evil.lua", "..\\evil.lua",
-                                            "C:\\evil.lua"};
+    const std::vector<std::string> names = {"../evil.lua",  "/abs.lua", "x/../../evil.lua", "..\\evil.lua",
+                                            "C:\\evil.lua", "./a.lua",  "x/./a.lua",        "x\\.\\a.lua"};
     std::string list = "a.lua|1|" + Md5Of(content.File(Dir("ztvernew", 5, "lua") + "a.lua")) + "\n";
     for (const std::string& n : names) list += n + "|1|0cc175b9c0f1b6a831c399e269772661\n";
     Put("ztvernew", 5, "lua", "_FileList.txt", list);

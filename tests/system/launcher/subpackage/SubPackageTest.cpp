@@ -280,7 +280,8 @@ TEST_F(SubPackageTest, PauseHoldsReportsAndRequestsUntilResume) {
 }
 
 TEST_F(SubPackageTest, ListNamesStayInsideTheAssetFolder) {
-    Serve({{"ok.ab", "ok"}}, {{"list", "../escape.ab,/abs.ab,,ok.ab,a/../../b.ab,c:\\d.ab,"}});
+    Serve({{"ok.ab", "ok"}},
+          {{"list", "../escape.ab,/abs.ab,,ok.ab,a/../../b.ab,c:\\d.ab,./dot.ab,a/./b.ab,a\\b.ab,"}});
     Begin();
     ASSERT_TRUE(RunToEnd());
     EXPECT_TRUE(errors.empty());
@@ -290,6 +291,8 @@ TEST_F(SubPackageTest, ListNamesStayInsideTheAssetFolder) {
     EXPECT_EQ(Requests().size(), 3u);  // descriptor, list, ok.ab
     EXPECT_EQ(SavedIndex(), std::to_string(kIndex));
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "refused list name: ../escape.ab"));
+    for (const char* aliasing : {"./dot.ab", "a/./b.ab", "a\\b.ab"})
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("refused list name: ") + aliasing)) << aliasing;
 }
 
 TEST_F(SubPackageTest, FractionNeverPassesOneWhenTheTotalIsTooSmall) {
@@ -335,6 +338,32 @@ print(json.dumps(out))
     EXPECT_FALSE(writable.Exists("assets/inner/done.zip.txt"));
     EXPECT_TRUE(writable.Exists("assets/pack.zip"));  // the zip stays
     EXPECT_EQ(SavedIndex(), std::to_string(kIndex));
+}
+
+TEST_F(SubPackageTest, AListedZipOverTheCapsIsRefusedAndWritesNothing) {
+    // 8 MiB of zeros deflated by Python's zipfile to a few kilobytes.
+    const std::string make = resources.Write("bomb.py", R"(
+import base64, io, json, zipfile
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("inner/first.txt", "small")
+    z.writestr("inner/zeros.bin", bytes(8 << 20))
+print(json.dumps({"bomb.zip": base64.b64encode(buf.getvalue()).decode()}))
+)");
+    std::string text;
+    {
+        FILE* p = popen(("python3 '" + make + "'").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+        pclose(p);
+    }
+    Serve(json::object(), {{"files_b64", json::parse(text)}});
+    Begin();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(writable.Exists("assets/inner/first.txt"));
+    EXPECT_FALSE(writable.Exists("assets/inner/zeros.bin"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "zip_max_ratio"));
 }
 
 TEST_F(SubPackageTest, ScriptsDriveItThroughTheExport) {

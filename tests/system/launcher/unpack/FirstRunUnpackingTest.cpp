@@ -183,16 +183,21 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
         fs::remove_all(readonly.File("assets"));
         fs::remove_all(writable.File("assets"));
         // Good archives (one name needs escaping as a URL), a file that is no
-        // archive, one whose entry climbs out of the target, one missing.
+        // archive, one whose entry climbs out of the target (to where the
+        // test's own folders can see it), one missing.
         const std::vector<std::string> good = {"g1", "a b+c", "sub/g3"};
         json jobs;
         for (const std::string& g : good) jobs[ArchivePath(v, g)] = GoodEntries(fs::path(g).filename().string(), 12);
         jobs[ArchivePath(v, "evil")] =
-            json::array({{{"name", "ok.txt"}, {"data", "fine"}}, {{"name", "../../escape.txt"}, {"data", "x"}}});
+            json::array({{{"name", "ok.txt"}, {"data", "fine"}}, {{"name", "../escape.txt"}, {"data", "x"}}});
         json expected = MakeArchives(jobs);
         expected.erase(ArchivePath(v, "evil"));
         std::ofstream(ArchivePath(v, "junk"), std::ios::binary) << "PK this is not a zip archive";
-        List({"g1", "a b+c", "junk", "evil", "sub/g3", "missing"});
+        // And one over the zip caps: 8 MiB of zeros deflated to kilobytes.
+        const std::string bombSpec = resources.Write("bomb.json", R"([{"name": "bomb/first.txt", "data": "small"},
+            {"name": "bomb/zeros.bin", "zeros": 8388608}])");
+        Capture("python3 " + Quote(kOracle) + " make " + Quote(ArchivePath(v, "bomb")) + " " + Quote(bombSpec));
+        List({"g1", "a b+c", "junk", "evil", "bomb", "sub/g3", "missing"});
         writable.Write("assets/stale.txt", "from an earlier attempt");
 
         EXPECT_EQ(Run(v), 1);
@@ -203,12 +208,14 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
         for (auto& [path, entries] : expected.items()) ExpectUnpacked(entries, Target(v));
         EXPECT_FALSE(fs::exists(fs::path(readonly.Path()) / "escape.txt"));
         EXPECT_FALSE(fs::exists(fs::path(writable.Path()) / "escape.txt"));
-        EXPECT_FALSE(fs::exists(Target(v).parent_path().parent_path() / "escape.txt"));
+        EXPECT_FALSE(fs::exists(Target(v) / "bomb"));
+        EXPECT_TRUE(log.Contains(engine::LogType::Error, "zip_max_ratio"));
         if (v == Variant::Windows) {
             for (const std::string& g : good) EXPECT_FALSE(fs::exists(ArchivePath(v, g))) << g;
             // Kept: not every entry was written.
             EXPECT_TRUE(fs::exists(ArchivePath(v, "junk")));
             EXPECT_TRUE(fs::exists(ArchivePath(v, "evil")));
+            EXPECT_TRUE(fs::exists(ArchivePath(v, "bomb")));
         } else {
             EXPECT_FALSE(writable.Exists("assets/stale.txt"));
             EXPECT_TRUE(log.Contains(engine::LogType::Error, "missing.zip\n首包资源解压失败："));
@@ -217,6 +224,7 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
         // The next start: the bad archives were replaced by good ones.
         fs::remove(ArchivePath(v, "junk"));
         fs::remove(ArchivePath(v, "evil"));
+        fs::remove(ArchivePath(v, "bomb"));
         expected.update(MakeArchives({{ArchivePath(v, "junk"), GoodEntries("junk", 3)}}));
         if (v != Variant::Windows) List({"g1", "a b+c", "junk", "sub/g3"});
         Restart(v);

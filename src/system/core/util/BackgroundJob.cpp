@@ -1,8 +1,12 @@
-#include "system/launcher/BackgroundJob.h"
+#include "system/core/util/BackgroundJob.h"
 
 #include <ctime>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <utility>
+
+#include "engine/Log.h"
 
 BackgroundJob::BackgroundJob(std::function<void()> fn) : m_state(std::make_shared<State>()) {
     // libzip turns entry times into local time; the zone is read once here,
@@ -19,7 +23,14 @@ BackgroundJob::BackgroundJob(std::function<void()> fn) : m_state(std::make_share
 }
 
 BackgroundJob::~BackgroundJob() {
-    if (m_future.valid()) m_future.wait();
+    if (!m_future.valid()) return;
+    try {
+        m_future.get();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("background job failed: ") + e.what());
+    } catch (...) {
+        engine::Log::Error("background job failed");
+    }
 }
 
 void BackgroundJob::Get() {

@@ -1,9 +1,12 @@
 #pragma once
-// Work that must not hold up frames (unzipping large archives) runs on a
-// worker thread; a task on the main thread waits for it with co_await and
-// then reads the result. The job owns everything it touches; it never
-// reaches engine objects. Destroying the job waits for the worker, so a task
-// stopped mid-way (its host destroyed) never leaves a thread behind.
+// The one worker helper: work that must not hold up frames (unzipping,
+// hashing large files, comparing file lists) runs on a worker thread; a task
+// on the main thread waits for it with co_await and then calls Get(), which
+// rethrows what the work threw, so a failure on the worker is an error on
+// the main thread. The job owns everything it touches and never reaches
+// engine objects. The thread is never detached: destroying the job waits for
+// it, so a task stopped mid-way (its host destroyed) leaves no thread behind,
+// and a failure nobody took with Get() is logged there, not lost.
 
 #include <atomic>
 #include <functional>
@@ -21,7 +24,7 @@ public:
     BackgroundJob& operator=(const BackgroundJob&) = delete;
 
     bool IsDone() const { return m_state->IsDone(); }
-    // Rethrows what fn threw, once done.
+    // Waits for the work; rethrows what fn threw. Once only.
     void Get();
 
     // co_await job: resumes in the frame the worker finished (step 5).

@@ -4,8 +4,6 @@
 #include "toolkit/ToolkitComponents.h"
 #include "system/assets/CLoader/CPoolManagerLooker.h"
 #include "system/assets/CSceneDepend.h"
-#include "system/core/scene/DriverHost.h"
-#include "system/platform/ZebSDKCallback.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/scene/CDontDestroy.h"
 #include "system/startup/CLogin.h"
@@ -46,10 +44,4 @@ void RegisterStartupComponents() {
     RegisterTextComponents();
     RegisterWidgetComponents();
     RegisterEventComponents();
-    // Services below the driver reach it as a task host, and the SDK's
-    // success report continues start-up through it.
-    DriverHost::Set([]() -> engine::Behaviour* { return CMainwork::getInstance(); });
-    ZebSDKCallback::SetStartupContinuation([] {
-        if (CMainwork* driver = CMainwork::getInstance()) driver->CheckHotfix();
-    });
 }

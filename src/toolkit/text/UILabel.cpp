@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/render/UIAssetHost.h"
+#include "toolkit/text/LabelServices.h"
 
 namespace toolkit {
 
@@ -68,8 +69,8 @@ void UILabel::SetText(std::string t) {
         // The emoji layer is laid out from this label's processed text: draw
         // both again once the frame has settled them.
         engine::Ref<UILabel> self(this);
-        if (s_afterFrame)
-            s_afterFrame([self] {
+        if (LabelServices* services = LabelServices::Find())
+            services->RunAfterFrame([self] {
                 if (self) self->MarkAsChanged();
             });
         else if (GetGameObject())

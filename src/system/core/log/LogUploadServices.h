@@ -16,6 +16,5 @@ class LogUploadServices : public engine::Service<LogUploadServices> {
 public:
     static constexpr const char* kServiceName = "LogUploadServices";
 
-    virtual void Upload(DB& log, const std::string& condition, const std::string& stackTrace,
-                        engine::LogType type) = 0;
+    virtual void Upload(DB& log, const std::string& condition, const std::string& stackTrace, engine::LogType type) = 0;
 };

@@ -43,6 +43,7 @@
 #include "toolkit/render/UIAtlas.h"
 #include "toolkit/text/FontFace.h"
 #include "toolkit/text/TextPrinter.h"
+#include "toolkit/text/LabelServices.h"
 #include "toolkit/text/UILabel.h"
 
 using Orvel::Extensions::CharConver;
@@ -539,14 +540,24 @@ double SetAll(std::vector<engine::Ref<toolkit::UILabel>>& labels, const std::vec
 // state.range(0): replace words; state.range(1): emojis on. Each iteration
 // also sets the same texts (without emoji markup) on 1,000 plain labels with
 // no replace words: the yardstick, in the same run.
+// The shared emoji provider as the system gives it; the one-frame delay runs
+// at once.
+class BenchLabelServices final : public toolkit::LabelServices {
+public:
+    std::shared_ptr<toolkit::EmojiProvider> GetDefaultEmojiProvider() override {
+        return DefaultEmojiProvider::instance();
+    }
+    void RunAfterFrame(std::function<void()> fn) override { fn(); }
+};
+
 void BM_LabelTextSets(benchmark::State& state) {
     const int words = static_cast<int>(state.range(0));
     const bool emojis = state.range(1) != 0;
     engine::Engine::Reset();
     CLoader::CPoolManager::ResetForTests();
     DefaultEmojiProvider::ResetForTests();
-    toolkit::EmojiProvider::SetDefault(
-        []() -> std::shared_ptr<toolkit::EmojiProvider> { return DefaultEmojiProvider::instance(); });
+    BenchLabelServices labelServices;
+    toolkit::LabelServices* labelServicesBefore = toolkit::LabelServices::Install(&labelServices);
     toolkit::UILabel::ReplaceWords& dic = toolkit::UILabel::replaceWordDic();
     dic.clear();
     for (int i = 0; i < words; ++i)
@@ -593,7 +604,7 @@ void BM_LabelTextSets(benchmark::State& state) {
     state.counters["vs_plain_set"] = tOurs / tPlain;
     dic.clear();
     DefaultEmojiProvider::ResetForTests();
-    toolkit::EmojiProvider::SetDefault(nullptr);
+    toolkit::LabelServices::Install(labelServicesBefore);
     CLoader::CPoolManager::ResetForTests();
     engine::Engine::Reset();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +36,14 @@ public:
     void AddRef() const noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void ReleaseRef() const noexcept;
     uint32_t RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+
+    // Every object still in memory (destroyed or not), as "name#id", oldest
+    // first: what a test left alive.
+    struct LiveObject {
+        int32_t instanceId;
+        std::string name;
+    };
+    static std::vector<LiveObject> LiveObjects();
 
 protected:
     friend class Engine;       // destroys any object (GameObject::Destroy)

@@ -29,3 +29,24 @@ TEST(ObjectRef, DestroyedObjectReadsAsNullButStaysAlive) {
     b.reset();
     EXPECT_TRUE(dead);
 }
+
+// The registry lists what is in memory, destroyed or not, until the last
+// handle lets go.
+TEST(ObjectRef, LiveObjectsListsWhatIsStillInMemory) {
+    auto listed = [](int32_t id) {
+        for (const auto& o : Object::LiveObjects())
+            if (o.instanceId == id) return true;
+        return false;
+    };
+    bool dead = false;
+    Ref<Probe> a(new Probe(&dead));
+    const int32_t id = a->GetInstanceID();
+    EXPECT_TRUE(listed(id));
+    Ref<Probe> b = a;
+    a->Destroy();
+    a.reset();
+    EXPECT_TRUE(listed(id));  // destroyed, but b still holds it
+    b.reset();
+    EXPECT_TRUE(dead);
+    EXPECT_FALSE(listed(id));
+}

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "script/BindList.h"
-#include "system/core/util/Service.h"
+#include "engine/Service.h"
 
-class CLuaManagerServices : public Service<CLuaManagerServices> {
+class CLuaManagerServices : public engine::Service<CLuaManagerServices> {
 public:
     static constexpr const char* kServiceName = "CLuaManagerServices";
 

@@ -2,8 +2,6 @@
 
 #include <openssl/x509.h>
 
-#include "system/core/settings/CertificateCheck.h"
-
 bool CertHandler::ValidateCertificate(const std::vector<uint8_t>& certificateData) {
     if (certificateData.empty()) return false;
     const unsigned char* p = certificateData.data();
@@ -15,8 +13,4 @@ bool CertHandler::ValidateCertificate(const std::vector<uint8_t>& certificateDat
         X509_cmp_current_time(X509_get0_notBefore(cert)) < 0 && X509_cmp_current_time(X509_get0_notAfter(cert)) > 0;
     X509_free(cert);
     return whole && inTime;
-}
-
-void InstallCertHandler() {
-    CertificateCheck::SetFactory([] { return std::make_shared<CertHandler>(); });
 }

@@ -17,7 +17,3 @@ public:
 
     bool ValidateCertificate(const std::vector<uint8_t>& certificateData) override;
 };
-
-// Makes every system request that core starts (statistics points, error
-// upload) carry a new CertHandler.
-void InstallCertHandler();

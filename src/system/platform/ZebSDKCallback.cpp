@@ -4,6 +4,7 @@
 #include "system/core/log/DB.h"
 #include "system/core/report/CSendPoint.h"
 #include "system/lua/CLuaManager.h"
+#include "system/platform/SDKStartupServices.h"
 
 engine::Ref<ZebSDKCallback> ZebSDKCallback::m_instance;
 
@@ -22,10 +23,7 @@ void ZebSDKCallback::OnInitSuc() {
     ++initSucCount;
     DB::Log("ZebSDKCallback.OnInitSuc");
     CSendPoint::SendPointData(CSendPoint::INIT_SDK_SUCC);
-    if (s_continueStartup)
-        s_continueStartup();
-    else
-        DB::LogError("ZebSDKCallback.OnInitSuc: no start-up driver to go on with");
+    if (SDKStartupServices* startup = SDKStartupServices::Find()) startup->ContinueStartup();
 }
 
 void ZebSDKCallback::OnBackPressed() {

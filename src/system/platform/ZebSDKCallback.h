@@ -11,10 +11,8 @@ public:
     static void ClearInstance();
 
     // The SDK is initialised: point 25, then start-up goes on (the start-up
-    // driver's CheckHotfix, which the driver above sets as the continuation).
+    // driver's CheckHotfix, through SDKStartupServices).
     void OnInitSuc();
-    using Continuation = void (*)();
-    static void SetStartupContinuation(Continuation next) { s_continueStartup = next; }
     // The back key: "sdk_callback.OnBackPressed" without arguments.
     void OnBackPressed();
 
@@ -23,5 +21,4 @@ public:
 
 private:
     static engine::Ref<ZebSDKCallback> m_instance;
-    static inline Continuation s_continueStartup = nullptr;
 };

@@ -40,10 +40,4 @@ void RegisterStartupComponents() {
     RegisterTextComponents();
     RegisterWidgetComponents();
     RegisterEventComponents();
-    // Services below the driver reach it as a task host, and the SDK's
-    // success report continues start-up through it.
-    DriverHost::Set([]() -> engine::SwitchableComponent* { return CMainwork::getInstance(); });
-    ZebSDKCallback::SetStartupContinuation([] {
-        if (CMainwork* driver = CMainwork::getInstance()) driver->CheckHotfix();
-    });
 }

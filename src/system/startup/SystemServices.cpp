@@ -7,7 +7,6 @@
 #include "system/all/BindCustom.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/ErrorUpload.h"
-#include "system/core/settings/ScriptQuery.h"
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
 #include "system/launcher/screens/CLoginManager.h"
 #include "system/lua/CLuaManager.h"
@@ -16,7 +15,11 @@
 #include "system/platform/PhoneInfo.h"
 #include "system/platform/SDKPlatform.h"
 #include "system/platform/ZebSDKInterface.h"
+#include "system/startup/CMainwork.h"
 #include "system/startup/StartupComponents.h"
+#include "system/core/scheduler/TimeManager.h"
+#include "system/ui/input/COnClick.h"
+#include "system/ui/text/DefaultEmojiProvider.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
 #include "system/world/CRayCastManager.h"
@@ -104,22 +107,70 @@ bool SystemServices::Raycast(const engine::Ray& ray, float maxDistance, int32_t 
     return CRayCastManager::Raycast(ray, maxDistance, mask, hit);
 }
 
-void InstallSystemServices() {
-    static SystemServices services;
-    DeviceServices::Install(&services);
-    UtilServices::Install(&services);
-    CLuaManagerServices::Install(&services);
-    HotfixServices::Install(&services);
-    WorldInputServices::Install(&services);
-    toolkit::UIEventHost::Install(&CUIEventHost::Instance());
-    toolkit::UIAssetHost::Install(&CUIAssetHost::Instance());
-    RegisterStartupComponents();
-    ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>& args) -> script::Value {
-        CLuaManager* lua = CLuaManager::getInstance();
-        if (!lua) return {};
-        // The bridge passes exactly one argument (none when not given).
-        return lua->callFunctionByName(name, args.empty() ? script::Value() : args.front());
-    });
-    InstallCertHandler();
-    ErrorUpload::Install();
+engine::SwitchableComponent* SystemServices::GetDriver() { return CMainwork::getInstance(); }
+
+void SystemServices::ContinueStartup() {
+    if (CMainwork* driver = CMainwork::getInstance()) driver->CheckHotfix();
 }
+
+script::Value SystemServices::CallFunctionByName(const std::string& dottedName,
+                                                 const std::vector<script::Value>& args) {
+    CLuaManager* lua = CLuaManager::getInstance();
+    if (!lua) return {};
+    // The bridge passes exactly one argument (none when not given).
+    return lua->callFunctionByName(dottedName, args.empty() ? script::Value() : args.front());
+}
+
+std::shared_ptr<engine::CertificateHook> SystemServices::NewCertificateHandler() {
+    return std::make_shared<CertHandler>();
+}
+
+std::shared_ptr<toolkit::EmojiProvider> SystemServices::GetDefaultEmojiProvider() {
+    return DefaultEmojiProvider::instance();
+}
+
+void SystemServices::RunAfterFrame(std::function<void()> fn) {
+    TimeManager::RunAfterFrame(
+        1, [fn = std::move(fn)](const script::Value&) { fn(); }, script::Value());
+}
+
+// Every widget press tells the map that the touch landed on the UI.
+void SystemServices::WidgetPressed(toolkit::UIWidget&, bool pressed) {
+    if (COnClick* map = COnClick::getInstance()) map->SetClickUI(pressed);
+}
+
+namespace {
+SystemServices& Services() {
+    static SystemServices services;
+    return services;
+}
+ErrorUpload& Upload() {
+    static ErrorUpload upload;
+    return upload;
+}
+// One list for installing and removing, so the two cannot drift apart.
+void InstallAll(bool on) {
+    SystemServices* services = on ? &Services() : nullptr;
+    DeviceServices::Install(services);
+    UtilServices::Install(services);
+    CLuaManagerServices::Install(services);
+    HotfixServices::Install(services);
+    WorldInputServices::Install(services);
+    DriverHost::Install(services);
+    SDKStartupServices::Install(services);
+    ScriptQueryServices::Install(services);
+    CertificateServices::Install(services);
+    toolkit::LabelServices::Install(services);
+    toolkit::WidgetPressServices::Install(services);
+    toolkit::UIEventHost::Install(on ? &CUIEventHost::Instance() : nullptr);
+    toolkit::UIAssetHost::Install(on ? &CUIAssetHost::Instance() : nullptr);
+    LogUploadServices::Install(on ? &Upload() : nullptr);
+}
+}  // namespace
+
+void InstallSystemServices() {
+    InstallAll(true);
+    RegisterStartupComponents();
+}
+
+void UninstallSystemServices() { InstallAll(false); }

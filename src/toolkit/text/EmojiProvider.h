@@ -31,14 +31,9 @@ public:
     virtual const EmojiList* GetAllEmojis() = 0;
     UIFont::Symbol* MatchEmoji(const std::u16string& text, size_t offset);
 
-    // The shared provider of labels that set none; the system sets how it is
-    // reached (it lives above the toolkit, beside the asset pools).
-    using DefaultGetter = std::shared_ptr<EmojiProvider> (*)();
-    static void SetDefault(DefaultGetter getter) { s_default = getter; }
-    static std::shared_ptr<EmojiProvider> Default() { return s_default ? s_default() : nullptr; }
-
-private:
-    static inline DefaultGetter s_default = nullptr;
+    // The shared provider of labels that set none (LabelServices); none
+    // without that service.
+    static std::shared_ptr<EmojiProvider> Default();
 };
 
 }  // namespace toolkit

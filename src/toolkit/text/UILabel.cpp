@@ -12,6 +12,7 @@
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/render/UIAssetHost.h"
 #include "toolkit/render/UIAssetImport.h"
+#include "toolkit/text/LabelServices.h"
 
 namespace toolkit {
 
@@ -70,8 +71,8 @@ void UILabel::SetText(std::string t) {
         // The emoji layer is laid out from this label's processed text: draw
         // both again once the frame has settled them.
         engine::Ref<UILabel> self(this);
-        if (s_afterFrame)
-            s_afterFrame([self] {
+        if (LabelServices* services = LabelServices::Find())
+            services->RunAfterFrame([self] {
                 if (self) self->MarkAsChanged();
             });
         else if (GetGameObject())

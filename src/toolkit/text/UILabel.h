@@ -34,9 +34,6 @@ public:
     // Adds the pair unless the key is known (the first value stays) or empty
     // (an empty key cannot be found in a text).
     static bool AddReplaceWord(const std::string& key, const std::string& value);
-    // Runs fn one frame later; the system routes it through its scheduler.
-    using AfterFrame = void (*)(std::function<void()> fn);
-    static void SetAfterFrame(AfterFrame f) { s_afterFrame = f; }
 
     // Emojis: "[#xx]" markup drawn from a provider by a texture layer.
     TextPrinter::EmojiAlignment emojiAlignment() const { return mEmojiAlignment; }
@@ -115,7 +112,6 @@ private:
     void OnFontLoaded(const std::string& assetName, engine::Object* obj, bool bitmap);
     void UpdateEmojis();
     void PrintEmojiLayer();
-    static inline AfterFrame s_afterFrame = nullptr;
     TextPrinter::EmojiAlignment mEmojiAlignment = TextPrinter::EmojiAlignment::Center;
     bool mUseEmojis = false;
     bool mHasEmojis = false;

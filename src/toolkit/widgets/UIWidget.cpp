@@ -6,16 +6,14 @@
 #include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/FloatMath.h"
-#include "engine/GameObject.h"
 #include "toolkit/input/UIMessage.h"
 #include "toolkit/layout/UIPanel.h"
+#include "toolkit/widgets/WidgetPressServices.h"
 
 namespace toolkit {
 
 using engine::Vector2;
 using engine::Vector3;
-
-std::function<void(UIWidget&, bool)> UIWidget::onPressed;
 
 UIWidget::UIWidget() = default;
 UIWidget::~UIWidget() = default;
@@ -169,9 +167,9 @@ bool UIWidget::UpdateGeometry() {
 
 bool UIWidget::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (name != UIMessage::Press) return false;
-    if (onPressed) {
+    if (WidgetPressServices* press = WidgetPressServices::Find()) {
         const bool* down = std::get_if<bool>(&arg);
-        onPressed(*this, down && *down);
+        press->WidgetPressed(*this, down && *down);
     }
     return true;
 }

@@ -83,10 +83,6 @@ public:
     bool UpdateGeometry();
     int fillCount() const { return mFillCount; }
 
-    // Called on every widget press begin and end (input code below the UI
-    // that must know a touch landed on the UI sets it).
-    static std::function<void(UIWidget&, bool)> onPressed;
-
     bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
     static void DeclareFields(engine::Fields<UIWidget>& f);
     void CopyFrom(const engine::Component& source) override;

@@ -4,6 +4,7 @@
 // of calls by name, and the results of callFunctionByName.
 
 #include "LuaManagerFixture.h"
+#include "support/Installed.h"
 #include "system/core/report/ErrorUpload.h"
 #include "script/Class.h"
 
@@ -231,7 +232,8 @@ TEST_F(LuaManagerTest, ErrorHookFiltersAndPrefixesByPackageType) {
         {4, "public.staticdata.tb_item:1: bad", false, "", true},
         {7, "ui.main:2: plain", false, "", true},
     };
-    ErrorUpload::Install();
+    ErrorUpload upload;
+    support::Installed<LogUploadServices> uploadInstalled(&upload);
     DB::IsActiveHttp = true;
     for (const ErrorCase& c : cases) {
         GlobalPath::m_package_type = c.packageType;

@@ -43,9 +43,7 @@ protected:
     }
     void TearDown() override {
         engine::WebRequest::AbortAll();
-        ScriptQuery::SetHandler(nullptr);
-        CertificateCheck::SetFactory(nullptr);
-        DB::SetUploader(nullptr);
+        UninstallSystemServices();
         LuaManagerFixture::TearDown();
     }
 };
@@ -86,7 +84,7 @@ TEST_F(SystemServicesTest, ScriptErrorsUploadWithTheScriptsValues) {
     DB::HTTP_INTERVAL = 0;
     Step(1);
     ASSERT_TRUE(Build());
-    EXPECT_TRUE(CertificateCheck::HasFactory());
+    EXPECT_TRUE(CertificateServices::IsInstalled());
 
     mgr->LuaError("main.lua:3: attempt to index a nil value");
     auto done = [&] { return engine::WebRequest::ActiveCount() == 0 && !peer.RequestsFor("/zt/logClient/").empty(); };

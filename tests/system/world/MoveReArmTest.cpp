@@ -28,7 +28,6 @@ protected:
         COnClick::g_Instance.reset();
         CJoySystem::g_instance.reset();
         CAvatarManager::g_instance.reset();
-        toolkit::UIWidget::onPressed = nullptr;
         InputFixture::TearDown();
     }
 };

@@ -1,5 +1,7 @@
 #include "system/core/log/DB.h"
 
+#include "system/core/log/LogUploadServices.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +25,6 @@ int32_t DB::HTTP_INTERVAL = 1;
 bool DB::IsActive = true;
 bool DB::IsActiveHttp = false;
 int32_t DB::LOG_FILE_SIZE = 10485760;
-DB::Uploader* DB::s_uploader = nullptr;
 
 namespace {
 
@@ -51,7 +52,6 @@ void DB::ResetForTests() {
     IsActive = true;
     IsActiveHttp = false;
     LOG_FILE_SIZE = 10485760;
-    s_uploader = nullptr;
 }
 
 std::string DB::NowText() {
@@ -233,8 +233,9 @@ bool DB::LogCallbackHandlerLocal(const std::string& condition, const std::string
     return ok;
 }
 
-void DB::SetUploader(Uploader* uploader) { s_uploader = uploader; }
-
 void DB::LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, LogType type) {
-    if (s_uploader) s_uploader->Upload(*this, condition, stackTrace, type);
+    // Only errors and exceptions go up, and only while uploads are on.
+    if (type != LogType::Error && type != LogType::Exception) return;
+    if (!IsActiveHttp) return;
+    if (LogUploadServices* upload = LogUploadServices::Find()) upload->Upload(*this, condition, stackTrace, type);
 }

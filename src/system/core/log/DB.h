@@ -3,9 +3,9 @@
 // date-time and a level word and hand the line to the engine's log. The log
 // component, on the main camera's object, listens to every message the
 // engine logs and appends each to "output_log.txt" (started afresh at 10 MiB).
-// What it wrote goes on to the error upload (an Uploader, set by the report
-// layer above the settings), which sends each distinct error once to the
-// server's log endpoint. The log itself knows only the engine.
+// What it wrote goes on to the error upload (LogUploadServices, implemented
+// by the report layer above the settings), which sends each distinct error
+// once to the server's log endpoint. The log itself knows only the engine.
 
 #include <cstdint>
 #include <deque>
@@ -68,18 +68,6 @@ public:
     bool LogCallbackHandlerLocal(const std::string& condition, const std::string& stackTrace, engine::LogType type);
     void LogCallbackHandlerHttp(const std::string& condition, const std::string& stackTrace, engine::LogType type);
 
-    // Sees every error and exception the local file took, and the scripts'
-    // own SendLogByHttp calls; the upload's bookkeeping lives on the log
-    // component (the fields above).
-    class Uploader {
-    public:
-        virtual ~Uploader() = default;
-        virtual void Upload(DB& log, const std::string& condition, const std::string& stackTrace,
-                            engine::LogType type) = 0;
-    };
-    // Null: nothing is uploaded.
-    static void SetUploader(Uploader* uploader);
-
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -88,6 +76,5 @@ private:
     static void Emit(engine::LogType type, const char* word, const std::string& pMessage);
     static void WriteLine(engine::LogType type, const std::string& line);
 
-    static Uploader* s_uploader;
     engine::Log::HandlerId m_listener = 0;
 };

@@ -22,7 +22,7 @@ void CSendPoint::SendPointData(int32_t pStep) {
     std::string url = GlobalPath::GetPointLink(pStep);
     if (url.empty()) return;
     // The start-up driver hosts the task; without one the point still goes out.
-    if (engine::SwitchableComponent* host = DriverHost::Get()) {
+    if (engine::SwitchableComponent* host = DriverHost::Driver()) {
         host->StartTask(SendTask(std::move(url), 2));
     } else {
         engine::Engine::Instance().StartTask(SendTask(std::move(url), 2));

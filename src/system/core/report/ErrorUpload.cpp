@@ -12,11 +12,6 @@
 
 using engine::LogType;
 
-void ErrorUpload::Install() {
-    static ErrorUpload upload;
-    DB::SetUploader(&upload);
-}
-
 bool ErrorUpload::BuildQuery(const std::string& pairText, std::string& query) {
     auto add = [&query](const char* key, const std::string& value) {
         query += key;
@@ -50,9 +45,7 @@ bool ErrorUpload::BuildQuery(const std::string& pairText, std::string& query) {
     return true;
 }
 
-void ErrorUpload::Upload(DB& log, const std::string& condition, const std::string& stackTrace, LogType type) {
-    if (type != LogType::Error && type != LogType::Exception) return;
-    if (!DB::IsActiveHttp) return;
+void ErrorUpload::Upload(DB& log, const std::string& condition, const std::string& stackTrace, LogType) {
     // Building the address reads the build settings, and an unreadable one
     // logs an error: that error must not start another upload step here.
     if (m_buildingUrl) return;

@@ -1,19 +1,22 @@
 #pragma once
 // The start-up driver's component hosts the tasks of services below it (the
 // statistics points, the word-filter load). The driver sits at the top of the
-// system, so it tells core how it is reached when its type is registered.
+// system, which implements and installs this service at start.
 
 #include "engine/SwitchableComponent.h"
+#include "engine/Service.h"
 
-class DriverHost {
+class DriverHost : public engine::Service<DriverHost> {
 public:
-    using Getter = engine::SwitchableComponent* (*)();
+    static constexpr const char* kServiceName = "DriverHost services";
 
-    static void Set(Getter getter) { s_getter = getter; }
     // The driver (its getter adds one to the main camera's object when
-    // missing); null before the driver is registered or without a main camera.
-    static engine::SwitchableComponent* Get() { return s_getter ? s_getter() : nullptr; }
+    // missing); null without a main camera.
+    virtual engine::SwitchableComponent* GetDriver() = 0;
 
-private:
-    static inline Getter s_getter = nullptr;
+    // The driver, or null (once an error line) when the service is missing.
+    static engine::SwitchableComponent* Driver() {
+        DriverHost* host = Find();
+        return host ? host->GetDriver() : nullptr;
+    }
 };

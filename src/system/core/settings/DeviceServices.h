@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "system/core/util/Service.h"
+#include "engine/Service.h"
 
-class DeviceServices : public Service<DeviceServices> {
+class DeviceServices : public engine::Service<DeviceServices> {
 public:
     static constexpr const char* kServiceName = "DeviceServices";
 

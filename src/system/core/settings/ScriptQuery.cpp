@@ -1,26 +1,10 @@
 #include "system/core/settings/ScriptQuery.h"
 
-#include "engine/Log.h"
-
-namespace {
-ScriptQuery::CallFn& Handler() {
-    static ScriptQuery::CallFn fn;
-    return fn;
-}
-}  // namespace
-
-void ScriptQuery::SetHandler(CallFn fn) { Handler() = std::move(fn); }
-
-bool ScriptQuery::HasHandler() { return static_cast<bool>(Handler()); }
+#include "system/core/settings/ScriptQueryServices.h"
 
 ScriptValue ScriptQuery::CallFunctionByName(const std::string& dottedName, const std::vector<script::Value>& args) {
-    if (!Handler()) {
-        engine::Log::Warning("m_luastate is null, callfunction returned;");
-        return {};
-    }
-    // Copy: a handler may replace the slot while it runs (a Lua rebuild).
-    CallFn fn = Handler();
-    return fn(dottedName, args);
+    ScriptQueryServices* scripts = ScriptQueryServices::Find();
+    return scripts ? ScriptValue(scripts->CallFunctionByName(dottedName, args)) : ScriptValue();
 }
 
 std::string ScriptQuery::TextOf(const script::Value& value) {

@@ -1,10 +1,7 @@
 #pragma once
-// Core's way into the scripts. Core is built before the Lua bridge, so the
-// bridge (or src/system/all) fills this slot with a call of
-// CLuaManager::callFunctionByName; until then every call is refused the way
-// the bridge refuses calls while no Lua state runs.
+// Core's calls into the scripts, through ScriptQueryServices; without that
+// service every call answers none.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +17,6 @@ struct ScriptValue : script::Value {
 
 class ScriptQuery {
 public:
-    using CallFn = std::function<script::Value(const std::string& dottedName, const std::vector<script::Value>& args)>;
-
-    // Filled by the Lua bridge; empty restores the refusing default.
-    static void SetHandler(CallFn fn);
-    static bool HasHandler();
     // callFunctionByName: none when the function returns nothing or fails.
     static ScriptValue CallFunctionByName(const std::string& dottedName, const std::vector<script::Value>& args = {});
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "system/core/util/Service.h"
+#include "engine/Service.h"
 
-class UtilServices : public Service<UtilServices> {
+class UtilServices : public engine::Service<UtilServices> {
 public:
     static constexpr const char* kServiceName = "UtilServices";
 

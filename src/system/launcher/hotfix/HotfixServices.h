@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "system/core/util/Service.h"
+#include "engine/Service.h"
 
-class HotfixServices : public Service<HotfixServices> {
+class HotfixServices : public engine::Service<HotfixServices> {
 public:
     static constexpr const char* kServiceName = "HotfixServices";
 

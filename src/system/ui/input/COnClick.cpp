@@ -11,7 +11,6 @@
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/WorldInputServices.h"
 #include "toolkit/input/UICamera.h"
-#include "toolkit/widgets/UIWidget.h"
 
 using engine::Vector3;
 
@@ -23,10 +22,6 @@ void COnClick::Awake() {
     m_data.clear();
     m_mapMask = engine::LayerNames::GetMask({"Map"});
     m_clickAvatarUid = 0;
-    // Every widget press tells the map that the touch landed on the UI.
-    toolkit::UIWidget::onPressed = [](toolkit::UIWidget&, bool pressed) {
-        if (COnClick* c = COnClick::getInstance()) c->m_isClickUI = pressed;
-    };
 }
 
 void COnClick::OnDisable() {

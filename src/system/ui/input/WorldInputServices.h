@@ -10,9 +10,9 @@
 #include "engine/Ray.h"
 #include "engine/Vector3.h"
 #include "script/RaycastHit.h"
-#include "system/core/util/Service.h"
+#include "engine/Service.h"
 
-class WorldInputServices : public Service<WorldInputServices> {
+class WorldInputServices : public engine::Service<WorldInputServices> {
 public:
     static constexpr const char* kServiceName = "WorldInputServices";
 

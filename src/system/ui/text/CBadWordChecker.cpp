@@ -41,7 +41,7 @@ void CBadWordChecker::InitWord(bool useLocal) {
     if (isInited) return;
     isInited = true;
     // The driver hosts the load; without one (tools, tests) the engine does.
-    if (engine::SwitchableComponent* host = DriverHost::Get())
+    if (engine::SwitchableComponent* host = DriverHost::Driver())
         host->StartTask(LoadWords(useLocal));
     else
         engine::Engine::Instance().StartTask(LoadWords(useLocal));

@@ -109,16 +109,18 @@ class PointHost : public engine::SwitchableComponent {};
 TEST_F(CSendPointTest, HostedByTheStartUpDriver) {
     peer.Route(kStep, json{{"body", "ok"}});
     auto cam = engine::GameObject::Create("Main Camera");
-    static engine::Ref<PointHost> host;
-    static int asked = 0;
-    host = cam->AddComponent<PointHost>();
-    DriverHost::Set([]() -> engine::SwitchableComponent* {
-        ++asked;
-        return host.get();
-    });
+    struct Driver final : DriverHost {
+        engine::Ref<PointHost> host;
+        int asked = 0;
+        engine::SwitchableComponent* GetDriver() override {
+            ++asked;
+            return host.get();
+        }
+    } driver;
+    driver.host = cam->AddComponent<PointHost>();
+    DriverHost* before = DriverHost::Install(&driver);
     CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX_SUCC);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(driver.asked, 1);
     ASSERT_TRUE(Settle(1));
-    DriverHost::Set(nullptr);
-    host.reset();
+    DriverHost::Install(before);
 }

@@ -6,6 +6,8 @@
 
 #include "engine/GameObject.h"
 #include "support/HttpPeer.h"
+#include "support/Installed.h"
+#include "support/ScriptQueryDouble.h"
 #include "system/core/report/ErrorUpload.h"
 #include "system/core/settings/SettingsFixture.h"
 
@@ -57,7 +59,6 @@ protected:
         gd->Save("platformMacro", 13);
         gd->Save("miniVersion", 7);
         gd->Save("test_host", peer.HostPort());
-        ErrorUpload::Install();
         services.channel = ([] { return "ch&1"; });
         services.model = ([] { return "Pixel 7/Pro"; });
         services.availMemoryText = "2048";
@@ -68,7 +69,7 @@ protected:
                    {"ava_myself.GetUid", script::Value(std::string("123456789012"))},
                    {"ava_myself.GetName", script::Value(std::string("名字 a+b"))},
                    {"ava_myself.GetZSLevelAndLevel", script::Value(88)}};
-        ScriptQuery::SetHandler([this](const std::string& name, const std::vector<script::Value>&) {
+        scripts.answer = [this](const std::string& name, const std::vector<script::Value>&) {
             ++calls;
             auto it = answers.find(name);
             if (it == answers.end()) {
@@ -76,7 +77,7 @@ protected:
                 return script::Value{};
             }
             return it->second;
-        });
+        };
         peer.Route(kLog, json{{"body", "ok"}});
         DB::IsActiveHttp = true;
         DB::HTTP_INTERVAL = 0;
@@ -90,6 +91,9 @@ protected:
     DB& db() { return *DB::getInstance(); }
 
     HttpPeer peer;
+    ErrorUpload upload;
+    support::Installed<LogUploadServices> uploadInstalled{&upload};
+    support::ScriptQueryDouble scripts;
     std::map<std::string, script::Value> answers;
     int calls = 0;
 };
@@ -301,13 +305,16 @@ TEST_F(DBUpload, ScriptErrorLinesAreWrittenOnceAndLeaveNoToken) {
     EXPECT_EQ(Started() - before, 1u);
 }
 
-TEST_F(DBUpload, NothingBeforeTheScriptsRun) {
-    ScriptQuery::SetHandler(nullptr);
+// No way into the scripts yet: nothing is sent, and the missing service is
+// named once however many errors wait for it.
+TEST_F(DBUpload, NothingWithoutTheScripts) {
+    ScriptQueryServices::Install(nullptr);
     uint64_t before = Started();
     engine::Log::Error("too early");
+    engine::Log::Error("still too early");
     EXPECT_EQ(Started(), before);
     EXPECT_TRUE(db().mHttpLogCache.empty());
-    EXPECT_TRUE(Logged(LogType::Warning, "m_luastate is null, callfunction returned;"));
+    EXPECT_EQ(LoggedCount(LogType::Error, "ScriptQueryServices are not installed"), 1);
 }
 
 TEST_F(DBUpload, ValueThatCannotBeObtainedDropsTheUploadOnly) {

@@ -11,8 +11,9 @@
 #include "engine/Time.h"
 #include "support/EngineHarness.h"
 #include "system/core/log/DB.h"
-#include "system/core/scheduler/TimeManager.h"
+#include "support/ScriptQueryDouble.h"
 #include "system/core/settings/ScriptQuery.h"
+#include "system/core/scheduler/TimeManager.h"
 #include "system/core/util/UtilTime.h"
 
 namespace {
@@ -29,7 +30,6 @@ protected:
         Step();  // the scheduler starts ticking from here
     }
     void TearDown() override {
-        ScriptQuery::SetHandler(nullptr);
         UtilTime::SetClock(nullptr);
         support::EngineHarness::TearDown();
     }
@@ -166,7 +166,7 @@ TEST_F(TimeManagerTest, TimeEveryRunsAtOnceThenEveryIntervalUntilRemoved) {
 
 // A one-run schedule whose moment has passed runs exactly once.
 TEST_F(TimeManagerTest, PastOneRunSchedulesRunOnce) {
-    ScriptQuery::SetHandler([](const std::string& name, const std::vector<script::Value>&) -> script::Value {
+    support::ScriptQueryDouble scripts([](const std::string& name, const std::vector<script::Value>&) -> script::Value {
         return name == "globalValue.GetServerTime" ? script::Value(std::string("1000")) : script::Value();
     });
     EXPECT_EQ(TimeManager::GetServerTime(), 1000);
@@ -204,9 +204,10 @@ TEST_F(TimeManagerTest, PastOneRunSchedulesRunOnce) {
 
 TEST_F(TimeManagerTest, ServerTimeFailuresReachTheCaller) {
     EXPECT_THROW(TimeManager::GetServerTime(), std::runtime_error);  // no Lua state
+    support::ScriptQueryDouble scripts;
     for (const script::Value& answer : {script::Value(), script::Value(std::string("12x")),
                                         script::Value(std::string("99999999999")), script::Value(true)}) {
-        ScriptQuery::SetHandler([answer](const std::string&, const std::vector<script::Value>&) { return answer; });
+        scripts.answer = [answer](const std::string&, const std::vector<script::Value>&) { return answer; };
         EXPECT_THROW(TimeManager::GetServerTime(), std::runtime_error) << answer.Describe();
         EXPECT_THROW(TimeManager::RunAtServerTime(5, RecordTime(), {}), std::runtime_error);
     }

@@ -39,7 +39,7 @@ TEST_F(ServerConfigTest, TestLoginValuesComeFromTheSettings) {
 TEST_F(ServerConfigTest, NumberQueriesAreLenient) {
     script::Value answer;
     std::vector<script::Value> seenArgs;
-    ScriptQuery::SetHandler([&](const std::string&, const std::vector<script::Value>& args) {
+    support::ScriptQueryDouble scripts([&](const std::string&, const std::vector<script::Value>& args) {
         seenArgs = args;
         return answer;
     });

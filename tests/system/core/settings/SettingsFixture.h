@@ -29,6 +29,7 @@
 #include "system/core/settings/CertificateCheck.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
+#include "support/ScriptQueryDouble.h"
 #include "system/core/settings/ScriptQuery.h"
 #include "system/core/settings/ServerConfig.h"
 
@@ -74,8 +75,6 @@ protected:
         GlobalPath::ResetForTests();
         ServerConfig::ResetForTests();
         DB::ResetForTests();
-        ScriptQuery::SetHandler(nullptr);
-        CertificateCheck::SetFactory(nullptr);
         CSendPoint::m_deviceID.clear();
         listener =
             engine::Log::AddLogMessageReceived([this](const std::string& c, const std::string&, engine::LogType t) {
@@ -87,8 +86,6 @@ protected:
         engine::Log::RemoveLogMessageReceived(listener);
         engine::WebRequest::AbortAll();
         engine::Engine::Reset();
-        ScriptQuery::SetHandler(nullptr);
-        CertificateCheck::SetFactory(nullptr);
         GameData::ResetForTests();
         GlobalPath::ResetForTests();
         DB::ResetForTests();
@@ -101,10 +98,12 @@ protected:
     std::string LocalPath() const { return writable + "/data_game.txt"; }
     nlohmann::json LocalFile() const { return nlohmann::json::parse(ReadFile(LocalPath()), nullptr, false); }
 
-    bool Logged(engine::LogType type, const std::string& part) const {
+    bool Logged(engine::LogType type, const std::string& part) const { return LoggedCount(type, part) > 0; }
+    int LoggedCount(engine::LogType type, const std::string& part) const {
+        int n = 0;
         for (const auto& l : logs)
-            if (l.type == type && l.text.find(part) != std::string::npos) return true;
-        return false;
+            if (l.type == type && l.text.find(part) != std::string::npos) ++n;
+        return n;
     }
 
     // Runs frames (simulated 1/30 s each) until done() or a real-time cap.

@@ -9,16 +9,26 @@
 #include "engine/Input.h"
 #include "engine/LayerNames.h"
 #include "engine/Time.h"
+#include "support/Installed.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UIHitBox.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/widgets/UIWidget.h"
+#include "toolkit/widgets/WidgetPressServices.h"
 
 using engine::Vector3;
 
 namespace {
+
+// Widget presses reach the map as the start-up connects them.
+class PressToMap final : public toolkit::WidgetPressServices {
+public:
+    void WidgetPressed(toolkit::UIWidget&, bool pressed) override {
+        if (COnClick* map = COnClick::getInstance()) map->SetClickUI(pressed);
+    }
+};
 
 class MapPress : public inputtest::InputFixture {
 protected:
@@ -36,7 +46,6 @@ protected:
     void TearDown() override {
         COnClick::g_Instance.reset();
         CJoySystem::g_instance.reset();
-        toolkit::UIWidget::onPressed = nullptr;
         engine::LayerNames::Reset();
         InputFixture::TearDown();
     }
@@ -54,6 +63,8 @@ protected:
     engine::Ref<COnClick> click;
     engine::Ref<engine::GameObject> joyGo;
     engine::Ref<CJoySystem> joy;
+    PressToMap pressToMap;
+    support::Installed<toolkit::WidgetPressServices> pressToMapInstalled{&pressToMap};
 };
 
 TEST_F(MapPress, AHeldPressStepsOnItsFirstFrameThenEveryThirdFrameAfterAFifthOfASecond) {

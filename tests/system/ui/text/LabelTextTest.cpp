@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/LuaServer.h"
+#include "support/Installed.h"
 #include "support/LuaFixture.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/ui/text/CLabelLine.h"
@@ -17,6 +18,7 @@
 #include "toolkit/render/UIAtlas.h"
 #include "toolkit/text/FilterEmojiProvider.h"
 #include "toolkit/text/FontFace.h"
+#include "toolkit/text/LabelServices.h"
 #include "toolkit/text/UILabel.h"
 
 using engine::Ref;
@@ -24,6 +26,16 @@ using toolkit::TextPrinter;
 using toolkit::UILabel;
 
 namespace {
+
+// The shared emoji provider as the system gives it; the one-frame delay runs
+// at once (no scheduler here).
+class LabelServicesDouble final : public toolkit::LabelServices {
+public:
+    std::shared_ptr<toolkit::EmojiProvider> GetDefaultEmojiProvider() override {
+        return DefaultEmojiProvider::instance();
+    }
+    void RunAfterFrame(std::function<void()> fn) override { fn(); }
+};
 
 constexpr const char* kLatin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -35,13 +47,10 @@ protected:
         UILabel::replaceWordDic().clear();
         CLoader::CPoolManager::ResetForTests();
         DefaultEmojiProvider::ResetForTests();
-        toolkit::EmojiProvider::SetDefault(
-            []() -> std::shared_ptr<toolkit::EmojiProvider> { return DefaultEmojiProvider::instance(); });
     }
     void TearDown() override {
         UILabel::replaceWordDic().clear();
         DefaultEmojiProvider::ResetForTests();
-        toolkit::EmojiProvider::SetDefault(nullptr);
         ToolkitFixture::TearDown();
     }
     Ref<UILabel> MakeLabel(int w = 600, int h = 200, const char* fontPath = kLatin) {
@@ -66,6 +75,9 @@ protected:
         CLoader::CPoolManager::GetInstance()->CacheDontDestroyObj(DefaultEmojiProvider::ATLAS_KEY, atlas.get());
         return atlas;
     }
+
+    LabelServicesDouble labelServices;
+    support::Installed<toolkit::LabelServices> labelServicesInstalled{&labelServices};
 };
 
 }  // namespace

@@ -271,8 +271,6 @@ TEST_F(TextMeshSetValue, ScreensCarryItByType) {
           {"type": "CTextMeshSetValue", "fields": {"renderQueue": 3200, "resetShadow": true}}],
         "children": [{"name": "shadow", "active": false, "components": [{"type": "TextMesh"}, {"type": "MeshRenderer"}]}]})");
     Ref<GameObject> go = engine::ObjectDocument::Instantiate(doc, nullptr, "test");
-    toolkit::UILabel::SetAfterFrame(nullptr);
-    toolkit::EmojiProvider::SetDefault(nullptr);
     ASSERT_TRUE(go);
     Ref<CTextMeshSetValue> c = go->GetComponent<CTextMeshSetValue>();
     ASSERT_TRUE(c);

@@ -24,6 +24,7 @@
 
 #include "engine/Assets.h"
 #include "engine/BundleArchive.h"
+#include "engine/JsonDocument.h"
 #include "engine/JsonFields.h"
 
 using namespace engine;
@@ -51,8 +52,9 @@ std::string ReadFile(const fs::path& p) {
 }
 
 json ReadJsonFile(const fs::path& p) {
-    json j = json::parse(ReadFile(p), nullptr, false);
-    if (j.is_discarded()) throw Failure{"'" + p.string() + "' is not valid JSON"};
+    std::string why;
+    json j = engine::JsonDocument::Parse<json>(ReadFile(p), &why);
+    if (j.is_discarded()) throw Failure{"'" + p.string() + "' is " + why};
     return j;
 }
 

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "engine/AtomicFile.h"
+#include "engine/JsonDocument.h"
 #include "engine/ObjectDocument.h"
 
 namespace engine {
@@ -61,6 +62,7 @@ public:
     uint64_t Size() const { return m_size; }
     bool ReadAt(uint64_t offset, void* into, size_t n) const {
         if (offset > m_size || n > m_size - offset) return false;
+        if (n == 0) return true;  // an empty entry may have no buffer behind it
         if (m_mem) {
             std::memcpy(into, m_mem + offset, n);
             return true;
@@ -243,8 +245,10 @@ bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, 
 bool Reader::ReadJson(const std::string& name, json& out) {
     std::string text;
     if (!Read(name, text, BundleLimits::kMaxDocumentBytes)) return false;
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) return Fail("entry '" + name + "' is not a JSON object");
+    std::string why;
+    out = JsonDocument::Parse<json>(text, &why);
+    if (out.is_discarded()) return Fail("entry '" + name + "' is " + why);
+    if (!out.is_object()) return Fail("entry '" + name + "' is not a JSON object");
     return true;
 }
 

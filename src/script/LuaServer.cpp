@@ -1,5 +1,6 @@
 #include "script/LuaServer.h"
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "script/CallByName.h"
 #include "script/Function.h"
@@ -87,11 +88,18 @@ int RunEntryProtected(lua_State* L) {
 
 }  // namespace
 
-LuaServer::LuaServer(bool withHost) {
+SandboxOptions LuaServer::GameFolders() {
+    SandboxOptions o;
+    o.fileRoots = {engine::Application::GetPersistentDataPath(), engine::Application::GetStreamingAssetsPath(),
+                   engine::Application::GetDataPath()};
+    return o;
+}
+
+LuaServer::LuaServer(bool withHost, const SandboxOptions& sandbox) {
     m_L = luaL_newstate();
     if (!m_L) throw std::runtime_error("LuaServer: cannot create a Lua state");
     luaL_openlibs(m_L);
-    ConfineLibraries(m_L);
+    ConfineLibraries(m_L, sandbox);
     m_life = LifeOf(m_L);
     InstallSearcher();
     m_scheduler = std::make_unique<LuaScheduler>(m_L);

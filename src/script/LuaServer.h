@@ -20,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "script/BindList.h"
 #include "script/LuaScheduler.h"
+#include "script/Sandbox.h"
 #include "script/StateLife.h"
 
 #include <functional>
@@ -40,7 +41,11 @@ public:
 
     // withHost: adds the host object that ticks this server every frame
     // (false for tests that tick by hand).
-    explicit LuaServer(bool withHost = true);
+    // sandbox: what the standard libraries keep (see Sandbox.h); by default
+    // files open only inside the application's writable, shipped and data
+    // folders.
+    explicit LuaServer(bool withHost = true, const SandboxOptions& sandbox = GameFolders());
+    static SandboxOptions GameFolders();
     ~LuaServer();
     LuaServer(const LuaServer&) = delete;
     LuaServer& operator=(const LuaServer&) = delete;

@@ -409,6 +409,8 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         {"wrong_ref_kind.ab", "not a Texture"},
         {"bad_version.ab", "version 99"},
         {"not_an_image.ab", "neither PNG nor JPEG"},
+        {"deep_manifest.ab", "'manifest.json' is nested deeper than 256 levels"},
+        {"deep_objects.ab", "'objects.json' is nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
         log.Clear();

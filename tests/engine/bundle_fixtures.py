@@ -195,6 +195,14 @@ def hostile(d):
     open(os.path.join(d, "big_corrupt.ab"), "wb").write(bytes(raw))
     with open(os.path.join(d, "not_a_zip.ab"), "wb") as f:
         f.write(b"this is not a container at all")
+    # Documents nested far past any real one, in the manifest and in an
+    # object's field (copied and walked when the template is built).
+    deep = "[" * 50000 + "]" * 50000
+    deep_manifest = manifest(main={"id": 1, "kind": "Template"})[:-1] + ', "extra": ' + deep + "}"
+    write(os.path.join(d, "deep_manifest.ab"), [("manifest.json", deep_manifest), good[1]])
+    deep_template = ('{"id": 2, "kind": "Template", "name": "D", "object": {"name": "D", "components": '
+                     '[{"type": "Light", "x": ' + deep + "}]}}")
+    write(os.path.join(d, "deep_objects.ab"), [good[0], ("objects.json", objects(TEMPLATE)[:-2] + ", " + deep_template + "]}")])
 
 
 def resources(d):

@@ -91,13 +91,13 @@ TEST(HeightGridParse, BrokenFilesGiveNoGridAndNameTheRow) {
         const char* why;  // expected inside the error line
     };
     const Case cases[] = {
-        {"h\n[1,2,3],\n[1,2],\n[1,2,3],\nend\n", "row 2 has 2 cells"},      // short row
-        {"h\n[1,2,3],\n[1,2,3,4,5],\nend\n", "row 2 has 5 cells"},          // long row
-        {"h\n[1,2,3],\n[1,x,3],\nend\n", "row 2, cell 2: 'x'"},             // not a number
-        {"h\n[1,2,3],\n[1,2.5e,3],\nend\n", "row 2, cell 2"},               // trailing junk
-        {"h\n[1,2,3],\n[1,nan,3],\nend\n", "row 2, cell 2"},                // not finite
-        {"h\n[1,,3],\nend\n", "row 1, cell 2"},                             // empty inside
-        {"h\nend\n", "no rows"},                                             // fewer than three pieces
+        {"h\n[1,2,3],\n[1,2],\n[1,2,3],\nend\n", "row 2 has 2 cells"},  // short row
+        {"h\n[1,2,3],\n[1,2,3,4,5],\nend\n", "row 2 has 5 cells"},      // long row
+        {"h\n[1,2,3],\n[1,x,3],\nend\n", "row 2, cell 2: 'x'"},         // not a number
+        {"h\n[1,2,3],\n[1,2.5e,3],\nend\n", "row 2, cell 2"},           // trailing junk
+        {"h\n[1,2,3],\n[1,nan,3],\nend\n", "row 2, cell 2"},            // not finite
+        {"h\n[1,,3],\nend\n", "row 1, cell 2"},                         // empty inside
+        {"h\nend\n", "no rows"},                                        // fewer than three pieces
         {"", "no rows"},
         {"h\n[1,2,3],\n[\nend\n", "row 2 is too short"},
     };
@@ -172,7 +172,7 @@ TEST_F(SceneManagerTest, FloorHeightOutsideTheGridDoesNotDependOnEarlierQueries)
     ShipHeights("lv1", kCanonical);
     ASSERT_TRUE(mgr->InitGrid());
     // No map layer here, so every ray misses.
-    const float before = CSceneManager::getFloorY(-0.5f, 1.0f);  // row -1: outside
+    const float before = CSceneManager::getFloorY(-0.5f, 1.0f);    // row -1: outside
     EXPECT_FLOAT_EQ(CSceneManager::getFloorY(1.5f, 2.5f), 7.25f);  // another avatar's query
     EXPECT_FLOAT_EQ(CSceneManager::getFloorY(-0.5f, 1.0f), before);
     EXPECT_FLOAT_EQ(before, CSceneManager::kDefaultFloorY);

@@ -48,7 +48,9 @@ bool ParseInt32(std::string_view s, int32_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-size_t CountPieces(std::string_view s, char sep) { return static_cast<size_t>(std::count(s.begin(), s.end(), sep)) + 1; }
+size_t CountPieces(std::string_view s, char sep) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), sep)) + 1;
+}
 
 bool SafeLevelName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
@@ -112,7 +114,8 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     std::vector<std::string_view> pieces;
     for (size_t start = 0;;) {
         const size_t lf = bytes.find('\n', start);
-        std::string_view piece = bytes.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        std::string_view piece =
+            bytes.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
         // CR LF files read like LF ones.
         if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
         pieces.push_back(piece);
@@ -125,8 +128,8 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     const size_t columns = CountPieces(pieces[1], ',');
     const auto cap = static_cast<size_t>(std::max(0, MAX_GRID_SIDE));
     if (rows > cap || columns > cap)
-        return fail(0, std::to_string(rows) + " x " + std::to_string(columns) + " is beyond the cap of " +
-                           std::to_string(cap));
+        return fail(
+            0, std::to_string(rows) + " x " + std::to_string(columns) + " is beyond the cap of " + std::to_string(cap));
     if (pieces[1].size() < 3) return fail(2, "row too short");
     const size_t firstValues = CountPieces(pieces[1].substr(1, pieces[1].size() - 3), ',');
 
@@ -140,8 +143,8 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
         if (values > columns)
             return fail(line, std::to_string(values) + " values, more than " + std::to_string(columns));
         if (values < firstValues)
-            return fail(line, std::to_string(values) + " values, fewer than the first row's " +
-                                  std::to_string(firstValues));
+            return fail(line,
+                        std::to_string(values) + " values, fewer than the first row's " + std::to_string(firstValues));
         size_t start = 0;
         for (size_t j = 0; j < values; ++j) {
             const size_t comma = data.find(',', start);
@@ -150,13 +153,12 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
             start = comma + 1;
             int32_t v = 0;
             if (!ParseInt32(text, v))
-                return fail(line, "value " + std::to_string(j + 1) + " \"" + std::string(text) + "\" is not an integer");
+                return fail(line,
+                            "value " + std::to_string(j + 1) + " \"" + std::string(text) + "\" is not an integer");
             const int r = static_cast<int>(i);
             const int c = static_cast<int>(j);
-            cells[i * columns + j] =
-                std::make_shared<NodeItem>(v == 0, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f,
-                                                                   static_cast<float>(c) + 0.5f),
-                                           r, c);
+            cells[i * columns + j] = std::make_shared<NodeItem>(
+                v == 0, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
         }
     }
     m_cells = std::move(cells);

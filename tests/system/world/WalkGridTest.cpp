@@ -84,7 +84,7 @@ TEST_F(WalkGrid, CanonicalFileReadsRowsAlongXWithAnAbsentLastColumn) {
     EXPECT_EQ(cell->x, 0);
     EXPECT_EQ(cell->y, 2);
     EXPECT_FALSE(grid->getItem({0.5f, 0, 3.5f}));  // the absent column
-    EXPECT_TRUE(grid->getItem({-0.5f, 0, 0.5f}));   // truncated toward zero
+    EXPECT_TRUE(grid->getItem({-0.5f, 0, 0.5f}));  // truncated toward zero
     EXPECT_FALSE(grid->getItem({-1.0f, 0, 0.5f}));
     EXPECT_FALSE(grid->getItem({2.0f, 0, 0.5f}));
     EXPECT_FALSE(grid->getItem({std::nanf(""), 0, 0.5f}));

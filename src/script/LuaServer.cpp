@@ -36,12 +36,14 @@ int Search(lua_State* L, SearchCall* call) {
     int status = 0;
     {
         // Only calls that report failure by status while the text is alive.
-        std::optional<std::string> src = call->server->Load(call->name);
+        std::string file;
+        std::optional<std::string> src = call->server->Load(call->name, file);
         if (src) {
             found = true;
+            const std::string named = file.empty() ? std::string(chunkName) : "@" + file;
             // Script text only: precompiled chunks are not verified by the
             // interpreter, and scripts arrive by download.
-            status = luaL_loadbufferx(L, src->data(), src->size(), chunkName, "t");
+            status = luaL_loadbufferx(L, src->data(), src->size(), named.c_str(), "t");
         }
     }
     if (!found) {
@@ -138,9 +140,9 @@ void LuaServer::InstallSearcher() {
     lua_pop(m_L, 1);
 }
 
-std::optional<std::string> LuaServer::Load(const std::string& module) {
+std::optional<std::string> LuaServer::Load(const std::string& module, std::string& file) {
     if (!m_loader) return std::nullopt;
-    return m_loader(module);
+    return m_loader(module, file);
 }
 
 void LuaServer::Init(BindList lists, Progress progress, Complete complete, unsigned flags) {

@@ -184,6 +184,35 @@ TEST_F(SceneManagerTest, FloorHeightOutsideTheGridDoesNotDependOnEarlierQueries)
     EXPECT_FLOAT_EQ(CSceneManager::getFloorY(1.0f, 1.0f), 0.0f);
 }
 
+TEST_F(SceneManagerTest, BuiltInLoadsSucceedFailAndAreAskedForTwice) {
+    engine::SceneManager::RegisterScene("role", nlohmann::json::object({{"objects", nlohmann::json::array()}}));
+    std::vector<float> first, second;
+    std::vector<std::string> errors;
+    mgr->LoadCreateRoleSce("role", [&](float p, const std::string& e) { first.push_back(p), errors.push_back(e); });
+    // Asked for again before it is done: the second callback replaces the first.
+    mgr->LoadCreateRoleSce("role", [&](float p, const std::string& e) { second.push_back(p), errors.push_back(e); });
+    EXPECT_TRUE(mgr->IsLoading());
+    ASSERT_TRUE(StepUntil([&] { return engine::SceneManager::GetActiveScene().name == "role"; }, 10));
+    EXPECT_TRUE(mgr->IsLoading());  // the level-loaded report has not come yet
+    mgr->onSceInitialized();
+    EXPECT_FALSE(mgr->IsLoading());
+    EXPECT_TRUE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_FLOAT_EQ(second.back(), 1.0f);
+    EXPECT_FALSE(mgr->GetEnabled());
+
+    // An unknown scene ends the load at once with an error, input given back.
+    CamCtrl::getInstance()->SetEnabled(false);
+    std::vector<float> failed;
+    std::string why;
+    mgr->LoadCreateRoleSce("nowhere", [&](float p, const std::string& e) { failed.push_back(p), why = e; });
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_FLOAT_EQ(failed[0], -1.0f);
+    EXPECT_NE(why.find("nowhere"), std::string::npos) << why;
+    EXPECT_FALSE(mgr->IsLoading());
+    EXPECT_TRUE(CamCtrl::getInstance()->IsEnabled());
+}
+
 TEST(SceneManagerWays, WayPointsEndAtTheTargetAndRefuseBadLengths) {
     const std::vector<Vector3> legOf5{{0, 0, 0}, {5, 0, 0}};
     auto ways = CSceneManager::SplitWays(legOf5, 2);

@@ -1,5 +1,7 @@
 #include "system/world/CSceneManager.h"
 
+#include "system/world/CAPathFindPath.h"
+
 #include <cmath>
 
 #include "engine/LayerNames.h"
@@ -213,11 +215,16 @@ std::optional<std::vector<engine::Vector3>> CSceneManager::getNavWays(engine::Ve
     }
     CAvatarManager* avatars = CAvatarManager::g_instance.get();
     CAvatar* me = avatars ? avatars->m_myselfAvatar.get() : nullptr;
-    if (!me || !me->m_transform || !pathFinder) return std::nullopt;
+    if (!me || !me->m_transform) return std::nullopt;
     engine::Vector3 start = me->m_transform->GetPosition();
     start.y = getFloorY(start.x, start.z);
     const engine::Vector3 end{tarPos.x, getFloorY(tarPos.x, tarPos.z), tarPos.z};
-    const auto path = pathFinder(start, end);
+    std::optional<std::vector<engine::Vector3>> path;
+    if (pathFinder) {
+        path = pathFinder(start, end);
+    } else if (CAPathFindPath* finder = CAPathFindPath::getInstance()) {
+        path = finder->FindingPath(start, end);
+    }
     if (!path || path->empty()) return std::nullopt;
     return SplitWays(*path, elemLen);
 }

@@ -37,7 +37,7 @@ public:
     static int maxGridSide;
     // The floor height where neither the grid nor the ray gives one.
     static constexpr float kDefaultFloorY = 30.0f;
-    // What getNavWays searches with; set by the walk grid.
+    // What getNavWays searches with; unset: the walk grid's A* (CAPathFindPath).
     static PathFinder pathFinder;
 
     void Awake() override;

@@ -63,6 +63,10 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The pixel buffer lives here, in memory the library's calls may see,
+    // not in a local: a local set after setjmp may read as its old value
+    // once the error handler jumps back, and the buffer would leak.
+    uint8_t* pixels;
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -82,10 +86,10 @@ bool DecodeJpeg(const void* data, size_t size, int& width, int& height, TextureF
     err.mgr.error_exit = OnJpegError;
     err.mgr.emit_message = OnJpegMessage;
     err.message[0] = 0;
-    uint8_t* out = nullptr;
+    err.pixels = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
-        std::free(out);
+        std::free(err.pixels);
         error = std::string("JPEG: ") + err.message;
         return false;
     }
@@ -104,22 +108,22 @@ bool DecodeJpeg(const void* data, size_t size, int& width, int& height, TextureF
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     const size_t stride = size_t(info.output_width) * 3;
-    out = static_cast<uint8_t*>(std::malloc(stride * info.output_height));
-    if (!out) {
+    err.pixels = static_cast<uint8_t*>(std::malloc(stride * info.output_height));
+    if (!err.pixels) {
         jpeg_destroy_decompress(&info);
         error = "JPEG: out of memory";
         return false;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out + stride * info.output_scanline;
+        JSAMPROW row = err.pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     width = int(info.output_width);
     height = int(info.output_height);
     jpeg_destroy_decompress(&info);
-    pixels.assign(out, out + stride * size_t(height));
-    std::free(out);
+    pixels.assign(err.pixels, err.pixels + stride * size_t(height));
+    std::free(err.pixels);
     format = TextureFormat::RGB24;
     return true;
 }

@@ -489,6 +489,38 @@ TEST_F(BundleTest, ABundleWhoseNameIsLoadedIsRefusedUntilUnloaded) {
     EXPECT_TRUE(AssetBundle::LoadFromMemory(bytes));
 }
 
+// The loader finds bundles by file name, the engine by manifest name: two
+// files with one manifest name are named in the refusal, and the packer will
+// not write a manifest name that differs from the file's.
+TEST_F(BundleTest, OneManifestNameInTwoFilesIsNamedAndThePackerRefusesIt) {
+    const std::string bytes = SmallAssetBundle("ui_bag");
+    const std::string a = work.Write("ui_bag.ab", bytes), b = work.Write("ui_bag_old.ab", bytes);
+    Ref<AssetBundle> first = AssetBundle::LoadFromFile(a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetSource(), a);
+    EXPECT_FALSE(AssetBundle::LoadFromFile(b));
+    ASSERT_EQ(log.Count(LogType::Error), 1) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogType::Error, "(" + b + ")")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogType::Error, "(" + a + "): both files carry the manifest name 'ui_bag'")) << log.Dump();
+    first->Unload(true);
+
+    work.Write("src/objects.json", json{{"objects", {{{"id", 1}, {"kind", "TextAsset"}, {"text", "x"}}}}}.dump());
+    std::string out;
+    work.Write("src/manifest.json", json{{"name", "ui_bag"}, {"main", 1}}.dump());
+    EXPECT_EQ(
+        RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + work.File("src") + " " + work.File("ui_new.ab"), &out), 1);
+    EXPECT_NE(out.find("'ui_bag' differs from the file name 'ui_new.ab'"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(work.File("ui_new.ab")));
+    // Without a name the file's name is the bundle's.
+    work.Write("src/manifest.json", json{{"main", 1}}.dump());
+    ASSERT_EQ(
+        RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + work.File("src") + " " + work.File("ui_new.ab"), &out), 0)
+        << out;
+    Ref<AssetBundle> packed = AssetBundle::LoadFromFile(work.File("ui_new.ab"));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->GetName(), "ui_new");
+}
+
 TEST_F(BundleTest, UnloadKeepsOrDestroysTheObjectsTaken) {
     std::string path = PackEveryKind();
     for (bool destroy : {false, true}) {

@@ -92,7 +92,14 @@ public:
 
 private:
     void Load(const TOptViewData& data, bool isShow);
+    void CancelPending(const std::string& strViewName);
     // Views whose asynchronous load is under way, with the event ids of the
-    // creates asked for meanwhile: one instance per view name.
-    std::unordered_map<std::string, std::vector<std::string>> m_pending;
+    // creates asked for meanwhile: one instance per view name. A close or
+    // destroy meanwhile cancels it: its result is destroyed, nothing shown.
+    struct PendingLoad {
+        std::vector<std::string> followUps;
+        bool cancelled = false;
+        bool firstCancelled = false;  // the load's own create was closed; a later create revived it
+    };
+    std::unordered_map<std::string, PendingLoad> m_pending;
 };

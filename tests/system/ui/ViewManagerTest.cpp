@@ -110,6 +110,32 @@ TEST_F(ViewManager, AsyncLoadsKeepOneInstanceAndPreloadStaysHidden) {
               ui().getGameObject("ui_shop", "")->GetTransform());
 }
 
+TEST_F(ViewManager, ClosingOrDestroyingAViewWhileItLoadsCancelsTheLoad) {
+    BuildWith();
+    PutView("shop", ShopView());
+    for (const char* how : {"close", "destroy"}) {
+        SCOPED_TRACE(how);
+        ui().createUI("shop", "ui_shop", "", "OPENED");
+        ui().createUI("shop", "ui_shop", "", "AGAIN");
+        if (how[0] == 'c')
+            ui().closeUI("ui_shop", "", "CLOSED");
+        else
+            ui().destoryUI("ui_shop", "", "CLOSED");
+        Step(10);
+        EXPECT_FALSE(ui().getGameObject("ui_shop", ""));
+        EXPECT_EQ(Container("Container_Main")->GetChildCount(), 0);
+        EXPECT_EQ(Events(), "CLOSED||ui_shop|nil");
+    }
+    // A create after the close wants the view again: it arrives and is shown once.
+    ui().createUI("shop", "ui_shop", "", "OPENED");
+    ui().closeUI("ui_shop", "", "");
+    ui().createUI("shop", "ui_shop", "", "BACK");
+    ASSERT_TRUE(FramesUntil([&] { return bool(ui().getGameObject("ui_shop", "")); }));
+    EXPECT_EQ(Events(), "BACK||ui_shop|ui_shop");
+    Step(3);
+    EXPECT_EQ(Container("Container_Main")->GetChildCount(), 1);
+}
+
 TEST_F(ViewManager, FailuresLogAndLeaveNothingBehind) {
     BuildWith();
     PutView("shop", ShopView());

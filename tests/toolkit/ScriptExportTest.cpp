@@ -1,6 +1,7 @@
 // The toolkit's classes through the script exports: the value-binding
 // names read and write the real members, and scripts drive the controls.
 
+#include "toolkit/ToolkitComponents.h"
 #include "toolkit/ToolkitScriptFixture.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/tweens/PositionTween.h"
@@ -73,6 +74,7 @@ TEST_F(ScriptExport, ColorLastKeepsTheColourBeforeTheLastChange) {
 }
 
 TEST_F(ScriptExport, InputLabelAndToggleCheckAreSetFromScriptsAndFollowTheirCopies) {
+    toolkit::RegisterToolkitComponents();  // copies go through the declared fields
     auto field = Add<UIWidget>("field", 0, 0, 200, 40, 1);
     auto in = field->GetGameObject()->AddComponent<UIInput>();
     auto text = Add<UILabel>("text", 0, 0, 200, 40, 2, field->GetGameObject());
@@ -91,6 +93,7 @@ TEST_F(ScriptExport, InputLabelAndToggleCheckAreSetFromScriptsAndFollowTheirCopi
     EXPECT_EQ(text->text(), "typed");
     EXPECT_EQ(toggle->activeSprite.get(), check->GetGameObject());
     EXPECT_FALSE(check->GetGameObject()->GetActiveSelf());  // off: the check is hidden
+    Step(1);                                                // started: a change shows at once
     toggle->SetValue(true);
     EXPECT_TRUE(check->GetGameObject()->GetActiveSelf());
     // A copy points at its own label and check, not at the original's.

@@ -84,6 +84,8 @@ public:
     // The component of that registered type name (or a base of it) on go.
     static engine::Ref<engine::Component> FindComponent(engine::GameObject* go, const std::string& typeName);
 
+    // True while an asynchronous load of that view is under way.
+    bool isLoading(const std::string& strViewName) const { return m_pending.count(strViewName) != 0; }
     engine::Transform* uiRoot() const { return m_uiRootTF.get(); }
     const std::unordered_map<std::string, ObjectTable>& pools() const { return m_uiPools; }
 

@@ -70,7 +70,7 @@ void CallbackWatch::Run() {
     // Checks a few times per limit: a call is stopped within a quarter of
     // the limit after it ran out (and at most a quarter second late).
     const auto poll = std::clamp<std::chrono::steady_clock::duration>(m_limit / 4, std::chrono::milliseconds(5),
-                                                                       std::chrono::milliseconds(250));
+                                                                      std::chrono::milliseconds(250));
     std::unique_lock<std::mutex> stopLock(m_stopMutex);
     while (!m_stopCv.wait_for(stopLock, poll, [this] { return m_stop; })) {
         if (m_armed.load(std::memory_order_acquire) || !Expired()) continue;

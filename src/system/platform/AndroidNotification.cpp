@@ -18,8 +18,7 @@ void AndroidNotification::Register(int32_t id, const std::optional<std::string>&
     if (m_disposed) return;
     const int32_t delay = DelaySeconds(UtilTime::LocalNow(), triggerTime);
     host::NativeBridge::Get().CallStatic(
-        kReceiverClass, "Register",
-        {id, name.value_or(""), title.value_or(""), content.value_or(""), delay, repeat});
+        kReceiverClass, "Register", {id, name.value_or(""), title.value_or(""), content.value_or(""), delay, repeat});
     m_registered.insert(id);
 }
 

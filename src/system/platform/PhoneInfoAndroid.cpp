@@ -21,8 +21,12 @@ std::string PhoneInfoAndroid::GetNetworkType() { return Trace(kName, "GetNetwork
 int32_t PhoneInfoAndroid::GetWifiLevel() { return Trace(kName, "GetWifiLevel", SDKInfo::wifiLevel); }
 std::string PhoneInfoAndroid::GetResolution() { return Trace(kName, "GetResolution", ScreenText()); }
 std::string PhoneInfoAndroid::GetOS() { return Trace(kName, "GetOS", AndroidUtil::GetOperatingSystem()); }
-std::string PhoneInfoAndroid::GetTotalMemory() { return Trace(kName, "GetTotalMemory", std::to_string(SDKInfo::totalMemory)); }
-std::string PhoneInfoAndroid::GetAvailMemory() { return Trace(kName, "GetAvailMemory", std::to_string(SDKInfo::availMemory)); }
+std::string PhoneInfoAndroid::GetTotalMemory() {
+    return Trace(kName, "GetTotalMemory", std::to_string(SDKInfo::totalMemory));
+}
+std::string PhoneInfoAndroid::GetAvailMemory() {
+    return Trace(kName, "GetAvailMemory", std::to_string(SDKInfo::availMemory));
+}
 std::string PhoneInfoAndroid::GetProvidersName() { return GetNetworkCode(); }
 std::string PhoneInfoAndroid::GetAddressIP() { return LastOwnIPv4(); }
 std::string PhoneInfoAndroid::GetUuid() { return Trace(kName, "GetUuid", ServerConfig::IMEI); }

@@ -1,6 +1,5 @@
 #include "system/platform/PhoneInfoDefault.h"
 
-
 namespace {
 constexpr const char* kName = "PhoneInfoDefault";
 }  // namespace

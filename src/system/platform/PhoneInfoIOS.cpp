@@ -21,8 +21,12 @@ std::string PhoneInfoIOS::GetNetworkType() { return Trace(kName, "GetNetworkType
 int32_t PhoneInfoIOS::GetWifiLevel() { return Trace(kName, "GetWifiLevel", SDKInfo::wifiLevel); }
 std::string PhoneInfoIOS::GetResolution() { return Trace(kName, "GetResolution", ScreenText()); }
 std::string PhoneInfoIOS::GetOS() { return Trace(kName, "GetOS", iosUtil::GetOperatingSystem()); }
-std::string PhoneInfoIOS::GetTotalMemory() { return Trace(kName, "GetTotalMemory", std::to_string(SDKInfo::totalMemory)); }
-std::string PhoneInfoIOS::GetAvailMemory() { return Trace(kName, "GetAvailMemory", std::to_string(SDKInfo::availMemory)); }
+std::string PhoneInfoIOS::GetTotalMemory() {
+    return Trace(kName, "GetTotalMemory", std::to_string(SDKInfo::totalMemory));
+}
+std::string PhoneInfoIOS::GetAvailMemory() {
+    return Trace(kName, "GetAvailMemory", std::to_string(SDKInfo::availMemory));
+}
 std::string PhoneInfoIOS::GetProvidersName() { return GetNetworkCode(); }
 std::string PhoneInfoIOS::GetAddressIP() { return LastOwnIPv4(); }
 std::string PhoneInfoIOS::GetUuid() { return Trace(kName, "GetUuid", ServerConfig::IMEI); }

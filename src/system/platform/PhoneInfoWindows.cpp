@@ -1,6 +1,5 @@
 #include "system/platform/PhoneInfoWindows.h"
 
-
 namespace {
 constexpr const char* kName = "PhoneInfoWindows";
 }  // namespace

@@ -1,31 +1,20 @@
 #include "system/platform/ZebSDKInterfaceDefault.h"
 
-
 #include "system/platform/SDKPlatform.h"
 
 namespace {
 constexpr const char* kName = "SDKInterfaceDefault";
 }  // namespace
 
-std::string ZebSDKInterfaceDefault::GetChannelID() {
-    return GetLocalChannelID().value_or("");
-}
+std::string ZebSDKInterfaceDefault::GetChannelID() { return GetLocalChannelID().value_or(""); }
 
-void ZebSDKInterfaceDefault::Init() {
-    Trace(kName, "Init");
-}
+void ZebSDKInterfaceDefault::Init() { Trace(kName, "Init"); }
 
-void ZebSDKInterfaceDefault::Login() {
-    Trace(kName, "Login");
-}
+void ZebSDKInterfaceDefault::Login() { Trace(kName, "Login"); }
 
-void ZebSDKInterfaceDefault::Logout() {
-    Trace(kName, "Logout");
-}
+void ZebSDKInterfaceDefault::Logout() { Trace(kName, "Logout"); }
 
-void ZebSDKInterfaceDefault::QuitApplication() {
-    Trace(kName, "QuitApplication");
-}
+void ZebSDKInterfaceDefault::QuitApplication() { Trace(kName, "QuitApplication"); }
 
 void ZebSDKInterfaceDefault::CreateRole(const ZebExtraGameData& data) {
     (void)data;

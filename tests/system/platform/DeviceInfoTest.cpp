@@ -36,8 +36,8 @@ TEST_F(DeviceInfoTest, BatteryAndMemoryFromTheApplicationsServices) {
     struct Battery {
         int level, scale, percent;
     };
-    for (Battery b : {Battery{50, 200, 25}, Battery{100, 100, 100}, Battery{1, 3, 33}, Battery{0, 100, -1},
-                      Battery{50, 0, -1}}) {
+    for (Battery b :
+         {Battery{50, 200, 25}, Battery{100, 100, 100}, Battery{1, 3, 33}, Battery{0, 100, -1}, Battery{50, 0, -1}}) {
         bridge.battery = {b.level, b.scale};
         EXPECT_EQ(AndroidUtil::GetBatteryLevel(), b.percent) << b.level << "/" << b.scale;
     }

@@ -54,8 +54,8 @@ TEST_F(NotificationTest, RegisterSendsTheDelayToTheReceiver) {
         NotificationManager::Instance()->Register(7, "title", "text", c.at, true);
         const auto calls = Registered();
         ASSERT_EQ(calls.size(), 1u);
-        const host::NativeArgs expected = {int32_t{7}, std::string("text"), std::string("title"), std::string("text"),
-                                           c.delay, true};
+        const host::NativeArgs expected = {
+            int32_t{7}, std::string("text"), std::string("title"), std::string("text"), c.delay, true};
         EXPECT_EQ(calls[0].args, expected);
     }
 }
@@ -163,9 +163,9 @@ TEST_F(NotchTest, NothingChangesElsewhere) {
         int w, h;
         engine::RuntimePlatform platform;
     };
-    for (Case c : {Case{1920, 1080, engine::RuntimePlatform::IPhonePlayer},
-                   Case{2436, 1125, engine::RuntimePlatform::Android},
-                   Case{2436, 1125, engine::RuntimePlatform::WindowsEditor}}) {
+    for (Case c :
+         {Case{1920, 1080, engine::RuntimePlatform::IPhonePlayer}, Case{2436, 1125, engine::RuntimePlatform::Android},
+          Case{2436, 1125, engine::RuntimePlatform::WindowsEditor}}) {
         engine::Application::SetPlatform(c.platform);
         engine::Screen::SetCurrentResolution({c.w, c.h, 60});
         Step(2);

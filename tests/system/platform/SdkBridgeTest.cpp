@@ -32,9 +32,9 @@ protected:
 TEST_F(SdkBridgeTest, ConfigurationLines) {
     struct Case {
         const char* line;
-        bool inFile;            // else the text resource
-        const char* error;      // what the one error line says, or null when the line is usable
-        const char* channel;    // ServerConfig::m_channel afterwards
+        bool inFile;          // else the text resource
+        const char* error;    // what the one error line says, or null when the line is usable
+        const char* channel;  // ServerConfig::m_channel afterwards
         int market;
         SDKPlatformType platform;
     };
@@ -64,14 +64,14 @@ TEST_F(SdkBridgeTest, ConfigurationLines) {
         if (c.error) {
             EXPECT_EQ(InitReports(), 0);
             EXPECT_EQ(log.Count(c.error), 1);
-            EXPECT_EQ(log.Count(engine::LogType::Error, c.inFile ? readonly.File("txt/sdkConfig.txt")
-                                                                  : "the text resource txt/sdkConfig"),
+            EXPECT_EQ(log.Count(engine::LogType::Error,
+                                c.inFile ? readonly.File("txt/sdkConfig.txt") : "the text resource txt/sdkConfig"),
                       1);
         } else {
             EXPECT_EQ(InitReports(), 1);
             EXPECT_EQ(SDKPlatform::ChannelID, std::to_string(c.market));
-            EXPECT_EQ(log.Count(c.inFile ? "SDKInterface Create using wwwSdkConfig=" :
-                                           "SDKInterface Create using TextAsset SdkConfig="),
+            EXPECT_EQ(log.Count(c.inFile ? "SDKInterface Create using wwwSdkConfig="
+                                         : "SDKInterface Create using TextAsset SdkConfig="),
                       1);
         }
         // Once per process: a second Init does nothing.
@@ -97,7 +97,8 @@ TEST_F(SdkBridgeTest, NativeInitFailureReachesTheCallerExceptOnPc) {
     EXPECT_EQ(InitReports(), 0);
     EXPECT_EQ(bridge.LiveHandles(), 0);  // the activity handle was given back
 
-    for (engine::RuntimePlatform pc : {engine::RuntimePlatform::WindowsPlayer, engine::RuntimePlatform::WindowsEditor}) {
+    for (engine::RuntimePlatform pc :
+         {engine::RuntimePlatform::WindowsPlayer, engine::RuntimePlatform::WindowsEditor}) {
         Fresh();
         engine::Application::SetPlatform(pc);
         readonly.Write("txt/sdkConfig.txt", "true quila chan 7");
@@ -167,15 +168,16 @@ TEST_F(SdkBridgeTest, VariantsCallTheBridgeAndLogTheirLines) {
         ZebSDKInterface* facade;
         bool bridged;
     };
-    for (Variant v : {Variant{"SDKInterfaceAndroid", ZebSDKInterface::Instance(), true},
-                      Variant{"SDKInterfaceIOS", &ios, true}, Variant{"SDKInterfaceWindows", &windows, true},
-                      Variant{"SDKInterfaceDefault", &none, false}}) {
+    for (Variant v :
+         {Variant{"SDKInterfaceAndroid", ZebSDKInterface::Instance(), true}, Variant{"SDKInterfaceIOS", &ios, true},
+          Variant{"SDKInterfaceWindows", &windows, true}, Variant{"SDKInterfaceDefault", &none, false}}) {
         for (const Op& op : ops) {
             SCOPED_TRACE(std::string(v.name) + "." + op.name);
             bridge.Reset();
             log.Clear();
             op.run(*v.facade);
-            const bool windowsOnlyLogs = std::string(v.name) == "SDKInterfaceWindows" && std::string(op.name) == "AddMethod";
+            const bool windowsOnlyLogs =
+                std::string(v.name) == "SDKInterfaceWindows" && std::string(op.name) == "AddMethod";
             const size_t expected = (v.bridged && op.nativeMethod && !windowsOnlyLogs) ? 1 : 0;
             EXPECT_EQ(bridge.Calls().size(), expected);
             if (expected) {

@@ -214,7 +214,9 @@ TEST_F(WindowsRatioTest, MessageBoxGoesToTheWindowSystemInUtf16) {
     EXPECT_EQ(windows.boxes[0].text, u"大厅未启动 😀");
     EXPECT_EQ(windows.boxes[0].caption, u"提示");
     EXPECT_EQ(windows.boxes[0].type, 0x40);
-    EXPECT_EQ(Message::ToUtf16("a\xff" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Message::ToUtf16("a\xff"
+                               "b"),
+              u"a\uFFFDb");
 }
 
 }  // namespace

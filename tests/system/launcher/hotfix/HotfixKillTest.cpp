@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "system/launcher/hotfix/HotfixFixture.h"
+#include "system/launcher/hotfix/HotfixStage.h"
 
 namespace {
 
@@ -419,6 +420,66 @@ TEST_F(HotfixKillTest, AStartAfterAKillThatCannotUpdateSeesOneWholeVersion) {
         }
     }
     std::printf("kills before the switch %d, inside it %d, after it %d\n", landed[0], landed[1], landed[2]);
+}
+
+// Kills inside the switch itself (the moves into place), each followed by a
+// start that cannot update: that start finishes the switch, so the new
+// version runs whole, with its "miniVersion" and without what it removes.
+TEST_F(HotfixKillTest, AKillInsideTheSwitchIsFinishedByTheNextStart) {
+    constexpr int kFiles = 1500, kRounds = 4;
+    std::mt19937 rng(7717);
+    support::TempDir fresh{"gametest-newversion"};
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = (i % 3 ? "lua/m" : "assets/b") + std::to_string(i % 40) + "/f" + std::to_string(i);
+        fresh.Write(path, "new " + path + std::string(size_t(rng() % 2000), 'n'));
+    }
+    std::map<std::string, std::string> newer;
+    for (const auto& [path, md5] : Hashes(fresh.Path())) newer[path] = md5;
+    std::uniform_int_distribution<int> killUs(0, 40000);
+    int killed = 0, inside = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char* folder : {"lua", "assets", "hotfix_stage"}) fs::remove_all(writable.File(folder));
+        for (const auto& [path, md5] : newer) writable.Write(path, "old " + path);
+        writable.Write("lua/packed.zip", "a zip the new version unpacked");
+        Settings();
+        fs::copy(fresh.Path(), HotfixStage::Root(), fs::copy_options::recursive);
+        std::string error;
+        ASSERT_TRUE(HotfixStage::Commit({{"miniVersion", kVersion}}, {writable.File("lua/packed.zip")}, &error))
+            << error;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            GameData::ResetForTests();
+            GameData::getInstance()->Init();
+            ::_exit(HotfixStage::Recover() ? 0 : 5);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(killUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        killed += WIFSIGNALED(status);
+        inside += WIFSIGNALED(status) && fs::exists(writable.File("hotfix_stage/commit.json"));
+
+        Permission({{"res", 1}});
+        int fd = -1;
+        const pid_t next = StartRun(fd);
+        ASSERT_GT(next, 0);
+        std::string buffer, endLine;
+        ReadUntil(fd, buffer, [&](const std::string& line) {
+            if (line.rfind("end", 0) != 0) return false;
+            endLine = line;
+            return true;
+        });
+        if (endLine.empty()) ::kill(next, SIGKILL);
+        ASSERT_EQ(::waitpid(next, &status, 0), next);
+        ::close(fd);
+        EXPECT_EQ(endLine, "end 1 0 0");
+        EXPECT_EQ(Differences(LiveHashes(), newer, "the new version"), 0);
+        EXPECT_EQ(SettingsOnDisk().value("miniVersion", json()).dump(), std::to_string(kVersion));
+        EXPECT_FALSE(fs::exists(writable.File("hotfix_stage")));
+    }
+    std::printf("kills inside the switch %d of %d (%d rounds)\n", inside, killed, kRounds);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/LocalStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -50,6 +52,8 @@ const char* const kUsage =
     "  --frames N        stop after N frames (default: run until the scripts quit)\n"
     "  --fps N           target frame rate (default 30)\n"
     "  --log-level log|warning|error   least severe console entry shown (default log)\n"
+    "  --network wifi|mobile|none      the network the device reports (default: the local store's\n"
+    "                    \"network\" value, else wifi)\n"
     "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
@@ -91,6 +95,7 @@ struct Options {
     LogType consoleLevel = LogType::Log;
     int colour = -1;  // -1 auto
     bool keepRunning = false;
+    std::optional<NetworkReachability> network;
 };
 
 bool ParseInt(std::string_view s, int& out, int min) {
@@ -113,6 +118,42 @@ bool ParsePlatform(std::string_view s, RuntimePlatform& out) {
     else
         return false;
     return true;
+}
+
+bool ParseNetwork(std::string_view s, NetworkReachability& out) {
+    if (s == "wifi")
+        out = NetworkReachability::ReachableViaLocalAreaNetwork;
+    else if (s == "mobile")
+        out = NetworkReachability::ReachableViaCarrierDataNetwork;
+    else if (s == "none")
+        out = NetworkReachability::NotReachable;
+    else
+        return false;
+    return true;
+}
+
+const char* NetworkName(NetworkReachability r) {
+    switch (r) {
+        case NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "wifi";
+        case NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "mobile";
+        default:
+            return "none";
+    }
+}
+
+// The command line, else the local store's "network" (a device left on a
+// mobile network between runs), else a local-area network.
+NetworkReachability ChooseNetwork(const Options& o) {
+    if (o.network) return *o.network;
+    NetworkReachability r = NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (LocalStore::HasKey("network")) {
+        const std::string v = LocalStore::GetString("network");
+        if (!ParseNetwork(v, r))
+            Log::Warning("gameclient: the local store's \"network\" is '" + v + "', not wifi, mobile or none: wifi");
+    }
+    return r;
 }
 
 bool ParseLevel(std::string_view s, LogType& out) {
@@ -166,7 +207,7 @@ int Parse(int argc, char** argv, Options& o) {
             continue;
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
-                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color";
+                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -193,6 +234,8 @@ int Parse(int argc, char** argv, Options& o) {
             ok = ParseLevel(v, o.consoleLevel);
         else if (a == "--color")
             ok = ParseColour(v, o.colour);
+        else if (a == "--network")
+            ok = ParseNetwork(v, o.network.emplace());
         if (!ok) {
             std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
             return 2;
@@ -314,8 +357,10 @@ int RunClientHere(int argc, char** argv) {
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;
     InstallSystemServices();
+    const NetworkReachability network = ChooseNetwork(o);
+    Application::SetInternetReachability(network);
     Log::Info("gameclient " + std::string(Version()) + ": game folder " + o.resources + ", writable folder " +
-              o.writable);
+              o.writable + ", network " + NetworkName(network));
 
     if (!SceneManager::LoadScene("Main")) {
         std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",

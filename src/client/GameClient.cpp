@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "engine/Application.h"
@@ -21,6 +23,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
+#include "host/RecordingNativeBridge.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
@@ -55,6 +58,9 @@ const char* const kUsage =
     "  --network wifi|mobile|none      the network the device reports (default: the local store's\n"
     "                    \"network\" value, else wifi)\n"
     "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
+    "  --native FILE     what the phone application's bridge answers, as JSON: \"answers\",\n"
+    "                    \"fail\", \"missing\", \"noActivity\", \"battery\", \"versionCode\" and\n"
+    "                    \"messages\" ([{\"object\", \"method\", \"text\", \"after\": seconds}])\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
     "  --version         print the version\n"
@@ -96,6 +102,7 @@ struct Options {
     int colour = -1;  // -1 auto
     bool keepRunning = false;
     std::optional<NetworkReachability> network;
+    std::string native;
 };
 
 bool ParseInt(std::string_view s, int& out, int min) {
@@ -207,7 +214,8 @@ int Parse(int argc, char** argv, Options& o) {
             continue;
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
-                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network";
+                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network" ||
+                          a == "--native";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -236,6 +244,8 @@ int Parse(int argc, char** argv, Options& o) {
             ok = ParseColour(v, o.colour);
         else if (a == "--network")
             ok = ParseNetwork(v, o.network.emplace());
+        else if (a == "--native")
+            ok = !v.empty(), o.native = v;
         if (!ok) {
             std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
             return 2;
@@ -357,6 +367,16 @@ int RunClientHere(int argc, char** argv) {
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;
     InstallSystemServices();
+    if (!o.native.empty()) {
+        std::ifstream in(o.native, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why = "cannot read the file";
+        if (!in || !host::RecordingNativeBridge::Default().Configure(text.str(), &why)) {
+            std::fprintf(stderr, "gameclient: --native %s: %s\n", o.native.c_str(), why.c_str());
+            return kExitBadOptions;
+        }
+    }
     const NetworkReachability network = ChooseNetwork(o);
     Application::SetInternetReachability(network);
     Log::Info("gameclient " + std::string(Version()) + ": game folder " + o.resources + ", writable folder " +

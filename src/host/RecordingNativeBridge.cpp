@@ -1,5 +1,11 @@
 #include "host/RecordingNativeBridge.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+
 namespace host {
 
 RecordingNativeBridge& RecordingNativeBridge::Default() {
@@ -68,6 +74,9 @@ void RecordingNativeBridge::Reset() {
     packageName = "com.example.gameclient";
     versionCode = 1;
     memInfoPath = "/proc/meminfo";
+    m_scheduled.clear();
+    if (m_poller != 0) engine::Engine::Instance().RemovePoller(m_poller);
+    m_poller = 0;
 }
 
 NativeHandle RecordingNativeBridge::Take(const std::string& what) {
@@ -148,6 +157,82 @@ void RecordingNativeBridge::RunOnUiThread(std::function<void()> fn) {
 void RecordingNativeBridge::ShowShortToast(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_toasts.push_back({text, std::this_thread::get_id()});
+}
+
+bool RecordingNativeBridge::Configure(const std::string& jsonText, std::string* error) {
+    using nlohmann::json;
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const json j = json::parse(jsonText, nullptr, /*allow_exceptions*/ false);
+    if (j.is_discarded() || !j.is_object()) return fail("the text is not a JSON object");
+    try {
+        // Read everything first: a bad entry changes nothing.
+        std::map<std::string, Outcome> outcomes;
+        if (j.contains("answers")) {
+            for (const auto& [name, v] : j.at("answers").items())
+                outcomes[name] = Outcome{Outcome::Answer,
+                                         v.is_null() ? std::nullopt : std::optional<std::string>(v.get<std::string>())};
+        }
+        if (j.contains("fail")) {
+            for (const auto& [name, v] : j.at("fail").items())
+                outcomes[name] = Outcome{Outcome::Fail, v.get<std::string>()};
+        }
+        for (const auto& name : j.value("missing", json::array()))
+            outcomes[name.get<std::string>()] = Outcome{Outcome::Missing, {}};
+        std::set<std::string> classes;
+        for (const auto& name : j.value("missingClasses", json::array())) classes.insert(name.get<std::string>());
+        std::vector<Scheduled> messages;
+        for (const auto& m : j.value("messages", json::array())) {
+            messages.push_back({m.at("object").get<std::string>(), m.at("method").get<std::string>(),
+                                m.value("text", std::string()), m.value("after", 0.0)});
+        }
+        const bool none = j.value("noActivity", noActivity);
+        BatteryExtras b = battery;
+        if (j.contains("battery"))
+            b = {j.at("battery").at("level").get<int32_t>(), j.at("battery").at("scale").get<int32_t>()};
+        const int64_t memory = j.value("availableMemory", availableMemory);
+        const int32_t code = j.value("versionCode", versionCode);
+
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [name, o] : outcomes) m_outcomes[name] = std::move(o);
+        m_missingClasses.insert(classes.begin(), classes.end());
+        for (auto& m : messages) m_scheduled.push_back(std::move(m));
+        noActivity = none;
+        battery = b;
+        availableMemory = memory;
+        versionCode = code;
+    } catch (const json::exception& e) {
+        return fail(std::string("a setting has the wrong form: ") + e.what());
+    }
+    if (!m_resetListening) {
+        // An engine reset drops every poller.
+        engine::Engine::Instance().AddResetListener([this] { m_poller = 0; });
+        m_resetListening = true;
+    }
+    if (!m_scheduled.empty() && m_poller == 0)
+        m_poller = engine::Engine::Instance().AddPoller([this] { DeliverDue(); });
+    return true;
+}
+
+void RecordingNativeBridge::DeliverDue() {
+    const double now = engine::Time::GetRealtimeSinceStartupAsDouble();
+    std::vector<Scheduled> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {
+            if (it->due <= now && engine::GameObject::Find(it->object)) {
+                due.push_back(std::move(*it));
+                it = m_scheduled.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Scheduled& m : due) {
+        if (engine::Ref<engine::GameObject> go = engine::GameObject::Find(m.object)) go->SendMessage(m.method, m.text);
+    }
 }
 
 }  // namespace host

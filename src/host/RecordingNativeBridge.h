@@ -56,6 +56,15 @@ public:
     // Forgets every record and setting.
     void Reset();
 
+    // Settings from a JSON object (a headless run's file): "answers" (method
+    // -> text or null), "fail" (method -> message), "missing" (methods),
+    // "missingClasses", "noActivity", "battery" ({"level", "scale"}),
+    // "availableMemory", "versionCode", and "messages" ([{"object", "method",
+    // "text", "after"}]: each sent by name once "after" seconds of real time
+    // have passed and its object exists). False, with the reason, when the
+    // text is not such an object; nothing is applied then.
+    bool Configure(const std::string& jsonText, std::string* error);
+
     NativeHandle MainActivity() override;
     NativeHandle NewObject(const std::string& className) override;
     void Release(NativeHandle handle) override;
@@ -88,6 +97,14 @@ private:
     NativeHandle m_next = 1;
     std::vector<NativeCall> m_calls;
     std::vector<NativeToast> m_toasts;
+    struct Scheduled {
+        std::string object, method, text;
+        double due = 0;  // real time since start-up
+    };
+    std::vector<Scheduled> m_scheduled;
+    uint64_t m_poller = 0;
+    bool m_resetListening = false;
+    void DeliverDue();
 };
 
 }  // namespace host

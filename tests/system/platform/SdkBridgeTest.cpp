@@ -385,4 +385,35 @@ end)lua");
     EXPECT_NE(GlobalText("err").find("native exception"), std::string::npos);
 }
 
+TEST_F(SdkBridgeTest, HeadlessRunConfiguresTheBridgeFromJson) {
+    BuildRecorder();
+    std::string why;
+    ASSERT_TRUE(bridge.Configure(R"({"answers": {"GetPushOpen": "false"}, "missing": ["Exit"],
+        "battery": {"level": 30, "scale": 60}, "versionCode": 12,
+        "messages": [{"object": "SDKInterface", "method": "OnMessage", "text": "2;uid=1", "after": 0},
+                     {"object": "SDKInterface", "method": "OnMessage", "text": "4;", "after": 0}]})",
+                                 &why))
+        << why;
+    EXPECT_FALSE(SDKInterface::GetShieldPush());
+    EXPECT_THROW(SDKInterface::Exit(), host::NativeMethodMissing);
+    EXPECT_EQ(AndroidUtil::GetBatteryLevel(), 50);
+    EXPECT_EQ(AndroidUtil::GetVersionCode(), 12);
+    Frame();
+    EXPECT_TRUE(Calls().empty());  // no bridge object yet: the messages wait for it
+    SDKInterface::Create();
+    Frame();
+    Frame();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"OnLoginSuc(uid=1)", "OnUseZebParams()", "OnLogout()"}));
+    Frame();
+    EXPECT_TRUE(Calls().empty());  // each is sent once
+
+    for (const char* bad : {"[1]", "{\"answers\": {\"Init\": 3}}", "{\"messages\": [{\"object\": \"x\"}]}", "{"}) {
+        SCOPED_TRACE(bad);
+        why.clear();
+        EXPECT_FALSE(bridge.Configure(bad, &why));
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_FALSE(SDKInterface::GetShieldPush());  // what was set stays
+}
+
 }  // namespace

@@ -38,8 +38,11 @@ TEST_F(SdkBridgeTest, ConfigurationLines) {
         int market;
         SDKPlatformType platform;
     };
+    const std::string huge = "true quila chan 7 " + std::string(5000, 'x');
     const Case cases[] = {
         {"true quila chan 77\n", true, nullptr, "chan", 77, SDKPlatformType::quila},
+        {huge.c_str(), true, "longer than 4096 bytes", "drelvan", 0, SDKPlatformType::none},
+        {huge.c_str(), false, "longer than 4096 bytes", "drelvan", 0, SDKPlatformType::none},
         {"false PWRUX other 5", false, nullptr, "other", 5, SDKPlatformType::pwrux},
         {"true nosdk", true, nullptr, "drelvan", 0, SDKPlatformType::none},
         {"false nosdk ignored 9", true, nullptr, "drelvan", 0, SDKPlatformType::none},

@@ -402,6 +402,7 @@ TEST_F(SdkBridgeTest, HeadlessRunConfiguresTheBridgeFromJson) {
     std::string why;
     ASSERT_TRUE(bridge.Configure(R"({"answers": {"GetPushOpen": "false"}, "missing": ["Exit"],
         "battery": {"level": 30, "scale": 60}, "versionCode": 12,
+        "replies": {"Login": [{"object": "SDKInterface", "method": "OnMessage", "text": "6;uid=2"}]},
         "messages": [{"object": "SDKInterface", "method": "OnMessage", "text": "2;uid=1", "after": 0},
                      {"object": "SDKInterface", "method": "OnMessage", "text": "4;", "after": 0}]})",
                                  &why))
@@ -418,6 +419,12 @@ TEST_F(SdkBridgeTest, HeadlessRunConfiguresTheBridgeFromJson) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnLoginSuc(uid=1)", "OnUseZebParams()", "OnLogout()"}));
     Frame();
     EXPECT_TRUE(Calls().empty());  // each is sent once
+    // A reply follows each call of its method.
+    for (int i = 0; i < 2; ++i) {
+        ZebSDKInterface::Instance()->Login();
+        Frame();
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"OnLoginSuc(uid=2)", "OnUseZebParams()"}));
+    }
 
     for (const char* bad : {"[1]", "{\"answers\": {\"Init\": 3}}", "{\"messages\": [{\"object\": \"x\"}]}", "{"}) {
         SCOPED_TRACE(bad);

@@ -130,7 +130,9 @@ struct HeapAStar {
         for (int x = 0; x < side; ++x)
             for (int z = 0; z < side; ++z) wall[Idx(x, z)] = m[static_cast<size_t>(x)][static_cast<size_t>(z)] == '#';
     }
-    size_t Idx(int x, int z) const { return static_cast<size_t>(x) * static_cast<size_t>(side) + static_cast<size_t>(z); }
+    size_t Idx(int x, int z) const {
+        return static_cast<size_t>(x) * static_cast<size_t>(side) + static_cast<size_t>(z);
+    }
     static int H(int x, int z, int ex, int ez) {
         const int dx = std::abs(x - ex), dz = std::abs(z - ez), lo = std::min(dx, dz);
         return 14 * lo + 10 * (std::max(dx, dz) - lo);
@@ -214,8 +216,8 @@ AStarCase MakeCase(int side, int kind, int target) {
 
 void BM_AStar_Grid(benchmark::State& state) {
     FreshEngine();
-    const AStarCase c = MakeCase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                 static_cast<int>(state.range(2)));
+    const AStarCase c =
+        MakeCase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     CAPathGrid* grid = CAPathGrid::getInstance();
     CAPathFindPath* finder = CAPathFindPath::getInstance();
     if (!grid || !finder || !grid->LoadGridText(GridText(c.map), "bench")) {
@@ -235,8 +237,8 @@ void BM_AStar_Grid(benchmark::State& state) {
 }
 
 void BM_AStar_HeapYardstick(benchmark::State& state) {
-    const AStarCase c = MakeCase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                 static_cast<int>(state.range(2)));
+    const AStarCase c =
+        MakeCase(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     HeapAStar a(c.map);
     int cost = 0;
     for (auto _ : state) {

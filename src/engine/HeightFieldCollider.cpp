@@ -25,8 +25,8 @@ void HeightFieldCollider::DeclareFields(Fields<HeightFieldCollider>& f) {
 
 const HeightFieldCollider::Span& HeightFieldCollider::GetSpan() const {
     Span& s = m_span;
-    if (s.data == m_heights.data() && s.count == m_heights.size() && s.rx == m_resolutionX &&
-        s.rz == m_resolutionZ && s.scale == m_size.y)
+    if (s.data == m_heights.data() && s.count == m_heights.size() && s.rx == m_resolutionX && s.rz == m_resolutionZ &&
+        s.scale == m_size.y)
         return s;
     s = Span{m_heights.data(), m_heights.size(), m_resolutionX, m_resolutionZ, m_size.y};
     s.valid = m_resolutionX >= 2 && m_resolutionZ >= 2 && m_resolutionX <= kMaxResolution &&
@@ -51,8 +51,7 @@ const HeightFieldCollider::Span& HeightFieldCollider::GetSpan() const {
 bool HeightFieldCollider::IsValid() const { return GetSpan().valid; }
 
 float HeightFieldCollider::Sample(int x, int z) const {
-    return m_heights[static_cast<size_t>(z) * static_cast<size_t>(m_resolutionX) + static_cast<size_t>(x)] *
-           m_size.y;
+    return m_heights[static_cast<size_t>(z) * static_cast<size_t>(m_resolutionX) + static_cast<size_t>(x)] * m_size.y;
 }
 
 Vector3 HeightFieldCollider::Origin() const {

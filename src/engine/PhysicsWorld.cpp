@@ -133,8 +133,7 @@ void PhysicsWorld::Refresh(Bucket& b) {
         if (!e.collider) continue;
         const Bounds box = e.collider->ComputeWorldBounds();
         if (box.center.x != e.box.center.x || box.center.y != e.box.center.y || box.center.z != e.box.center.z ||
-            box.extents.x != e.box.extents.x || box.extents.y != e.box.extents.y ||
-            box.extents.z != e.box.extents.z) {
+            box.extents.x != e.box.extents.x || box.extents.y != e.box.extents.y || box.extents.z != e.box.extents.z) {
             e.box = box;
             changed = true;
         }
@@ -199,8 +198,7 @@ void PhysicsWorld::TestRay(int32_t slot, const Ray& ray, float& best, RaycastHit
     Collider* c = e.collider.get();
     if (!c || (c->GetIsTrigger() && !queriesHitTriggers)) return;
     float t0, t1;
-    if (!shape_math::RayBox(ray.origin, ray.direction, e.box.min(), e.box.max(), t0, t1) || t1 < 0.0f ||
-        t0 > best)
+    if (!shape_math::RayBox(ray.origin, ray.direction, e.box.min(), e.box.max(), t0, t1) || t1 < 0.0f || t0 > best)
         return;
     float t = 0;
     Vector3 n;
@@ -255,8 +253,8 @@ void PhysicsWorld::RaycastBucket(const Bucket& b, const Ray& ray, float& best, R
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int32_t mask, RaycastHit* hit) {
-    if (!shape_math::Finite(ray.origin) || !shape_math::Finite(ray.direction) ||
-        ray.direction.sqrMagnitude() < 0.5f || !(maxDistance >= 0.0f))
+    if (!shape_math::Finite(ray.origin) || !shape_math::Finite(ray.direction) || ray.direction.sqrMagnitude() < 0.5f ||
+        !(maxDistance >= 0.0f))
         return false;
     SyncLayers();
     NextVisit();

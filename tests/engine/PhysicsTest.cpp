@@ -300,7 +300,7 @@ TEST_F(PhysicsTest, LayerCullDistances) {
     EXPECT_TRUE(cam->IsVisible(12, {0, 0, 59}));
     EXPECT_FALSE(cam->IsVisible(12, {0, 0, 61}));
     EXPECT_TRUE(cam->IsVisible(0, {0, 0, 99}));
-    EXPECT_FALSE(cam->IsVisible(0, {0, 0, -5}));  // behind
+    EXPECT_FALSE(cam->IsVisible(0, {0, 0, -5}));   // behind
     EXPECT_TRUE(cam->IsVisible(12, {50, 0, 50}));  // planar: only the depth counts
     cam->SetLayerCullSpherical(true);
     EXPECT_FALSE(cam->IsVisible(12, {50, 0, 50}));

@@ -88,7 +88,8 @@ TEST_F(ScenePiecesTest, PreloadsPoolCopiesCacheUiPiecesAndSkipWhatFailed) {
     PutLocal("ava_p_body", TemplateBundle("ava_p_body"));
     {
         engine::BundleWriter w("ui_bag", engine::BundleKind::Asset);
-        int id = w.AddTemplate("ui_bag", json{{"name", "ui_bag"}, {"components", json::array({{{"type", "UIAtlas"}}})}});
+        int id =
+            w.AddTemplate("ui_bag", json{{"name", "ui_bag"}, {"components", json::array({{{"type", "UIAtlas"}}})}});
         w.SetMainAsset(id, engine::AssetKind::Template);
         std::string bytes, error;
         ASSERT_TRUE(w.WriteMemory(bytes, error)) << error;
@@ -97,7 +98,9 @@ TEST_F(ScenePiecesTest, PreloadsPoolCopiesCacheUiPiecesAndSkipWhatFailed) {
     CSceneManager* mgr = CSceneManager::getInstance();
     std::vector<std::string> heard;
     auto cb = [&](const script::Value& n) { heard.push_back(n.AsString()); };
-    mgr->preLoadRes({{"npc_1", script::Value("3")}, {"ava_p_body", script::Value(2)}, {"npc_gone", script::Value(1)},
+    mgr->preLoadRes({{"npc_1", script::Value("3")},
+                     {"ava_p_body", script::Value(2)},
+                     {"npc_gone", script::Value(1)},
                      {"npc_bad", script::Value("x")}},
                     cb, false);
     ASSERT_TRUE(FramesUntil([&] { return heard.size() >= 2; }));

@@ -89,6 +89,7 @@ void SDKInterface::Create() {
 
 void SDKInterface::Awake() {
     if (GetGameObject()) engine::GameObject::DontDestroyOnLoad(GetGameObject());
+    if (!Exists()) instance = engine::Ref<SDKInterface>(this);
 }
 
 std::optional<std::string> SDKInterface::CallActivity(const std::string& method, const std::vector<std::string>& args) {

@@ -198,6 +198,15 @@ TEST_F(SdkBridgeTest, VariantsCallTheBridgeAndLogTheirLines) {
     EXPECT_EQ(log.Count("SDKInterfaceDefault.AddMethod() -------- param=x=1"), 1);
     const auto added = bridge.CallsOf("AddMethod");
     ASSERT_TRUE(added.empty());  // the Default variant only logs
+
+    // This client makes the Android variant whatever the platform.
+    for (engine::RuntimePlatform p : {engine::RuntimePlatform::IPhonePlayer, engine::RuntimePlatform::WindowsPlayer,
+                                      engine::RuntimePlatform::WindowsEditor}) {
+        engine::Application::SetPlatform(p);
+        log.Clear();
+        ZebSDKInterface::Instance()->QuitApplication();
+        EXPECT_EQ(log.Count("SDKInterfaceAndroid.QuitApplication() -------- "), 1);
+    }
 }
 
 TEST_F(SdkBridgeTest, PayAndRoleJsonAgainstPython) {

@@ -38,7 +38,7 @@ protected:
     // "WxH" and the pixels at the points (from the top-left), one per line.
     std::string Pixels(const std::string& file, const std::string& points) {
         return Shell("python3 " + std::string(GAME_SOURCE_DIR) + "/tests/support/oracles/png_oracle.py " + file + " " +
-                   points);
+                     points);
     }
     support::TempDir dir{"gametest-capture"};
 };

@@ -24,9 +24,10 @@ std::string Hex(std::string_view s) {
 
 // Runs a Python expression over the text t (handed over as hex of its UTF-8).
 std::string Py(const std::string& expr, std::string_view t) {
-    const std::string cmd = "python3 -c \"import base64,hashlib,sys; t=bytes.fromhex(sys.argv[1]).decode('utf-8'); "
-                            "sys.stdout.write(" +
-                            expr + ")\" '" + Hex(t) + "'";
+    const std::string cmd =
+        "python3 -c \"import base64,hashlib,sys; t=bytes.fromhex(sys.argv[1]).decode('utf-8'); "
+        "sys.stdout.write(" +
+        expr + ")\" '" + Hex(t) + "'";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     std::string out;
@@ -61,9 +62,12 @@ TEST(PCChannalBase, PassesMatchPythonBase64) {
 }
 
 TEST(PCChannalBase, EncodeThenDecodeGivesTheTrimmedText) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"  padded\t\n", "padded"}, {"x", "x"}, {"中文 и ελληνικά 🎮", "中文 и ελληνικά 🎮"},
-        {"a=b&c=d==", "a=b&c=d=="}, {" in ner ", "in ner"}};
+    const std::pair<std::string, std::string> cases[] = {{"", ""},
+                                                         {"  padded\t\n", "padded"},
+                                                         {"x", "x"},
+                                                         {"中文 и ελληνικά 🎮", "中文 и ελληνικά 🎮"},
+                                                         {"a=b&c=d==", "a=b&c=d=="},
+                                                         {" in ner ", "in ner"}};
     for (const auto& [t, trimmed] : cases) {
         SCOPED_TRACE(t);
         const std::string enc = PCChannalBase::EncodeString(t);
@@ -87,14 +91,14 @@ TEST(PCChannalBase, DecodeRefusesOrEmptiesAsEachPassDictates) {
         std::optional<std::string> out;
     };
     const Case cases[] = {
-        {"", 0, std::nullopt},          // empty input
-        {"x12", 0, std::nullopt},       // marker not a digit
-        {"3ab", 0, std::nullopt},       // marker equals the length
-        {"9", 0, std::string()},        // marker beyond the length: empty, not a failure
-        {"2Y!I|77", 0, std::nullopt},   // invalid Base64
+        {"", 0, std::nullopt},            // empty input
+        {"x12", 0, std::nullopt},         // marker not a digit
+        {"3ab", 0, std::nullopt},         // marker equals the length
+        {"9", 0, std::string()},          // marker beyond the length: empty, not a failure
+        {"2Y!I|77", 0, std::nullopt},     // invalid Base64
         {"1YQ||1", 0, std::string("a")},  // "||" travels for "=="
-        {"77YQ||1", 1, std::nullopt},   // flag 1 reads the last character: '1' then "7YQ||" is invalid
-        {"1YQ||7", 1, std::string()},   // marker 7 beyond the length 6
+        {"77YQ||1", 1, std::nullopt},     // flag 1 reads the last character: '1' then "7YQ||" is invalid
+        {"1YQ||7", 1, std::string()},     // marker 7 beyond the length 6
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -55,4 +55,5 @@ def main():
         print(chain(rounds, key, data).hex())
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -29,7 +29,7 @@ public:
         std::string key;         // the cipher uses its first 16 bytes
         uint32_t checkMask = 0;  // frame check word = length XOR this
         std::string greeting;
-        std::string folder;      // where the hall's socket lives
+        std::string folder;  // where the hall's socket lives
         int ioTimeoutMs = 5000;
     };
 

@@ -36,9 +36,7 @@ std::string Hex(std::string_view s) {
 
 class NamedPipeClientTest : public support::EngineHarness {
 protected:
-    NamedPipeClient::Settings Settings(int ioMs = 5000) {
-        return {kKey, kMask, kGreeting, writable.Path(), ioMs};
-    }
+    NamedPipeClient::Settings Settings(int ioMs = 5000) { return {kKey, kMask, kGreeting, writable.Path(), ioMs}; }
     std::unique_ptr<support::PeerProcess> StartPeer(const std::string& name) {
         NamedPipeClient probe(rec, Settings());
         return std::make_unique<support::PeerProcess>(

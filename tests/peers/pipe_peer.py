@@ -123,6 +123,10 @@ def control(sock, key, mask):
         cmd = json.loads(line)
         op = cmd["op"]
         answer = {"ok": True}
+        # The client's connect can return before this end has accepted it.
+        end = time.time() + 5
+        while op in ("send", "close") and STATE["conn"] is None and time.time() < end:
+            time.sleep(0.01)
         conn = STATE["conn"]
         if op == "received":
             with LOCK:

@@ -110,6 +110,39 @@ TEST_F(ViewManager, AsyncLoadsKeepOneInstanceAndPreloadStaysHidden) {
               ui().getGameObject("ui_shop", "")->GetTransform());
 }
 
+TEST_F(ViewManager, ClosingOrDestroyingAViewWhileItLoadsCancelsTheLoad) {
+    BuildWith();
+    // One bundle per case: a bundle read before may come back within the call.
+    for (const char* how : {"close", "destroy"}) {
+        SCOPED_TRACE(how);
+        const std::string asset = std::string("shop_") + how;
+        PutView(asset, ShopView());
+        ui().createUI(asset, "ui_shop", "", "OPENED");
+        ui().createUI(asset, "ui_shop", "", "AGAIN");
+        ASSERT_TRUE(ui().isLoading("ui_shop"));
+        if (how[0] == 'c')
+            ui().closeUI("ui_shop", "", "CLOSED");
+        else
+            ui().destoryUI("ui_shop", "", "CLOSED");
+        // The bundle is read on another thread: wait for the load to end, then
+        // one more frame for the queued close event.
+        ASSERT_TRUE(FramesUntil([&] { return !ui().isLoading("ui_shop"); }));
+        Frame();
+        EXPECT_FALSE(ui().getGameObject("ui_shop", ""));
+        EXPECT_EQ(Container("Container_Main")->GetChildCount(), 0);
+        EXPECT_EQ(Events(), "CLOSED||ui_shop|nil");
+    }
+    // A create after the close wants the view again: it arrives and is shown once.
+    PutView("shop_back", ShopView());
+    ui().createUI("shop_back", "ui_shop", "", "OPENED");
+    ui().closeUI("ui_shop", "", "");
+    ui().createUI("shop_back", "ui_shop", "", "BACK");
+    ASSERT_TRUE(FramesUntil([&] { return bool(ui().getGameObject("ui_shop", "")); }));
+    EXPECT_EQ(Events(), "BACK||ui_shop|ui_shop");
+    Step(3);
+    EXPECT_EQ(Container("Container_Main")->GetChildCount(), 1);
+}
+
 TEST_F(ViewManager, FailuresLogAndLeaveNothingBehind) {
     BuildWith();
     PutView("shop", ShopView());

@@ -191,3 +191,38 @@ TEST_F(Render, SoftClipFadesLinearlyOverTheSoftnessTowardsTheEdge) {
     EXPECT_EQ(At(94, 0), Color::white());
     EXPECT_EQ(At(106, 0), Color::black());
 }
+
+TEST_F(Render, TintMultipliesTheSourceAndCoversTheBackgroundByItsAlphaAlone) {
+    auto white = toolkit::PixelTexture::Create("white", 1, 1);
+    white->Fill(Color::white());
+    camera->cachedCamera()->SetBackgroundColor(Color(0.5f, 0.5f, 0.5f, 1));
+    auto under = Add<toolkit::UITexture>("under", 0, 0, 400, 200, 1);
+    under->SetMainTexture(white);
+    under->SetColor(Color::blue());
+    auto over = Add<toolkit::UITexture>("over", 0, 0, 200, 100, 2);
+    over->SetMainTexture(white);
+    over->SetColor(Color::green());
+    auto onGrey = Add<toolkit::UITexture>("onGrey", 400, 0, 100, 100, 1);
+    onGrey->SetMainTexture(white);
+    onGrey->SetColor(Color::red());
+    auto half = Add<toolkit::UITexture>("half", -400, 0, 100, 100, 1);
+    half->SetMainTexture(white);
+    half->SetColor(Color(1, 0, 0, 0.5f));
+    auto expectNear = [](Color got, Color want, const char* what) {
+        EXPECT_NEAR(got.r, want.r, 1.5f / 255) << what;
+        EXPECT_NEAR(got.g, want.g, 1.5f / 255) << what;
+        EXPECT_NEAR(got.b, want.b, 1.5f / 255) << what;
+    };
+    for (bool turned : {false, true}) {
+        // A small turn takes the masked (antialiased) path instead of the upright one.
+        for (auto* w : {over.get(), onGrey.get(), half.get()})
+            w->GetTransform()->SetLocalEulerAngles({0, 0, turned ? 1.0f : 0.0f});
+        Step();
+        const char* path = turned ? "turned" : "upright";
+        SCOPED_TRACE(path);
+        expectNear(At(0, 0), Color::green(), "green over blue");
+        expectNear(At(150, 0), Color::blue(), "blue beside it");
+        expectNear(At(400, 0), Color::red(), "red over grey");
+        expectNear(At(-400, 0), Color(0.75f, 0.25f, 0.25f, 1), "half red over grey");
+    }
+}

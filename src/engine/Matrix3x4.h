@@ -32,7 +32,10 @@ struct Matrix3x4 {
         const float sz = scale.z == 0 ? 0 : 1 / scale.z;
         // Rows of the inverse rotation, scaled, give the columns below.
         const Vector3 c0 = inv * Vector3::right(), c1 = inv * Vector3::up(), c2 = inv * Vector3::forward();
-        Matrix3x4 m{{c0.x * sx, c0.y * sy, c0.z * sz}, {c1.x * sx, c1.y * sy, c1.z * sz}, {c2.x * sx, c2.y * sy, c2.z * sz}, {}};
+        Matrix3x4 m{{c0.x * sx, c0.y * sy, c0.z * sz},
+                    {c1.x * sx, c1.y * sy, c1.z * sz},
+                    {c2.x * sx, c2.y * sy, c2.z * sz},
+                    {}};
         m.origin = -m.MultiplyVector(pos);
         return m;
     }

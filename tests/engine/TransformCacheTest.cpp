@@ -40,8 +40,7 @@ Vector3 RefInverseVector(const Transform* t, Vector3 v) {
     return SafeDiv(Quaternion::Inverse(t->GetLocalRotation()) * q, t->GetLocalScale());
 }
 Quaternion RefRotation(const Transform* t) {
-    return t->GetParent() ? (RefRotation(t->GetParent()) * t->GetLocalRotation()).normalized()
-                          : t->GetLocalRotation();
+    return t->GetParent() ? (RefRotation(t->GetParent()) * t->GetLocalRotation()).normalized() : t->GetLocalRotation();
 }
 Vector3 RefLossy(const Transform* t) {
     return t->GetParent() ? Vector3::Scale(RefLossy(t->GetParent()), t->GetLocalScale()) : t->GetLocalScale();
@@ -102,24 +101,48 @@ protected:
 TEST_F(TransformCache, WorldValuesFollowEveryChangeAboveThem) {
     CheckAll("built");
     const std::vector<std::pair<std::string, std::function<void()>>> steps = {
-        {"root moved", [&] { T(0)->SetLocalPosition({5, -4, 3}); }},
-        {"a turned", [&] { T(1)->Rotate({10, 20, 30}); }},
-        {"root turned in world space", [&] { T(0)->Rotate({0, 1, 0}, 33, Space::World); }},
-        {"b scaled to nothing", [&] { T(2)->SetLocalScale({0, 0, 0}); }},
-        {"b flat on one axis", [&] { T(2)->SetLocalScale({1, 0, 2}); }},
-        {"b scaled back", [&] { T(2)->SetLocalScale({2, 1, 0.5f}); }},
+        {"root moved",
+         [&] {
+             T(0)->SetLocalPosition({5, -4, 3});
+         }},
+        {"a turned",
+         [&] {
+             T(1)->Rotate({10, 20, 30});
+         }},
+        {"root turned in world space",
+         [&] {
+             T(0)->Rotate({0, 1, 0}, 33, Space::World);
+         }},
+        {"b scaled to nothing",
+         [&] {
+             T(2)->SetLocalScale({0, 0, 0});
+         }},
+        {"b flat on one axis",
+         [&] {
+             T(2)->SetLocalScale({1, 0, 2});
+         }},
+        {"b scaled back",
+         [&] {
+             T(2)->SetLocalScale({2, 1, 0.5f});
+         }},
         {"b reparented under e, keeping its place", [&] { T(2)->SetParent(T(5), true); }},
         {"b reparented under f, keeping local values", [&] { T(2)->SetParent(T(6), false); }},
         {"d moved to the world position of f", [&] { T(4)->SetPosition(T(6)->GetPosition()); }},
         {"e given a world rotation", [&] { T(5)->SetRotation(Quaternion::Euler(15, 25, 35)); }},
         {"f (carrying b and c) moved under a", [&] { T(6)->SetParent(T(1), true); }},
         {"a copied under e", [&] { objs.push_back(GameObject::Instantiate(objs[1], T(5))); }},
-        {"the copy's source moved", [&] { T(1)->SetLocalPosition({-9, 9, 0}); }},
+        {"the copy's source moved",
+         [&] {
+             T(1)->SetLocalPosition({-9, 9, 0});
+         }},
         {"root copied to the world", [&] { objs.push_back(GameObject::Instantiate(objs[0])); }},
         {"d's children detached", [&] { T(4)->DetachChildren(); }},
         // a carries f, b and c with it; their handles read as null.
         {"a destroyed", [&] { GameObject::DestroyImmediate(objs[1]); }},
-        {"root moved after the loss", [&] { T(0)->SetLocalPosition({1, 2, 3}); }},
+        {"root moved after the loss",
+         [&] {
+             T(0)->SetLocalPosition({1, 2, 3});
+         }},
     };
     for (const auto& [what, change] : steps) {
         change();

@@ -76,10 +76,21 @@ engine::Ref<FontFace> FontFace::Make(FT_FaceRec_* face, std::string name, std::s
     engine::Ref<FontFace> f(new FontFace(name, std::move(path)));
     f->mImpl->face = face;
     f->mKerns = FT_HAS_KERNING(face);
-    f->mPage = PixelTexture::Create(name + " glyphs", kPageSize, kPageSize);
-    // One opaque white texel at the corner for solid quads (underline, strike).
-    f->mPage->SetPixel(0, 0, engine::Color::white());
+    f->NewPage();
     return f;
+}
+
+void FontFace::NewPage() {
+    // The page labels drew from stays as it is (their materials hold it);
+    // glyphs wanted from now on are drawn again into the new one.
+    mPage = PixelTexture::Create(GetName() + " glyphs", kPageSize, kPageSize);
+    // One opaque white texel at the top-left corner (u 0, v 1), where solid
+    // quads (underline, strike) sample it; rows count from the bottom.
+    mPage->SetPixel(0, kPageSize - 1, engine::Color::white());
+    mGlyphs.clear();
+    mAscii.fill(nullptr);
+    mShelfX = 1, mShelfY = 1, mShelfH = 0;
+    ++mPageGeneration;
 }
 
 uint32_t FontFace::GlyphIndex(uint32_t codepoint) const {
@@ -117,17 +128,22 @@ float FontFace::GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
     return out;
 }
 
-void FontFace::ForgetGlyphs() {
-    mGlyphs.clear();
-    mAscii.fill(nullptr);
-}
-
 bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
-    const FT_UInt index = GlyphIndex(codepoint);
+    // The first face of the chain that has the character draws it, into this
+    // face's page: a label samples one page whatever face served a glyph.
+    FontFace* src = this;
+    FT_UInt index = 0;
+    for (FontFace* f = this; f; f = f->fallback.get()) {
+        index = f->GlyphIndex(codepoint);
+        if (index != 0) {
+            src = f;
+            break;
+        }
+    }
     if (index == 0 && codepoint != ' ') return false;
-    mImpl->SetSize(pixelSize);
-    if (FT_Load_Glyph(mImpl->face, index, FT_LOAD_RENDER) != 0) return false;
-    const FT_GlyphSlot g = mImpl->face->glyph;
+    src->mImpl->SetSize(pixelSize);
+    if (FT_Load_Glyph(src->mImpl->face, index, FT_LOAD_RENDER) != 0) return false;
+    const FT_GlyphSlot g = src->mImpl->face->glyph;
     const FT_Bitmap& bm = g->bitmap;
     out->advance = g->advance.x / 64.0f;
     out->face = this;
@@ -146,19 +162,13 @@ bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
                                ", larger than the " + std::to_string(kPageSize) + " px glyph page; not drawn");
         return false;
     }
-    // Shelf packing; a full page starts over (glyphs drawn before keep their UVs
-    // only until then, which the labels' refill handles).
+    // Shelf packing; a full page is followed by a new one.
     if (mShelfX + w + 1 > kPageSize) {
         mShelfX = 1;
         mShelfY += mShelfH + 1;
         mShelfH = 0;
     }
-    if (mShelfY + h + 1 > kPageSize) {
-        mPage->Fill(engine::Color::clear());
-        mPage->SetPixel(0, 0, engine::Color::white());
-        ForgetGlyphs();
-        mShelfX = 1, mShelfY = 1, mShelfH = 0;
-    }
+    if (mShelfY + h + 1 > kPageSize) NewPage();
     uint32_t* px = mPage->data();
     for (int row = 0; row < h; ++row) {
         const unsigned char* src = bm.buffer + row * bm.pitch;
@@ -185,10 +195,8 @@ const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
     if (auto it = mGlyphs.find(key); it != mGlyphs.end()) {
         found = &it->second;
     } else {
-        if (mRefused.count({codepoint, pixelSize}))
-            return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
         Glyph g;
-        if (!Rasterise(codepoint, pixelSize, &g)) return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
+        if (mRefused.count({codepoint, pixelSize}) || !Rasterise(codepoint, pixelSize, &g)) return nullptr;
         found = &mGlyphs.emplace(key, g).first->second;  // elements keep their place as the table grows
     }
     if (ascii) {

@@ -93,8 +93,12 @@ void BM_AvatarTick_500Avatars100Moves(benchmark::State& state) {
     // removal gives one back a tick later.
     Ref<engine::GameObject> model = engine::GameObject::Create("ava_bench");
     model->AddComponent<CAvatar>();
-    for (int i = 0; i < 4 * creations; ++i)
-        CLoader::CPoolManager::GetInstance()->CacheGameObject("ava_bench", engine::GameObject::Instantiate(model).get());
+    // Named as the loader names its copies, so removals pool them under the asset's name.
+    for (int i = 0; i < 4 * creations + 1; ++i) {
+        Ref<engine::GameObject> copy = engine::GameObject::Instantiate(model);
+        copy->SetName("ava_bench");
+        CLoader::CPoolManager::GetInstance()->CacheGameObject("ava_bench", copy.get());
+    }
     auto d = std::make_shared<CAvatarData>();
     d->uid = 9999;
     d->assetPath = "ava_bench";
@@ -128,6 +132,7 @@ void BM_AvatarTick_500Avatars100Moves(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["registered"] = static_cast<double>(reg->m_dicAvatar.size());
+    state.counters["loading"] = static_cast<double>(reg->LoadingCount());
     CAvatarManager::g_instance.reset();
     engine::Engine::Reset();
 }
@@ -260,7 +265,8 @@ void BM_MergePart_PlainConcatYardstick(benchmark::State& state) {
                 out.boneWeights.push_back(w);
             }
             out.bindposes.insert(out.bindposes.end(), m->bindposes.begin(), m->bindposes.end());
-            out.subMeshes.push_back({static_cast<int32_t>(out.triangles.size()), static_cast<int32_t>(m->triangles.size())});
+            out.subMeshes.push_back(
+                {static_cast<int32_t>(out.triangles.size()), static_cast<int32_t>(m->triangles.size())});
             for (int32_t t : m->triangles) out.triangles.push_back(t + base);
         }
         benchmark::DoNotOptimize(out.vertices.data());

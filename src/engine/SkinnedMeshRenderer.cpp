@@ -8,8 +8,7 @@ void SkinnedMeshRenderer::DeclareFields(Fields<SkinnedMeshRenderer>& f) {
     f.Field("sharedMesh", &SkinnedMeshRenderer::m_sharedMesh)
         .Field("bones", &SkinnedMeshRenderer::m_bones)
         .OwnTree()
-        .Field("sharedMaterials", &SkinnedMeshRenderer::m_sharedMaterials,
-               &SkinnedMeshRenderer::SetSharedMaterials);
+        .Field("sharedMaterials", &SkinnedMeshRenderer::m_sharedMaterials, &SkinnedMeshRenderer::SetSharedMaterials);
 }
 
 void SkinnedMeshRenderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {

@@ -65,8 +65,11 @@ TEST_F(SkinnedMeshTest, AnAvatarSourceFolderPacksAndLoadsWhole) {
            {"name", "body"},
            {"vertices", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
            {"triangles", {0, 1, 2, 2, 1, 3}},
-           {"boneWeights", {{0, 1, 0, 0, 0.75, 0.25, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 1, 0, 0, 0},
-                            {1, 0, 0, 0, 1, 0, 0, 0}}},
+           {"boneWeights",
+            {{0, 1, 0, 0, 0.75, 0.25, 0, 0},
+             {1, 0, 0, 0, 1, 0, 0, 0},
+             {0, 0, 0, 0, 1, 0, 0, 0},
+             {1, 0, 0, 0, 1, 0, 0, 0}}},
            {"bindposes", bindposes},
            {"subMeshes", {{0, 3}, {3, 3}}}},
           {{"id", 4}, {"kind", "Shader"}, {"name", "Avatar/Skin"}, {"properties", {"_Color", "_FinalPower"}}},
@@ -100,9 +103,7 @@ TEST_F(SkinnedMeshTest, AnAvatarSourceFolderPacksAndLoadsWhole) {
                   {"bones", {{{"ref", 11}}, {{"ref", 12}}}},
                   {"sharedMaterials", {{{"ref", 5}}, {{"ref", 5}}}}}}}}},
              {"children",
-              {{{"name", "Bip001 Pelvis"},
-                {"id", 11},
-                {"children", {{{"name", "Bip001 Spine1"}, {"id", 12}}}}}}}}}}}}};
+              {{{"name", "Bip001 Pelvis"}, {"id", 11}, {"children", {{{"name", "Bip001 Spine1"}, {"id", 12}}}}}}}}}}}}};
     WriteJson(src + "/objects.json", objects);
     const std::string out = work.File("ava_test.ab");
     std::string log;

@@ -36,9 +36,8 @@ void CAnimationMotion::onAwake() {
         const std::string tag = TagOf(state->m_strNames);
         auto [it, added] = m_dicTagAnimation.emplace(tag, state);
         if (!added && it->second != state) {
-            engine::Log::Warning("CAnimationMotion: the clips " + it->second->m_strNames + " and " +
-                                 state->m_strNames + " share the tag " + tag + "; the tag plays " +
-                                 it->second->m_strNames);
+            engine::Log::Warning("CAnimationMotion: the clips " + it->second->m_strNames + " and " + state->m_strNames +
+                                 " share the tag " + tag + "; the tag plays " + it->second->m_strNames);
         }
     }
 }

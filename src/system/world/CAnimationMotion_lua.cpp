@@ -9,8 +9,9 @@ void RegisterCAnimationMotion(lua_State* L) {
         .Method("getAnimation", &A::getAnimation)
         .Method("getAnimationByIndex", &A::getAnimationByIndex)
         .Method("getAnimationAll", &A::getAnimationAll)
-        .Method("play", [](A& a, const std::string& name, EVENT_ELEMENT cb) { a.play(name, std::move(cb)); },
-                script::Defaults(EVENT_ELEMENT()))
+        .Method(
+            "play", [](A& a, const std::string& name, EVENT_ELEMENT cb) { a.play(name, std::move(cb)); },
+            script::Defaults(EVENT_ELEMENT()))
         .Method("continueAnimation", &A::continueAnimation)
         .Method("pauseAnimation", &A::pauseAnimation)
         .Method("stopAnimation", &A::stopAnimation)

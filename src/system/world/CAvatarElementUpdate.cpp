@@ -121,7 +121,7 @@ void CAvatarElementUpdate::Update() {
 }
 
 engine::Ref<engine::Material> CAvatarElementUpdate::GetMaterial(const std::string& part,
-                                                                 const std::string& shaderName) {
+                                                                const std::string& shaderName) {
     if (!m_smr) return nullptr;
     const auto& shared = m_smr->GetSharedMaterials();
     for (size_t i = 0; i < shared.size(); ++i) {

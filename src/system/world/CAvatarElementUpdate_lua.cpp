@@ -18,9 +18,10 @@ void RegisterCAvatarElementUpdate(lua_State* L) {
     script::Class<E>(L, "CAvatarElementUpdate")
         .Base<engine::SwitchableComponent>()
         .Method("SetAvatar", [](E& e, engine::Ref<engine::GameObject> go) { e.SetAvatar(go.get()); })
-        .Method("SetData", [](E& e, std::shared_ptr<CAvatarElementData> d) {
-            if (d) e.SetData(*d);
-        })
+        .Method("SetData",
+                [](E& e, std::shared_ptr<CAvatarElementData> d) {
+                    if (d) e.SetData(*d);
+                })
         .Method("GetMaterial", &E::GetMaterial)
         .Field("uid", &E::uid)
         .Property("m_partDatas",

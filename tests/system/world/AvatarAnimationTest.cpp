@@ -74,7 +74,7 @@ TEST_F(AvatarAnimationTest, ClipsPlayByFullNameOrTagAndSharedTagsKeepEveryClipPl
     const struct {
         const char* asked;
         const char* plays;
-    } cases[] = {{"attack", "skill_attack"}, {"un", "run"},      {"1", "attack_1"},
+    } cases[] = {{"attack", "skill_attack"}, {"un", "run"},        {"1", "attack_1"},
                  {"skill_1", "skill_1"},     {"walk_3", "walk_3"}, {"3", "walk_3"}};
     for (const auto& c : cases) {
         m.play(c.asked);
@@ -109,8 +109,7 @@ TEST_F(AvatarAnimationTest, CrossFadeOrDirectStartAsTheClipSays) {
     EXPECT_EQ(run->getCrossMode(), "CROSSFABE");
     animator->ClearCallLog();
     m.play("run");
-    EXPECT_EQ(animator->GetCallLog(),
-              (std::vector<std::string>{"Speed 1.5", "Update 0", "CrossFade run 0.25 0 -inf"}));
+    EXPECT_EQ(animator->GetCallLog(), (std::vector<std::string>{"Speed 1.5", "Update 0", "CrossFade run 0.25 0 -inf"}));
 
     // "idle" starts directly until a mode is written, then always fades.
     animator->ClearCallLog();

@@ -37,7 +37,8 @@ json RunOracle() {
 
 Ref<engine::Mesh> MeshFrom(const std::string& name, const json& j) {
     Ref<engine::Mesh> m = engine::MakeRef<engine::Mesh>(name);
-    for (const auto& v : j["vertices"]) m->vertices.emplace_back(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    for (const auto& v : j["vertices"])
+        m->vertices.emplace_back(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
     for (const auto& i : j["triangles"]) m->triangles.push_back(i.get<int32_t>());
     for (const auto& s : j["subMeshes"]) m->subMeshes.push_back({s[0].get<int32_t>(), s[1].get<int32_t>()});
     for (const auto& w : j["boneWeights"])
@@ -52,7 +53,8 @@ Ref<engine::Mesh> MeshFrom(const std::string& name, const json& j) {
 }
 
 // A part asset as a bundle holds it.
-Ref<engine::DataAsset> PartAsset(const std::string& key, const json& part, const std::string& shader = "morvek|Mobile/Diffuse") {
+Ref<engine::DataAsset> PartAsset(const std::string& key, const json& part,
+                                 const std::string& shader = "morvek|Mobile/Diffuse") {
     Ref<engine::DataAsset> d = engine::MakeRef<engine::DataAsset>(
         key, CAvaPartData::kTypeName, json{{"content", part["bones"]}, {"shader", shader}, {"shaderGUID", "g1"}});
     d->SetReference("mesh", MeshFrom(part["name"].get<std::string>(), part));
@@ -110,16 +112,16 @@ TEST_F(AvatarPartsTest, MergedArraysMatchPythonVertexByVertexAndBoneByBone) {
                                                  x["vertices"][i][2].get<float>()))
             << "vertex " << i;
         const auto& w = x["boneWeights"][i];
-        EXPECT_EQ(m.boneWeights[i],
-                  (engine::BoneWeight{w[0].get<int32_t>(), w[1].get<int32_t>(), w[2].get<int32_t>(), w[3].get<int32_t>(),
-                                      w[4].get<float>(), w[5].get<float>(), w[6].get<float>(), w[7].get<float>()}))
+        EXPECT_EQ(m.boneWeights[i], (engine::BoneWeight{w[0].get<int32_t>(), w[1].get<int32_t>(), w[2].get<int32_t>(),
+                                                        w[3].get<int32_t>(), w[4].get<float>(), w[5].get<float>(),
+                                                        w[6].get<float>(), w[7].get<float>()}))
             << "weights " << i;
     }
     EXPECT_EQ(m.triangles, x["triangles"].get<std::vector<int32_t>>());
     ASSERT_EQ(m.subMeshes.size(), x["subMeshes"].size());
     for (size_t i = 0; i < m.subMeshes.size(); ++i)
         EXPECT_EQ(m.subMeshes[i], (engine::SubMeshDescriptor{x["subMeshes"][i][0].get<int32_t>(),
-                                                              x["subMeshes"][i][1].get<int32_t>()}));
+                                                             x["subMeshes"][i][1].get<int32_t>()}));
     ASSERT_EQ(m.bindposes.size(), x["bindposes"].size());
     for (size_t i = 0; i < m.bindposes.size(); ++i)
         for (size_t k = 0; k < 16; ++k) EXPECT_EQ(m.bindposes[i].m[k], x["bindposes"][i][k].get<float>());

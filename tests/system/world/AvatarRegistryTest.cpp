@@ -102,7 +102,7 @@ TEST_F(AvatarRegistryTest, ARecordQueuedFromTheFinishedCallbackLoadsOnTheNextTic
 }
 
 TEST_F(AvatarRegistryTest, MoveTargetsAreServerUnitsOverAHundredTruncatedAndCentred) {
-    const std::vector<Vector3> server = {{1050, 999, -250}, {0, 0, 0},   {-1, 0, 99},     {123456, 0, -98765},
+    const std::vector<Vector3> server = {{1050, 999, -250},  {0, 0, 0},          {-1, 0, 99},      {123456, 0, -98765},
                                          {-250, 5, 1049.9f}, {777.7f, 0, -0.1f}, {-99.99f, 0, 100}};
     // Python's single-precision quotient, truncated toward zero and centred.
     std::ostringstream cmd;

@@ -6,7 +6,7 @@
 #include "engine/DeviceFacts.h"
 #include "engine/GameObject.h"
 #include "support/CoreTestServices.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
@@ -19,18 +19,11 @@
 
 namespace {
 
-class SDKPlatformTest : public support::EngineHarness {
+class SDKPlatformTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
         log.SetQuiet(true);
-        DB::ResetForTests();
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
-        ServerConfig::ResetForTests();
-        SDKPlatform::ResetForTests();
-        AndroidUtil::ResetForTests();
-        ZebSDKCallback::ClearInstance();
         camera = engine::GameObject::Create("Main Camera");
     }
     int Reports() const {

@@ -8,8 +8,8 @@
 // SRC_DIR holds manifest.json ({"name", "kind": "asset"|"scene", "main": id,
 // "scenes": [names]}), objects.json ({"objects": [...]} as in the container,
 // with "file": "<path below SRC_DIR>" in place of entries) and, for a scene
-// bundle, scenes/<name>.json. Texture files (PNG, JPEG) are decoded and
-// stored as pixels; a Template may take its object document from a file;
+// bundle, scenes/<name>.json. Texture files (PNG, JPEG) are checked and
+// stored as they are; a Template may take its object document from a file;
 // a Mesh gives its arrays inline ("vertices", "normals", "uv", "colors",
 // "triangles").
 
@@ -24,6 +24,7 @@
 
 #include "engine/Assets.h"
 #include "engine/BundleArchive.h"
+#include "engine/JsonDocument.h"
 #include "engine/JsonFields.h"
 
 using namespace engine;
@@ -51,8 +52,9 @@ std::string ReadFile(const fs::path& p) {
 }
 
 json ReadJsonFile(const fs::path& p) {
-    json j = json::parse(ReadFile(p), nullptr, false);
-    if (j.is_discarded()) throw Failure{"'" + p.string() + "' is not valid JSON"};
+    std::string why;
+    json j = engine::JsonDocument::Parse<json>(ReadFile(p), &why);
+    if (j.is_discarded()) throw Failure{"'" + p.string() + "' is " + why};
     return j;
 }
 
@@ -141,13 +143,13 @@ int Pack(const fs::path& src, const std::string& out) {
                         Texture2D t(o["name"].get<std::string>(), 0, 0);
                         std::string err;
                         if (!t.LoadImage(ReadFile(f), &err)) throw Failure{"'" + f.string() + "': " + err};
+                        // The image goes in as it is (the reader decodes PNG and
+                        // JPEG): raw pixels would be hundreds of times larger.
+                        // Decoding here refuses a bad image at packing time.
                         o.erase("file");
-                        o["width"] = t.GetWidth();
-                        o["height"] = t.GetHeight();
-                        o["format"] = TextureFormatName(t.GetFormat());
-                        o["pixels"] = base + ".pixels";
-                        const auto& px = t.GetPixelData();
-                        w.AddEntry(base + ".pixels", std::string(px.begin(), px.end()), false);
+                        const std::string ext = Extension(f) == ".png" ? ".png" : ".jpg";
+                        o["image"] = base + ext;
+                        w.AddEntry(base + ext, ReadFile(f), false);
                     }
                     break;
                 case AssetKind::Mesh:

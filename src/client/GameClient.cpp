@@ -43,13 +43,16 @@ const char* const kUsage =
     "  GAME_DIR          the game folder: scenes/Main.json, txt/data_game.json, luaScript/main.lua\n"
     "                    (same as --resources; default: the bundled demo)\n"
     "  --platform android|ios|windows|editor   reported platform (default android)\n"
-    "  --writable DIR    writable data folder (default: gamedata/<game>-<id>, one per game folder)\n"
+    "  --writable DIR    writable data folder (default: $XDG_DATA_HOME/gameclient/<game>-<id>,\n"
+    "                    else ~/.local/share/gameclient/<game>-<id>: one per game folder)\n"
     "  --readonly DIR    read-only shipped data folder (default: the game folder)\n"
     "  --resources DIR   the game folder\n"
     "  --frames N        stop after N frames (default: run until the scripts quit)\n"
     "  --fps N           target frame rate (default 30)\n"
     "  --log-level log|warning|error   least severe console entry shown (default log)\n"
     "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
+    "  --keep-running    go on after the main script failed to load or main raised an error\n"
+    "                    (default: such a run ends with status 3)\n"
     "  --version         print the version\n"
     "  --help            this text\n"
     "exit status: 0 clean run, 1 no usable scene \"Main\", 2 bad options, 3 the scripts reported errors\n";
@@ -63,6 +66,21 @@ public:
     }
 };
 
+// Ends a headless run whose main script did not load or whose main raised an
+// error: nothing is left to drive the game, so waiting would only hang.
+class StartFailureStop : public SwitchableComponent {
+public:
+    void Update() override {
+        if (m_said || !CLuaManager::StartFailed()) return;
+        m_said = true;
+        Log::Error("gameclient: the main script failed to start; ending the run (--keep-running goes on)");
+        Application::Quit();
+    }
+
+private:
+    bool m_said = false;
+};
+
 struct Options {
     RuntimePlatform platform = RuntimePlatform::Android;
     std::string writable;
@@ -72,6 +90,7 @@ struct Options {
     int fps = 30;
     LogType consoleLevel = LogType::Log;
     int colour = -1;  // -1 auto
+    bool keepRunning = false;
 };
 
 bool ParseInt(std::string_view s, int& out, int min) {
@@ -132,6 +151,10 @@ int Parse(int argc, char** argv, Options& o) {
         if (a == "--version") {
             std::printf("gameclient %s\n", Version());
             return 1;
+        }
+        if (a == "--keep-running") {
+            o.keepRunning = true;
+            continue;
         }
         if (!a.empty() && a[0] != '-') {
             if (haveGame) {
@@ -197,6 +220,15 @@ std::string DataFolderBeside(const std::string& writable) {
 
 const char* Version() { return GAME_VERSION; }
 
+std::string UserDataHome() {
+    // The XDG rule: $XDG_DATA_HOME when it is an absolute path, else
+    // ~/.local/share.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/') return x;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return (fs::path(home) / ".local" / "share").string();
+    return {};
+}
+
 std::string DefaultWritableFolder(const std::string& gameFolder) {
     std::error_code ec;
     fs::path abs = fs::weakly_canonical(fs::absolute(gameFolder, ec), ec);
@@ -210,7 +242,11 @@ std::string DefaultWritableFolder(const std::string& gameFolder) {
     if (name.empty()) name = "game";
     char id[9];
     std::snprintf(id, sizeof id, "%08x", h);
-    return (fs::path("gamedata") / (name + "-" + id)).string();
+    // Saves live with the user, never beside the game: a run from inside the
+    // game folder must not write into what ships.
+    const std::string home = UserDataHome();
+    const fs::path base = home.empty() ? fs::path("gamedata") : fs::path(home) / "gameclient";
+    return (base / (name + "-" + id)).string();
 }
 
 namespace {
@@ -301,6 +337,7 @@ int RunClientHere(int argc, char** argv) {
     Ref<GameObject> driver = GameObject::Create("gameclient");
     GameObject::DontDestroyOnLoad(driver);
     driver->AddComponent<FrameLogger>();
+    if (!o.keepRunning) driver->AddComponent<StartFailureStop>();
 
     CLuaManager::ResetScriptErrorCount();
     int ran = Engine::Instance().Run(o.frames);

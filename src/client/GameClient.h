@@ -23,9 +23,14 @@ enum ExitStatus { kExitOk = 0, kExitNoScene = 1, kExitBadOptions = 2, kExitScrip
 // The project's version ("0.1.0").
 const char* Version();
 
+// The user's data folder: $XDG_DATA_HOME when absolute, else
+// ~/.local/share; empty when neither is known.
+std::string UserDataHome();
+
 // The writable folder a game gets when none is given: its own folder below
-// gamedata/ in the current folder, named after the game folder and told
-// apart by its absolute path, so two games never share settings.
+// <UserDataHome()>/gameclient/ (gamedata/ in the current folder when the
+// user has no home), named after the game folder and told apart by its
+// absolute path, so two games never share settings.
 std::string DefaultWritableFolder(const std::string& gameFolder);
 
 int RunClient(int argc, char** argv);

@@ -1,5 +1,7 @@
 #include "engine/AssetBundle.h"
 
+#include <atomic>
+
 #include "engine/Application.h"
 
 #include <nlohmann/json.hpp>
@@ -320,6 +322,12 @@ bool AssetBundle::Build(BundleData& data, std::string& error) {
     return true;
 }
 
+namespace {
+std::atomic<uint64_t> g_buildCount{0};
+}  // namespace
+
+uint64_t AssetBundle::BuildCount() { return g_buildCount.load(std::memory_order_relaxed); }
+
 Ref<AssetBundle> AssetBundle::FromData(std::unique_ptr<BundleData> data, const std::string& source) {
     if (!data) return nullptr;
     EnsureResetListener();
@@ -330,6 +338,7 @@ Ref<AssetBundle> AssetBundle::FromData(std::unique_ptr<BundleData> data, const s
     }
     Ref<AssetBundle> b(new AssetBundle(data->name));
     std::string error;
+    g_buildCount.fetch_add(1, std::memory_order_relaxed);
     if (!b->Build(*data, error)) {
         Log::Error("The bundle '" + data->name + "' (" + source + ") is refused: " + error);
         return nullptr;

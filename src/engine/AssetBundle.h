@@ -70,6 +70,9 @@ public:
     // Removes the download cache of bundle requests (BundleCache); true when
     // there was one and it went.
     static bool ClearDownloadCache();
+    // How many bundles were built from parsed data since start (loads that
+    // got as far as building objects, refused ones too).
+    static uint64_t BuildCount();
 
 private:
     explicit AssetBundle(std::string name) : Object(std::move(name)) {}

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "engine/AtomicFile.h"
+#include "engine/JsonDocument.h"
 #include "engine/ObjectDocument.h"
 
 namespace engine {
@@ -61,6 +62,7 @@ public:
     uint64_t Size() const { return m_size; }
     bool ReadAt(uint64_t offset, void* into, size_t n) const {
         if (offset > m_size || n > m_size - offset) return false;
+        if (n == 0) return true;  // an empty entry may have no buffer behind it
         if (m_mem) {
             std::memcpy(into, m_mem + offset, n);
             return true;
@@ -114,6 +116,13 @@ std::map<std::string, uint64_t, std::less<>> LocalHeaders(const RawBytes& raw) {
     return out;
 }
 
+// The same rule as the zip wrapper's: a ratio counts only past the floor,
+// since small entries of one repeated byte legitimately shrink a thousandfold.
+bool OverRatio(uint64_t inflated, uint64_t compressed) {
+    if (inflated <= BundleLimits::kRatioFloor) return false;
+    return compressed == 0 || inflated / compressed >= BundleLimits::kMaxRatio;
+}
+
 class Reader {
 public:
     explicit Reader(zip_t* za, RawBytes raw = {}) : m_za(za), m_raw(raw) {}
@@ -122,6 +131,8 @@ public:
     }
 
     std::unique_ptr<BundleData> Run(std::string& error);
+    // The directory and the manifest only.
+    std::unique_ptr<BundleData> Head(std::string& error);
 
 private:
     bool Fail(std::string why) {
@@ -162,7 +173,7 @@ bool Reader::IndexEntries() {
     if (n < 0) return Fail("cannot count the entries");
     if (uint64_t(n) > BundleLimits::kMaxEntries)
         return Fail(std::to_string(n) + " entries, more than " + std::to_string(BundleLimits::kMaxEntries));
-    uint64_t total = 0;
+    uint64_t total = 0, compressed = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -176,6 +187,11 @@ bool Reader::IndexEntries() {
             return Fail("entry '" + name + "' declares " + std::to_string(st.size) + " bytes, more than allowed");
         total += st.size;
         if (total > BundleLimits::kMaxTotalBytes) return Fail("the entries declare more bytes than allowed");
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && OverRatio(st.size, st.comp_size))
+            return Fail("entry '" + name + "' inflates " + std::to_string(st.comp_size) + " bytes to " +
+                        std::to_string(st.size) + ", over the ratio limit of " +
+                        std::to_string(BundleLimits::kMaxRatio));
+        compressed += (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
         EntryRef ref{zip_uint64_t(i), st.size};
         const zip_uint64_t need = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
         if ((st.valid & need) == need && st.comp_method == ZIP_CM_STORE && st.encryption_method == ZIP_EM_NONE) {
@@ -185,6 +201,9 @@ bool Reader::IndexEntries() {
         }
         if (!m_entries.emplace(name, ref).second) return Fail("duplicate entry name '" + name + "'");
     }
+    if (OverRatio(total, compressed))
+        return Fail("the entries inflate " + std::to_string(compressed) + " bytes to " + std::to_string(total) +
+                    ", over the ratio limit of " + std::to_string(BundleLimits::kMaxRatio));
     return true;
 }
 
@@ -243,8 +262,10 @@ bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, 
 bool Reader::ReadJson(const std::string& name, json& out) {
     std::string text;
     if (!Read(name, text, BundleLimits::kMaxDocumentBytes)) return false;
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded() || !out.is_object()) return Fail("entry '" + name + "' is not a JSON object");
+    std::string why;
+    out = JsonDocument::Parse<json>(text, &why);
+    if (out.is_discarded()) return Fail("entry '" + name + "' is " + why);
+    if (!out.is_object()) return Fail("entry '" + name + "' is not a JSON object");
     return true;
 }
 
@@ -552,6 +573,18 @@ bool Reader::CheckRefs(const BundleData& d) {
     return true;
 }
 
+std::unique_ptr<BundleData> Reader::Head(std::string& error) {
+    auto d = std::make_unique<BundleData>();
+    bool ok = IndexEntries() && ParseManifest(*d);
+    if (ok && d->kind == BundleKind::Asset && !m_entries.count("objects.json"))
+        ok = Fail("missing entry 'objects.json'");
+    if (!ok) {
+        error = m_error;
+        return nullptr;
+    }
+    return d;
+}
+
 std::unique_ptr<BundleData> Reader::Run(std::string& error) {
     auto d = std::make_unique<BundleData>();
     bool ok = IndexEntries() && ParseManifest(*d);
@@ -600,7 +633,8 @@ std::string OpenError(zip_error_t& err) {
     return "not a readable bundle container (" + s + ")";
 }
 
-std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std::string& error, RawBytes raw = {}) {
+std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std::string& error, RawBytes raw = {},
+                                        bool headOnly = false) {
     if (!src) {
         error = OpenError(err);
         return nullptr;
@@ -613,7 +647,7 @@ std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std
     }
     zip_error_fini(&err);
     Reader r(za, raw);
-    return r.Run(error);
+    return headOnly ? r.Head(error) : r.Run(error);
 }
 
 void PutU32(std::string& s, uint32_t v) {
@@ -727,6 +761,21 @@ bool DecodeMeshArrays(std::string_view bytes, Mesh& m, std::string& error) {
 }
 
 std::unique_ptr<BundleData> BundleReader::ParseFile(const std::string& path, std::string& error) {
+    return OpenFile(path, error, false);
+}
+
+std::unique_ptr<BundleData> BundleReader::ParseHeadFile(const std::string& path, std::string& error) {
+    return OpenFile(path, error, true);
+}
+
+std::unique_ptr<BundleData> BundleReader::ParseHeadMemory(const void* data, size_t size, std::string& error) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(size ? data : "", size, 0, &err);
+    return ParseSource(src, err, error, RawBytes::Memory(size ? data : "", size), true);
+}
+
+std::unique_ptr<BundleData> BundleReader::OpenFile(const std::string& path, std::string& error, bool headOnly) {
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, &err);
@@ -737,7 +786,7 @@ std::unique_ptr<BundleData> BundleReader::ParseFile(const std::string& path, std
         return nullptr;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::unique_ptr<BundleData> d = ParseSource(src, err, error, RawBytes::File(fd));
+    std::unique_ptr<BundleData> d = ParseSource(src, err, error, RawBytes::File(fd), headOnly);
     if (fd >= 0) ::close(fd);
     return d;
 }

@@ -50,6 +50,10 @@ struct BundleLimits {
     static constexpr size_t kMaxScenes = 1024;
     static constexpr size_t kMaxNameLength = 256;
     static constexpr size_t kMaxEntryNameLength = 512;
+    // Inflation past kRatioFloor bytes (an entry, or all entries together)
+    // may not exceed kMaxRatio times the compressed size, as in the zip wrapper.
+    static constexpr uint64_t kMaxRatio = 200;
+    static constexpr uint64_t kRatioFloor = uint64_t(1) << 20;
 };
 
 inline constexpr const char* kBundleFormatId = "gamebundle";
@@ -95,6 +99,11 @@ public:
     // Null with `error` set for anything malformed, hostile or truncated.
     static std::unique_ptr<BundleData> ParseFile(const std::string& path, std::string& error);
     static std::unique_ptr<BundleData> ParseMemory(const void* data, size_t size, std::string& error);
+    // The directory (names, sizes, caps) and the manifest only, nothing of
+    // the objects: whether a file is a bundle container worth opening. The
+    // result holds the name, kind, main id and scene names.
+    static std::unique_ptr<BundleData> ParseHeadFile(const std::string& path, std::string& error);
+    static std::unique_ptr<BundleData> ParseHeadMemory(const void* data, size_t size, std::string& error);
     // Entry names and sizes without parsing the contents (gamebundle list).
     struct EntryInfo {
         std::string name;
@@ -102,6 +111,9 @@ public:
         bool stored = false;
     };
     static bool ListFile(const std::string& path, std::vector<EntryInfo>& out, std::string& error);
+
+private:
+    static std::unique_ptr<BundleData> OpenFile(const std::string& path, std::string& error, bool headOnly);
 };
 
 class BundleWriter {

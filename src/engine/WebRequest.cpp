@@ -703,4 +703,19 @@ void WebRequest::AbortAll() {
     d.local.clear();
 }
 
+std::function<bool()> WebRequest::DoneOrStalled(Ref<WebRequest> req, std::chrono::seconds stall) {
+    using Clock = std::chrono::steady_clock;
+    auto seen = std::make_shared<std::pair<uint64_t, Clock::time_point>>(0, Clock::now());
+    return [req = std::move(req), seen, stall] {
+        if (req->IsDone()) return true;
+        const uint64_t bytes = req->GetDownloadedBytes();
+        if (bytes != seen->first) {
+            *seen = {bytes, Clock::now()};
+        } else if (Clock::now() - seen->second > stall) {
+            req->Abort();
+        }
+        return req->IsDone();
+    };
+}
+
 }  // namespace engine

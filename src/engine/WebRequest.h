@@ -12,6 +12,7 @@
 // against the CA file (SetDefaultCAFile / SetCAFile; empty = the system's
 // trust store). A CertificateHook can be attached on top of that.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,6 +84,9 @@ public:
     WebRequest& SendBlocking();
     // Ends a running request as a connection error "Request aborted".
     void Abort();
+    // A wait condition for a long transfer: true once the request is done;
+    // a transfer that receives nothing for `stall` is aborted (and so done).
+    static std::function<bool()> DoneOrStalled(Ref<WebRequest> req, std::chrono::seconds stall);
 
     // --- results ---
     bool IsDone() const override { return m_result != WebRequestResult::InProgress; }

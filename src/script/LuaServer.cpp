@@ -1,5 +1,6 @@
 #include "script/LuaServer.h"
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "script/CallByName.h"
 #include "script/Function.h"
@@ -36,12 +37,14 @@ int Search(lua_State* L, SearchCall* call) {
     int status = 0;
     {
         // Only calls that report failure by status while the text is alive.
-        std::optional<std::string> src = call->server->Load(call->name);
+        std::string file;
+        std::optional<std::string> src = call->server->Load(call->name, file);
         if (src) {
             found = true;
+            const std::string named = file.empty() ? std::string(chunkName) : "@" + file;
             // Script text only: precompiled chunks are not verified by the
             // interpreter, and scripts arrive by download.
-            status = luaL_loadbufferx(L, src->data(), src->size(), chunkName, "t");
+            status = luaL_loadbufferx(L, src->data(), src->size(), named.c_str(), "t");
         }
     }
     if (!found) {
@@ -87,11 +90,18 @@ int RunEntryProtected(lua_State* L) {
 
 }  // namespace
 
-LuaServer::LuaServer(bool withHost) {
+SandboxOptions LuaServer::GameFolders() {
+    SandboxOptions o;
+    o.fileRoots = {engine::Application::GetPersistentDataPath(), engine::Application::GetStreamingAssetsPath(),
+                   engine::Application::GetDataPath()};
+    return o;
+}
+
+LuaServer::LuaServer(bool withHost, const SandboxOptions& sandbox) {
     m_L = luaL_newstate();
     if (!m_L) throw std::runtime_error("LuaServer: cannot create a Lua state");
     luaL_openlibs(m_L);
-    ConfineLibraries(m_L);
+    ConfineLibraries(m_L, sandbox);
     m_life = LifeOf(m_L);
     InstallSearcher();
     m_scheduler = std::make_unique<LuaScheduler>(m_L);
@@ -138,9 +148,9 @@ void LuaServer::InstallSearcher() {
     lua_pop(m_L, 1);
 }
 
-std::optional<std::string> LuaServer::Load(const std::string& module) {
+std::optional<std::string> LuaServer::Load(const std::string& module, std::string& file) {
     if (!m_loader) return std::nullopt;
-    return m_loader(module);
+    return m_loader(module, file);
 }
 
 void LuaServer::Init(BindList lists, Progress progress, Complete complete, unsigned flags) {

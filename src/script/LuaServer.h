@@ -20,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "script/BindList.h"
 #include "script/LuaScheduler.h"
+#include "script/Sandbox.h"
 #include "script/StateLife.h"
 
 #include <functional>
@@ -34,13 +35,20 @@ class LuaHost;
 class LuaServer {
 public:
     using Loader = std::function<std::optional<std::string>(const std::string& module)>;
+    // Also names the file the text came from (left empty: the module name
+    // stands in), so that errors and tracebacks point at it.
+    using FileLoader = std::function<std::optional<std::string>(const std::string& module, std::string& file)>;
     using ErrorHook = std::function<void(const std::string& text)>;
     using Progress = std::function<void(int percent)>;
     using Complete = std::function<void()>;
 
     // withHost: adds the host object that ticks this server every frame
     // (false for tests that tick by hand).
-    explicit LuaServer(bool withHost = true);
+    // sandbox: what the standard libraries keep (see Sandbox.h); by default
+    // files open only inside the application's writable, shipped and data
+    // folders.
+    explicit LuaServer(bool withHost = true, const SandboxOptions& sandbox = GameFolders());
+    static SandboxOptions GameFolders();
     ~LuaServer();
     LuaServer(const LuaServer&) = delete;
     LuaServer& operator=(const LuaServer&) = delete;
@@ -50,7 +58,10 @@ public:
     bool IsOpen() const { return m_L != nullptr; }
     const std::shared_ptr<StateLife>& Life() const { return m_life; }
 
-    void SetLoader(Loader loader) { m_loader = std::move(loader); }
+    void SetLoader(Loader loader) {
+        m_loader = [l = std::move(loader)](const std::string& module, std::string&) { return l(module); };
+    }
+    void SetLoader(FileLoader loader) { m_loader = std::move(loader); }
     void SetErrorHook(ErrorHook hook);
 
     // Registers the binding layer's own lists, then `lists`, a few entries
@@ -80,7 +91,7 @@ public:
     LuaScheduler* Scheduler() { return m_scheduler.get(); }
     engine::GameObject* HostObject() const { return m_hostObject.get(); }
     // The loader as the state sees it (used by the package searcher).
-    std::optional<std::string> Load(const std::string& module);
+    std::optional<std::string> Load(const std::string& module, std::string& file);
 
     // The binding layer's own export lists (engine types).
     static BindList EngineBindList();
@@ -98,7 +109,7 @@ private:
     std::unique_ptr<LuaScheduler> m_scheduler;
     // Shared with the searcher's link (see LuaScheduler::m_handle).
     std::shared_ptr<LuaServer*> m_handle = std::make_shared<LuaServer*>(this);
-    Loader m_loader;
+    FileLoader m_loader;
     engine::Ref<engine::GameObject> m_hostObject;
 
     BindList m_pending;

@@ -4,8 +4,13 @@
 #include "script/Function.h"
 #include "script/StackGuard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <system_error>
 
 namespace script {
 
@@ -234,13 +239,110 @@ void TextChunksOnly(lua_State* L) {
         lua_pop(L, 1);
 }
 
+char kFileRootsKey;
+
+void RemoveField(lua_State* L, const char* table, const char* field) {
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, field);
+    }
+    lua_pop(L, 1);
+}
+
+// True when path, resolved (symbolic links and "..", as far as they exist),
+// lies inside one of the folders kept in the registry.
+bool InsideFileRoots(lua_State* L, const char* path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    bool inside = false;
+    lua_pushlightuserdata(L, &kFileRootsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const int n = lua_istable(L, -1) ? static_cast<int>(lua_objlen(L, -1)) : 0;
+    for (int i = 1; i <= n && !inside; ++i) {
+        lua_rawgeti(L, -1, i);
+        const fs::path root = fs::weakly_canonical(fs::path(lua_tostring(L, -1)), ec);
+        lua_pop(L, 1);
+        if (ec || root.empty()) continue;
+        auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+        inside = r == root.end() || (std::next(r) == root.end() && r->empty());
+    }
+    lua_pop(L, 1);
+    return inside;
+}
+
+// Upvalue 1: the library's function; upvalue 2: true when a refusal is
+// returned as nil and a message (io.open) rather than raised. A file name
+// outside the game's folders is refused; other arguments pass unchanged.
+int ConfinedFileCall(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING && !InsideFileRoots(L, lua_tostring(L, 1))) {
+        lua_pushfstring(L, "%s: outside the game's folders", lua_tostring(L, 1));
+        if (!lua_toboolean(L, lua_upvalueindex(2))) return lua_error(L);
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void ConfineFileCall(lua_State* L, const char* table, const char* field, bool returnsNil) {
+    if (table) {
+        lua_getglobal(L, table);
+    } else {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    }
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getfield(L, -1, field);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_pushboolean(L, returnsNil);
+    lua_pushcclosure(L, &ConfinedFileCall, 2);
+    lua_setfield(L, -2, field);
+    lua_pop(L, 1);
+}
+
+// Downloaded code starts no process, loads no native library and opens
+// files only inside the game's folders.
+void ConfineSystem(lua_State* L, const SandboxOptions& options) {
+    for (const char* f : {"execute", "exit", "remove", "rename", "tmpname"}) RemoveField(L, "os", f);
+    RemoveField(L, "io", "popen");
+    RemoveField(L, "io", "tmpfile");
+    RemoveField(L, "package", "loadlib");
+    lua_pushlightuserdata(L, &kFileRootsKey);
+    lua_createtable(L, static_cast<int>(options.fileRoots.size()), 0);
+    int i = 0;
+    for (const std::string& root : options.fileRoots) {
+        if (root.empty()) continue;
+        lua_pushlstring(L, root.data(), root.size());
+        lua_rawseti(L, -2, ++i);
+    }
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    ConfineFileCall(L, "io", "open", true);
+    ConfineFileCall(L, "io", "lines", false);
+    ConfineFileCall(L, "io", "input", false);
+    ConfineFileCall(L, "io", "output", false);
+    ConfineFileCall(L, nullptr, "loadfile", false);
+    ConfineFileCall(L, nullptr, "dofile", false);
+}
+
 }  // namespace
 
-void ConfineLibraries(lua_State* L) {
+void ConfineLibraries(lua_State* L, const SandboxOptions& options) {
     StackGuard guard(L);
     RemoveFfi(L);
     ConfineDebug(L);
     CountCoroutines(L);
+    if (!options.fullLibraries) ConfineSystem(L, options);
     TextChunksOnly(L);
 }
 

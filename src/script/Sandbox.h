@@ -16,15 +16,34 @@
 //   coroutine.resume,      count how deep coroutines are resumed inside one
 //   coroutine.wrap         another and refuse past the limit (see
 //                          CoroutineNesting.h); otherwise as LuaJIT's
+//   os.execute, os.exit,   gone (downloaded code starts no process and
+//   os.remove, os.rename,  loads no native library)
+//   os.tmpname, io.popen,
+//   io.tmpfile,
+//   package.loadlib
+//   io.open, io.lines,     refuse a file name outside the folders given
+//   io.input, io.output,   (after resolving "..", and links as far as the
+//   loadfile, dofile       path exists); a development build may ask for
+//                          the full libraries instead
 //
 // Everything else of the standard libraries stays as it is: traceback,
 // getinfo, getlocal, hooks, and upvalues and locals of Lua functions.
+
+#include <string>
+#include <vector>
 
 #include "script/Lua.h"
 
 namespace script {
 
+struct SandboxOptions {
+    // Keeps the operating-system and file functions whole (development only).
+    bool fullLibraries = false;
+    // The folders scripts may open files in; none means no file at all.
+    std::vector<std::string> fileRoots;
+};
+
 // Applies the above to a state opened with luaL_openlibs.
-void ConfineLibraries(lua_State* L);
+void ConfineLibraries(lua_State* L, const SandboxOptions& options = {});
 
 }  // namespace script

@@ -36,9 +36,15 @@ class GameClientTest(unittest.TestCase):
                 f.write(settings)
         return path
 
-    def run_client(self, *args):
-        p = subprocess.run([GAMECLIENT, *args, "--frames", "120", "--fps", "240"], cwd=self.tmp, capture_output=True,
-                           text=True, timeout=60)
+    def env(self):
+        # The default writable folder lives in the user's data folder: keep it
+        # inside this test's own folder.
+        return dict(os.environ, HOME=os.path.join(self.tmp, "home"), XDG_DATA_HOME=os.path.join(self.tmp, "xdg"))
+
+    def run_client(self, *args, frames=120, cwd=None):
+        limit = ["--frames", str(frames)] if frames else []
+        p = subprocess.run([GAMECLIENT, *args, *limit, "--fps", "240"], cwd=cwd or self.tmp, capture_output=True,
+                           text=True, timeout=60, env=self.env())
         return p.returncode, p.stdout, p.stderr
 
     def test_first_game_runs_cleanly_with_one_line_per_entry(self):
@@ -67,6 +73,61 @@ class GameClientTest(unittest.TestCase):
                 self.assertIn("the scripts reported", err)
                 self.assertNotIn("Can not find the lua function :main", out)
 
+    def test_a_start_that_leaves_nothing_to_run_ends_with_3_and_names_file_and_line(self):
+        cases = {
+            "syntax": ("\n\nfunction main( print('x') end\n", "luaScript/main.lua:3:"),
+            "main raises": ("function main()\n  local t = nil\n  t.x = 1\nend\n", "luaScript/main.lua:3:"),
+        }
+        for what, (main, where) in cases.items():
+            with self.subTest(what):
+                game = self.game(what.replace(" ", "_"), main=main)
+                code, out, err = self.run_client(game, frames=0)  # no frame limit: it must end by itself
+                self.assertEqual(code, 3, out + err)
+                self.assertIn(where, out)
+                self.assertIn("ending the run", out)
+                # --keep-running: the run goes on to the frame limit, still 3 at the end.
+                code, out, err = self.run_client(game, "--keep-running", frames=40)
+                self.assertEqual(code, 3, out + err)
+                self.assertIn("stopped after 40 frames", out)
+                self.assertNotIn("ending the run", out)
+
+    def test_an_error_in_a_later_callback_keeps_the_run_going(self):
+        main = ("function main() TimeManager.RunAfterFrame(2, function() error('late') end, nil)\n"
+                "  TimeManager.RunAfterFrame(30, function() DB.Log('still here') end, nil) end")
+        code, out, err = self.run_client(self.game(main=main), frames=60)
+        self.assertEqual(code, 3, out + err)
+        self.assertIn("still here", out)
+        self.assertIn("stopped after 60 frames", out)
+
+    def test_a_plain_text_downloaded_script_gives_way_to_the_shipped_one(self):
+        w = os.path.join(self.tmp, "w")
+        os.makedirs(os.path.join(w, "lua"))
+        with open(os.path.join(w, "lua", "main.lua"), "w") as f:
+            f.write('function main() DB.Log("downloaded") end\n')
+        code, out, err = self.run_client("--writable", w, self.game())
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("hello from the first game", out)
+        self.assertNotIn("downloaded", out.replace(os.path.join(w, "lua", "main.lua"), ""))
+        self.assertRegex(out, r"(?m)^Warning .*cannot read the script .*w/lua/main\.lua.*shipped")
+        self.assertNotIn("module 'main' not found", out)
+
+    def test_default_writable_folder_is_per_user_not_in_the_game_folder(self):
+        game = self.game()
+        code, out, err = self.run_client(".", cwd=game)
+        self.assertEqual(code, 0, out + err)
+        self.assertFalse(os.path.exists(os.path.join(game, "gamedata")), os.listdir(game))
+        self.assertEqual(sorted(os.listdir(game)), ["luaScript", "scenes", "txt"])
+        folders = os.listdir(os.path.join(self.tmp, "xdg", "gameclient"))
+        self.assertEqual(len(folders), 1, folders)
+        self.assertTrue(folders[0].startswith("game-"), folders)
+        # Without XDG_DATA_HOME: ~/.local/share.
+        env = self.env()
+        del env["XDG_DATA_HOME"]
+        p = subprocess.run([GAMECLIENT, "--frames", "5", game], cwd=self.tmp, capture_output=True, text=True,
+                           timeout=60, env=env)
+        self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+        self.assertEqual(len(os.listdir(os.path.join(self.tmp, "home", ".local", "share", "gameclient"))), 1)
+
     def test_version_and_bad_options(self):
         p = subprocess.run([GAMECLIENT, "--version"], capture_output=True, text=True, timeout=30)
         self.assertEqual((p.returncode, p.stdout.strip()), (0, "gameclient " + VERSION))
@@ -87,10 +148,11 @@ class GameClientTest(unittest.TestCase):
         a, b = self.game("a"), self.game("b")
         for g in (a, b):
             self.assertEqual(self.run_client(g)[0], 0)
-        folders = sorted(os.listdir(os.path.join(self.tmp, "gamedata")))
+        data = os.path.join(self.tmp, "xdg", "gameclient")
+        folders = sorted(os.listdir(data))
         self.assertEqual(len(folders), 2, folders)
         for f in folders:
-            self.assertTrue(os.path.isfile(os.path.join(self.tmp, "gamedata", f, ".gameclient-writable")))
+            self.assertTrue(os.path.isfile(os.path.join(data, f, ".gameclient-writable")))
 
     def test_log_lines_off_is_said_once(self):
         settings = '{"packgeType": 1, "bundleVersionCode": "1", "bigVersion": 1, "debug_log_local": false}'

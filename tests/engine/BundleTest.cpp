@@ -378,7 +378,32 @@ TEST_F(BundleTest, PythonZipfileReadsTheContainer) {
     EXPECT_EQ(z["manifest"]["main"], (json{{"id", 1}, {"kind", "Template"}}));
     EXPECT_EQ(z["objects"]["objects"].size(), 12u);
     std::vector<std::string> names = z["names"];
-    EXPECT_NE(std::find(names.begin(), names.end(), "data/2.pixels"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "data/2.png"), names.end());
+}
+
+TEST_F(BundleTest, APackedPngKeepsItsFileSize) {
+    std::string src = work.File("bigpng"), out = work.File("big_png.ab"), log;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " bigpng " + src, &log), 0) << log;
+    ASSERT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + src + " " + out, &log), 0) << log;
+    const uintmax_t png = std::filesystem::file_size(src + "/big.png");
+    // The file itself plus the container's manifest, objects and directory.
+    EXPECT_LT(std::filesystem::file_size(out), png + 2048) << png;
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(out);
+    ASSERT_TRUE(b) << this->log.Dump();
+    Ref<Texture2D> t = b->GetMainAsset().As<Texture2D>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetWidth(), 512);
+    EXPECT_EQ(t->GetHeight(), 512);
+    for (int x : {0, 17, 300, 511}) {
+        for (int y : {0, 255, 511}) {
+            ByteColor c = t->GetPixel32(x, y);
+            EXPECT_EQ(c.r, x & 0xF0);
+            EXPECT_EQ(c.g, y & 0xF0);
+            EXPECT_EQ(c.b, 90);
+            EXPECT_EQ(c.a, 255);
+        }
+    }
+    b->Unload(true);
 }
 
 TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
@@ -409,6 +434,10 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         {"wrong_ref_kind.ab", "not a Texture"},
         {"bad_version.ab", "version 99"},
         {"not_an_image.ab", "neither PNG nor JPEG"},
+        {"deep_manifest.ab", "'manifest.json' is nested deeper than 256 levels"},
+        {"deep_objects.ab", "'objects.json' is nested deeper than 256 levels"},
+        {"high_ratio.ab", "'data/zeros.bin' inflates"},
+        {"high_ratio_total.ab", "the entries inflate"},
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -421,11 +450,15 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
     }
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
     // The packer's check refuses the path names too (component types are the game's, checked at load).
-    for (const char* f : {"dotdot.ab", "absolute.ab", "truncated.ab", "huge_size.ab", "duplicate_id.ab"}) {
+    for (const char* f :
+         {"dotdot.ab", "absolute.ab", "truncated.ab", "huge_size.ab", "duplicate_id.ab", "high_ratio.ab"}) {
         EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/" + f, &out), 1) << f << out;
         EXPECT_NE(out.find("refused"), std::string::npos) << out;
     }
     EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/good.ab", &out), 0) << out;
+    Ref<AssetBundle> zeros = AssetBundle::LoadFromFile(dir + "/small_zeros.ab");
+    EXPECT_TRUE(zeros) << log.Dump();
+    if (zeros) zeros->Unload(true);
     // A large stored entry read straight from the file and from memory.
     Ref<AssetBundle> big = AssetBundle::LoadFromFile(dir + "/big_pixels.ab");
     ASSERT_TRUE(big) << log.Dump();

@@ -12,6 +12,7 @@ the engine reads come from code other than its own writer.
                                    with Pillow's own decoded RGB pixels (hex)
   bundle_fixtures.py refs DIR      source folders whose template fields refer to
                                    other objects: DIR/good and one per refusal
+  bundle_fixtures.py bigpng DIR    a source folder packing one 512 x 512 PNG
   bundle_fixtures.py read FILE     prints {names, manifest, objects} of a
                                    container as JSON (zipfile's view)
 """
@@ -138,6 +139,12 @@ def write_stored(path, entries):
             z.writestr(name, data)
 
 
+def write_deflated(path, entries):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+
+
 def hostile(d):
     os.makedirs(d, exist_ok=True)
     good = [("manifest.json", manifest(main={"id": 1, "kind": "Template"})), ("objects.json", objects(TEMPLATE))]
@@ -195,6 +202,22 @@ def hostile(d):
     open(os.path.join(d, "big_corrupt.ab"), "wb").write(bytes(raw))
     with open(os.path.join(d, "not_a_zip.ab"), "wb") as f:
         f.write(b"this is not a container at all")
+    # Documents nested far past any real one, in the manifest and in an
+    # object's field (copied and walked when the template is built).
+    deep = "[" * 50000 + "]" * 50000
+    deep_manifest = manifest(main={"id": 1, "kind": "Template"})[:-1] + ', "extra": ' + deep + "}"
+    write(os.path.join(d, "deep_manifest.ab"), [("manifest.json", deep_manifest), good[1]])
+    deep_template = ('{"id": 2, "kind": "Template", "name": "D", "object": {"name": "D", "components": '
+                     '[{"type": "Light", "x": ' + deep + "}]}}")
+    write(os.path.join(d, "deep_objects.ab"), [good[0], ("objects.json", objects(TEMPLATE)[:-2] + ", " + deep_template + "]}")])
+
+    # Zeros that deflate about a thousandfold: one large entry, and entries
+    # each below the floor that only together pass it.
+    write_deflated(os.path.join(d, "high_ratio.ab"), good + [("data/zeros.bin", b"\x00" * (8 << 20))])
+    write_deflated(os.path.join(d, "high_ratio_total.ab"),
+                   good + [("data/zeros%d.bin" % i, b"\x00" * (900 << 10)) for i in range(3)])
+    # Below the floor a high ratio is fine.
+    write_deflated(os.path.join(d, "small_zeros.ab"), good + [("data/zeros.bin", b"\x00" * (512 << 10))])
 
 
 def resources(d):
@@ -303,5 +326,17 @@ def read(path):
                           "objects": json.loads(z.read("objects.json")) if "objects.json" in z.namelist() else None}))
 
 
+def bigpng(d):
+    # A 512 x 512 picture that PNG keeps small: the packed bundle should be
+    # about the file's size, not the 1 MB of its pixels.
+    os.makedirs(d, exist_ok=True)
+    png(os.path.join(d, "big.png"), 512, 512, 6, lambda x, y: (x & 0xF0, y & 0xF0, 90, 255))
+    with open(os.path.join(d, "manifest.json"), "w") as f:
+        json.dump({"name": "big_png", "kind": "asset", "main": 1}, f)
+    with open(os.path.join(d, "objects.json"), "w") as f:
+        json.dump({"objects": [{"id": 1, "kind": "Texture", "name": "big", "file": "big.png"}]}, f)
+
+
 if __name__ == "__main__":
-    {"source": source, "hostile": hostile, "resources": resources, "refs": refs, "jpeg": jpeg, "read": read}[sys.argv[1]](sys.argv[2])
+    {"source": source, "hostile": hostile, "resources": resources, "refs": refs, "jpeg": jpeg, "read": read,
+     "bigpng": bigpng}[sys.argv[1]](sys.argv[2])

@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -455,6 +456,51 @@ TEST_F(LuaServerTest, CoroutinesNestedWithoutEndStopAtTheLimit) {
                     "ok, e = pcall(coroutine.resume, 5) assert(e:find('coroutine expected'), e) "
                     "ok, e = pcall(coroutine.wrap, 5) assert(e:find('function expected'), e)"))
         << (errors.empty() ? "" : errors.front());
+}
+
+}  // namespace
+
+namespace {
+
+// Downloaded code starts no process, loads no native library, and opens
+// files only inside the game's folders (links and ".." resolved first).
+TEST_F(LuaServerTest, ScriptsGetNoProcessesNoNativeLibrariesAndOnlyTheGameFolders) {
+    support::TempDir outside{"gametest-outside"};
+    std::filesystem::create_directory_symlink(outside.Path(), writable.File("link"));
+    lua_pushstring(L(), writable.Path().c_str());
+    lua_setglobal(L(), "W");
+    lua_pushstring(L(), outside.Path().c_str());
+    lua_setglobal(L(), "O");
+    ASSERT_TRUE(Run("probe", R"lua(
+        gone = table.concat({tostring(os.execute), tostring(io.popen), tostring(package.loadlib),
+                             tostring(os.remove), tostring(os.rename), tostring(os.exit), tostring(io.tmpfile)}, ",")
+        local f = assert(io.open(W .. "/ok.txt", "w")) f:write("kept") f:close()
+        for l in io.lines(W .. "/ok.txt") do inside = l end
+        local refused = {}
+        for _, p in ipairs({O .. "/x.txt", W .. "/../x.txt", W .. "/link/x.txt", "/etc/passwd"}) do
+            local h, e = io.open(p, "w")
+            refused[#refused + 1] = (h == nil and e:find("outside the game's folders", 1, true)) and "refused" or "OPENED"
+        end
+        opened = table.concat(refused, ",")
+        local ok, e = pcall(dofile, "/etc/passwd")
+        dofileError = e
+        ok, e = pcall(io.lines, O .. "/x.txt")
+        linesError = e
+    )lua"))
+        << (errors.empty() ? "" : errors.back());
+    EXPECT_EQ(Str("gone"), "nil,nil,nil,nil,nil,nil,nil");
+    EXPECT_EQ(Str("inside"), "kept");
+    EXPECT_EQ(Str("opened"), "refused,refused,refused,refused");
+    EXPECT_NE(Str("dofileError").find("/etc/passwd: outside the game's folders"), std::string::npos);
+    EXPECT_NE(Str("linesError").find("outside the game's folders"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+
+    // A development build may keep the full libraries.
+    script::SandboxOptions full;
+    full.fullLibraries = true;
+    script::LuaServer dev(false, full);
+    ASSERT_EQ(luaL_dostring(dev.State(), "return type(os.execute) .. type(io.popen) .. type(package.loadlib)"), 0);
+    EXPECT_STREQ(lua_tostring(dev.State(), -1), "functionfunctionfunction");
 }
 
 }  // namespace

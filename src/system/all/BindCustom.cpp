@@ -93,6 +93,9 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(UtilityZip);
     GAME_EXPORT(UtilityLZMA);
     // 7. World view
+    GAME_EXPORT(CAPathGrid);
+    GAME_EXPORT(CAPathFindPath);
+    GAME_EXPORT(CMovePath);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services

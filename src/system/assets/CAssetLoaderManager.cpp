@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/AtomicFile.h"
+#include "engine/BundleArchive.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "system/archive/SafeName.h"
@@ -210,6 +211,12 @@ engine::Task CAssetLoaderManager::RequestTask() {
                 Log::Error(kTag + "AsyncDownloadCoroutine fail : " + std::to_string(body.size()) + " of " +
                            std::to_string(declared) + " bytes\n" + address);
                 Requeue(name);
+            } else if (std::string why; EndsWith(savePath, GlobalPath::Extension_Asset) &&
+                                        !engine::BundleReader::ParseHeadMemory(body.data(), body.size(), why)) {
+                // A captive portal's page answered with 200: stored, it would
+                // count as present for ever.
+                Log::Error(kTag + "AsyncDownloadCoroutine fail : the answer is not a bundle (" + why + ")\n" + address);
+                Requeue(name);
             } else {
                 Log::Info(kTag + "AsyncDownloadCoroutine success : " + savePath);
                 StoreBytes(body, name);
@@ -303,13 +310,15 @@ void CAssetLoaderManager::EndBatch() {
     // The next batch starts before these callbacks run, so one started from
     // inside them queues behind it with callbacks of its own.
     StartNextBatch();
+    // Scripts wait for fnAllComplete to go on, so a batch always ends with it;
+    // the names that could not be fetched are reported first.
     if (failed > 0) {
         Log::Error(kTag + std::to_string(failed) + " assets could not be downloaded");
         if (onError) onError(failed);
     } else {
         Log::Info("下载ab资源完成");
-        if (onAll) onAll();
     }
+    if (onAll) onAll();
 }
 
 void CAssetLoaderManager::ReportProgress() {

@@ -4,9 +4,10 @@
 // time: a blocking size probe per name (one per frame), then at most three
 // requests in flight, each failed name tried up to five times. Batches
 // started while one runs wait their turn and keep their own callbacks. A
-// batch ends with fnAllComplete when every name was stored, else with
-// fnError(number of names that could not be fetched). A download is kept
-// only when complete: it is written beside its final name and renamed.
+// batch always ends with fnAllComplete; when some names could not be fetched,
+// fnError(their number) runs just before it. A download is kept
+// only when complete and, for a bundle, only when it is a bundle container:
+// it is written beside its final name and renamed.
 
 #include <cstdint>
 #include <deque>

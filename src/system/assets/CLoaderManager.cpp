@@ -96,11 +96,10 @@ void CLoaderManager::Load(const std::string& assetName, std::shared_ptr<Request>
     auto go = [self, assetName, request] {
         if (auto facade = self.lock()) facade->StartLoad(assetName, request);
     };
-    // Either report ends in the load, which then fails or succeeds normally:
-    // the caller is always answered.
-    EVENT_ELEMENT_ASSETS_ERROR onError = [go](int32_t code) {
+    // The batch always ends with fnAllComplete, failures or not: the load
+    // runs once then and fails or succeeds normally.
+    EVENT_ELEMENT_ASSETS_ERROR onError = [](int32_t code) {
         engine::Log::Info("DownloadAssets Error:" + std::to_string(code));
-        go();
     };
     downloads->DownloadAssets(GetDependencyAssets(assetName), nullptr, onError, EVENT_VOID(go), nullptr, false);
 }

@@ -92,24 +92,27 @@ void CLuaManager::InitProgress(int p) {
 void CLuaManager::InitComplete() {
     CLuaManagerServices& services = CLuaManagerServices::Get();
     services.SetTransTxt(services.IsCanHotfix() ? "载入游戏完毕，获取服务器列表中，请耐心等待......" : "");
-    m_luaSvr->SetLoader([](const std::string& module) {
-        std::string absoluteFn;
-        return LuaLoader(module, absoluteFn);
-    });
+    m_luaSvr->SetLoader([](const std::string& module, std::string& file) { return LuaLoader(module, file); });
     m_luaSvr->SetErrorHook([this](const std::string& text) { LuaError(text); });
     m_LuaState = m_luaSvr->State();
     script::PushTracebackHandler(m_LuaState);
     m_tracebackRef = luaL_ref(m_LuaState, LUA_REGISTRYINDEX);
     m_tracebackState = m_LuaState;
+    s_startFailed = false;  // a reload that starts cleanly drives the game again
     if (!m_luaSvr->DoFile(m_strLua)) {
         // Its error is logged above; calling main now would only add a
         // misleading "Can not find the lua function :main".
-        if (IsRunning())
+        if (IsRunning()) {
+            s_startFailed = true;
             DB::LogScriptError("the main script \"" + m_strLua + "\" did not load or run; its function " +
                                LuaFunctions::main + " is not called");
+        }
         return;
     }
-    if (IsRunning()) callFunction(LuaFunctions::main);
+    if (!IsRunning()) return;
+    const int errorsBefore = s_scriptErrors;
+    callFunction(LuaFunctions::main);
+    if (s_scriptErrors != errorsBefore) s_startFailed = true;
 }
 
 void CLuaManager::CloseState() {
@@ -153,7 +156,6 @@ engine::Task CLuaManager::ReInitTask() {
 }
 
 std::optional<std::string> CLuaManager::LuaLoader(const std::string& fn, std::string& absoluteFn) {
-    (void)absoluteFn;
     std::string modulePath = fn;
     for (char& c : modulePath) {
         if (c == '.') c = '/';
@@ -163,15 +165,27 @@ std::optional<std::string> CLuaManager::LuaLoader(const std::string& fn, std::st
         std::error_code ec;
         if (std::filesystem::is_regular_file(file, ec)) {
             if (std::optional<std::string> bytes = ReadFile(file)) {
-                if (!GlobalPath::is_lua_encry) return bytes;
+                if (!GlobalPath::is_lua_encry) {
+                    absoluteFn = file.string();
+                    return bytes;
+                }
                 const std::string entry = file.filename().string();
                 std::optional<UtilityZip::Bytes> text = UtilityZip::UnzipByte(
                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), entry,
                     GlobalPath::lua_encry_key());
-                if (text) return std::string(text->begin(), text->end());
+                if (text) {
+                    absoluteFn = file.string();
+                    return std::string(text->begin(), text->end());
+                }
             }
-        } else if (engine::Ref<engine::TextAsset> res = engine::Resources::LoadTextAsset("luaScript/" + modulePath);
-                   res && res->GetSize() > 0) {
+            // A broken download must not hide the script the game shipped.
+            DB::LogWarning("cannot read the script " + file.string() +
+                           (GlobalPath::is_lua_encry ? " (script archives in the writable folder are zips)" : "") +
+                           "; using the shipped one");
+        }
+        const std::string shipped = "luaScript/" + modulePath;
+        if (engine::Ref<engine::TextAsset> res = engine::Resources::LoadTextAsset(shipped); res && res->GetSize() > 0) {
+            absoluteFn = engine::Resources::Resolve(shipped);
             return res->GetBytes();
         }
     }
@@ -180,6 +194,7 @@ std::optional<std::string> CLuaManager::LuaLoader(const std::string& fn, std::st
 }
 
 int CLuaManager::s_scriptErrors = 0;
+bool CLuaManager::s_startFailed = false;
 
 void CLuaManager::LuaError(const std::string& errorStr) {
     ++s_scriptErrors;

@@ -36,8 +36,9 @@ public:
     // Rebuilds the whole state with the same main script at the end of this frame.
     void reInitLua();
     void CloseState();
-    // The bytes of the script (or per-scene text file) `fn`, or none.
-    // absoluteFn is never set.
+    // The bytes of the script (or per-scene text file) `fn`, or none; sets
+    // absoluteFn to the file they came from. A downloaded copy that cannot be
+    // read gives way to the shipped script, with a warning naming it.
     static std::optional<std::string> LuaLoader(const std::string& fn, std::string& absoluteFn);
     void LuaError(const std::string& errorStr);
     void GCAll();
@@ -45,7 +46,13 @@ public:
     static void QuitGame();
     // Script errors the hook has seen in this process (every build).
     static int ScriptErrorCount() { return s_scriptErrors; }
-    static void ResetScriptErrorCount() { s_scriptErrors = 0; }
+    static void ResetScriptErrorCount() {
+        s_scriptErrors = 0;
+        s_startFailed = false;
+    }
+    // True once the main script did not load or its main function raised an
+    // error: the scripts then have nothing left that drives the game.
+    static bool StartFailed() { return s_startFailed; }
     // Calls fun without arguments after two ends of frame.
     void doTaskNextFrame(script::LuaFunction fun);
 
@@ -81,6 +88,7 @@ public:
 
 private:
     static int s_scriptErrors;
+    static bool s_startFailed;
     // Closes the state in every case (CloseState leaves it open in the editor).
     void ReleaseState();
     void InitProgress(int p);

@@ -1,22 +1,26 @@
 #include "system/world/CMovePath.h"
 
-#include <cmath>
+#include <exception>
 
 #include "system/core/scene/ManagerHost.h"
+#include "system/world/CAPathFindPath.h"
+#include "system/world/CAPathGrid.h"
 
 engine::Ref<CMovePath> CMovePath::g_instance;
 
 CMovePath* CMovePath::getInstance() { return ManagerOnMainCamera(g_instance); }
 
-bool CMovePath::isCanMovePoint(engine::Vector3 start, engine::Vector3 end) const {
-    (void)start;
-    const std::pair<int, int> cell{static_cast<int>(std::floor(end.x)), static_cast<int>(std::floor(end.z))};
-    return m_walls.count(cell) == 0;
-}
-
-void CMovePath::SetWall(int x, int z, bool wall) {
-    if (wall)
-        m_walls.insert({x, z});
-    else
-        m_walls.erase({x, z});
+bool CMovePath::isCanMovePoint(engine::Vector3 pStratPos, engine::Vector3 pEndPos) const {
+    CAPathGrid* grid = CAPathGrid::getInstance();
+    if (grid) {
+        if (const CAPathGrid::NodeItem* end = grid->CellAt(pEndPos); end && (end->isWall || end->isWallStatic))
+            return false;
+    }
+    CAPathFindPath* finder = CAPathFindPath::getInstance();
+    if (!finder) return false;
+    try {
+        return finder->FindingPath(pStratPos, pEndPos).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -1,9 +1,6 @@
 #pragma once
-// The move-path checker. Least form: no walk grid is loaded, only the wall
-// cells set on it; a step to a cell that is not a wall always has a path.
-
-#include <set>
-#include <utility>
+// Whether the local player can walk from one point to another on the walk
+// grid (the joystick and the map press ask before moving).
 
 #include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
@@ -15,9 +12,5 @@ public:
     static CMovePath* getInstance();
 
     // False when the end's cell is a wall; otherwise whether a path exists.
-    bool isCanMovePoint(engine::Vector3 start, engine::Vector3 end) const;
-    void SetWall(int x, int z, bool wall);
-
-private:
-    std::set<std::pair<int, int>> m_walls;
+    bool isCanMovePoint(engine::Vector3 pStratPos, engine::Vector3 pEndPos) const;
 };

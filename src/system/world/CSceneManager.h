@@ -1,33 +1,86 @@
 #pragma once
-// The scene manager. Least form: records every scene load it is told about
-// and runs the periodic full collection from its late-frame tick.
+// The scene manager: loads scenes for the scripts (progress to a script
+// callback, ready once both the engine's level-loaded report and the load
+// operation are done), answers the floor height at any X and Z (the level's
+// height grid, else a downward ray on the "Map" layer), builds way points
+// along a path, and runs the periodic full collection from its late tick.
+// Enabled only while a scene load is in progress.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "engine/AssetBundle.h"
+#include "engine/SceneManager.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/Vector3.h"
+#include "system/core/callbacks/CallbackTypes.h"
+#include "system/world/HeightGrid.h"
 
 class CSceneManager : public engine::SwitchableComponent {
 public:
+    // The load callback: progress 0..1 and an empty text, or -1 and what failed.
+    using LoadCallback = Callback<float, const std::string&>;
+    // A path finder: the points from the first step to the end, or none.
+    using PathFinder = std::function<std::optional<std::vector<engine::Vector3>>(engine::Vector3, engine::Vector3)>;
+
     static engine::Ref<CSceneManager> g_instance;
-    // Added to the main camera's object when missing.
+    // Added to the main camera's object when missing (runs Init).
     static CSceneManager* getInstance();
 
     // Frames between two full collections.
     static int32_t gcInterval;
+    // The largest row or column count a height file may declare.
+    static int maxGridSide;
+    // The floor height where neither the grid nor the ray gives one.
+    static constexpr float kDefaultFloorY = 30.0f;
+    // What getNavWays searches with; unset: the walk grid's A* (CAPathFindPath).
+    static PathFinder pathFinder;
 
-    // Called after every scene load.
-    void onSceInitialized() { ++sceneInitializedCount; }
+    void Awake() override;
+    void Init();
+    void Update() override;
+
+    // --- height grid and floor height ---
+    // Reads the height grid of the loaded level; false (one error line, no
+    // grid) when the name is unsafe or the file is missing or malformed.
+    bool InitGrid();
+    static float getFloorY(float x, float z);
+    const std::optional<HeightGrid>& Grid() const { return m_grid; }
+    const std::string& GridLevel() const { return sceName; }
+
+    // --- scene loading ---
+    void loadSceneAsync(const std::string& assetName, LoadCallback luaFun);
+    void LoadCreateRoleSce(const std::string& sceName, LoadCallback luaFun);
+    // The engine reported a level loaded.
+    void onSceInitialized();
+    bool IsLoading() const { return m_isLoading; }
+
+    // --- way points ---
+    // From the local player to tarPos: the path's points with extra points
+    // every elemLen along each leg, ending at the path's last point. None
+    // (nothing listed) without a path or for an elemLen that is not a
+    // positive number.
+    static std::optional<std::vector<engine::Vector3>> getNavWays(engine::Vector3 tarPos, float elemLen);
+    // The way points of a path (first step to end) every elemLen along each leg.
+    static std::optional<std::vector<engine::Vector3>> SplitWays(const std::vector<engine::Vector3>& path,
+                                                                 float elemLen);
+
+    void SetGCInterval(int32_t interval) {
+        if (interval > 0) gcInterval = interval;
+    }
     // Late-frame tick (called by the per-frame driver): on every frame whose
     // number is a multiple of gcInterval the loader's and Lua's full collection.
     void onUpdate();
-    // An empty operation, called by the shipped-data unpacker.
+    // Empty operations kept for their callers.
     void SkipICloud() {}
-    // The floor height at (x, z). No height grid or map colliders are loaded
-    // in this form, so it is what a previous call found: 0 until one finds more.
-    float getFloorY(float x, float z) {
-        (void)x;
-        (void)z;
-        return m_lastFloorY;
+    void SetWinResolution(int32_t width, int32_t height, bool fullscreen) {
+        (void)width;
+        (void)height;
+        (void)fullscreen;
     }
 
     int sceneInitializedCount = 0;
@@ -35,5 +88,21 @@ public:
     int gcCount = 0;
 
 private:
-    float m_lastFloorY = 0.0f;
+    static float getFloorYByRay(float x, float z, float miss);
+    void onSceReady();
+    void onSceFailed(const std::string& why);
+    void SetWorldInput(bool on);
+
+    LoadCallback m_loadFinishFunc;
+    std::shared_ptr<engine::SceneLoadOperation> m_asyncOper;
+    bool m_flagLvLoaded = false;
+    bool m_isLoading = false;
+    engine::Ref<engine::AssetBundle> m_sceneBundle;
+    // Bumped by every load, so a bundle arriving for a replaced load is ignored.
+    uint64_t m_loadSerial = 0;
+    std::optional<HeightGrid> m_grid;
+    std::string sceName;
+
+    static int32_t m_tmpMapMask;
+    static float m_tmpY;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The follow camera. Least form: only its instance getter.
+// The follow camera. Least form: its instance getter and whether it follows
+// (off while a scene loads).
 
 #include <memory>
 
@@ -7,4 +8,10 @@ class CamCtrl {
 public:
     static std::shared_ptr<CamCtrl> g_instance;
     static CamCtrl* getInstance();
+
+    void SetEnabled(bool on) { m_enabled = on; }
+    bool IsEnabled() const { return m_enabled; }
+
+private:
+    bool m_enabled = true;
 };

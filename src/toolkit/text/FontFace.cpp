@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/Log.h"
 
@@ -19,6 +21,11 @@ FT_Library Library() {
         return l;
     }();
     return lib;
+}
+std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X", v);
+    return buf;
 }
 }  // namespace
 
@@ -106,6 +113,15 @@ bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
     out->x1 = out->x0 + w;
     out->y0 = out->y1 - h;
     if (w == 0 || h == 0) return true;
+    // A glyph wider or taller than the page (with its one-texel border) fits
+    // no shelf; drawing it anyway would write past the page.
+    if (w + 2 > kPageSize || h + 2 > kPageSize) {
+        if (mRefused.insert({codepoint, pixelSize}).second)
+            engine::Log::Error("FontFace: glyph U+" + Hex(codepoint) + " of '" + GetName() + "' at " +
+                               std::to_string(pixelSize) + " px is " + std::to_string(w) + "x" + std::to_string(h) +
+                               ", larger than the " + std::to_string(kPageSize) + " px glyph page; not drawn");
+        return false;
+    }
     // Shelf packing; a full page starts over (glyphs drawn before keep their UVs
     // only until then, which the labels' refill handles).
     if (mShelfX + w + 1 > kPageSize) {
@@ -141,6 +157,7 @@ const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
     const auto key = std::make_pair(codepoint, pixelSize);
     auto it = mGlyphs.find(key);
     if (it != mGlyphs.end()) return &it->second;
+    if (mRefused.count(key)) return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
     Glyph g;
     if (!Rasterise(codepoint, pixelSize, &g)) return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
     return &mGlyphs.emplace(key, g).first->second;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ private:
     engine::Ref<engine::Font> mBytes;  // the memory a face from an asset reads
     engine::Ref<PixelTexture> mPage;
     std::map<std::pair<uint32_t, int>, Glyph> mGlyphs;
+    std::set<std::pair<uint32_t, int>> mRefused;  // glyphs too large for the page, logged once
     int mShelfX = 1, mShelfY = 1, mShelfH = 0;
 };
 

@@ -25,6 +25,11 @@ protected:
         ASSERT_NE(queue, nullptr);
     }
     static std::string Path(const std::string& name) { return "/data/assets/a/" + name + ".ab"; }
+    // A peer answer holding a bundle of that name.
+    static json BundleBody(const std::string& name, json rule = json::object()) {
+        rule["body_b64"] = CLoader::CLoadBlur::ToBase64String(TemplateBundle(name));
+        return rule;
+    }
     bool Stored(const std::string& name) const {
         return std::filesystem::exists(CAssetLoaderManager::SavedPath(name, false));
     }
@@ -45,7 +50,7 @@ protected:
 }  // namespace
 
 TEST_F(DownloadTest, BatchStoresCompleteAnswersAndReportsTheRest) {
-    const std::string body(3000, 'b');
+    const std::string body = "<a bundle of the case's name>";
     struct Case {
         std::string name;
         json rule;
@@ -61,15 +66,23 @@ TEST_F(DownloadTest, BatchStoresCompleteAnswersAndReportsTheRest) {
         {"efx_404", {{"redirect", "/404.html"}}, false, 1 + 5},
         {"efx_500", {{"status", 500}, {"body", "x"}}, false, 1},
         {"efx_short", {{"body", body}, {"truncate", 100}}, false, 1 + 5},
-        {"efx_slow", {{"body", body}, {"chunk", 500}, {"chunk_delay", 0.02}}, true, 2},
+        {"efx_slow", {{"body", body}, {"chunk", 50}, {"chunk_delay", 0.02}}, true, 2},
+        // A captive portal's page, 200 and all: never stored, tried like a failure.
+        {"efx_portal", {{"body", "<html>Sign in to the network</html>"}}, false, 1 + 5},
     };
     peer.Route("/404.html", json::array({json{{"body", "<html>not here</html>"}}}));
     std::vector<std::string> names;
     for (const Case& c : cases) {
-        peer.Route(Path(c.name), json::array({c.rule}));
+        json rule = c.rule;
+        if (rule.value("body", std::string()) == body) {
+            rule.erase("body");
+            rule = BundleBody(c.name, rule);
+        }
+        peer.Route(Path(c.name), json::array({rule}));
         names.push_back(c.name);
     }
     int allComplete = 0, errors = 0, errorCode = 0;
+    bool errorBeforeAll = false;
     std::vector<float> progress;
     queue->DownloadAssets(
         names, [&](float p, float, int64_t, int64_t) { progress.push_back(p); },
@@ -77,11 +90,17 @@ TEST_F(DownloadTest, BatchStoresCompleteAnswersAndReportsTheRest) {
             ++errors;
             errorCode = code;
         },
-        [&] { ++allComplete; }, nullptr, false);
-    ASSERT_TRUE(FramesUntil([&] { return allComplete + errors > 0; }, 30000)) << log.Dump();
+        [&] {
+            ++allComplete;
+            errorBeforeAll = errors == 1;
+        },
+        nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return allComplete > 0; }, 30000)) << log.Dump();
     Step(3);
-    EXPECT_EQ(allComplete, 0);
+    // A partly failed batch reports its failures and still ends.
+    EXPECT_EQ(allComplete, 1);
     EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(errorBeforeAll);
     int failed = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(Stored(c.name), c.stored) << c.name;
@@ -97,7 +116,7 @@ TEST_F(DownloadTest, BatchStoresCompleteAnswersAndReportsTheRest) {
 }
 
 TEST_F(DownloadTest, OverlappingBatchesAreQueuedWithTheirOwnCallbacks) {
-    for (const char* n : {"a1", "a2", "b1"}) peer.Route(Path(n), json::array({json{{"body", std::string(100, 'x')}}}));
+    for (const char* n : {"a1", "a2", "b1"}) peer.Route(Path(n), json::array({BundleBody(n)}));
     std::vector<std::string> done;
     queue->DownloadAssets(
         {"a1", "a2"}, nullptr, nullptr, [&] { done.push_back("A"); }, nullptr, false);
@@ -116,8 +135,7 @@ TEST_F(DownloadTest, OverlappingBatchesAreQueuedWithTheirOwnCallbacks) {
 }
 
 TEST_F(DownloadTest, PauseKeepsTheRequestsInFlightAndResumes) {
-    for (const char* n : {"p1", "p2", "p3", "p4"})
-        peer.Route(Path(n), json::array({json{{"body", std::string(100, 'x')}, {"delay", 0.05}}}));
+    for (const char* n : {"p1", "p2", "p3", "p4"}) peer.Route(Path(n), json::array({BundleBody(n, {{"delay", 0.05}})}));
     bool done = false;
     queue->DownloadAssets(
         {"p1", "p2", "p3", "p4"}, nullptr, nullptr, [&] { done = true; }, nullptr, true);
@@ -150,6 +168,8 @@ TEST_F(DownloadTest, FallbackDownloadEscapesAndKeepsOnlyCompleteBodies) {
              {"efx_100%", "/data/assets/a/efx_100%25.ab", {{"redirect", "/404.html"}}, false},
              {"efx_short", "/data/assets/a/efx_short.ab", {{"body", "abc"}, {"truncate", 1}}, false},
              {"efx_gone", "/data/assets/a/efx_gone.ab", {{"status", 404}, {"body", "no"}}, false},
+             // A captive portal's sign-in page, answered with 200.
+             {"efx_portal", "/data/assets/a/efx_portal.ab", {{"body", "<html>Sign in to the network</html>"}}, false},
          }) {
         json rule = c.rule;
         if (rule.contains("body_b64")) {
@@ -166,6 +186,29 @@ TEST_F(DownloadTest, FallbackDownloadEscapesAndKeepsOnlyCompleteBodies) {
         EXPECT_EQ(peer.RequestsFor(c.peerPath).size(), 1u) << c.name;
     }
     EXPECT_EQ(Leftovers(), 0);
+}
+
+// A stored copy that is not a bundle (a portal page kept by an older build)
+// goes at the first load that fails on it, and the next load fetches it again.
+TEST_F(DownloadTest, AStoredCopyThatIsNoBundleIsRemovedAndFetchedAgain) {
+    CLoader::CLoaderManager* loader = CLoaderManager::GetInstance()->Loader();
+    const std::string name = "efx_kept";
+    const std::string local = PutLocal(name, "<html>Sign in to the network</html>");
+    peer.Route(Path(name), json::array({json{{"body_b64", CLoader::CLoadBlur::ToBase64String(TemplateBundle(name))}}}));
+    std::vector<engine::Ref<engine::Object>> got;
+    auto record = [&](const std::string&, engine::Ref<engine::Object> o, const script::Value&) { got.push_back(o); };
+    loader->ABLoadAsyn(name, record, CLoader::LoadType::Com, false, false, {});
+    ASSERT_TRUE(FramesUntil([&] { return got.size() == 1; })) << log.Dump();
+    EXPECT_FALSE(got[0]);
+    EXPECT_FALSE(std::filesystem::exists(local));
+    EXPECT_EQ(log.Count(engine::LogType::Error, "removed the stored bundle"), 1) << log.Dump();
+    EXPECT_TRUE(peer.RequestsFor(Path(name)).empty());
+    loader->ABLoadAsyn(name, record, CLoader::LoadType::Com, false, false, {});
+    ASSERT_TRUE(FramesUntil([&] { return got.size() == 2; })) << log.Dump();
+    ASSERT_TRUE(got[1]) << log.Dump();
+    EXPECT_EQ(got[1]->GetName(), name);
+    EXPECT_EQ(peer.RequestsFor(Path(name)).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(local));
 }
 
 namespace {
@@ -282,7 +325,7 @@ TEST_F(DownloadTest, KilledMidDownloadLeavesNoBundleAndTheRerunCompletes) {
 }
 
 TEST_F(DownloadTest, NamesThatWouldLeaveTheAssetFolderAreRefused) {
-    peer.Route(Path("ok1"), json::array({json{{"body", std::string(100, 'x')}}}));
+    peer.Route(Path("ok1"), json::array({BundleBody("ok1")}));
     for (const char* bad : {"../escaped", "./dot", "a/./b", "a\\b"})
         peer.Route("/data/assets/" + std::string(bad) + ".ab", json::array({json{{"body", "x"}}}));
     int allComplete = 0;

@@ -318,6 +318,7 @@ TEST_F(LoaderTest, DisguisedShippedBundlesLoadFromAFolderWithABlank) {
     CLoader::RC4Blur::Apply(key, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
     WriteAt(CLoader::CLoaderPath::GetABPathStreaming(false) + CLoader::CLoadBlur::EnblurFileName(name, key) + ".ab",
             bytes);
+    const uint64_t builds = engine::AssetBundle::BuildCount();
     loader->ABLoadAsyn(name, Record(), LoadType::UI, false, false, {});
     ASSERT_TRUE(Drain());
     ASSERT_EQ(answers.size(), 1u);
@@ -327,4 +328,36 @@ TEST_F(LoaderTest, DisguisedShippedBundlesLoadFromAFolderWithABlank) {
     Ref<engine::Object> sync = loader->ABLoadSync(name, false, false);
     ASSERT_TRUE(sync) << log.Dump();
     EXPECT_EQ(sync->GetName(), name);
+    // The missing-bundle check looked for the disguised file: no error, no
+    // fallback download, and no bundle built but the two loads'.
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
+    EXPECT_TRUE(loader->m_listDownload.empty());
+    EXPECT_EQ(engine::AssetBundle::BuildCount() - builds, 2u);
+}
+
+// The missing-bundle check reads no more of a shipped bundle than it needs:
+// each load builds its bundle once, on every platform.
+TEST_F(LoaderTest, AShippedLoadBuildsItsBundleOnce) {
+    for (auto platform : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhonePlayer,
+                          engine::RuntimePlatform::WindowsPlayer}) {
+        engine::Application::SetPlatform(platform);
+        const std::string name = "ui_once";
+        const std::string file = engine::Application::GetStreamingAssetsPath() + "/assets/" + name + ".ab";
+        WriteAt(file, TemplateBundle(name));
+        ASSERT_EQ(CLoader::CLoaderPath::GetABPathStreaming(false) + name + ".ab", file);
+        uint64_t builds = engine::AssetBundle::BuildCount();
+        answers.clear();
+        loader->ABLoadAsyn(name, Record(), LoadType::Com, false, false, {});
+        ASSERT_TRUE(Drain());
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(answers[0].obj) << log.Dump();
+        EXPECT_EQ(engine::AssetBundle::BuildCount() - builds, 1u) << int(platform);
+        CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
+        builds = engine::AssetBundle::BuildCount();
+        EXPECT_TRUE(loader->ABLoadSync(name, false, false)) << log.Dump();
+        EXPECT_EQ(engine::AssetBundle::BuildCount() - builds, 1u) << int(platform);
+        CLoader::CPoolManager::GetInstance()->CleanTempObjectPool();
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
+    }
 }

@@ -36,7 +36,7 @@ TEST_F(PathTest, FoldersAndPrefixesByPlatform) {
     for (const Case& c : std::vector<Case>{
              {RuntimePlatform::Android, w + "/assets/", data + "!assets/assets/", r + "/assets/", "file://", ""},
              {RuntimePlatform::IPhonePlayer, w + "/assets/", r + "/assets/", r + "/assets/", "file:///", "file:///"},
-             {RuntimePlatform::WindowsPlayer, beside, r + "/assets/", r + "/assets/", "file:///", "file:///"},
+             {RuntimePlatform::WindowsPlayer, w + "/assets/", r + "/assets/", r + "/assets/", "file:///", "file:///"},
              {RuntimePlatform::WindowsEditor, editor, editor, editor, "file:///", "file:///"},
              {other, beside, beside, beside, "", ""},
          }) {
@@ -55,6 +55,35 @@ TEST_F(PathTest, FoldersAndPrefixesByPlatform) {
     EXPECT_EQ(CLoaderPath::GetABPathStreaming(false), data + "/AssetProject/Editor/AssetBundles/android/");
     CLoaderPath::set_platformEditor(RuntimePlatform::IPhonePlayer);
     EXPECT_EQ(CLoaderPath::GetABPathPersis(), data + "/AssetProject/Editor/AssetBundles/ios/");
+}
+
+// On the Windows player one per-game folder inside the writable folder holds
+// what the hot update writes, what the loader reads first and what the
+// on-demand queue stores; a new build version empties that folder, and a
+// second game started from the same program folder has its own.
+TEST_F(PathTest, WindowsPlayerKeepsDownloadsInThePerGameFolder) {
+    engine::Application::SetPlatform(RuntimePlatform::WindowsPlayer);
+    const std::string folder = CLoaderPath::GetABPathPersis();
+    EXPECT_EQ(folder, GlobalPath::PATH_ASSETBUNDLE());
+    EXPECT_EQ(folder, GlobalPath::targetAssetPath() + "/");
+    EXPECT_EQ(folder.compare(0, writable.Path().size(), writable.Path()), 0) << folder;
+    EXPECT_EQ(CAssetLoaderManager::SavedPath("efx_a", false), CAssetLoaderManager::SavedPath("efx_a", true));
+    // A bundle the hot update stored is the one a load reads.
+    WriteAt(GlobalPath::PATH_ASSETBUNDLE() + "ui_hot.ab", TemplateBundle("ui_hot"));
+    CLoader::CLoaderManager* loader = CLoaderManager::GetInstance()->Loader();
+    std::vector<engine::Ref<engine::Object>> got;
+    loader->ABLoadAsyn(
+        "ui_hot", [&](const std::string&, engine::Ref<engine::Object> o, const script::Value&) { got.push_back(o); },
+        CLoader::LoadType::UI, false, false, {});
+    ASSERT_TRUE(FramesUntil([&] { return got.size() == 1; })) << log.Dump();
+    ASSERT_TRUE(got[0]) << log.Dump();
+    EXPECT_EQ(got[0]->GetName(), "ui_hot");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
+    // Another game (another writable folder) does not see it.
+    const std::string other = writable.Path() + "/../other_game";
+    engine::Application::SetPersistentDataPath(other);
+    EXPECT_NE(CLoaderPath::GetABPathPersis(), folder);
+    EXPECT_FALSE(std::filesystem::exists(CLoaderPath::GetABPathPersis() + "ui_hot.ab"));
 }
 
 TEST_F(CatalogueTest, PrefixTableAndMembership) {

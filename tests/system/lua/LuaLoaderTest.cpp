@@ -37,16 +37,16 @@ protected:
         writable.Write("lua/" + path + ".lua", work.Read("archive.zip"));
     }
     std::optional<std::string> Load(const std::string& fn) {
-        std::string absolute = "untouched";
-        auto out = CLuaManager::LuaLoader(fn, absolute);
-        EXPECT_EQ(absolute, "untouched");
-        return out;
+        file.clear();
+        return CLuaManager::LuaLoader(fn, file);
     }
+    std::string file;  // where the last Load found its text
 };
 
 TEST_F(LuaLoaderTest, ModuleFromArchiveEntryOfItsOwnName) {
     WriteArchive("a.b.c", {{"c.lua", "return 'from archive'"}, {"other.lua", "return 'wrong'"}});
     EXPECT_EQ(Load("a.b.c"), "return 'from archive'");
+    EXPECT_EQ(file, GlobalPath::PATH_LUA() + "a/b/c.lua");
 }
 
 TEST_F(LuaLoaderTest, ModuleFromResourceWhenNoFile) {
@@ -65,20 +65,25 @@ TEST_F(LuaLoaderTest, NotFoundNamesTheDottedModule) {
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "找不到Lua文件：a.b.c")) << log.Dump();
 }
 
-TEST_F(LuaLoaderTest, ArchiveWithoutTheEntryIsNotFoundEvenWithAResource) {
+// A download that cannot be read gives way to the shipped script, with a
+// warning that names the file; with nothing shipped it is not found.
+TEST_F(LuaLoaderTest, UnreadableDownloadFallsBackToTheShippedScript) {
     WriteArchive("a.b.c", {{"d.lua", "return 1"}});
     engine::Resources::Register("luaScript/a/b/c", "return 'shipped'");
-    EXPECT_FALSE(Load("a.b.c"));
-    EXPECT_TRUE(log.Contains("找不到Lua文件：a.b.c")) << log.Dump();
-}
+    EXPECT_EQ(Load("a.b.c"), "return 'shipped'");
+    EXPECT_TRUE(
+        log.Contains(engine::LogType::Warning, "cannot read the script " + GlobalPath::PATH_LUA() + "a/b/c.lua"))
+        << log.Dump();
+    EXPECT_FALSE(log.Contains("找不到Lua文件：a.b.c"));
 
-TEST_F(LuaLoaderTest, WrongPasswordOrDamagedArchiveIsNotFound) {
     WriteArchive("ui.login", {{"login.lua", "return 1"}}, "another-password-000");
-    engine::Resources::Register("luaScript/ui/login", "return 'shipped'");
-    EXPECT_FALSE(Load("ui.login"));
+    engine::Resources::Register("luaScript/ui/login", "return 'shipped login'");
+    EXPECT_EQ(Load("ui.login"), "return 'shipped login'");
     EXPECT_TRUE(log.Contains("[ZipUtility.UnzipFile]: ")) << log.Dump();
-    WriteScript("ui.broken", "not a zip at all");
+
+    WriteScript("ui.broken", "function plain_text() end");  // a hot update that skipped the zip step
     EXPECT_FALSE(Load("ui.broken"));
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "ui/broken.lua")) << log.Dump();
     EXPECT_TRUE(log.Contains("找不到Lua文件：ui.broken"));
 }
 

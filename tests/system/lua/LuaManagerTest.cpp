@@ -178,7 +178,7 @@ TEST_F(LuaManagerTest, CallOutcomesKeptApart) {
     EXPECT_TRUE(hookErrors.empty());
     mgr->callFunction("Fail");
     ASSERT_EQ(hookErrors.size(), 1u);
-    EXPECT_NE(hookErrors[0].find("main:4: script broke"), std::string::npos) << hookErrors[0];
+    EXPECT_NE(hookErrors[0].find("lua/main.lua:4: script broke"), std::string::npos) << hookErrors[0];
     EXPECT_NE(hookErrors[0].find("stack traceback"), std::string::npos);
 }
 

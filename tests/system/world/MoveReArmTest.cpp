@@ -11,6 +11,7 @@
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
 #include "system/ui/input/InputFixture.h"
+#include "system/world/CAPathGrid.h"
 #include "system/world/CAvatar.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
@@ -107,11 +108,15 @@ TEST_F(MoveReArm, OnlyASingleTouchBeginsOrEndsAndAMouseNever) {
 }
 
 TEST_F(MoveReArm, WallsMapRayAndAvatarPick) {
+    CAPathGrid* grid = CAPathGrid::getInstance();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(grid->LoadGridText(
+        "{\n{1,1,1,1,1,1},\n{1,1,1,1,1,1},\n{1,1,1,1,1,1},\n{1,1,1,1,1,1},\n{1,1,1,1,1,1},\n}\n", "t"));
     CMovePath path;
     EXPECT_TRUE(path.isCanMovePoint({0, 0, 0}, {3.5f, 0, 4.5f}));
-    path.SetWall(3, 4, true);
+    grid->changeItemWall(grid->getItem({3.5f, 0, 4.5f}), true);
     EXPECT_FALSE(path.isCanMovePoint({0, 0, 0}, {3.5f, 0, 4.5f}));
-    path.SetWall(3, 4, false);
+    grid->changeItemWall(grid->getItem({3.5f, 0, 4.5f}), false);
     EXPECT_TRUE(path.isCanMovePoint({0, 0, 0}, {3.5f, 0, 4.5f}));
 
     engine::LayerNames::SetLayerName(8, "Map");

@@ -139,3 +139,22 @@ TEST_F(Label, LinkAndCharacterUnderAWorldPoint) {
     EXPECT_EQ(label->GetUrlAtPosition(world(Advance(kLatin, 'g') / 2)), "");
     EXPECT_EQ(label->GetCharacterIndexAtPosition(world(Advance(kLatin, 'g') * 1.5f)), 1);
 }
+
+// A glyph wider or taller than the glyph page is refused with one line (per
+// glyph and size), and the page keeps serving glyphs that fit.
+TEST_F(Label, GlyphsLargerThanThePageAreRefusedWithOneLine) {
+    struct Case {
+        uint32_t cp;
+        int px;
+    };
+    for (const Case c : {Case{'W', 1500}, Case{'|', 1300}}) {
+        log.Clear();
+        EXPECT_EQ(font->GetGlyph(c.cp, c.px), nullptr) << c.cp;
+        EXPECT_EQ(font->GetGlyph(c.cp, c.px), nullptr) << c.cp;
+        EXPECT_EQ(log.Count(engine::LogType::Error, "larger than the 1024 px glyph page"), 1) << log.Dump();
+    }
+    const FontFace::Glyph* a = font->GetGlyph('A', kSize);
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(a->x1 - a->x0, 0);
+    EXPECT_LE(a->uv1.x, 1.0f);
+}

@@ -6,6 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/AtomicFile.h"
+#include "engine/BundleArchive.h"
 #include "engine/BundleRequest.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -235,6 +236,7 @@ engine::Task CLoaderManager::LoadTask(std::shared_ptr<LoaderInfo> r) {
         Ref<engine::AssetBundle> bundle;
         if (!disguised) bundle = bundleRequest->GetAssetBundle();
         if (!error.empty() && !bundle) {
+            DropDamagedLocal(r->name);
             DebugLog("LoaderInfo Error : " + r->name + " request failed: " + error, LogType::Error);
             // A load of the same name may have stored it meanwhile (its bundle
             // was loaded when this one was built).
@@ -251,6 +253,7 @@ engine::Task CLoaderManager::LoadTask(std::shared_ptr<LoaderInfo> r) {
             if (r->loadType == LoadType::Sce) {
                 answer(bundle);
             } else if (!bundle) {
+                DropDamagedLocal(r->name);
                 DebugLog("LoaderInfo Error : bundle is null for path " + r->path, LogType::Error);
                 answer(nullptr);
             } else {
@@ -274,6 +277,20 @@ engine::Task CLoaderManager::LoadTask(std::shared_ptr<LoaderInfo> r) {
         }
     }
     FinishLoad(r);
+}
+
+bool CLoaderManager::DropDamagedLocal(const std::string& assetName) {
+    const std::string local = CLoaderPath::GetABPathPersis() + assetName + CLoaderPath::EXTENSION_ASSET;
+    if (!FileExists(local)) return false;
+    std::string why;
+    // Refused for another reason (a bundle of that name is loaded): the file is sound.
+    if (engine::BundleReader::ParseHeadFile(local, why)) return false;
+    std::error_code ec;
+    fs::remove(local, ec);
+    FilePresence::Changed(local);
+    m_listDownload.erase(assetName);
+    Log::Error("CLoaderManager: removed the stored bundle " + local + " (" + why + "); it is fetched again");
+    return true;
 }
 
 void CLoaderManager::FinishLoad(const std::shared_ptr<LoaderInfo>& info) {
@@ -322,6 +339,7 @@ Ref<engine::Object> CLoaderManager::LoadSyncObject(const std::string& assetName,
             bundle = engine::AssetBundle::LoadFromFile(path);
         }
         if (!bundle) {
+            DropDamagedLocal(assetName);
             DebugLog("LoadSync() assetName=" + assetName + " AssetBundle at path: " + path + " is null",
                      LogType::Error);
             return nullptr;
@@ -363,16 +381,27 @@ void CLoaderManager::CheckAsset(const std::string& assetName, bool isSync) {
     const std::string fileName = assetName + CLoaderPath::EXTENSION_ASSET;
     const std::string localPath = CLoaderPath::GetABPathPersis() + fileName;
     if (FileExists(localPath) || !CLoaderPath::HasShippedFolder()) return;
-    const std::string shipped = CLoaderPath::GetABPathStreaming(isSync) + fileName;
     const RuntimePlatform platform = Application::GetPlatform();
     if (platform == RuntimePlatform::WindowsPlayer) {
-        if (FileExists(shipped)) return;
+        if (FileExists(CLoaderPath::GetABPathStreaming(isSync) + fileName)) return;
     } else {
         if (engine::AssetBundle::FindLoaded(assetName)) return;
+        // Look at the shipped file the load will read (disguised on iOS with a
+        // key), and only as far as needed: building the whole bundle here
+        // would cost a second build on the main thread for every load.
+        const bool disguised = CLoaderPath::IsIOS() && !cryptoKeyIOS.empty();
+        const std::string shipped =
+            CLoaderPath::GetABPathStreaming(isSync) +
+            (disguised ? CLoadBlur::EnblurFileNameCached(assetName, cryptoKeyIOS) + CLoaderPath::EXTENSION_ASSET
+                       : fileName);
         if (FileExists(shipped)) {
-            if (Ref<engine::AssetBundle> probe = engine::AssetBundle::LoadFromFile(shipped)) {
-                probe->Unload(true);
-                return;
+            if (disguised) {
+                std::error_code ec;
+                const uintmax_t size = fs::file_size(Application::ResolvePackagePath(shipped), ec);
+                if (!ec && size > 0) return;
+            } else {
+                std::string why;
+                if (engine::BundleReader::ParseHeadFile(Application::ResolvePackagePath(shipped), why)) return;
             }
         }
     }
@@ -402,6 +431,13 @@ void CLoaderManager::DownloadAsset(const std::string& url, const std::string& lo
                             body.empty() || (declared >= 0 && static_cast<int64_t>(body.size()) < declared);
         if (failed) {
             Log::Error(notDone + localPath);
+            return;
+        }
+        // A captive portal answers 200 with a page of its own: what is not a
+        // bundle container is not stored, or it would count as present.
+        std::string why;
+        if (!engine::BundleReader::ParseHeadMemory(body.data(), body.size(), why)) {
+            Log::Error(notDone + localPath + " : the answer is not a bundle (" + why + ")");
             return;
         }
         Log::Error("@@@@@loader_mgr =============== AsyncDownloadCoroutine success " + url);

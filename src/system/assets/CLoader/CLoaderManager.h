@@ -95,6 +95,9 @@ private:
     void FinishLoad(const std::shared_ptr<LoaderInfo>& info);
     bool IsDisguised(const std::string& path) const;
     void DownloadAsset(const std::string& url, const std::string& localPath);
+    // A stored copy that is not a bundle container is deleted (one error
+    // line) and unmarked, so the next request fetches it again.
+    bool DropDamagedLocal(const std::string& assetName);
     // The asset taken from a loaded bundle: pooled (unless the pool already
     // holds a live one of that name, which wins) and handed out by isClone.
     engine::Ref<engine::Object> TakeMainAsset(const engine::Ref<engine::AssetBundle>& bundle, const std::string& name,

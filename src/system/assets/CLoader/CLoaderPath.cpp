@@ -51,6 +51,10 @@ std::string CLoaderPath::GetABPathPersis() {
     switch (Application::GetPlatform()) {
         case RuntimePlatform::Android:
         case RuntimePlatform::IPhonePlayer:
+        // The Windows player too: the hot update writes there, a new build
+        // version empties it, and each game has its own (the folder beside
+        // the data folder is shared by every game started from it).
+        case RuntimePlatform::WindowsPlayer:
             return PATH_ASSETBUNDLE_PERSISIONTENTDATA();
         default:
             return PATH_ASSETBUNDLE_STANDALONE();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/JsonDocument.h"
 #include "engine/Time.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ std::unordered_map<std::string, Cached>& Cache() {
 
 std::optional<DependencyTable::Map> DependencyTable::Parse(std::string_view text) {
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
-    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    nlohmann::json doc = engine::JsonDocument::Parse<nlohmann::json>(text);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     Map map;
     for (auto& [key, value] : doc.items()) {

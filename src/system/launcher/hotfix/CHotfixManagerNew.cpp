@@ -523,20 +523,9 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
         // only in the next frame.
         if (req) {
             // A transfer may take long; one that stops moving is ended.
-            using Clock = std::chrono::steady_clock;
-            const auto stall = std::chrono::seconds(m_settings.stallTimeoutS);
-            auto seen = std::make_shared<std::pair<uint64_t, Clock::time_point>>(0, Clock::now());
             // A named awaiter: GCC 12 mishandles capturing temporaries in co_await.
-            engine::WaitUntil moved{[req, seen, stall] {
-                if (req->IsDone()) return true;
-                const uint64_t bytes = req->GetDownloadedBytes();
-                if (bytes != seen->first) {
-                    *seen = {bytes, Clock::now()};
-                } else if (Clock::now() - seen->second > stall) {
-                    req->Abort();
-                }
-                return req->IsDone();
-            }};
+            engine::WaitUntil moved{
+                engine::WebRequest::DoneOrStalled(req, std::chrono::seconds(m_settings.stallTimeoutS))};
             if (!req->IsDone()) co_await moved;
             if (!live()) co_return;
             std::erase(m_inFlight, req);

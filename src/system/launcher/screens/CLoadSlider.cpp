@@ -124,12 +124,20 @@ void CLoadSlider::SetTextureBg(const std::string& textureName, int32_t loadType)
     engine::Ref<toolkit::UITexture> bg =
         Views()->getComponent(kBackground, m_uiName, "UITexture").As<toolkit::UITexture>();
     if (!bg) return;
-    if (loadType != kLoadTypeShipped) return;  // the launcher's pictures ship as files
+    // The load type first: the name is loaded the way it says.
+    bg->m_loadType = loadType;
+    if (loadType != kLoadTypeShipped) {
+        bg->SetTextureName(textureName);
+        return;
+    }
+    // The launcher's pictures ship as files, read here before any asset
+    // service is up.
     engine::Ref<toolkit::PixelTexture> tex = ShippedPicture(textureName);
     if (!tex) {
         DB::LogError("!!!!!!!!!!!!!!!!! getTexture fail for name:" + textureName);
         return;
     }
+    bg->m_textureName = textureName;
     bg->SetMainTexture(tex);
 }
 

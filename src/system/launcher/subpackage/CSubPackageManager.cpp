@@ -1,6 +1,7 @@
 #include "system/launcher/subpackage/CSubPackageManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -69,9 +70,28 @@ bool WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes, std::st
     return engine::AtomicFile::Write(path, bytes, &error, /*makeFolders*/ true);
 }
 
+// Local value, else shipped value, else the fallback; only positive numbers count.
+int32_t SettingOr(const std::string& key, int32_t fallback) {
+    GameData* data = GameData::getInstance();
+    std::optional<std::string> v = data->GetLocalValue(key);
+    if (!v) v = data->GetSourceValue(key);
+    if (!v) return fallback;
+    const int32_t n = UtilObject::ToInt32(v);
+    return n > 0 ? n : fallback;
+}
+
 }  // namespace
 
 engine::Ref<CSubPackageManager> CSubPackageManager::m_instance;
+
+CSubPackageManager::Settings CSubPackageManager::Settings::Read() {
+    Settings s;
+    s.requestTimeoutS = SettingOr("subpackage_request_timeout", s.requestTimeoutS);
+    s.stallTimeoutS = SettingOr("subpackage_stall_timeout", s.stallTimeoutS);
+    s.fileTries = SettingOr("subpackage_file_tries", s.fileTries);
+    s.descriptorTries = SettingOr("subpackage_descriptor_tries", s.descriptorTries);
+    return s;
+}
 
 CSubPackageManager* CSubPackageManager::getInstance() { return ManagerOnMainCamera(m_instance); }
 
@@ -96,6 +116,8 @@ void CSubPackageManager::BeginSubPackage(int32_t index, const ProgressFunction& 
     m_fileFailures.Clear();
     m_luaFnProgress = fnProgress;
     m_luaFnError = fnError;
+    m_settings = Settings::Read();
+    m_fileFailures = RetryFailures{RetryPolicy{m_settings.fileTries, FILE_RETRY_SECONDS}};
     downTime = engine::Time::GetRealtimeSinceStartup();
     m_version = InstalledVersion();
     const std::string url = DescriptorUrl(index);
@@ -104,8 +126,12 @@ void CSubPackageManager::BeginSubPackage(int32_t index, const ProgressFunction& 
 }
 
 engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generation) {
-    for (int32_t i = 0; i < kDescriptorRetry.tries; ++i) {
+    const RetryPolicy retry{m_settings.descriptorTries, DESCRIPTOR_RETRY_SECONDS};
+    for (int32_t i = 0; i < retry.tries; ++i) {
         engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
+        // A server that never answers is one failed try, not a wait for ever.
+        req->SetTimeout(m_settings.requestTimeoutS);
+        req->SetConnectTimeoutMs(int64_t(m_settings.requestTimeoutS) * 1000);
         CertificateCheck::Attach(*req);
         req->Send();
         co_await req;
@@ -118,7 +144,7 @@ engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generat
         if (error.empty())
             error = req->IsSuccess() ? "empty answer" : "status " + std::to_string(req->GetResponseCode());
         DB::LogError(kTag + "请求分包参数失败 " + std::to_string(i) + "次 ：" + error);
-        if (kDescriptorRetry.MayRetry(i + 1)) co_await engine::RealSeconds{kDescriptorRetry.WaitAfter(i + 1)};
+        if (retry.MayRetry(i + 1)) co_await engine::RealSeconds{retry.WaitAfter(i + 1)};
         if (generation != m_generation) co_return;
     }
     Fail(ERR_UNREACHABLE);
@@ -196,12 +222,21 @@ void CSubPackageManager::DownloadAsset() {
 engine::Task CSubPackageManager::FetchTask(std::string name, int32_t generation) {
     const std::string url = FileUrl(name);
     engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
+    req->SetConnectTimeoutMs(int64_t(m_settings.stallTimeoutS) * 1000);
     CertificateCheck::Attach(*req);
     req->Send();
-    co_await req;
+    {
+        // A large file may take long; one that stops moving is ended and
+        // counts as a failed try.
+        // A named awaiter: GCC 12 mishandles capturing temporaries in co_await.
+        engine::WaitUntil moved{engine::WebRequest::DoneOrStalled(req, std::chrono::seconds(m_settings.stallTimeoutS))};
+        if (!req->IsDone()) co_await moved;
+    }
     if (generation != m_generation) co_return;
     std::string error;
-    if (!req->IsSuccess()) {
+    if (!req->IsDone()) {
+        error = "not done";
+    } else if (!req->IsSuccess()) {
         error = req->GetError().empty() ? "status " + std::to_string(req->GetResponseCode()) : req->GetError();
     } else if (req->GetData().empty() && name != m_assetListTxtName) {
         // An empty list is a list without names; an empty file is no file.
@@ -247,12 +282,20 @@ engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t
                 bundle.replace(at, GlobalPath::Extension_Zip.size(), GlobalPath::Extension_Asset);
             if (!fs::exists(bundle, ec)) {
                 const std::string folder = path.parent_path().string();
-                BackgroundJob job([p, folder] {
-                    ArchiveUnpacker::Progress progress;
-                    ArchiveUnpacker::Unpack(p, folder, progress);  // logs its own failures
+                auto progress = std::make_shared<ArchiveUnpacker::Progress>();
+                BackgroundJob job([p, folder, progress] {
+                    ArchiveUnpacker::Unpack(p, folder, *progress);  // logs its own failures
                 });
                 co_await job;
                 if (generation != m_generation) co_return;
+                if (!progress->Whole()) {
+                    // Not installed: the zip goes, so that it does not count as
+                    // present, and the download ends with the code.
+                    fs::remove(path, ec);
+                    engine::Log::Error(kTag + "unzip failed: " + name);
+                    Fail(ERR_ARCHIVE);
+                    co_return;
+                }
             }
         }
     }
@@ -275,7 +318,7 @@ engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t
     DownloadAsset();
 }
 
-std::optional<std::vector<std::string>> CSubPackageManager::ListedNames() {
+std::optional<std::vector<std::string>> CSubPackageManager::ListedNames(std::vector<std::string>* refused) {
     const fs::path listPath = fs::path(AssetFolder()) / m_assetListTxtName;
     std::error_code ec;
     if (m_assetListTxtName.empty() || !fs::exists(listPath, ec)) return std::nullopt;
@@ -286,6 +329,7 @@ std::optional<std::vector<std::string>> CSubPackageManager::ListedNames() {
         if (n.empty()) continue;  // between two commas, or after a trailing one
         if (!SafeName::IsConfined(n) || n == m_assetListTxtName) {
             engine::Log::Error(kTag + "refused list name: " + n);
+            if (refused) refused->push_back(n);
             continue;
         }
         names.push_back(std::move(n));
@@ -294,7 +338,13 @@ std::optional<std::vector<std::string>> CSubPackageManager::ListedNames() {
 }
 
 void CSubPackageManager::ReadList() {
-    const auto names = ListedNames();
+    std::vector<std::string> refused;
+    const auto names = ListedNames(&refused);
+    if (!refused.empty()) {
+        // The package would lack these files: not installed.
+        Fail(ERR_LIST_NAME);
+        return;
+    }
     m_notDownQueue.assign(names ? names->begin() : std::vector<std::string>::const_iterator{},
                           names ? names->end() : std::vector<std::string>::const_iterator{});
     if (!names || names->empty()) {
@@ -303,12 +353,14 @@ void CSubPackageManager::ReadList() {
     DownloadAsset();
 }
 
-void CSubPackageManager::CallProgress() {
+void CSubPackageManager::CallProgress(bool final) {
     float progress = 0;
     if (m_totalSize > 0) {
         progress = static_cast<float>(static_cast<double>(m_hasSize) / static_cast<double>(m_totalSize));
-        if (m_notDownQueue.empty() && !m_hasDownQueue.empty()) progress = 1;
-        progress = std::clamp(progress, 0.0f, 1.0f);
+        // 1 tells the scripts the package is installed, so only the final
+        // report, after the index is saved, carries it.
+        if (final && m_notDownQueue.empty() && !m_hasDownQueue.empty()) progress = 1;
+        progress = std::clamp(progress, 0.0f, final ? 1.0f : NOT_FINAL_CAP);
     }
     const int64_t now = Util::getMs();
     int32_t speed = 0;
@@ -351,7 +403,7 @@ void CSubPackageManager::DownLoadFinish() {
     const std::string id = (*m_respArgs)[3];
     DB::Log(kTag + "DownLoadFinish package id: " + id);
     GameData::getInstance()->Save(GameData::key_subpackageIndex, id);
-    CallProgress();
+    CallProgress(/*final*/ true);
     engine::Log::Info(kTag + "DownLoadFinish 第" + id + "个分包下载时间：" +
                       std::to_string(engine::Time::GetRealtimeSinceStartup() - downTime) +
                       " downloadCount=" + std::to_string(downloadCount));

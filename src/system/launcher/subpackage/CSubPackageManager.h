@@ -37,14 +37,26 @@ public:
     static constexpr int32_t ERR_EMPTY_LIST = 100;   // the list names no file
     static constexpr int32_t ERR_UNREACHABLE = 504;  // no descriptor after every try
     static constexpr int32_t ERR_FILE = 502;         // a listed file failed every try
+    static constexpr int32_t ERR_ARCHIVE = 415;      // a listed zip could not be unpacked whole
+    static constexpr int32_t ERR_LIST_NAME = 406;    // the list names a file outside the asset folder
 
     static constexpr int32_t MAX_REQUESTS = 3;
     static constexpr int32_t DESCRIPTOR_TRIES = 20;
     static constexpr float DESCRIPTOR_RETRY_SECONDS = 5;
     static constexpr int32_t FILE_TRIES = 5;
     static constexpr float FILE_RETRY_SECONDS = 0.05f;
-    static constexpr RetryPolicy kDescriptorRetry{DESCRIPTOR_TRIES, DESCRIPTOR_RETRY_SECONDS};
     static constexpr int32_t SPEED_SAMPLES = 20;
+    // Reports before the final one stay below 1.
+    static constexpr float NOT_FINAL_CAP = 0.99f;
+
+    // Read at each begin from the settings (local, else shipped).
+    struct Settings {
+        int32_t requestTimeoutS = 5;                 // "subpackage_request_timeout": the descriptor
+        int32_t stallTimeoutS = 20;                  // "subpackage_stall_timeout": a file with no byte for this long
+        int32_t fileTries = FILE_TRIES;              // "subpackage_file_tries": tries of each file and the list
+        int32_t descriptorTries = DESCRIPTOR_TRIES;  // "subpackage_descriptor_tries"
+        static Settings Read();
+    };
 
     static engine::Ref<CSubPackageManager> m_instance;
     // Added to the main camera's object when missing or destroyed.
@@ -88,8 +100,9 @@ private:
     engine::Task StoreFile(std::string name, std::vector<uint8_t> bytes, int32_t generation);
     void ReadList();
     // The confined names of the list file on disk; none when it is missing.
-    std::optional<std::vector<std::string>> ListedNames();
-    void CallProgress();
+    // Names refused (leaving the folder) are logged and added to refused.
+    std::optional<std::vector<std::string>> ListedNames(std::vector<std::string>* refused = nullptr);
+    void CallProgress(bool final = false);
     void DownLoadFinish();
     void Fail(int32_t code);
     void Forget();
@@ -101,4 +114,5 @@ private:
     std::set<std::string> m_inFlight;  // names being fetched
     // Failed tries per name.
     RetryFailures m_fileFailures{RetryPolicy{FILE_TRIES, FILE_RETRY_SECONDS}};
+    Settings m_settings;
 };

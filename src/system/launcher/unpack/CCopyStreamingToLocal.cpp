@@ -58,31 +58,57 @@ void CCopyStreamingToLocal::StartCopy(const EVENT_ELEMENT& callback, const scrip
     }
     mCallback = callback;
     mCallbackParam = param;
-    const std::vector<std::string> names = FirstPackageArchives();
+    std::vector<std::string> names = FirstPackageArchives();
+    // A start after a run that completed with damaged archives: the folder
+    // already holds the other archives and, by now, hot-updated bundles, so
+    // only the damaged ones are unpacked again and nothing is emptied.
+    const std::optional<std::vector<std::string>> retry = RetryNames();
+    if (retry) {
+        std::erase_if(names,
+                      [&](const std::string& n) { return std::find(retry->begin(), retry->end(), n) == retry->end(); });
+    }
     if (names.empty()) {
-        DB::LogError("error : 首包资源为空");
+        if (!retry) DB::LogError("error : 首包资源为空");
         Complete();
         return;
     }
     mTotal = static_cast<int32_t>(names.size());
     mCurrent = 0;
     mFailed = 0;
+    mFailedNames.clear();
     CLoadSlider::Instance()->CreateLoadSliderUI("ui_loadSlider");
     CLoadSlider::Instance()->SetTextTips(TIP);
     SetEnabled(true);
 
-    // Whatever an earlier, unfinished attempt left behind goes first.
     const std::string target = GlobalPath::PATH_ASSETBUNDLE();
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
-    try {
-        Util::DeleteDirectory(target, false);
-    } catch (const std::exception& e) {
-        DB::LogError(std::string("首包资源目录清理失败：") + e.what());
+    if (!retry) {
+        // A first attempt (or one killed before it completed, so before any
+        // hot update ran): whatever it left behind goes first.
+        try {
+            Util::DeleteDirectory(target, false);
+        } catch (const std::exception& e) {
+            DB::LogError(std::string("首包资源目录清理失败：") + e.what());
+        }
     }
     for (std::vector<std::string>& group : SplitGroups(names)) {
         if (!group.empty()) StartTask(CopyGroup(std::move(group), target));
     }
+}
+
+std::optional<std::vector<std::string>> CCopyStreamingToLocal::RetryNames() {
+    const std::optional<std::string> text = GameData::getInstance()->GetLocalValue(RETRY_KEY);
+    if (!text) return std::nullopt;
+    std::vector<std::string> names;
+    size_t pos = 0;
+    while (pos <= text->size()) {
+        size_t end = text->find('\n', pos);
+        if (end == std::string::npos) end = text->size();
+        if (end > pos) names.push_back(text->substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return names;
 }
 
 engine::Task CCopyStreamingToLocal::CopyGroup(std::vector<std::string> names, std::string target) {
@@ -93,19 +119,26 @@ engine::Task CCopyStreamingToLocal::CopyGroup(std::vector<std::string> names, st
         // mean something in a URL are escaped.
         const std::string url = ios ? "file://" + Util::EscapeCharacter(path) : path;
         auto error = std::make_shared<std::string>();
+        // An archive that cannot be read is not in this package: it counts as
+        // processed. One that was read but not unpacked whole is damaged and
+        // is tried again at a later start.
+        auto damaged = std::make_shared<bool>(false);
         if (!SafeName::IsConfined(name)) {
             *error = "name leads outside the asset folder";
         } else if (path.find("://") == std::string::npos) {
             // A folder of plain files: the worker reads the archive itself,
             // so no frame waits for the read.
-            BackgroundJob job([path, target, error] {
+            BackgroundJob job([path, target, error, damaged] {
                 std::error_code ec;
                 if (!std::filesystem::is_regular_file(path, ec))
                     *error = "Cannot open the file: " + path;
                 else {
                     ArchiveUnpacker::Progress progress;
                     ArchiveUnpacker::Unpack(path, target, progress);
-                    if (!progress.Whole()) *error = "unzip failed";
+                    if (!progress.Whole()) {
+                        *error = "unzip failed";
+                        *damaged = true;
+                    }
                 }
             });
             co_await job;
@@ -119,15 +152,21 @@ engine::Task CCopyStreamingToLocal::CopyGroup(std::vector<std::string> names, st
             } else {
                 auto bytes = std::make_shared<std::vector<uint8_t>>(req->GetData());
                 req.reset();
-                BackgroundJob job([bytes, target, error] {
-                    if (!UtilityZip::UnzipFile(*bytes, target)) *error = "unzip failed";
+                BackgroundJob job([bytes, target, error, damaged] {
+                    if (!UtilityZip::UnzipFile(*bytes, target)) {
+                        *error = "unzip failed";
+                        *damaged = true;
+                    }
                 });
                 co_await job;
             }
         }
         if (!error->empty()) {
             DB::LogError(url + "\n首包资源解压失败：" + *error);
-            ++mFailed;
+            if (*damaged) {
+                ++mFailed;
+                mFailedNames.push_back(name);
+            }
         }
         ++mCurrent;
         Progress();
@@ -141,11 +180,17 @@ void CCopyStreamingToLocal::Progress() {
 }
 
 void CCopyStreamingToLocal::Complete() {
+    GameData* data = GameData::getInstance();
     if (mFailed == 0) {
-        GameData::getInstance()->Save(FLAG_KEY, 1);
+        data->Save(FLAG_KEY, 1);
+        data->Delete(RETRY_KEY);
         DB::Log("首包资源解压完毕!");
     } else {
-        // Not marked done: the next start empties the folder and tries again.
+        // Not marked done; the next start unpacks only these again.
+        std::sort(mFailedNames.begin(), mFailedNames.end());
+        std::string text;
+        for (const std::string& n : mFailedNames) text += (text.empty() ? "" : "\n") + n;
+        data->Save(RETRY_KEY, text);
         DB::LogError("首包资源解压失败：" + std::to_string(mFailed) + "/" + std::to_string(mTotal));
     }
     StopAllTasks();

@@ -429,6 +429,16 @@ TEST_F(LauncherScreensTest, BackgroundCyclesEveryThreeSecondsAndGoesOnAfterReope
         EXPECT_EQ(shown(), "slide_tex_1 red");
         EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("getTexture fail for name:") + name));
     }
+
+    // Any other load type: the widget takes the type, then loads the name
+    // its own way.
+    bar->SetTextureBg("from_a_bundle", 1);
+    auto bg = ViewObject("ui_loadSlider", "ui_bg")->GetComponent<toolkit::UITexture>();
+    EXPECT_EQ(bg->m_loadType, 1);
+    EXPECT_EQ(bg->textureName(), "from_a_bundle");
+    bar->SetTextureBg("slide_tex_2", CLoadSlider::kLoadTypeShipped);
+    EXPECT_EQ(bg->m_loadType, CLoadSlider::kLoadTypeShipped);
+    EXPECT_EQ(shown(), "slide_tex_2 green");
 }
 
 TEST_F(LauncherScreensTest, LoginTextureReloadsOnStartOnlyOnIOS) {

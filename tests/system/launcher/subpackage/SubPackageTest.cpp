@@ -76,6 +76,7 @@ protected:
             kIndex,
             [this](float p, int32_t s) {
                 reports.push_back({p, s});
+                if (p == 1.0f) indexAtOne.push_back(SavedIndex().value_or(""));
             },
             [this](int32_t code) { errors.push_back(code); });
     }
@@ -99,6 +100,7 @@ protected:
 
     support::PeerProcess peer{"subpackage_peer.py"};
     std::vector<std::pair<float, int32_t>> reports;
+    std::vector<std::string> indexAtOne;  // the saved index at each report of 1
     std::vector<int32_t> errors;
 };
 
@@ -136,6 +138,8 @@ TEST_F(SubPackageTest, DownloadsEveryListedFileAndSavesTheIndex) {
         EXPECT_GE(speed, 0);
     }
     EXPECT_EQ(reports.back().first, 1.0f);
+    // 1 means installed: once, and only once the index is saved.
+    EXPECT_EQ(indexAtOne, std::vector<std::string>{std::to_string(kIndex)});
     EXPECT_EQ(reports.front().second, 0);  // no earlier report to measure from
     EXPECT_EQ(CSubPackageManager::m_instance->m_hasSize, 3000 + 14 + 11 + 7);
     EXPECT_FALSE(CSubPackageManager::m_instance->m_luaFnProgress);  // forgotten at the finish
@@ -276,12 +280,13 @@ TEST_F(SubPackageTest, ListNamesStayInsideTheAssetFolder) {
           {{"list", "../escape.ab,/abs.ab,,ok.ab,a/../../b.ab,c:\\d.ab,./dot.ab,a/./b.ab,a\\b.ab,"}});
     Begin();
     ASSERT_TRUE(RunToEnd());
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(Asset("ok.ab"), "ok");
+    // A package that would lack files is not installed.
+    EXPECT_EQ(errors, std::vector<int32_t>{CSubPackageManager::ERR_LIST_NAME});
+    EXPECT_TRUE(indexAtOne.empty());
     EXPECT_FALSE(fs::exists(fs::path(writable.Path()) / "escape.ab"));
     EXPECT_FALSE(fs::exists(fs::path(writable.Path()) / "b.ab"));
-    EXPECT_EQ(Requests().size(), 3u);  // descriptor, list, ok.ab
-    EXPECT_EQ(SavedIndex(), std::to_string(kIndex));
+    EXPECT_EQ(Requests().size(), 2u);  // descriptor, list
+    EXPECT_FALSE(SavedIndex());
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "refused list name: ../escape.ab"));
     for (const char* aliasing : {"./dot.ab", "a/./b.ab", "a\\b.ab"})
         EXPECT_TRUE(log.Contains(engine::LogType::Error, std::string("refused list name: ") + aliasing)) << aliasing;
@@ -356,6 +361,44 @@ print(json.dumps({"bomb.zip": base64.b64encode(buf.getvalue()).decode()}))
     EXPECT_FALSE(writable.Exists("assets/inner/first.txt"));
     EXPECT_FALSE(writable.Exists("assets/inner/zeros.bin"));
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "zip_max_ratio"));
+    // Not installed, and the zip does not count as present next time.
+    EXPECT_EQ(errors, std::vector<int32_t>{CSubPackageManager::ERR_ARCHIVE});
+    EXPECT_FALSE(SavedIndex());
+    EXPECT_TRUE(indexAtOne.empty());
+    EXPECT_FALSE(writable.Exists("assets/bomb.zip"));
+}
+
+// A server that accepts the request and then says nothing: each try ends at
+// the time-out of the settings and the download ends with one code.
+TEST_F(SubPackageTest, RequestsThatNeverAnswerEndWithOneCode) {
+    GameData* data = GameData::getInstance();
+    data->Save("subpackage_request_timeout", 1);
+    data->Save("subpackage_stall_timeout", 1);
+    data->Save("subpackage_file_tries", 2);
+    data->Save("subpackage_descriptor_tries", 2);
+    struct Case {
+        const char* label;
+        std::string path;
+        int32_t code;
+    } cases[] = {{"a file", "/cdn/sub/silent.ab", CSubPackageManager::ERR_FILE},
+                 {"the descriptor", DescriptorPath(), CSubPackageManager::ERR_UNREACHABLE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        errors.clear();
+        reports.clear();
+        indexAtOne.clear();
+        Serve({{"good.ab", "good"}, {"silent.ab", "never comes"}});
+        Fault(c.path, {{"delay", 8}, {"times", 2}});
+        Begin();
+        ASSERT_TRUE(StepUntilReal([&] { return !errors.empty() || (!reports.empty() && !Running()); },
+                                  std::chrono::seconds(30), 1.0f));
+        Step(3);
+        EXPECT_EQ(errors, std::vector<int32_t>{c.code});
+        EXPECT_EQ(RequestsOf(c.path), 2);
+        EXPECT_FALSE(SavedIndex());
+        EXPECT_TRUE(indexAtOne.empty());
+        EXPECT_FALSE(Running());
+    }
 }
 
 TEST_F(SubPackageTest, ScriptsDriveItThroughTheExport) {
@@ -367,7 +410,8 @@ TEST_F(SubPackageTest, ScriptsDriveItThroughTheExport) {
     const char* chunk = R"(
         last, codes = -1, 0
         local m = CSubPackageManager.getInstance()
-        can = CSubPackageManager.getInstance():IsCanDownloadPackage()
+        -- As the README shows it.
+        if m:IsCanDownloadPackage() then can = true end
         m:Pause(false)
         m:BeginSubPackage(2, function(p, speed) last = p end, function(code) codes = codes + 1 end)
         same = CSubPackageManager.m_instance == m

@@ -215,6 +215,9 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
         } else {
             EXPECT_FALSE(writable.Exists("assets/stale.txt"));
             EXPECT_TRUE(log.Contains(engine::LogType::Error, "missing.zip\n首包资源解压失败："));
+            // Only the damaged ones wait for a later start; the missing one
+            // counted as processed.
+            EXPECT_EQ(GameData::getInstance()->GetLocalValue(CCopyStreamingToLocal::RETRY_KEY), "bomb\nevil\njunk");
         }
 
         // The next start: the bad archives were replaced by good ones.
@@ -238,6 +241,53 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
         log.Clear();
         EXPECT_EQ(Run(v), 1);
         EXPECT_FALSE(log.Contains("首包资源解压完毕!"));
+    }
+}
+
+// On a phone the shipped archives never change between starts: a damaged
+// one must not cost the bundles that the hot update wrote after the first
+// run, and a missing one is not looked for again.
+TEST_F(FirstRunUnpackingTest, FixedArchivesKeepHotUpdatedBundlesAcrossStarts) {
+    for (const Variant v : {Variant::Android, Variant::IOS}) {
+        SCOPED_TRACE(v == Variant::IOS ? "iOS type 6" : "Android");
+        fs::remove(writable.File("data_game.txt"));
+        Restart(v);
+        fs::remove_all(readonly.File("assets"));
+        fs::remove_all(writable.File("assets"));
+        const json expected = MakeArchives({{ArchivePath(v, "g1"), GoodEntries("g1", 4)}});
+        std::ofstream(ArchivePath(v, "junk"), std::ios::binary) << "PK this is not a zip archive";
+        List({"g1", "junk", "missing"});
+
+        EXPECT_EQ(Run(v), 1);
+        EXPECT_FALSE(KeyValue(v));
+        ExpectUnpacked(expected[ArchivePath(v, "g1")], Target(v));
+        // What the hot update then writes: a new bundle and a newer g1 file.
+        writable.Write("assets/hot/new.ab", "hot bundle");
+        writable.Write("assets/g1/f0.txt", "hot-updated g1");
+
+        for (int start = 0; start < 2; ++start) {
+            Restart(v);
+            log.Clear();
+            EXPECT_EQ(Run(v), 1);
+            EXPECT_FALSE(KeyValue(v));
+            EXPECT_EQ(ReadFile(writable.File("assets/hot/new.ab")), "hot bundle");
+            EXPECT_EQ(ReadFile(writable.File("assets/g1/f0.txt")), "hot-updated g1");
+            EXPECT_TRUE(log.Contains(engine::LogType::Error, "junk.zip\n首包资源解压失败："));
+            EXPECT_FALSE(log.Contains("missing.zip")) << log.Dump();
+            EXPECT_FALSE(log.Contains("g1.zip")) << log.Dump();
+        }
+
+        // An update of the application mends the archive: it is unpacked and
+        // the work is done, still without losing the hot update.
+        fs::remove(ArchivePath(v, "junk"));
+        const json mended = MakeArchives({{ArchivePath(v, "junk"), GoodEntries("junk", 2)}});
+        Restart(v);
+        EXPECT_EQ(Run(v), 1);
+        EXPECT_EQ(KeyValue(v), "1");
+        EXPECT_FALSE(GameData::getInstance()->GetLocalValue(CCopyStreamingToLocal::RETRY_KEY));
+        ExpectUnpacked(mended[ArchivePath(v, "junk")], Target(v));
+        EXPECT_EQ(ReadFile(writable.File("assets/hot/new.ab")), "hot bundle");
+        EXPECT_EQ(ReadFile(writable.File("assets/g1/f0.txt")), "hot-updated g1");
     }
 }
 

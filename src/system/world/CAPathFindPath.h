@@ -1,0 +1,44 @@
+#pragma once
+// A* over the walk grid between two world positions. The open list keeps
+// insertion order and the pick scans it from the front: an entry replaces the
+// pick only when its f is no higher and its h strictly lower.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/SwitchableComponent.h"
+#include "engine/Vector3.h"
+#include "system/world/CAPathGrid.h"
+
+class CAPathFindPath : public engine::SwitchableComponent {
+public:
+    using NodeItem = CAPathGrid::NodeItem;
+
+    static engine::Ref<CAPathFindPath> g_instance;
+    static engine::Ref<CAPathGrid> grid;
+    // Also stores the grid's instance into `grid`.
+    static CAPathFindPath* getInstance();
+
+    // World points from the first step to the end cell's centre, or none.
+    std::optional<std::vector<engine::Vector3>> FindingPath(engine::Vector3 s, engine::Vector3 e);
+    // The same search on a given grid (no floor heights: Y stays 0 when
+    // `floorY` is false). Cells searched in the last run: `expanded`.
+    std::optional<std::vector<engine::Vector3>> FindOn(CAPathGrid& g, engine::Vector3 s, engine::Vector3 e,
+                                                       bool floorY);
+    size_t expanded = 0;
+
+    static int getDistanceNodes(const NodeItem& a, const NodeItem& b);
+
+private:
+    bool Search(CAPathGrid& g, NodeItem* start, NodeItem* end);
+
+    struct Entry {
+        int f;
+        int h;
+    };
+    // Removed entries become tombstones (never picked) until compacted, so an
+    // entry's index stays valid while it is open.
+    std::vector<Entry> m_open;
+    std::vector<NodeItem*> m_openNodes;
+};

@@ -1,0 +1,347 @@
+#include "system/world/CAPathGrid.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+
+#include "engine/GameObject.h"
+#include "engine/LayerNames.h"
+#include "engine/SceneManager.h"
+#include "engine/Transform.h"
+#include "system/core/log/DB.h"
+#include "system/core/scene/ManagerHost.h"
+#include "system/core/util/CMathX.h"
+#include "system/lua/CLuaManager.h"
+#include "system/world/CAPathFindPath.h"
+#include "system/world/CAvatarManager.h"
+
+engine::Ref<CAPathGrid> CAPathGrid::g_Instance;
+int32_t CAPathGrid::MAX_GRID_SIDE = 4096;
+
+namespace {
+
+// Truncation toward zero, as the grid maps positions to cells; NaN and
+// values beyond int range give no cell.
+bool TruncCell(float v, int& out) {
+    if (!(v > -1.0f) || v >= 2147483520.0f) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool ParseInt32(std::string_view s, int32_t& out) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return false;
+    }
+    if (s.empty()) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+size_t CountPieces(std::string_view s, char sep) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), sep)) + 1;
+}
+
+bool SafeLevelName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+CAPathGrid::NodeItem::NodeItem(bool wall, engine::Vector3 position, int row, int column)
+    : isWall(wall), isWallStatic(wall), pos(position), x(row), y(column) {}
+
+std::string CAPathGrid::NodeItem::ToString() const {
+    char buf[192];
+    std::snprintf(buf, sizeof buf, "isWall=%s, isWallStatic=%s, isRun=%s, pos=(%.2f, %.2f, %.2f), uid=%u",
+                  isWall ? "True" : "False", isWallStatic ? "True" : "False", isRun ? "True" : "False",
+                  static_cast<double>(pos.x), static_cast<double>(pos.y), static_cast<double>(pos.z), uid);
+    return buf;
+}
+
+CAPathGrid* CAPathGrid::getInstance() { return ManagerOnMainCamera(g_Instance); }
+
+void CAPathGrid::InitGrid() { InitGridFor(engine::SceneManager::GetActiveScene().name); }
+
+bool CAPathGrid::InitGridFor(const std::string& levelName) {
+    LAYER_WALL = engine::LayerNames::NameToLayer("Wall");
+    if (!SafeLevelName(levelName)) {
+        DB::LogError("walk grid: level name \"" + levelName + "\" refused");
+        ClearGrid();
+        return false;
+    }
+    // Recorded only after a good read, so a failed level is read again.
+    if (levelName == sceName && HasGrid()) return true;
+    const std::string file = "public/map/" + levelName;
+    std::string unused;
+    std::optional<std::string> bytes = CLuaManager::LuaLoader(file, unused);
+    if (!bytes) {
+        // The loader has logged the missing file; the last level's cells
+        // must not stand in for this one.
+        ClearGrid();
+        return false;
+    }
+    if (!LoadGridText(*bytes, file)) return false;
+    sceName = levelName;
+    return true;
+}
+
+void CAPathGrid::ClearGrid() {
+    m_cells.clear();
+    mapWith = 0;
+    mapHeight = 0;
+    sceName.clear();
+    m_regionsValid = false;
+}
+
+bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileName) {
+    auto fail = [&](size_t line, const std::string& why) {
+        DB::LogError("walk grid " + fileName + (line ? ": line " + std::to_string(line) : std::string()) + ": " + why);
+        ClearGrid();
+        return false;
+    };
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0;;) {
+        const size_t lf = bytes.find('\n', start);
+        std::string_view piece =
+            bytes.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        // CR LF files read like LF ones.
+        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        pieces.push_back(piece);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+    if (pieces.size() < 3) return fail(0, "fewer than three lines");
+    const size_t rows = pieces.size() - 3;
+    if (rows == 0) return fail(0, "no rows");
+    const size_t columns = CountPieces(pieces[1], ',');
+    const auto cap = static_cast<size_t>(std::max(0, MAX_GRID_SIDE));
+    if (rows > cap || columns > cap)
+        return fail(
+            0, std::to_string(rows) + " x " + std::to_string(columns) + " is beyond the cap of " + std::to_string(cap));
+    if (pieces[1].size() < 3) return fail(2, "row too short");
+    const size_t firstValues = CountPieces(pieces[1].substr(1, pieces[1].size() - 3), ',');
+
+    std::vector<Node> cells(rows * columns);
+    for (size_t i = 0; i < rows; ++i) {
+        const size_t line = i + 2;
+        const std::string_view row = pieces[i + 1];
+        if (row.size() < 3) return fail(line, "row too short");
+        const std::string_view data = row.substr(1, row.size() - 3);
+        const size_t values = CountPieces(data, ',');
+        if (values > columns)
+            return fail(line, std::to_string(values) + " values, more than " + std::to_string(columns));
+        if (values < firstValues)
+            return fail(line,
+                        std::to_string(values) + " values, fewer than the first row's " + std::to_string(firstValues));
+        size_t start = 0;
+        for (size_t j = 0; j < values; ++j) {
+            const size_t comma = data.find(',', start);
+            const std::string_view text =
+                data.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+            start = comma + 1;
+            int32_t v = 0;
+            if (!ParseInt32(text, v))
+                return fail(line,
+                            "value " + std::to_string(j + 1) + " \"" + std::string(text) + "\" is not an integer");
+            const int r = static_cast<int>(i);
+            const int c = static_cast<int>(j);
+            cells[i * columns + j] = std::make_shared<NodeItem>(
+                v == 0, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
+        }
+    }
+    m_cells = std::move(cells);
+    mapWith = static_cast<int>(rows);
+    mapHeight = static_cast<int>(columns);
+    m_regionsValid = false;
+    return true;
+}
+
+CAPathGrid::NodeItem* CAPathGrid::CellAt(engine::Vector3 position) const {
+    int row = 0;
+    int column = 0;
+    if (!TruncCell(position.x, row) || !TruncCell(position.z, column)) return nullptr;
+    return Cell(row, column);
+}
+
+CAPathGrid::Node CAPathGrid::getItem(engine::Vector3 position) const {
+    NodeItem* n = CellAt(position);
+    return n ? n->shared_from_this() : nullptr;
+}
+
+std::vector<CAPathGrid::Node> CAPathGrid::getNeibourhood(const Node& node) const {
+    std::vector<Node> out;
+    if (!node) return out;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dz = -1; dz <= 1; ++dz) {
+            if (dx == 0 && dz == 0) continue;
+            const int x = node->x + dx;
+            const int z = node->y + dz;
+            if (x < 0 || z < 0 || x >= mapWith || z >= mapHeight) continue;
+            NodeItem* n = Cell(x, z);
+            out.push_back(n ? n->shared_from_this() : nullptr);
+        }
+    }
+    return out;
+}
+
+void CAPathGrid::changeItemWall(const Node& node, bool wall) {
+    if (!node) return;
+    NodeItem* n = Cell(node->x, node->y);
+    if (!n) return;
+    // Opening or closing a static wall changes the static regions.
+    if (n->isWallStatic && n->isWall != wall) m_regionsValid = false;
+    n->isWall = wall;
+}
+
+void CAPathGrid::changeItemUID(const Node& node, uint32_t id) {
+    if (!node) return;
+    if (NodeItem* n = Cell(node->x, node->y)) n->uid = id;
+}
+
+uint32_t CAPathGrid::NextSearchStamp() {
+    if (++m_stamp == 0) {
+        for (const Node& n : m_cells) {
+            if (n) n->openStamp = n->closeStamp = 0;
+        }
+        m_stamp = 1;
+    }
+    return m_stamp;
+}
+
+void CAPathGrid::LabelRegions() {
+    for (const Node& n : m_cells) {
+        if (n) n->region = -1;
+    }
+    auto passable = [](const NodeItem* n) { return n && !(n->isWallStatic && n->isWall); };
+    int32_t next = 0;
+    std::vector<NodeItem*> stack;
+    for (const Node& seed : m_cells) {
+        if (!passable(seed.get()) || seed->region >= 0) continue;
+        seed->region = next;
+        stack.push_back(seed.get());
+        while (!stack.empty()) {
+            NodeItem* c = stack.back();
+            stack.pop_back();
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dz = -1; dz <= 1; ++dz) {
+                    NodeItem* n = Cell(c->x + dx, c->y + dz);
+                    if (!passable(n) || n->region >= 0) continue;
+                    n->region = next;
+                    stack.push_back(n);
+                }
+            }
+        }
+        ++next;
+    }
+    m_regionsValid = true;
+}
+
+bool CAPathGrid::MaySomeday(NodeItem* from, NodeItem* to) {
+    if (!from || !to) return false;
+    if (from == to) return true;
+    if (!m_regionsValid) LabelRegions();
+    if (to->region < 0) return true;  // a static wall opened since: the search decides
+    if (from->region >= 0) return from->region == to->region;
+    // The start may stand on a wall: it reaches what its neighbours reach.
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dz = -1; dz <= 1; ++dz) {
+            const NodeItem* n = Cell(from->x + dx, from->y + dz);
+            if (n && n->region == to->region) return true;
+        }
+    }
+    return false;
+}
+
+engine::Vector3 CAPathGrid::GetNearbyGrid(engine::Vector3 from, engine::Vector3 to, int dis) {
+    std::vector<std::pair<engine::Vector3, size_t>> candidates;
+    CAPathFindPath* finder = CAPathFindPath::getInstance();
+    auto visit = [&](int dx, int dz, engine::Vector3& hit) {
+        const engine::Vector3 p(to.x + static_cast<float>(dx), to.y, to.z + static_cast<float>(dz));
+        if (CMathX::CompareGrid(p, from)) {
+            hit = p;
+            return true;
+        }
+        const NodeItem* cell = CellAt(p);
+        if (cell && (cell->isWall || cell->isWallStatic)) return false;
+        for (const auto& c : candidates) {
+            if (c.first == p) return false;
+        }
+        if (!finder) return false;
+        if (auto path = finder->FindingPath(from, p); path && !path->empty()) candidates.emplace_back(p, path->size());
+        return false;
+    };
+    const int rings = std::max(1, dis);
+    engine::Vector3 hit;
+    for (int r = 1; r <= rings; ++r) {
+        for (int dx = r; dx >= -r; --dx)
+            if (visit(dx, r, hit)) return hit;
+        for (int dz = r; dz >= -r; --dz)
+            if (visit(-r, dz, hit)) return hit;
+        for (int dx = -r; dx <= r; ++dx)
+            if (visit(dx, -r, hit)) return hit;
+        for (int dz = -r; dz <= r; ++dz)
+            if (visit(r, dz, hit)) return hit;
+    }
+    const std::pair<engine::Vector3, size_t>* best = nullptr;
+    for (const auto& c : candidates) {
+        if (c.second < 10000 && (!best || c.second < best->second)) best = &c;
+    }
+    return best ? best->first : engine::Vector3(0, 0, 0);
+}
+
+void CAPathGrid::Update() { UpdateObstacles(); }
+
+void CAPathGrid::UpdateObstacles() {
+    if (!HasGrid()) return;
+    CAvatarManager* avatars = CAvatarManager::getInstance();
+    CAvatar* me = avatars ? avatars->m_myselfAvatar.get() : nullptr;
+    if (!me || !me->m_transform) return;
+    const engine::Vector3 p = me->m_transform->GetPosition();
+    if (std::isnan(p.x) || std::isnan(p.z)) return;
+    const int px = static_cast<int>(std::clamp(p.x, -1.0e9f, 1.0e9f));
+    const int pz = static_cast<int>(std::clamp(p.z, -1.0e9f, 1.0e9f));
+    zStartX = std::max(0, px - UPDATE_RANGE);
+    zStartZ = std::max(0, pz - UPDATE_RANGE);
+    zEndX = std::min(mapWith - 1, px + UPDATE_RANGE);
+    zEndZ = std::min(mapHeight - 1, pz + UPDATE_RANGE);
+
+    zLastAvatarDic.clear();
+    for (int x = zStartX; x <= zEndX; ++x) {
+        for (int z = zStartZ; z <= zEndZ; ++z) {
+            NodeItem* n = Cell(x, z);
+            if (!n || !n->isWall || n->isWallStatic) continue;
+            n->isWall = false;
+            if (n->uid != 0) zLastAvatarDic.push_back(n->uid);
+            n->uid = 0;
+        }
+    }
+    auto checkAction = [this](CAvatar* a) {
+        if (!a || !a->m_transform) return;
+        engine::GameObject* go = a->GetGameObject();
+        if (!go || go->GetLayer() != LAYER_WALL) return;
+        NodeItem* n = CellAt(a->m_transform->GetPosition());
+        if (!n || n->isWallStatic || n->uid != 0) return;
+        n->isWall = true;
+        n->uid = a->m_id;
+    };
+    auto listed = [this](uint32_t id) {
+        return std::find(zLastAvatarDic.begin(), zLastAvatarDic.end(), id) != zLastAvatarDic.end();
+    };
+    for (uint32_t id : zLastAvatarDic) checkAction(avatars->GetCAvatar(id));
+    if (!listed(me->m_id)) checkAction(me);
+    for (const auto& [id, ref] : avatars->m_dicAvatar) {
+        if (!listed(id)) checkAction(ref.get());
+    }
+}

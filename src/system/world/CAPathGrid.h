@@ -1,0 +1,106 @@
+#pragma once
+// The walk grid: one cell a world unit, read from the scene's map file.
+// Cell (x, y) covers world X [x, x+1) and Z [y, y+1). Each frame the cells
+// that avatars on the "Wall" layer stand on are re-marked in a window around
+// the local player.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/SwitchableComponent.h"
+#include "engine/Vector3.h"
+
+class CAPathGrid : public engine::SwitchableComponent {
+public:
+    class NodeItem : public std::enable_shared_from_this<NodeItem> {
+    public:
+        NodeItem(bool wall, engine::Vector3 position, int row, int column);
+
+        bool isWall = false;
+        bool isWallStatic = false;
+        bool isRun = false;
+        engine::Vector3 pos;
+        int x = 0;
+        int y = 0;
+        int gCost = 0;
+        int hCost = 0;
+        uint32_t uid = 0;
+        NodeItem* parent = nullptr;
+
+        int fCost() const { return gCost + hCost; }
+        std::string ToString() const;
+
+        // Search bookkeeping: a cell is in the open (closed) set of search n
+        // when its stamp is n, so clearing the sets costs nothing.
+        uint32_t openStamp = 0;
+        uint32_t closeStamp = 0;
+        uint32_t openSlot = 0;  // index in the open list while open
+        // Connected region of the static walls (8-neighbourhood); -1 for a wall.
+        int32_t region = -1;
+    };
+    using Node = std::shared_ptr<NodeItem>;
+
+    static engine::Ref<CAPathGrid> g_Instance;
+    static CAPathGrid* getInstance();
+
+    // Downloaded map files are untrusted: a side beyond this is refused.
+    static int32_t MAX_GRID_SIDE;
+
+    int LAYER_WALL = -1;
+    int UPDATE_RANGE = 18;
+    int mapWith = 0;
+    int mapHeight = 0;
+    std::string sceName;
+    int zStartX = 0;
+    int zStartZ = 0;
+    int zEndX = 0;
+    int zEndZ = 0;
+    std::vector<uint32_t> zLastAvatarDic;
+
+    // Loads the walk grid of the active scene ("public/map/" + its name).
+    void InitGrid();
+    // Same, for a named level; what InitGrid runs. False when no grid came of
+    // it (then the grid is empty, and a later call for the name reads again).
+    bool InitGridFor(const std::string& levelName);
+    // Replaces the grid by the one in `bytes`; on a fault logs one error naming
+    // `fileName` and the row, and leaves no grid. Exposed for tests and tools.
+    bool LoadGridText(std::string_view bytes, const std::string& fileName);
+    // No cells at all.
+    void ClearGrid();
+
+    Node getItem(engine::Vector3 position) const;
+    std::vector<Node> getNeibourhood(const Node& node) const;
+    engine::Vector3 GetNearbyGrid(engine::Vector3 from, engine::Vector3 to, int dis);
+    void changeItemWall(const Node& node, bool wall);
+    void changeItemUID(const Node& node, uint32_t id);
+
+    // Raw look-ups for the search; null for an absent or outside slot.
+    NodeItem* Cell(int row, int column) const {
+        if (row < 0 || column < 0 || row >= mapWith || column >= mapHeight) return nullptr;
+        return m_cells[static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column)].get();
+    }
+    NodeItem* CellAt(engine::Vector3 position) const;
+    bool HasGrid() const { return mapWith > 0 && mapHeight > 0; }
+    // Whether a walk between the two cells may exist (false only when the
+    // static walls separate them).
+    bool MaySomeday(NodeItem* from, NodeItem* to);
+
+    // A stamp no cell carries yet, for one search's open and closed sets.
+    uint32_t NextSearchStamp();
+
+    // The obstacle pass (also run by the per-frame call).
+    void UpdateObstacles();
+
+protected:
+    void Update() override;
+
+private:
+    void LabelRegions();
+
+    std::vector<Node> m_cells;  // row-major [mapWith][mapHeight]; null = absent
+    bool m_regionsValid = false;
+    uint32_t m_stamp = 0;
+};

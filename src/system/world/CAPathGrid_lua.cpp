@@ -1,0 +1,32 @@
+#include "script/Class.h"
+#include "system/world/CAPathGrid.h"
+
+void RegisterCAPathGrid(lua_State* L) {
+    using G = CAPathGrid;
+    using N = G::NodeItem;
+    script::Class<N>(L, "CAPathGrid.NodeItem")
+        .Field("isWall", &N::isWall)
+        .ReadOnlyField("isWallStatic", &N::isWallStatic)
+        .Field("isRun", &N::isRun)
+        .Field("pos", &N::pos)
+        .ReadOnlyField("x", &N::x)
+        .ReadOnlyField("y", &N::y)
+        .Field("gCost", &N::gCost)
+        .Field("hCost", &N::hCost)
+        .Field("uid", &N::uid)
+        .Property("fCost", [](const N& n) { return n.fCost(); })
+        .Property("parent", [](const N& n) { return n.parent ? n.parent->shared_from_this() : std::shared_ptr<N>(); })
+        .MetaMethod("__tostring", [](const N& n) { return n.ToString(); });
+    script::Class<G>(L, "CAPathGrid")
+        .StaticMethod("getInstance", [] { return engine::Ref<G>(G::getInstance()); })
+        .StaticProperty("g_Instance", [] { return G::g_Instance; })
+        .StaticField("MAX_GRID_SIDE", &G::MAX_GRID_SIDE)
+        .Method("InitGrid", &G::InitGrid)
+        .Method("getItem", &G::getItem)
+        .Method("getNeibourhood", &G::getNeibourhood)
+        .Method("GetNearbyGrid", &G::GetNearbyGrid)
+        .Method("changeItemWall", &G::changeItemWall)
+        .Method("changeItemUID", &G::changeItemUID)
+        .Field("LAYER_WALL", &G::LAYER_WALL)
+        .Field("UPDATE_RANGE", &G::UPDATE_RANGE);
+}

@@ -31,7 +31,9 @@ void EngineHarness::ExpectNothingLeftAlive() {
     size_t n = 0;
     for (const auto& o : engine::Object::LiveObjects()) {
         if (m_before.count(o.instanceId) || m_kept.count(o.instanceId)) continue;
-        if (n++ < 20) left += "\n  " + o.name + " #" + std::to_string(o.instanceId);
+        if (n++ < 20)
+            left += "\n  " + o.name + " #" + std::to_string(o.instanceId) + " (" + std::to_string(o.handles) +
+                    (o.handles == 1 ? " handle" : " handles") + (o.destroyed ? ", destroyed)" : ")");
     }
     EXPECT_EQ(n, 0u) << "engine objects outlived the test (something still holds them):" << left;
 }

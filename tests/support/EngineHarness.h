@@ -52,13 +52,16 @@ protected:
         if (o) m_kept.insert(o->GetInstanceID());
     }
 
+    // Fails the test for each engine object made since SetUp that is still in
+    // memory and not kept (the destructor runs it; tests of the check call it).
+    void ExpectNothingLeftAlive();
+
     TempDir writable{"gametest-writable"};
     TempDir readonly{"gametest-readonly"};
     TempDir resources{"gametest-resources"};
     LogCapture log;
 
 private:
-    void ExpectNothingLeftAlive();
     std::set<int32_t> m_before;
     std::set<int32_t> m_kept;
 };

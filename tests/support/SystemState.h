@@ -66,6 +66,8 @@
 #define SYSTEMSTATE_LAUNCHER 1
 #endif
 #if __has_include("system/world/CAvatarManager.h")
+#include "system/world/CAPathFindPath.h"
+#include "system/world/CAPathGrid.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
 #include "system/world/CPlayerStep.h"
@@ -187,6 +189,11 @@ public:
         CLoader::DependencyTable::ClearCache();
         CLoader::FilePresence::Clear();
         CLoader::CLoadBlur::ClearCache();
+#endif
+#ifdef SYSTEMSTATE_WORLD
+        CAPathGrid::g_Instance.reset();
+        CAPathFindPath::g_instance.reset();
+        CAPathFindPath::grid.reset();
 #endif
 #ifdef SYSTEMSTATE_UI
         CJoySystemTween::mInstance.reset();

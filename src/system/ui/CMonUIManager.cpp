@@ -88,6 +88,9 @@ Ref<GameObject> CMonUIManager::getGameObject(const std::string& strViewName, con
         if (auto it = view->second.find(strViewName); it != view->second.end()) found = it->second;
     }
     if (found) return found;
+    // A manager made before the scene's holder woke (or one that outlived
+    // its root) looks for the root again.
+    if (!m_uiRootTF) m_uiRootTF = Ref<engine::Transform>(FindUIRoot());
     if (m_uiRootTF) {
         const std::string path = strParentName.empty() ? strViewName : strParentName + "/" + strViewName;
         if (engine::Transform* t = m_uiRootTF->Find(path)) return Ref<GameObject>(t->GetGameObject());

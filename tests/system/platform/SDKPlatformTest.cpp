@@ -49,6 +49,7 @@ TEST_F(SDKPlatformTest, ConfigurationLineSetsChannelAndMarketAndReportsOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        support::SystemState::Clear();  // each line as a fresh process reads it
         SetUp();
         if (std::string(c.where) == "file")
             readonly.Write("txt/sdkConfig.txt", c.line);

@@ -150,6 +150,7 @@ TEST_F(InputDelivery, DestroyingTheUIEndsTheHoverAndTheSelection) {
     panelGo.reset();
     engine::GameObject::DestroyImmediate(root);
     root.reset();
+    Step();  // the frame's end lets go of the destroyed objects
     EXPECT_EQ(toolkit::UICamera::hoveredObject.raw(), nullptr);
     EXPECT_EQ(toolkit::UICamera::selectedObject(), nullptr);
     for (const auto& o : engine::Object::LiveObjects()) EXPECT_NE(o.instanceId, id) << o.name << " is still in memory";

@@ -415,7 +415,7 @@ TEST_F(FirstRunUnpackingTest, PhoneProgressCountsArchivesOnTheBar) {
 
 TEST_F(FirstRunUnpackingTest, BarValueFromCountsNeverFallsAndSurvivesAZeroTotal) {
     std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
-    ASSERT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider"));
+    ASSERT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider")) << log.Dump();
     struct Row {
         double current, total;
         float rate, expect;

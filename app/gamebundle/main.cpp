@@ -5,14 +5,19 @@
 //   gamebundle list X.ab
 //   gamebundle check X.ab
 //
+// check opens the bundle as the client does (its own component types, the
+// main asset an asset bundle hands out), so what passes here loads there.
+//
 // SRC_DIR holds manifest.json ({"name", "kind": "asset"|"scene", "main": id,
-// "scenes": [names]}), objects.json ({"objects": [...]} as in the container,
+// "scenes": [names]}; the name is the output file's name without ".ab", and
+// may be left out), objects.json ({"objects": [...]} as in the container,
 // with "file": "<path below SRC_DIR>" in place of entries) and, for a scene
 // bundle, scenes/<name>.json. Texture files (PNG, JPEG) are checked and
 // stored as they are; a Template may take its object document from a file;
 // a Mesh gives its arrays inline ("vertices", "normals", "uv", "colors",
 // "triangles").
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +27,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AssetBundle.h"
 #include "engine/Assets.h"
 #include "engine/BundleArchive.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/JsonDocument.h"
 #include "engine/JsonFields.h"
+#include "system/startup/StartupComponents.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -43,7 +53,23 @@ struct Failure {
     std::string what;
 };
 
+// The source folder as packing started, its links resolved.
+fs::path g_sourceRoot;
+
+// A file read for packing stays inside the source folder once links are
+// followed: a link out of it would pack whatever it points at.
+void CheckInsideSource(const fs::path& p) {
+    if (g_sourceRoot.empty()) return;
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(p, ec);
+    if (ec) throw Failure{"cannot resolve '" + p.string() + "': " + ec.message()};
+    auto [rootEnd, _] = std::mismatch(g_sourceRoot.begin(), g_sourceRoot.end(), real.begin(), real.end());
+    if (rootEnd != g_sourceRoot.end())
+        throw Failure{"'" + p.string() + "' leads out of the source folder (to '" + real.string() + "')"};
+}
+
 std::string ReadFile(const fs::path& p) {
+    CheckInsideSource(p);
     std::ifstream in(p, std::ios::binary);
     if (!in) throw Failure{"cannot read '" + p.string() + "'"};
     std::stringstream ss;
@@ -108,11 +134,23 @@ void MeshFromJson(const json& o, Mesh& m) {
 }
 
 int Pack(const fs::path& src, const std::string& out) {
+    std::error_code ec;
+    g_sourceRoot = fs::canonical(src, ec);
+    if (ec) throw Failure{"cannot open the source folder '" + src.string() + "': " + ec.message()};
     json manifest = ReadJsonFile(src / "manifest.json");
     std::string kind = manifest.value("kind", std::string("asset"));
     if (kind != "asset" && kind != "scene") throw Failure{"manifest: kind must be \"asset\" or \"scene\""};
-    if (!manifest.contains("name") || !manifest["name"].is_string()) throw Failure{"manifest: no name"};
-    BundleWriter w(manifest["name"].get<std::string>(), kind == "scene" ? BundleKind::Scene : BundleKind::Asset);
+    // The loader finds a bundle by its file name and the engine knows it by
+    // its manifest name: the two are one, or two files could carry one name.
+    const std::string fileName = fs::path(out).stem().string();
+    if (!manifest.contains("name")) manifest["name"] = fileName;
+    if (!manifest["name"].is_string()) throw Failure{"manifest: the name is not a text"};
+    const std::string name = manifest["name"].get<std::string>();
+    if (name != fileName)
+        throw Failure{"manifest: the name '" + name + "' differs from the file name '" +
+                      fs::path(out).filename().string() + "' (the bundle would be loaded as '" + fileName +
+                      "' and known as '" + name + "')"};
+    BundleWriter w(name, kind == "scene" ? BundleKind::Scene : BundleKind::Asset);
 
     std::map<int, std::string> kinds;
     if (fs::exists(src / "objects.json")) {
@@ -201,6 +239,7 @@ int Pack(const fs::path& src, const std::string& out) {
             w.AddScene(n, ReadJsonFile(src / "scenes" / (n + ".json")));
         }
     }
+    g_sourceRoot.clear();
     std::string error;
     if (!w.WriteFile(out, error)) throw Failure{error};
     // What we wrote must read back.
@@ -212,11 +251,18 @@ int Pack(const fs::path& src, const std::string& out) {
     return 0;
 }
 
+void CheckExists(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw Failure{"'" + path + "' does not exist"};
+    if (!fs::is_regular_file(path, ec)) throw Failure{"'" + path + "' is not a file"};
+}
+
 int List(const std::string& path) {
+    CheckExists(path);
     std::vector<BundleReader::EntryInfo> entries;
     std::string error;
     auto data = BundleReader::ParseFile(path, error);
-    if (!data) throw Failure{"refused: " + error};
+    if (!data) throw Failure{"'" + path + "': refused: " + error};
     BundleReader::ListFile(path, entries, error);
     std::cout << "bundle " << data->name << " (" << (data->kind == BundleKind::Scene ? "scene" : "asset") << ")\n";
     if (data->mainId) std::cout << "main " << data->mainId << "\n";
@@ -228,10 +274,32 @@ int List(const std::string& path) {
     return 0;
 }
 
+// Builds the bundle in a headless engine with the client's component types
+// and returns the first error the engine logged (empty when it loaded).
+std::string LoadAsTheClientDoes(const std::string& path) {
+    Engine::Instance();
+    RegisterEngineComponents();
+    RegisterStartupComponents();
+    std::string first;
+    Log::SetLogHandler([&](LogType type, const std::string& message, const std::string&) {
+        if ((type == LogType::Error || type == LogType::Exception) && first.empty()) first = message;
+    });
+    Ref<AssetBundle> bundle = AssetBundle::LoadFromFile(path);
+    if (bundle && !bundle->IsSceneBundle() && !bundle->GetMainAsset() && first.empty())
+        first = "an asset bundle without a main asset: the loader hands out nothing";
+    const bool loaded = static_cast<bool>(bundle);
+    if (loaded) bundle->Unload(true);  // after this the handle reads as none
+    Log::SetLogHandler(nullptr);
+    if (!loaded && first.empty()) first = "not loaded";
+    return first;
+}
+
 int Check(const std::string& path) {
+    CheckExists(path);
     std::string error;
     auto data = BundleReader::ParseFile(path, error);
-    if (!data) {
+    if (data) error = LoadAsTheClientDoes(path);
+    if (!data || !error.empty()) {
         std::cerr << "gamebundle: " << path << ": refused: " << error << "\n";
         return 1;
     }

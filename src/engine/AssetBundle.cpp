@@ -331,12 +331,17 @@ uint64_t AssetBundle::BuildCount() { return g_buildCount.load(std::memory_order_
 Ref<AssetBundle> AssetBundle::FromData(std::unique_ptr<BundleData> data, const std::string& source) {
     if (!data) return nullptr;
     EnsureResetListener();
-    if (FindLoaded(data->name)) {
-        Log::Error("The bundle '" + data->name + "' (" + source +
-                   ") can't be loaded because another bundle with the same name is already loaded");
+    // A bundle is known by the name in its manifest, so two files that carry
+    // one name collide: say which two, or the caller only sees a failure.
+    if (Ref<AssetBundle> loaded = FindLoaded(data->name)) {
+        Log::Error(
+            "The bundle '" + data->name + "' (" + source +
+            ") can't be loaded because another bundle with the same name is already loaded (" + loaded->m_source + ")" +
+            (loaded->m_source == source ? std::string() : ": both files carry the manifest name '" + data->name + "'"));
         return nullptr;
     }
     Ref<AssetBundle> b(new AssetBundle(data->name));
+    b->m_source = source;
     std::string error;
     g_buildCount.fetch_add(1, std::memory_order_relaxed);
     if (!b->Build(*data, error)) {

@@ -54,6 +54,8 @@ public:
     std::vector<Ref<Object>> LoadAllAssets() const;
     std::vector<std::string> GetAllAssetNames() const;
     const std::vector<std::string>& GetAllScenePaths() const { return m_sceneNames; }
+    // The file or address it was opened from ("memory" for bytes).
+    const std::string& GetSource() const { return m_source; }
 
     // Ends the bundle (its handles read as none); with unloadAllLoadedObjects
     // the objects taken from it are destroyed as well.
@@ -95,6 +97,7 @@ private:
     std::vector<std::unordered_map<int, Object*>> m_localObjects;
 
     BundleKind m_kind = BundleKind::Asset;
+    std::string m_source;  // the file or address it was opened from
     std::vector<Ref<Object>> m_objects;
     Ref<Object> m_main;
     std::vector<std::string> m_sceneNames;

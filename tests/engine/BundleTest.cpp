@@ -449,7 +449,7 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes)) << c.file;
     }
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
-    // The packer's check refuses the path names too (component types are the game's, checked at load).
+    // The packer's check refuses them too.
     for (const char* f :
          {"dotdot.ab", "absolute.ab", "truncated.ab", "huge_size.ab", "duplicate_id.ab", "high_ratio.ab"}) {
         EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/" + f, &out), 1) << f << out;
@@ -487,6 +487,98 @@ TEST_F(BundleTest, ABundleWhoseNameIsLoadedIsRefusedUntilUnloaded) {
     EXPECT_FALSE(first);  // an unloaded bundle reads as none
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
     EXPECT_TRUE(AssetBundle::LoadFromMemory(bytes));
+}
+
+// The loader finds bundles by file name, the engine by manifest name: two
+// files with one manifest name are named in the refusal, and the packer will
+// not write a manifest name that differs from the file's.
+TEST_F(BundleTest, OneManifestNameInTwoFilesIsNamedAndThePackerRefusesIt) {
+    const std::string bytes = SmallAssetBundle("ui_bag");
+    const std::string a = work.Write("ui_bag.ab", bytes), b = work.Write("ui_bag_old.ab", bytes);
+    Ref<AssetBundle> first = AssetBundle::LoadFromFile(a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetSource(), a);
+    EXPECT_FALSE(AssetBundle::LoadFromFile(b));
+    ASSERT_EQ(log.Count(LogType::Error), 1) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogType::Error, "(" + b + ")")) << log.Dump();
+    EXPECT_TRUE(log.Contains(LogType::Error, "(" + a + "): both files carry the manifest name 'ui_bag'")) << log.Dump();
+    first->Unload(true);
+
+    work.Write("src/objects.json", json{{"objects", {{{"id", 1}, {"kind", "TextAsset"}, {"text", "x"}}}}}.dump());
+    std::string out;
+    work.Write("src/manifest.json", json{{"name", "ui_bag"}, {"main", 1}}.dump());
+    EXPECT_EQ(
+        RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + work.File("src") + " " + work.File("ui_new.ab"), &out), 1);
+    EXPECT_NE(out.find("'ui_bag' differs from the file name 'ui_new.ab'"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(work.File("ui_new.ab")));
+    // Without a name the file's name is the bundle's.
+    work.Write("src/manifest.json", json{{"main", 1}}.dump());
+    ASSERT_EQ(
+        RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + work.File("src") + " " + work.File("ui_new.ab"), &out), 0)
+        << out;
+    Ref<AssetBundle> packed = AssetBundle::LoadFromFile(work.File("ui_new.ab"));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->GetName(), "ui_new");
+}
+
+// `check` accepts what the client loads and nothing else: the client's own
+// component types (a system type passes, a type only this test registered
+// does not), and a main asset for an asset bundle. `pack` follows no link out
+// of its source folder; `list` names a file that is not there.
+TEST_F(BundleTest, TheToolChecksAsTheClientLoads) {
+    ComponentRegistry::Register<RefHolder>("RefHolder");
+    auto write = [&](const std::string& name, BundleKind kind, const std::string& type, bool main) {
+        BundleWriter w(name, kind);
+        json doc = {{"name", name}};
+        if (!type.empty()) doc["components"] = {{{"type", type}}};
+        int id = w.AddTemplate(name, doc);
+        if (main) w.SetMainAsset(id, AssetKind::Template);
+        if (kind == BundleKind::Scene) w.AddScene("S", json{{"objects", json::array()}});
+        std::string path = work.File(name + ".ab"), error;
+        EXPECT_TRUE(w.WriteFile(path, error)) << error;
+        return path;
+    };
+    struct Case {
+        std::string path;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {write("ui_client_type", BundleKind::Asset, "CSceneDepend", true), 0, "ok"},
+        {write("ui_test_type", BundleKind::Asset, "RefHolder", true), 1, "unknown component type 'RefHolder'"},
+        {write("ui_no_main", BundleKind::Asset, "", false), 1, "without a main asset"},
+        {write("sce_no_main", BundleKind::Scene, "", false), 0, "ok"},
+        {work.File("ui_missing.ab"), 1, "ui_missing.ab' does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + c.path, &out), c.status) << c.path << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.path << out;
+    }
+    std::string out;
+    EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " list " + work.File("ui_missing.ab"), &out), 1);
+    EXPECT_NE(out.find("ui_missing.ab' does not exist"), std::string::npos) << out;
+
+    // A source folder whose text file is a link to a file outside it.
+    work.Write("secret.txt", "outside");
+    work.Write("src/inside.txt", "inside");
+    std::filesystem::create_symlink(work.File("secret.txt"), work.File("src/leak.txt"));
+    std::filesystem::create_symlink("inside.txt", work.File("src/alias.txt"));
+    work.Write("src/manifest.json", json{{"main", 1}}.dump());
+    auto pack = [&](const std::string& file) {
+        work.Write("src/objects.json",
+                   json{{"objects", {{{"id", 1}, {"kind", "TextAsset"}, {"name", "t"}, {"file", file}}}}}.dump());
+        return RunCommand(std::string(GAMEBUNDLE_EXE) + " pack " + work.File("src") + " " + work.File("ui_txt.ab"),
+                          &out);
+    };
+    EXPECT_EQ(pack("leak.txt"), 1);
+    EXPECT_NE(out.find("leads out of the source folder"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(work.File("ui_txt.ab")));
+    EXPECT_EQ(pack("alias.txt"), 0) << out;  // a link that stays inside is fine
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(work.File("ui_txt.ab"));
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->GetMainAsset().As<TextAsset>());
+    EXPECT_EQ(b->GetMainAsset().As<TextAsset>()->GetText(), "inside");
 }
 
 TEST_F(BundleTest, UnloadKeepsOrDestroysTheObjectsTaken) {

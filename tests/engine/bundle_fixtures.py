@@ -263,7 +263,7 @@ def jpeg(d):
     with open(os.path.join(d, "objects.json"), "w") as f:
         json.dump({"objects": [{"id": 1, "kind": "Texture", "name": "photo", "file": "photo.jpg"}]}, f)
     with open(os.path.join(d, "manifest.json"), "w") as f:
-        json.dump({"name": "jpeg_photo", "kind": "asset", "main": 1}, f)
+        json.dump({"name": "photo", "kind": "asset", "main": 1}, f)
     with open(os.path.join(d, "expected.json"), "w") as f:
         json.dump(expected, f)
 
@@ -311,7 +311,7 @@ def refs(d):
         with open(os.path.join(src, "objects.json"), "w") as f:
             json.dump({"objects": objs}, f)
         with open(os.path.join(src, "manifest.json"), "w") as f:
-            json.dump({"name": "refs_" + name, "kind": "asset", "main": 1}, f)
+            json.dump({"name": name, "kind": "asset", "main": 1}, f)
     # The dangling case as a container the packer never saw.
     write(os.path.join(d, "hostile_dangling.ab"), [
         ("manifest.json", manifest(name="refs_hostile", main={"id": 1, "kind": "Template"})),

@@ -84,10 +84,15 @@
 #define SYSTEMSTATE_EFFECTS 1
 #endif
 #if __has_include("system/platform/ZebSDKCallback.h")
+#include "host/RecordingNativeBridge.h"
+#include "host/RecordingWindowSystem.h"
 #include "system/platform/AndroidUtil.h"
+#include "system/platform/NotificationManager.h"
+#include "system/platform/SDKInfo.h"
+#include "system/platform/SDKInterface.h"
 #include "system/platform/SDKPlatform.h"
+#include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
-#include "system/platform/ZebSDKInterface.h"
 #define SYSTEMSTATE_PLATFORM 1
 #endif
 #if __has_include("system/startup/CMainwork.h")
@@ -211,8 +216,13 @@ public:
 #endif
 #ifdef SYSTEMSTATE_PLATFORM
         SDKPlatform::ResetForTests();
-        ZebSDKInterface::ResetForTests();
+        SDKInterface::ResetForTests();
+        SDKInfo::ResetForTests();
         AndroidUtil::ResetForTests();
+        NotificationManager::ResetForTests();
+        WindowsRatio::ResetForTests();
+        host::RecordingNativeBridge::Default().Reset();
+        host::RecordingWindowSystem::Default().Reset();
 #endif
 #ifdef SYSTEMSTATE_STARTUP
         CMainwork::ResetForTests();

@@ -1,10 +1,13 @@
 // The toolkit's classes through the script exports: the value-binding
 // names read and write the real members, and scripts drive the controls.
 
+#include "toolkit/ToolkitComponents.h"
 #include "toolkit/ToolkitScriptFixture.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/tweens/PositionTween.h"
 #include "toolkit/widgets/UIButton.h"
+#include "toolkit/widgets/UIInput.h"
+#include "toolkit/widgets/UIToggle.h"
 #include "toolkit/widgets/UISprite.h"
 
 using support::ToolkitFixture;
@@ -26,6 +29,8 @@ protected:
         TOOLKIT_EXPORT(UIButton);
         TOOLKIT_EXPORT(UITweener);
         TOOLKIT_EXPORT(PositionTween);
+        TOOLKIT_EXPORT(UIInput);
+        TOOLKIT_EXPORT(UIToggle);
         StartScripts(list);
     }
     // Runs code with `obj` bound to the object's component of the given type.
@@ -55,6 +60,54 @@ TEST_F(ScriptExport, ValueBindingNamesReachTheMembers) {
     EXPECT_EQ(button->normalSprite, "n");
     // Read-only from scripts.
     EXPECT_NE(Run("button.IsPressedNow = true").find("error"), std::string::npos);
+}
+
+TEST_F(ScriptExport, ColorLastKeepsTheColourBeforeTheLastChange) {
+    auto sprite = Add<UISprite>("s", 0, 0, 10, 10, 1);
+    Bind("sprite", sprite);
+    sprite->SetColor(engine::Color::red());
+    sprite->SetColor(engine::Color::green());
+    sprite->SetColor(engine::Color::green());  // no change: the previous colour stays red
+    EXPECT_EQ(sprite->colorLast(), engine::Color::red());
+    EXPECT_EQ(Run("local c = sprite.colorLast return c.r .. ',' .. c.g"), "1,0");
+    EXPECT_NE(Run("sprite.colorLast = sprite.color").find("error"), std::string::npos);
+}
+
+TEST_F(ScriptExport, InputLabelAndToggleCheckAreSetFromScriptsAndFollowTheirCopies) {
+    toolkit::RegisterToolkitComponents();  // copies go through the declared fields
+    auto field = Add<UIWidget>("field", 0, 0, 200, 40, 1);
+    auto in = field->GetGameObject()->AddComponent<UIInput>();
+    auto text = Add<UILabel>("text", 0, 0, 200, 40, 2, field->GetGameObject());
+    auto box = Add<UIWidget>("box", 0, 100, 40, 40, 1);
+    auto toggle = box->GetGameObject()->AddComponent<UIToggle>();
+    auto check = Add<UISprite>("check", 0, 100, 40, 40, 2, box->GetGameObject());
+    in->SetValue("typed");
+    Bind("input", in);
+    Bind("text", text);
+    Bind("toggle", toggle);
+    Bind("check", engine::Ref<engine::GameObject>(check->GetGameObject()));
+    EXPECT_EQ(Run("input.label = text toggle.activeSprite = check "
+                  "return tostring(input.label == text) .. ',' .. tostring(toggle.activeSprite == check)"),
+              "true,true");
+    EXPECT_EQ(in->label, text);
+    EXPECT_EQ(text->text(), "typed");
+    EXPECT_EQ(toggle->activeSprite.get(), check->GetGameObject());
+    EXPECT_FALSE(check->GetGameObject()->GetActiveSelf());  // off: the check is hidden
+    Step(1);                                                // started: a change shows at once
+    toggle->SetValue(true);
+    EXPECT_TRUE(check->GetGameObject()->GetActiveSelf());
+    // A copy points at its own label and check, not at the original's.
+    for (engine::GameObject* source : {field->GetGameObject(), box->GetGameObject()}) {
+        engine::Ref<engine::GameObject> copy = engine::GameObject::Instantiate(source, panelGo->GetTransform());
+        if (engine::Ref<UIInput> ci = copy->GetComponent<UIInput>()) {
+            ASSERT_TRUE(ci->label);
+            EXPECT_EQ(ci->label->GetGameObject(), copy->GetTransform()->Find("text")->GetGameObject());
+        } else {
+            engine::Ref<UIToggle> ct = copy->GetComponent<UIToggle>();
+            ASSERT_TRUE(ct && ct->activeSprite);
+            EXPECT_EQ(ct->activeSprite.get(), copy->GetTransform()->Find("check")->GetGameObject());
+        }
+    }
 }
 
 TEST_F(ScriptExport, ScriptsDriveClicksNotifyAndTweenCurves) {

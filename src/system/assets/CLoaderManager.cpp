@@ -131,7 +131,14 @@ void CLoaderManager::Complete(const std::string& assetName, Ref<engine::Object> 
         if (!request->isRetry) {
             auto retry = std::make_shared<Request>(*request);
             retry->isRetry = true;
-            Load(Substitute(assetName), std::move(retry));
+            const std::string sub = Substitute(assetName);
+            // No default set for this kind: a load of the empty name could
+            // only fail (with a refusal line of its own).
+            if (sub.empty()) {
+                Complete(sub, nullptr, retry);
+                return;
+            }
+            Load(sub, std::move(retry));
             return;
         }
         if (request->eCall) request->eCall(assetName, nullptr, request->param);
@@ -151,7 +158,9 @@ Ref<engine::Object> CLoaderManager::LoadSyncObject(const std::string& assetName,
         if (auto go = obj.As<engine::GameObject>()) go->SetActive(isShow);
         return obj;
     }
-    return loader->LoadSyncObject(Substitute(assetName), isClone, isCache);
+    const std::string sub = Substitute(assetName);
+    if (sub.empty()) return nullptr;
+    return loader->LoadSyncObject(sub, isClone, isCache);
 }
 
 // ---- files ----

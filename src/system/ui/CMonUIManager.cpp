@@ -137,8 +137,10 @@ void CMonUIManager::createUI(const std::string& strAssestName, const std::string
         return;
     }
     if (auto pending = m_pending.find(strViewName); pending != m_pending.end()) {
-        // Shown with the first load's instance when it arrives.
-        pending->second.push_back(strEventID);
+        // Shown with the first load's instance when it arrives; a create
+        // after a close wants the view after all.
+        pending->second.cancelled = false;
+        pending->second.followUps.push_back(strEventID);
         return;
     }
     Load({strAssestName, strViewName, strParentName, strEventID, true}, true);
@@ -176,15 +178,24 @@ void CMonUIManager::createUISync(const std::string& strAssestName, const std::st
         showUInner(strViewName, strViewName, strEventID, true);
         return;
     }
+    // A synchronous create wants the view even if a close cancelled a load of it.
+    if (auto pending = m_pending.find(strViewName); pending != m_pending.end()) pending->second.cancelled = false;
     Ref<engine::Object> obj = CLoaderManager::GetInstance()->LoadSyncObject(strAssestName, true, false, true);
     initView(std::move(obj), {strAssestName, strViewName, strParentName, strEventID, true});
 }
 
 void CMonUIManager::initView(Ref<engine::Object> obj, const TOptViewData& data) {
     std::vector<std::string> followUps;
+    std::string firstEvent = data.m_strEventID;
     if (auto pending = m_pending.find(data.m_strViewName); pending != m_pending.end()) {
-        followUps = std::move(pending->second);
+        const bool cancelled = pending->second.cancelled;
+        if (pending->second.firstCancelled) firstEvent.clear();
+        followUps = std::move(pending->second.followUps);
         m_pending.erase(pending);
+        if (cancelled) {
+            if (Ref<GameObject> go = obj.As<GameObject>()) GameObject::Destroy(go);
+            return;
+        }
     }
     Ref<GameObject> go = obj.As<GameObject>();
     if (!go) {
@@ -203,7 +214,9 @@ void CMonUIManager::initView(Ref<engine::Object> obj, const TOptViewData& data) 
     const std::string parentName = data.m_strParentName.empty() ? UIContainer::MAIN : data.m_strParentName;
     Ref<GameObject> parent = getGameObject(parentName, "");
     if (!parent) {
-        DB::LogError("Can not find the ui parent : " + data.m_strParentName);
+        // Name the container looked for (the default one when none was
+        // given) and the view, so a scene without containers says so.
+        DB::LogError("Can not find the ui parent : " + parentName + " (view " + data.m_strViewName + ")");
         // Nothing is left behind under the UI root.
         GameObject::Destroy(go);
         return;
@@ -216,7 +229,7 @@ void CMonUIManager::initView(Ref<engine::Object> obj, const TOptViewData& data) 
         if (IsUIName(o.GetName())) table.try_emplace(o.GetName(), Ref<GameObject>(&o));
         return true;
     });
-    showUInner(data.m_strViewName, data.m_strViewName, data.m_strEventID, data.m_Show);
+    showUInner(data.m_strViewName, data.m_strViewName, firstEvent, data.m_Show);
     for (const std::string& id : followUps) showUInner(data.m_strViewName, data.m_strViewName, id, true);
 }
 
@@ -243,6 +256,7 @@ void CMonUIManager::closeUI(const std::string& strViewName, const std::string& s
                             const std::string& strEventID) {
     Ref<GameObject> go = getGameObject(strViewName, strParentName);
     if (go) go->SetActive(false);
+    CancelPending(strViewName);
     sendEvent(strEventID, go.get(), "", strViewName);
 }
 
@@ -253,7 +267,15 @@ void CMonUIManager::destoryUI(const std::string& strViewName, const std::string&
         m_uiPools.erase(strViewName);
         GameObject::Destroy(go);
     }
+    CancelPending(strViewName);
     sendEvent(strEventID, go.get(), "", strViewName);
+}
+
+void CMonUIManager::CancelPending(const std::string& strViewName) {
+    if (auto pending = m_pending.find(strViewName); pending != m_pending.end()) {
+        pending->second.cancelled = pending->second.firstCancelled = true;
+        pending->second.followUps.clear();
+    }
 }
 
 // ---- the gateway ----

@@ -84,6 +84,8 @@ public:
     // The component of that registered type name (or a base of it) on go.
     static engine::Ref<engine::Component> FindComponent(engine::GameObject* go, const std::string& typeName);
 
+    // True while an asynchronous load of that view is under way.
+    bool isLoading(const std::string& strViewName) const { return m_pending.count(strViewName) != 0; }
     engine::Transform* uiRoot() const { return m_uiRootTF.get(); }
     const std::unordered_map<std::string, ObjectTable>& pools() const { return m_uiPools; }
 
@@ -92,7 +94,14 @@ public:
 
 private:
     void Load(const TOptViewData& data, bool isShow);
+    void CancelPending(const std::string& strViewName);
     // Views whose asynchronous load is under way, with the event ids of the
-    // creates asked for meanwhile: one instance per view name.
-    std::unordered_map<std::string, std::vector<std::string>> m_pending;
+    // creates asked for meanwhile: one instance per view name. A close or
+    // destroy meanwhile cancels it: its result is destroyed, nothing shown.
+    struct PendingLoad {
+        std::vector<std::string> followUps;
+        bool cancelled = false;
+        bool firstCancelled = false;  // the load's own create was closed; a later create revived it
+    };
+    std::unordered_map<std::string, PendingLoad> m_pending;
 };

@@ -88,7 +88,17 @@ void UIDragDropItem::OnDragDropStart() {
 }
 
 std::array<float, 4> UIDragDropItem::GetDragLimitDistance() const {
-    const int W = engine::Screen::GetWidth(), H = engine::Screen::GetHeight();
+    // The screen in UI units (the root's height, the screen's aspect): device
+    // pixels would let an item run past the edge on any screen taller than
+    // the root's design height.
+    int W = engine::Screen::GetWidth(), H = engine::Screen::GetHeight();
+    engine::Ref<UIViewRoot> root = GetGameObject()->GetComponentInParent<UIViewRoot>();
+    if (!root && mContainerMain) root = mContainerMain->GetGameObject()->GetComponentInParent<UIViewRoot>();
+    if (root && W > 0 && H > 0) {
+        const int uiH = root->activeHeight();
+        W = static_cast<int>(static_cast<float>(uiH) * static_cast<float>(W) / static_cast<float>(H));
+        H = uiH;
+    }
     std::array<float, 4> r{static_cast<float>(-(W / 2)), static_cast<float>(W / 2), static_cast<float>(-(H / 2)),
                            static_cast<float>(H / 2)};
     UIWidget* w = mWidget.get();

@@ -86,6 +86,18 @@ bool SetQuadTransform(pixman_image_t* src, const Quad& q, const PixelTexture& te
     return true;
 }
 
+// Source times a per-channel mask (the tint, perhaps with coverage), then
+// over the destination by the product's alpha alone: composited in one step
+// with a component-alpha mask, the mask's colour channels would leave the
+// destination showing through wherever the tint has no red, green or blue.
+void CompositeTinted(pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dest, int x, int y, int w, int h) {
+    pixman_image_set_component_alpha(mask, 1);
+    pixman_image_t* tinted = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, tinted, x, y, 0, 0, 0, 0, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, tinted, nullptr, dest, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_unref(tinted);
+}
+
 // A quad whose corners are not an upright rectangle on screen, or that
 // fades at a soft clip edge: coverage of its shape (antialiased) times the
 // clip fade, tinted, as the mask of one composite.
@@ -126,8 +138,7 @@ void DrawMasked(const Quad& q, pixman_image_t* src, const PixelTexture* tex, eng
     const pixman_color_t c = ToPixman(tint);
     pixman_image_t* solid = pixman_image_create_solid_fill(&c);
     pixman_image_composite32(PIXMAN_OP_SRC, solid, cov, mask, 0, 0, 0, 0, 0, 0, bw, bh);
-    pixman_image_set_component_alpha(mask, 1);
-    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dest, bx0, by0, 0, 0, bx0, by0, bw, bh);
+    CompositeTinted(src, mask, dest, bx0, by0, bw, bh);
     pixman_image_unref(solid);
     pixman_image_unref(mask);
     pixman_image_unref(cov);
@@ -194,8 +205,7 @@ void DrawBatch(const UIBatch& b, pixman_image_t* dest, const ScreenMap& map, int
         if (tex && !SetQuadTransform(src, quad, *tex)) continue;
         const pixman_color_t c = ToPixman(g.cols[q] * tint);
         pixman_image_t* mask = pixman_image_create_solid_fill(&c);
-        pixman_image_set_component_alpha(mask, 1);
-        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dest, dx0, dy0, 0, 0, dx0, dy0, dx1 - dx0, dy1 - dy0);
+        CompositeTinted(src, mask, dest, dx0, dy0, dx1 - dx0, dy1 - dy0);
         pixman_image_unref(mask);
         ++g_quads;
     }

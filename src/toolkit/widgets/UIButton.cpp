@@ -47,6 +47,8 @@ void UIButton::SetState(State s, bool immediate) {
 
 bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
     if (name == UIMessage::Click) {
+        // A disabled button neither asks the gate nor raises its event.
+        if (!isEnabled()) return true;
         if (!eventID.empty()) {
             // Gate, then the event, then the click itself.
             engine::Ref<UIButton> self(this);
@@ -54,7 +56,7 @@ bool UIButton::ReceiveMessage(std::string_view name, const engine::MessageArg& a
             UIEventHost::Raise(eventID, GetGameObject(), btnKey);
             if (IsDestroyed()) return true;
         }
-        if (current || !isEnabled()) return true;
+        if (current || !isEnabled()) return true;  // the gate or the event may have switched it off
         current = this;
         ++mClicks;
         try {

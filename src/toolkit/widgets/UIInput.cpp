@@ -122,7 +122,11 @@ bool UIInput::ReceiveMessage(std::string_view name, const engine::MessageArg& ar
             if (mSelStart != mCaret)
                 Insert("");
             else if (mCaret > 0) {
-                SetSelection(mCaret - 1, mCaret);
+                // A character outside the basic plane goes whole, both halves of its pair.
+                const auto at = static_cast<size_t>(mCaret);
+                const bool pair = at >= 2 && at <= u.size() && u[at - 1] >= 0xDC00 && u[at - 1] <= 0xDFFF &&
+                                  u[at - 2] >= 0xD800 && u[at - 2] <= 0xDBFF;
+                SetSelection(mCaret - (pair ? 2 : 1), mCaret);
                 Insert("");
             }
         } else if (key == Key::LeftArrow) {

@@ -9,6 +9,12 @@ void RegisterUIInput(lua_State* L) {
         .Property("value", &UIInput::value,
                   [](UIInput& i, std::optional<std::string> v) { i.SetValue(v.value_or("")); })
         .Property("isSelected", &UIInput::isSelected, &UIInput::SetIsSelected)
+        .Property(
+            "label", [](UIInput& i) { return i.label; },
+            [](UIInput& i, engine::Ref<UILabel> l) {
+                i.label = std::move(l);
+                if (i.label) i.label->SetText(i.value());
+            })
         .Field("selectAllTextOnFocus", &UIInput::selectAllTextOnFocus)
         .Field("characterLimit", &UIInput::characterLimit)
         .Field("savedAs", &UIInput::savedAs)

@@ -73,6 +73,7 @@ int UIWidget::raycastDepth() const { return (mPanel ? mPanel->depth() * 1000 : 0
 
 void UIWidget::SetColor(engine::Color c) {
     if (c == mColor) return;
+    mColorLast = mColor;
     mColor = c;
     MarkAsChanged();
 }

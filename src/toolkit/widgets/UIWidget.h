@@ -40,6 +40,8 @@ public:
     int raycastDepth() const;
     engine::Color color() const { return mColor; }
     void SetColor(engine::Color c);
+    // The colour before the last change, so a grey-out can give it back.
+    engine::Color colorLast() const { return mColorLast; }
     float alpha() const { return mColor.a; }
     void SetAlpha(float a);
     // Own alpha times the panels' above it.
@@ -99,6 +101,7 @@ protected:
     int mDepth = 0;
     Pivot mPivot = Pivot::Center;
     engine::Color mColor = engine::Color::white();
+    engine::Color mColorLast = engine::Color::white();
     engine::Ref<UIMaterial> mMaterial;
     UIGeometry mGeometry;
     bool mChanged = true;

@@ -11,6 +11,7 @@ void RegisterUIWidget(lua_State* L) {
         .Property("height", &UIWidget::height, &UIWidget::SetHeight)
         .Property("depth", &UIWidget::depth, &UIWidget::SetDepth)
         .Property("color", &UIWidget::color, &UIWidget::SetColor)
+        .Property("colorLast", &UIWidget::colorLast)
         .Property("alpha", &UIWidget::alpha, &UIWidget::SetAlpha)
         .Property("finalAlpha", &UIWidget::finalAlpha)
         .Property("pivot", &UIWidget::pivot, &UIWidget::SetPivot)

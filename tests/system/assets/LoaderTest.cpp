@@ -361,3 +361,46 @@ TEST_F(LoaderTest, AShippedLoadBuildsItsBundleOnce) {
         EXPECT_EQ(log.Count(engine::LogType::Error), 0) << log.Dump();
     }
 }
+
+// A bundle in neither folder, with no fallback host: one error line for the
+// load (the loader's own, the engine's refusal and the substitute's empty name
+// used to add two more), none that ends in an empty address, and later
+// synchronous loads of the reported name add nothing.
+TEST_F(LoaderTest, AMissingBundleGivesOneErrorLine) {
+    auto problems = [&] { return log.Count(engine::LogType::Error) + log.Count(engine::LogType::Warning); };
+    for (auto platform : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhonePlayer,
+                          engine::RuntimePlatform::WindowsPlayer}) {
+        for (bool debug : {false, true}) {
+            for (bool throughFacade : {false, true}) {
+                // The facade on the Windows player goes through the download queue first.
+                if (throughFacade && platform == engine::RuntimePlatform::WindowsPlayer) continue;
+                engine::Application::SetPlatform(platform);
+                loader->isDebugMode = debug;
+                const std::string name =
+                    "efx_gone_" + std::to_string(int(platform)) + (debug ? "d" : "n") + (throughFacade ? "f" : "l");
+                const std::string where = name + "\n" + log.Dump();
+                answers.clear();
+                log.Clear();
+                if (throughFacade)
+                    facade->LoadAsyn(name, Record(), false, false, {}, true);
+                else
+                    loader->ABLoadAsyn(name, Record(), LoadType::Com, false, false, {});
+                ASSERT_TRUE(Drain());
+                Step(3);
+                ASSERT_EQ(answers.size(), 1u) << name;
+                EXPECT_FALSE(answers[0].obj);
+                EXPECT_EQ(problems(), 1) << name << "\n" << log.Dump();
+                EXPECT_TRUE(log.Contains(engine::LogType::Error, name + ".ab")) << log.Dump();
+                for (const auto& l : log.Lines()) {
+                    const std::string& t = l.text;
+                    EXPECT_FALSE(t.size() >= 4 && t.compare(t.size() - 4, 4, "url:") == 0) << t;
+                    EXPECT_EQ(t.find("\"\""), std::string::npos) << t;
+                }
+                log.Clear();
+                EXPECT_FALSE(loader->ABLoadSync(name, false, false));
+                EXPECT_FALSE(facade->LoadSyncObject(name, false, false, true));
+                EXPECT_EQ(problems(), 0) << name << " sync\n" << log.Dump();
+            }
+        }
+    }
+}

@@ -30,10 +30,6 @@ using namespace startuptest;
 
 class StartupDriverTest : public StartupFixture {
 protected:
-    void SetUp() override {
-        StartupFixture::SetUp();
-        WindowsRatio::wantsToQuit = false;
-    }
     // A new engine and empty folders, for one case of a table.
     void Fresh() {
         TearDown();
@@ -50,7 +46,7 @@ protected:
         ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
         ASSERT_TRUE(RunUntilMain()) << log.Dump();
     }
-    static int SdkInits() { return ZebSDKInterface::Instance()->initCount; }
+    int SdkInits() const { return log.Count("SDKInterfaceAndroid.Init() -------- "); }
     static int Copies() {
         return CCopyStreamingToLocal::m_instance ? CCopyStreamingToLocal::m_instance->startCount : 0;
     }
@@ -170,12 +166,33 @@ TEST_F(StartupDriverTest, HoldingEscapeRaisesBackPressedOnceOnRelease) {
     StartUp();
     engine::Input::InjectKeyDown(engine::Key::Escape);
     Step(5);
-    ZebSDKCallback* cb = ZebSDKCallback::getInstance();
-    ASSERT_NE(cb, nullptr);
-    EXPECT_EQ(cb->backPressedCount, 0);
+    EXPECT_EQ(log.Count("ZebSDKCallback.OnBackPressed()"), 0);
     engine::Input::InjectKeyUp(engine::Key::Escape);
     Step(5);
-    EXPECT_EQ(cb->backPressedCount, 1);
+    EXPECT_EQ(log.Count("ZebSDKCallback.OnBackPressed()"), 1);
+}
+
+TEST_F(StartupDriverTest, OneBackPressWithTheSdkBridgeIsOneReportAndOneExit) {
+    Ship({{"packgeType", 4}});
+    StartUp();
+    log.Clear();
+    engine::Input::InjectKeyDown(engine::Key::Escape);
+    Step(3);
+    engine::Input::InjectKeyUp(engine::Key::Escape);
+    Step(3);
+    EXPECT_EQ(log.Count("ZebSDKCallback.OnBackPressed()"), 1);
+    EXPECT_EQ(host::RecordingNativeBridge::Default().CallsOf("Exit").size(), 1u);
+}
+
+TEST_F(StartupDriverTest, UnusableSdkConfigurationStopsStartUp) {
+    readonly.Write("txt/sdkConfig.txt", "false quila chan seven\n");
+    Ship({{"packgeType", 4}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    Step(60);
+    EXPECT_EQ(Mains(), 0) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogType::Error, "the market \"seven\" is not a 32-bit integer"), 1);
+    EXPECT_EQ(log.Count("CMainwork.CheckHotfix"), 0);
+    EXPECT_EQ(log.Count("CMainwork.InitGame"), 0);
 }
 
 TEST_F(StartupDriverTest, ReleaseBuildRunsTheWholeChainInsideTheSdkReport) {
@@ -445,10 +462,10 @@ TEST_F(StartupDriverTest, ApplicationHooks) {
     EXPECT_FALSE(GlobalPath::isBackground);
     engine::Ref<CNetMonitor> net = CNetMonitor::g_instance;
     ASSERT_TRUE(net);
-    WindowsRatio::wantsToQuit = true;
+    WindowsRatio::isWantsToQuit = true;
     CMainwork::getInstance()->OnApplicationQuit();
     EXPECT_FALSE(net.raw()->IsReleased());  // the PC window is asking first
-    WindowsRatio::wantsToQuit = false;
+    WindowsRatio::isWantsToQuit = false;
     CMainwork::getInstance()->OnApplicationQuit();
     EXPECT_TRUE(net.raw()->IsReleased());
     EXPECT_EQ(engine::Application::GetTargetFrameRate(), 30);

@@ -110,15 +110,55 @@ TEST_F(ViewManager, AsyncLoadsKeepOneInstanceAndPreloadStaysHidden) {
               ui().getGameObject("ui_shop", "")->GetTransform());
 }
 
+TEST_F(ViewManager, ClosingOrDestroyingAViewWhileItLoadsCancelsTheLoad) {
+    BuildWith();
+    // One bundle per case: a bundle read before may come back within the call.
+    for (const char* how : {"close", "destroy"}) {
+        SCOPED_TRACE(how);
+        const std::string asset = std::string("shop_") + how;
+        PutView(asset, ShopView());
+        ui().createUI(asset, "ui_shop", "", "OPENED");
+        ui().createUI(asset, "ui_shop", "", "AGAIN");
+        ASSERT_TRUE(ui().isLoading("ui_shop"));
+        if (how[0] == 'c')
+            ui().closeUI("ui_shop", "", "CLOSED");
+        else
+            ui().destoryUI("ui_shop", "", "CLOSED");
+        // The bundle is read on another thread: wait for the load to end, then
+        // one more frame for the queued close event.
+        ASSERT_TRUE(FramesUntil([&] { return !ui().isLoading("ui_shop"); }));
+        Frame();
+        EXPECT_FALSE(ui().getGameObject("ui_shop", ""));
+        EXPECT_EQ(Container("Container_Main")->GetChildCount(), 0);
+        EXPECT_EQ(Events(), "CLOSED||ui_shop|nil");
+    }
+    // A create after the close wants the view again: it arrives and is shown once.
+    PutView("shop_back", ShopView());
+    ui().createUI("shop_back", "ui_shop", "", "OPENED");
+    ui().closeUI("ui_shop", "", "");
+    ui().createUI("shop_back", "ui_shop", "", "BACK");
+    ASSERT_TRUE(FramesUntil([&] { return bool(ui().getGameObject("ui_shop", "")); }));
+    EXPECT_EQ(Events(), "BACK||ui_shop|ui_shop");
+    Step(3);
+    EXPECT_EQ(Container("Container_Main")->GetChildCount(), 1);
+}
+
 TEST_F(ViewManager, FailuresLogAndLeaveNothingBehind) {
     BuildWith();
     PutView("shop", ShopView());
     const int before = root->GetTransform()->GetChildCount();
     ui().createUISync("shop", "ui_lost", "Container_Nowhere", "LOST", "");
-    EXPECT_TRUE(log.Contains("Can not find the ui parent : Container_Nowhere"));
+    EXPECT_TRUE(log.Contains("Can not find the ui parent : Container_Nowhere (view ui_lost)")) << log.Dump();
     Step(2);
     EXPECT_EQ(root->GetTransform()->GetChildCount(), before);
     EXPECT_FALSE(ui().getGameObject("ui_lost", ""));
+    // Without the default container the line names it, not an empty name.
+    engine::GameObject::DestroyImmediate(Container("Container_Main")->GetGameObject());
+    ui().createUISync("shop", "ui_lost2", "", "LOST", "");
+    EXPECT_TRUE(log.Contains("Can not find the ui parent : Container_Main (view ui_lost2)")) << log.Dump();
+    Step(2);
+    EXPECT_FALSE(ui().getGameObject("ui_lost2", ""));
+    root->GetComponent<toolkit::UIViewRoot>()->GetContainer("Container_Main");  // back for what follows
     // A name without the prefix is still found again: no second instance.
     ui().createUISync("shop", "plainview", "", "P1", "");
     ui().createUISync("shop", "plainview", "", "P2", "");

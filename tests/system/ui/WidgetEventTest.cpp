@@ -102,6 +102,31 @@ TEST_F(WidgetEvents, EmptyIdNoGateAndPressCountRaisesTwoEvents) {
     EXPECT_EQ(Events(), "");
 }
 
+TEST_F(WidgetEvents, ADisabledButtonAsksNoGateAndRaisesNothing) {
+    BuildWith("asked = 0; biz_open_sys = {OpenClick = function() asked = asked + 1; return true end}");
+    auto b = Widget<toolkit::UIButton>("ui_off");
+    b->eventID = "OFF";
+    int clicks = 0;
+    b->onClick.Add([&] { ++clicks; });
+    for (const char* how : {"isEnabled false", "component disabled"}) {
+        SCOPED_TRACE(how);
+        if (how[0] == 'i')
+            b->SetIsEnabled(false);
+        else
+            b->SetEnabled(false);
+        Click();
+        EXPECT_EQ(Global("asked"), 0);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(Events(), "");
+        b->SetIsEnabled(true);
+        b->SetEnabled(true);
+    }
+    Click();
+    EXPECT_EQ(Global("asked"), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Events(), "OFF||ui_off|ui_off");
+}
+
 TEST_F(WidgetEvents, ToggleAsksTheGateOnlyTurningOnAndInputRaisesAfterTheToolkit) {
     BuildWith("biz_open_sys = {OpenClick = function() return allow end}; allow = false");
     auto t = Widget<toolkit::UIToggle>("ui_tg");

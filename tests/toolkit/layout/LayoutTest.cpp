@@ -193,9 +193,11 @@ TEST_F(DragDrop, DragKeptOnScreenNeedsTheMainContainerAndRespectsThePivot) {
         bool widget;
         std::array<float, 4> expect;
     } cases[] = {
-        {1334, 750, UIWidget::Pivot::Center, true, {-617, 617, -350, 350}},
-        {1334, 750, UIWidget::Pivot::TopLeft, true, {-667, 567, -325, 375}},
-        {1334, 750, UIWidget::Pivot::BottomRight, true, {-567, 667, -375, 325}},
+        // In UI units: the root is 720 high, so 1334 x 750 is 1280 x 720 of them.
+        {1334, 750, UIWidget::Pivot::Center, true, {-590, 590, -335, 335}},
+        {1334, 750, UIWidget::Pivot::TopLeft, true, {-640, 540, -310, 360}},
+        {1334, 750, UIWidget::Pivot::BottomRight, true, {-540, 640, -360, 310}},
+        {1920, 1080, UIWidget::Pivot::Center, true, {-590, 590, -335, 335}},
         {1281, 720, UIWidget::Pivot::Center, false, {-640, 640, -360, 360}},
     };
     item->SetDimensions(100, 50);
@@ -220,17 +222,29 @@ TEST_F(DragDrop, DragKeptOnScreenStopsAtTheEdge) {
     auto main = UIKit::AddChild(root.get());
     main->SetName("Container_Main");
     drag->canDragOutScreen = false;
-    MouseTo(-200, 0);
-    Step();
-    Input::InjectMouseButton(0, true);
-    Step();
-    MouseTo(-190, 0);
-    Step();
-    MouseTo(-190 - 2000, 0);  // far past the left edge
-    Step();
-    // 1280 wide: the centre pivot's 80-wide widget stops at -640 + 40.
-    const Vector3 p = main->GetTransform()->InverseTransformPoint(item->GetTransform()->GetPosition());
-    EXPECT_NEAR(p.x, -600, 1e-3);
-    Input::InjectMouseButton(0, false);
-    Step();
+    const int w = engine::Screen::GetWidth(), h = engine::Screen::GetHeight();
+    engine::Camera* cam = UICamera::list().front()->cachedCamera();
+    // Any screen is 1280 x 720 UI units here: the centre pivot's 80-wide
+    // widget stops at 640 - 40 from the centre either way.
+    for (const auto& [sw, sh] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(sw);
+        engine::Screen::SetResolution(sw, sh, false);
+        for (float dir : {-1.0f, 1.0f}) {
+            Step();
+            const Vector3 at = cam->WorldToScreenPoint(item->GetTransform()->GetPosition());
+            Input::InjectMousePosition(at);
+            Step();
+            Input::InjectMouseButton(0, true);
+            Step();
+            Input::InjectMousePosition(at + Vector3(dir * 10, 0, 0));
+            Step();
+            Input::InjectMousePosition(at + Vector3(dir * 3000, 0, 0));  // far past the edge
+            Step();
+            const Vector3 p = main->GetTransform()->InverseTransformPoint(item->GetTransform()->GetPosition());
+            EXPECT_NEAR(p.x, dir * 600, 1e-3);
+            Input::InjectMouseButton(0, false);
+            Step();
+        }
+    }
+    engine::Screen::SetResolution(w, h, false);
 }

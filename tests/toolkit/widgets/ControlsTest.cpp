@@ -106,6 +106,16 @@ TEST_F(Controls, InputTakesTypedTextSubmitsAndKeepsItsValue) {
     EXPECT_EQ(submits, 1);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(engine::LocalStore::GetString("name"), "h\xC3\xA4ll");
+    // A character outside the basic plane (two UTF-16 units) goes whole.
+    in->characterLimit = 0;
+    in->SetValue("a");
+    in->SetCursorPosition(1);
+    Input::InjectInputString("\xF0\x9F\x98\x80");
+    Step();
+    EXPECT_EQ(in->value(), "a\xF0\x9F\x98\x80");
+    Input::InjectKeyPress(Key::Backspace);
+    Step();
+    EXPECT_EQ(in->value(), "a");
 }
 
 TEST_F(Controls, SliderAndScrollBarFollowThePointer) {

@@ -237,7 +237,8 @@ engine::Task CLoaderManager::LoadTask(std::shared_ptr<LoaderInfo> r) {
         if (!disguised) bundle = bundleRequest->GetAssetBundle();
         if (!error.empty() && !bundle) {
             DropDamagedLocal(r->name);
-            DebugLog("LoaderInfo Error : " + r->name + " request failed: " + error, LogType::Error);
+            if (!ReportedMissing(r->name, BundlePath(r->name, false)))
+                DebugLog("LoaderInfo Error : " + r->name + " request failed: " + error, LogType::Error);
             // A load of the same name may have stored it meanwhile (its bundle
             // was loaded when this one was built).
             Ref<engine::Object> found;
@@ -254,7 +255,8 @@ engine::Task CLoaderManager::LoadTask(std::shared_ptr<LoaderInfo> r) {
                 answer(bundle);
             } else if (!bundle) {
                 DropDamagedLocal(r->name);
-                DebugLog("LoaderInfo Error : bundle is null for path " + r->path, LogType::Error);
+                if (!ReportedMissing(r->name, BundlePath(r->name, false)))
+                    DebugLog("LoaderInfo Error : bundle is null for path " + r->path, LogType::Error);
                 answer(nullptr);
             } else {
                 answer(TakeMainAsset(bundle, r->name, r->isDontDestroy, r->isClone));
@@ -277,6 +279,10 @@ engine::Task CLoaderManager::LoadTask(std::shared_ptr<LoaderInfo> r) {
         }
     }
     FinishLoad(r);
+}
+
+bool CLoaderManager::ReportedMissing(const std::string& assetName, const std::string& path) const {
+    return m_reportedMissing.count(assetName) && !FileExists(path);
 }
 
 bool CLoaderManager::DropDamagedLocal(const std::string& assetName) {
@@ -327,9 +333,12 @@ Ref<engine::Object> CLoaderManager::LoadSyncObject(const std::string& assetName,
     if (!AssetName::Check(assetName, "LoadSync")) return nullptr;
     CheckAsset(assetName, true);
     const std::string path = BundlePath(assetName, true);
+    if (ReportedMissing(assetName, path)) return nullptr;
     try {
         Ref<engine::AssetBundle> bundle;
-        if (IsDisguised(path)) {
+        if (!FileExists(path)) {
+            // Nothing to open: the engine's refusal would only repeat this line.
+        } else if (IsDisguised(path)) {
             if (std::optional<std::string> bytes = IOLoad(path)) {
                 if (std::optional<std::string> plain = CLoadBlur::DeblurFile(*bytes, cryptoKeyIOS)) {
                     bundle = engine::AssetBundle::LoadFromMemory(*plain);
@@ -410,8 +419,12 @@ void CLoaderManager::CheckAsset(const std::string& assetName, bool isSync) {
     std::error_code ec;
     fs::create_directories(CLoaderPath::GetABPathPersis(), ec);
     const std::string address = FallbackAddress(fileName);
+    m_reportedMissing.insert(assetName);
+    if (address.empty()) {
+        Log::Error("CheckAsset() File at path : " + fileName + " is missing and no fallback host is set");
+        return;
+    }
     Log::Error("CheckAsset() File at path : " + fileName + " url:" + address);
-    if (address.empty()) return;
     DownloadAsset(address, localPath);
 }
 

@@ -72,6 +72,8 @@ public:
     std::vector<std::shared_ptr<LoaderInfo>> m_listFreeLoaderInfo;
     std::deque<std::shared_ptr<LoaderInfo>> m_listBusyLoaderInfo;
     std::unordered_set<std::string> m_listDownload;
+    // Names CheckAsset reported missing from both folders (one line each).
+    std::unordered_set<std::string> m_reportedMissing;
     bool m_isPermit = true;
     int m_curLoading = 0;
     int m_maxLoading = 3;
@@ -98,6 +100,9 @@ private:
     // A stored copy that is not a bundle container is deleted (one error
     // line) and unmarked, so the next request fetches it again.
     bool DropDamagedLocal(const std::string& assetName);
+    // True when CheckAsset has already reported this name as missing and the
+    // file is still absent: the load's own failure line would repeat it.
+    bool ReportedMissing(const std::string& assetName, const std::string& path) const;
     // The asset taken from a loaded bundle: pooled (unless the pool already
     // holds a live one of that name, which wins) and handed out by isClone.
     engine::Ref<engine::Object> TakeMainAsset(const engine::Ref<engine::AssetBundle>& bundle, const std::string& name,

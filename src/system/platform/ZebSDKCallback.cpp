@@ -97,9 +97,8 @@ void ZebSDKCallback::OnMobileSignalChanged(int32_t level) {
 }
 
 bool ZebSDKCallback::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {
-    if (name == "OnInitSuc")
-        OnInitSuc();
-    else if (name == "OnLoginSuc")
+    // OnInitSuc is SDKPlatform::Init's alone: start-up must not run twice.
+    if (name == "OnLoginSuc")
         OnLoginSuc(TextOf(arg));
     else if (name == "OnLogout")
         OnLogout();

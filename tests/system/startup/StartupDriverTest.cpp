@@ -195,6 +195,23 @@ TEST_F(StartupDriverTest, UnusableSdkConfigurationStopsStartUp) {
     EXPECT_EQ(log.Count("CMainwork.InitGame"), 0);
 }
 
+TEST_F(StartupDriverTest, FailingNativeSdkStopsStartUpOnAPhoneOnly) {
+    host::RecordingNativeBridge::Default().Missing("Init");
+    Ship({{"packgeType", 4}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    Step(60);
+    EXPECT_EQ(Mains(), 0) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogType::Error, "the native SDK failed, start-up stops here"), 1);
+    EXPECT_EQ(log.Count("CMainwork.CheckHotfix"), 0);
+    // On PC the same missing method is no native side at all.
+    Fresh();
+    host::RecordingNativeBridge::Default().noActivity = true;
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
+    Ship({{"packgeType", 7}});
+    StartUp();
+    EXPECT_EQ(SdkInits(), 1);
+}
+
 TEST_F(StartupDriverTest, ReleaseBuildRunsTheWholeChainInsideTheSdkReport) {
     Ship({{"packgeType", 4},
           {"bundleVersionCode", "7"},

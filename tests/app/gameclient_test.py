@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -48,9 +49,9 @@ class GameClientTest(unittest.TestCase):
         # inside this test's own folder.
         return dict(os.environ, HOME=os.path.join(self.tmp, "home"), XDG_DATA_HOME=os.path.join(self.tmp, "xdg"))
 
-    def run_client(self, *args, frames=120, cwd=None):
+    def run_client(self, *args, frames=120, cwd=None, fps=240):
         limit = ["--frames", str(frames)] if frames else []
-        p = subprocess.run([GAMECLIENT, *args, *limit, "--fps", "240"], cwd=cwd or self.tmp, capture_output=True,
+        p = subprocess.run([GAMECLIENT, *args, *limit, "--fps", str(fps)], cwd=cwd or self.tmp, capture_output=True,
                            text=True, timeout=60, env=self.env())
         return p.returncode, p.stdout, p.stderr
 
@@ -162,6 +163,22 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(code, 2, out + err)
         self.assertIn("--native", err)
 
+    def test_a_click_and_a_capture_from_the_command_line_reach_the_demo_view(self):
+        # The staged demo (the default game): its button is 200x60 at 40 below
+        # the centre of the 1280x720 screen.
+        picture = os.path.join(self.tmp, "ui.png")
+        code, out, err = self.run_client("--click", "640,320,60", "--capture-ui", picture, frames=120)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("[demo] button clicked 1 times", out)
+        with open(picture, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", head[16:24]), (1280, 720))
+        for bad in ("640,320", "640,320,0", "a,b,c"):
+            with self.subTest(bad=bad):
+                p = subprocess.run([GAMECLIENT, "--click", bad], capture_output=True, text=True, timeout=30)
+                self.assertEqual(p.returncode, 2, p.stderr)
+
     def test_version_and_bad_options(self):
         p = subprocess.run([GAMECLIENT, "--version"], capture_output=True, text=True, timeout=30)
         self.assertEqual((p.returncode, p.stdout.strip()), (0, "gameclient " + VERSION))
@@ -245,7 +262,9 @@ class GameClientTest(unittest.TestCase):
                     os.makedirs(w)
                     with open(os.path.join(w, "localstore.json"), "w") as f:
                         json.dump({"network": stored}, f)
-                code, out, err = self.run_client("--writable", w, *args, game, frames=300)
+                # A cap, not a pace: the update ends well inside it even on a
+                # loaded machine, so the scripts start unless the alert waits.
+                code, out, err = self.run_client("--writable", w, *args, game, frames=6000, fps=1000)
                 self.assertEqual(code, 0, out + err)
                 self.assertIn(", network " + says, out)
                 self.assertEqual(alert in out, asks, out)

@@ -140,6 +140,42 @@ TEST_F(Label, LinkAndCharacterUnderAWorldPoint) {
     EXPECT_EQ(label->GetCharacterIndexAtPosition(world(Advance(kLatin, 'g') * 1.5f)), 1);
 }
 
+// Ill-formed UTF-8 decodes as Python's decoder replaces it (one U+FFFD per
+// maximal ill-formed part), so an overlong "[" is no markup.
+TEST_F(Label, IllFormedUtf8DecodesAsTheStandardReplacesIt) {
+    const std::vector<std::string> cases = {
+        "\xC1\x9Burl=x]a",               // overlong "["
+        "\xE0\x81\x9B\xF0\x80\x81\x9B",  // the same three and four bytes long
+        "a\xED\xA0\x80\xED\xBF\xBF"
+        "b",                             // surrogates
+        "\xF4\x90\x80\x80\xF5\x80\xFF",  // past U+10FFFF, bytes never used
+        "\xE4\xB8\xAD\xE4\xB8"
+        "x\xF0\x9F\x98",  // cut sequences, one at the end
+        "\x80\xBF\xC2\xF0\x9D\x84\x9E\xE2\x82\xAC",
+    };
+    std::string hex;
+    for (const std::string& c : cases) {
+        for (unsigned char b : c) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+        hex += ' ';
+    }
+    const std::string cmd =
+        "python3 -c \"import sys\nfor h in sys.argv[1:]: "
+        "print(bytes.fromhex(h).decode('utf-8', 'replace').encode().hex())\" " +
+        hex;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512];
+    for (const std::string& c : cases) {
+        ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+        std::string expected;
+        for (size_t i = 0; line[i] && line[i + 1] && line[i] != '\n'; i += 2)
+            expected += static_cast<char>(std::stoi(std::string(line + i, 2), nullptr, 16));
+        EXPECT_EQ(toolkit::TextPrinter::ToUtf8(toolkit::TextPrinter::ToUtf16(c)), expected) << hex;
+    }
+    pclose(p);
+    EXPECT_EQ(toolkit::TextPrinter::ToUtf16(cases[0]).find(u'['), std::u16string::npos);
+}
+
 // A glyph wider or taller than the glyph page is refused with one line (per
 // glyph and size), and the page keeps serving glyphs that fit.
 TEST_F(Label, GlyphsLargerThanThePageAreRefusedWithOneLine) {

@@ -194,3 +194,35 @@ TEST_F(Label, GlyphsLargerThanThePageAreRefusedWithOneLine) {
     EXPECT_GT(a->x1 - a->x0, 0);
     EXPECT_LE(a->uv1.x, 1.0f);
 }
+
+// The face keeps glyphs, glyph indices and kerning per size: each size must
+// get its own values, however the asks interleave and repeat.
+TEST_F(Label, CachedGlyphsAndKerningMatchTheFontAtEverySize) {
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, kLatin, 0, &face), 0);
+    const std::u32string pairs = U"AVToWaLTyA";
+    bool anyKerning = false;
+    for (int round = 0; round < 2; ++round) {
+        for (int size : {12, 31, 12, 48}) {
+            SCOPED_TRACE(size);
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+            for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+                const uint32_t l = pairs[i], r = pairs[i + 1];
+                FT_Vector k{};
+                FT_Get_Kerning(face, FT_Get_Char_Index(face, l), FT_Get_Char_Index(face, r), FT_KERNING_DEFAULT, &k);
+                EXPECT_EQ(font->GetKerning(l, r, size), k.x / 64.0f) << char(l) << char(r);
+                anyKerning = anyKerning || k.x != 0;
+                FT_Load_Char(face, l, FT_LOAD_RENDER);
+                const FontFace::Glyph* g = font->GetGlyph(l, size);
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(g->advance, face->glyph->advance.x / 64.0f) << char(l);
+                EXPECT_EQ(g->x1 - g->x0, static_cast<int>(face->glyph->bitmap.width)) << char(l);
+            }
+        }
+    }
+    EXPECT_TRUE(anyKerning);  // the font kerns some of these pairs, or the check above shows nothing
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}

@@ -70,6 +70,7 @@
 #include "system/world/CAPathGrid.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
+#include "system/world/CMovieManager.h"
 #include "system/world/CPlayerStep.h"
 #include "system/world/CRayCastManager.h"
 #include "system/world/CSceneManager.h"
@@ -199,6 +200,7 @@ public:
         CAPathGrid::g_Instance.reset();
         CAPathFindPath::g_instance.reset();
         CAPathFindPath::grid.reset();
+        CMovieManager::g_instance.reset();
 #endif
 #ifdef SYSTEMSTATE_UI
         CJoySystemTween::mInstance.reset();

@@ -35,10 +35,6 @@ protected:
         )");
         ASSERT_TRUE(Build());
     }
-    void TearDown() override {
-        CAvatarManager::g_instance.reset();
-        LuaManagerFixture::TearDown();
-    }
     // An avatar whose animator's controller holds the clips, in this order.
     Ref<CAvatar> MakeAvatar(std::initializer_list<std::pair<const char*, float>> clips, uint32_t uid = 7) {
         Ref<engine::GameObject> go = engine::GameObject::Create("ava");

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh loader, pools and settings (the assets fixture), a running Lua
-// state that records what the avatar registry tells the scripts, and a
-// fresh registry, follow camera and scene manager.
+// A fresh loader, pools, settings and system state (the assets fixture),
+// and a running Lua state that records what the avatar registry tells the
+// scripts.
 
 #include "engine/LayerNames.h"
 #include "script/Class.h"
@@ -36,11 +36,6 @@ class AvatarFixture : public assetstest::AssetsFixture {
 protected:
     void SetUp() override {
         AssetsFixture::SetUp();
-        engine::LayerNames::Reset();
-        CAvatarManager::g_instance.reset();
-        CamCtrl::g_instance.reset();
-        CSceneManager::g_instance.reset();
-        CLuaManager::g_instance.reset();
         m_previous = CLuaManagerServices::Install(&luaServices);
         GlobalPath::is_lua_encry = false;
         writable.Write("lua/main.lua", R"(
@@ -58,12 +53,7 @@ protected:
         reg = CAvatarManager::getInstance();
     }
     void TearDown() override {
-        CAvatarManager::g_instance.reset();
-        CamCtrl::g_instance.reset();
-        CSceneManager::g_instance.reset();
-        CLuaManager::g_instance.reset();
         CLuaManagerServices::Install(m_previous);
-        engine::LayerNames::Reset();
         AssetsFixture::TearDown();
     }
     std::string Finished() {

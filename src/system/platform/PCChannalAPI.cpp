@@ -91,7 +91,8 @@ script::Value ToScript(const nlohmann::json& v) {
 }
 
 void CallScripts(const char* function, script::Value::DictT table) {
-    if (CLuaManager* lua = CLuaManager::getInstance()) lua->callFunction(function, {script::Value::Dict(std::move(table))});
+    if (CLuaManager* lua = CLuaManager::getInstance())
+        lua->callFunction(function, {script::Value::Dict(std::move(table))});
 }
 
 }  // namespace
@@ -184,11 +185,10 @@ std::string PCChannalAPI::BuildReport(int32_t action, int64_t t, bool forLog) co
     title["app_id"] = std::to_string(settings.xoAppId);
     title["timestamp"] = std::to_string(t);
     title["seq_id"] = std::to_string(t) + std::to_string(RandomBelow100());
-    std::string fields = "dtEventTime=" + LocalTimeCompact(t) + "&iversion=1.0.0" +
-                         "&appid=" + std::to_string(settings.xoAppId) + "&action_time=" + std::to_string(t) +
-                         "&domain=10" + "&optype=3" + "&actionid=" + std::to_string(action) +
-                         "&opopenid=" + (forLog ? std::string("***") : engine::WebRequest::EscapeURL(Openid())) +
-                         "&iworldid=1";
+    std::string fields =
+        "dtEventTime=" + LocalTimeCompact(t) + "&iversion=1.0.0" + "&appid=" + std::to_string(settings.xoAppId) +
+        "&action_time=" + std::to_string(t) + "&domain=10" + "&optype=3" + "&actionid=" + std::to_string(action) +
+        "&opopenid=" + (forLog ? std::string("***") : engine::WebRequest::EscapeURL(Openid())) + "&iworldid=1";
     if (action == int32_t(ReportAction::AccoutLogout) || action == int32_t(ReportAction::RoleLogout))
         fields += "&onlinetime=" + std::to_string(t - loginTime);
     nlohmann::ordered_json entry;
@@ -208,10 +208,9 @@ void PCChannalAPI::ReportingData(int32_t action) {
 }
 
 void PCChannalAPI::ReportingDataRunner(const std::string& msg) {
-    HttpPostBody(
-        [](const std::string& text, bool) { DB::Log("PCChannalAPI ReportingDataRunner result " + text); },
-        settings.xoLoginUrl + std::string(kPaySegment) + "/report2", msg, "application/json",
-        {{"signature", StringMD5(msg + settings.xoReportSalt)}, {"version", "1.0"}});
+    HttpPostBody([](const std::string& text, bool) { DB::Log("PCChannalAPI ReportingDataRunner result " + text); },
+                 settings.xoLoginUrl + std::string(kPaySegment) + "/report2", msg, "application/json",
+                 {{"signature", StringMD5(msg + settings.xoReportSalt)}, {"version", "1.0"}});
 }
 
 void PCChannalAPI::CreateRole(const std::string&) {
@@ -322,8 +321,8 @@ int32_t PCChannalAPI::XoReplaceBadWord(const std::string& msg, int32_t scene) {
                             "&openkey=" + WebRequest::EscapeURL(Openkey()) + "&text=" + WebRequest::EscapeURL(msg) +
                             "&text_scene=" + std::to_string(scene);
     DB::Log("PCChannalAPI XoReplaceBadWord msg=" + msg);
-    HttpGet([this, msg, scene, resultID](bool isError,
-                                         const std::string& text) { OnBadWordReply(msg, scene, resultID, isError, text); },
+    HttpGet([this, msg, scene, resultID](
+                bool isError, const std::string& text) { OnBadWordReply(msg, scene, resultID, isError, text); },
             url);
     return resultID;
 }

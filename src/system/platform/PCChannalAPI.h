@@ -69,8 +69,7 @@ public:
 
 private:
     void OnLoginReply(const std::string& text, bool isError);
-    void OnBadWordReply(const std::string& msg, int32_t scene, int32_t resultID, bool isError,
-                        const std::string& text);
+    void OnBadWordReply(const std::string& msg, int32_t scene, int32_t resultID, bool isError, const std::string& text);
     std::string Openid() const;
     std::string Openkey() const;
 };

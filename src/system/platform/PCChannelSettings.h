@@ -43,11 +43,11 @@ public:
     int32_t xoWsMaxMessageBytes = 64 * 1024;  // one message from the hall
 
     // Second channel.
-    std::string ruxLoginUrl = "http://127.0.0.1:9480";        // login, pay sign, role details
-    std::string ruxCenterUrl = "https://127.0.0.1:9443";      // server-info (launcher and cloud modes)
+    std::string ruxLoginUrl = "http://127.0.0.1:9480";         // login, pay sign, role details
+    std::string ruxCenterUrl = "https://127.0.0.1:9443";       // server-info (launcher and cloud modes)
     std::string ruxEngineCenterUrl = "http://127.0.0.1:9480";  // server ids and chat check (engine library)
-    std::string ruxStatsUrl = "http://127.0.0.1";             // statistics log
-    std::string ruxPayPageUrl = "https://127.0.0.1";          // pay page
+    std::string ruxStatsUrl = "http://127.0.0.1";              // statistics log
+    std::string ruxPayPageUrl = "https://127.0.0.1";           // pay page
     std::string ruxGkey = "ruxgame";
     std::string ruxCloudGkey = "ruxcloud";
     std::string ruxGid = "0";

@@ -16,7 +16,7 @@ namespace XoGameMsg {
 class WebSocketClient {
 public:
     struct Limits {
-        int handshakeTimeoutMs = 5000;      // connect, upgrade and close each
+        int handshakeTimeoutMs = 5000;       // connect, upgrade and close each
         size_t maxMessageBytes = 64 * 1024;  // one message from the peer
     };
     enum class EventKind { Opened, Message, Closed, Error };

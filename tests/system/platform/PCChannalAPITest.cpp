@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ json FormOf(const json& request) {
     return json::parse(Py("json.dumps(urllib.parse.parse_qsl(base64.b64decode(t).decode(), keep_blank_values=True))",
                           request["body_b64"].get<std::string>()));
 }
-std::string BodyOf(const json& request) { return Py("base64.b64decode(t).decode()", request["body_b64"].get<std::string>()); }
+std::string BodyOf(const json& request) {
+    return Py("base64.b64decode(t).decode()", request["body_b64"].get<std::string>());
+}
 
 const char* kBadWordRecorder = R"lua(
 sdk_action = {}
@@ -92,8 +95,8 @@ protected:
         data->Save(GameData::key_packgeType, 1);
         data->Save(GameData::key_internal_channel_id, "3021");
         GlobalPath::ResetForTests();
-        for (const char* p : {"/apil/a30200", "/apip/payKd302S00/report2", "/apip/payKd302S00/rbl",
-                              "/apip/payKd302S00/level"})
+        for (const char* p :
+             {"/apil/a30200", "/apip/payKd302S00/report2", "/apip/payKd302S00/rbl", "/apip/payKd302S00/level"})
             http.Route(p, json::array({{{"body", "ok"}}}));
     }
     void TearDown() override {
@@ -133,8 +136,7 @@ protected:
         return StepUntilReal([&] { return http.RequestsFor(path).size() >= n; }, std::chrono::seconds(10));
     }
     void ExpectNoSecretLogged() {
-        for (const char* secret : {kId, kKey, kPf})
-            EXPECT_FALSE(log.Contains(secret)) << secret << "\n" << log.Dump();
+        for (const char* secret : {kId, kKey, kPf}) EXPECT_FALSE(log.Contains(secret)) << secret << "\n" << log.Dump();
     }
 
     support::HttpPeer http;
@@ -208,8 +210,7 @@ TEST_F(PCChannalAPITest, LoginReportsSignedAndKeepsTheSandbox) {
 
     http.Route("/apil/a30200",
                json::array({{{"body", PCChannalBase::EncodeString(R"({"sandbox":{"s":1},"is_new":1})")}}}));
-    http.Route("/apip/payKd302S00/report2",
-               json::array({{{"body", R"({"data":{"code":"200"}})"}}}));
+    http.Route("/apip/payKd302S00/report2", json::array({{{"body", R"({"data":{"code":"200"}})"}}}));
     api->Login();
     ASSERT_TRUE(WaitHttp("/apip/payKd302S00/report2", 2));
     Step(3);
@@ -265,8 +266,8 @@ TEST_F(PCChannalAPITest, LoginRepliesThatDoNotUnscrambleOrHoldNoSandboxReportNot
         ASSERT_TRUE(WaitHttp("/apil/a30200", size_t(i + 1)));
         Step(5);
     }
-    ASSERT_TRUE(StepUntilReal([&] { return log.Contains("PCChannalAPI Login request failed"); },
-                              std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        StepUntilReal([&] { return log.Contains("PCChannalAPI Login request failed"); }, std::chrono::seconds(10)));
     Step(3);
     std::vector<std::string> logins;
     for (const std::string& c : Calls())
@@ -278,9 +279,9 @@ TEST_F(PCChannalAPITest, LoginRepliesThatDoNotUnscrambleOrHoldNoSandboxReportNot
 TEST_F(PCChannalAPITest, BuyingGoesThroughTheServerThenTheHall) {
     PCChannalAPI* api = StartAgainstHall();
     api->sandbox = 0;
-    http.Route("/apip/payKd302S00/buy_goods", json::array({{{"body", "/token/abc?x=1"}, {"times", 1}},
-                                                           {{"body", ""}, {"times", 1}},
-                                                           {{"body", "refused"}}}));
+    http.Route(
+        "/apip/payKd302S00/buy_goods",
+        json::array({{{"body", "/token/abc?x=1"}, {"times", 1}}, {{"body", ""}, {"times", 1}}, {{"body", "refused"}}}));
     api->Pay("6 60 unused 元宝 302100050");
     ASSERT_TRUE(WaitHttp("/apip/payKd302S00/buy_goods", 1));
     ASSERT_TRUE(WaitHall(1));
@@ -298,14 +299,17 @@ TEST_F(PCChannalAPITest, BuyingGoesThroughTheServerThenTheHall) {
 
     // An empty answer and a failure send nothing to the hall.
     api->Pay("6 60 unused 元宝 302100050");
-    api->BuyGood("77", 1, 10, "x");
+    api->BuyGood("13021", 1, 10, "x");
     ASSERT_TRUE(StepUntilReal(
         [&] {
-            return log.Contains("PCChannalAPI BuyGood 后台无响应") && log.Contains("PCChannalAPI BuyGood 失败返回 === refused");
+            return log.Contains("PCChannalAPI BuyGood 后台无响应") &&
+                   log.Contains("PCChannalAPI BuyGood 失败返回 === refused");
         },
         std::chrono::seconds(10)));
     // The channel id is taken off the front only.
-    EXPECT_EQ(FormOf(http.RequestsFor("/apip/payKd302S00/buy_goods")[2])[4][1], "77_1_10");
+    std::set<std::string> params;
+    for (const json& r : http.RequestsFor("/apip/payKd302S00/buy_goods")) params.insert(FormOf(r)[4][1]);
+    EXPECT_EQ(params, (std::set<std::string>{"00050_6_60", "13021_1_10"}));
 
     // Product 100 is the VIP offer: the hall's command, no order.
     api->Pay("6 60 unused vip 100");
@@ -339,11 +343,11 @@ TEST_F(PCChannalAPITest, MarksAndTheChatCheck) {
     EXPECT_EQ(log.Count(engine::LogType::Error, "PCChannalAPI UpdateLevel"), 2);
 
     const std::string path = "/apip/payKd302S00/uic_fillter";
-    http.Route(path, json::array({{{"body", R"({"ret":1,"text":"**","text_result_list_":[{"word":"坏"}]})"},
-                                   {"times", 1}},
-                                  {{"status", 500}, {"body", "down"}, {"times", 1}},
-                                  {{"body", "not json"}, {"times", 1}},
-                                  {{"body", R"({"ret":1,"text_result_list_":[1]})"}}}));
+    http.Route(path,
+               json::array({{{"body", R"({"ret":1,"text":"**","text_result_list_":[{"word":"坏"}]})"}, {"times", 1}},
+                            {{"status", 500}, {"body", "down"}, {"times", 1}},
+                            {{"body", "not json"}, {"times", 1}},
+                            {{"body", R"({"ret":1,"text_result_list_":[1]})"}}}));
     EXPECT_EQ(api->XoReplaceBadWord("你好 &text=x", 3), 100);
     ASSERT_TRUE(WaitHttp(path, 1));
     EXPECT_EQ(api->XoReplaceBadWord("b", 4), 101);
@@ -356,8 +360,10 @@ TEST_F(PCChannalAPITest, MarksAndTheChatCheck) {
     EXPECT_EQ(http.RequestsFor(path)[0]["query_pairs"],
               json::parse(R"([["openid","IDsecret55"],["openkey","KEYsecret77"],["text","你好 &text=x"],)"
                           R"(["text_scene","3"]])"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"XoReplaceBadWordBack(1,100,你好 &text=x,3,坏)",
-                                                 "XoReplaceBadWordBack(0,101,b,4,nil)"}));
+    auto calls = Calls();  // answers may finish in any order
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"XoReplaceBadWordBack(0,101,b,4,nil)",
+                                               "XoReplaceBadWordBack(1,100,你好 &text=x,3,坏)"}));
     EXPECT_EQ(log.Count(engine::LogType::Error, "PCChannalAPI XoReplaceBadWord"), 2);
     ExpectNoSecretLogged();
 }
@@ -405,8 +411,11 @@ TEST_F(PCChannalAPITest, AHallThatBreaksTheProtocolIsDisconnectedWithOneErrorLin
         EXPECT_EQ(log.Count(engine::LogType::Error), 1) << log.Dump();
         EXPECT_EQ(log.Count(engine::LogType::Error, c.line), 1);
         EXPECT_FALSE(log.Contains("收到大厅消息："));
-        EXPECT_TRUE(StepUntilReal([&] { return hall->Call({{"op", "received"}})["open"] == 0; },
-                                  std::chrono::seconds(10)));
+        EXPECT_TRUE(StepUntilReal(
+            [&] {
+                return hall->Call({{"op", "received"}})["open"] == 0;
+            },
+            std::chrono::seconds(10)));
         Fresh();
     }
 }
@@ -454,11 +463,16 @@ TEST(WebSocketClient, OnlyLoopbackAddressesAreDialled) {
         bool ok;
     };
     const Case cases[] = {
-        {"ws://127.0.0.1:9480/websocket/ab12", true}, {"ws://127.3.4.5:1/", true},
-        {"ws://[::1]:80/x", true},                     {"ws://10.1.2.3:9480/websocket/a", false},
-        {"ws://localhost:9480/", false},               {"wss://127.0.0.1:1/", false},
-        {"ws://127.0.0.1:0/", false},                  {"ws://127.0.0.1:65536/", false},
-        {"ws://127.0.0.1/x", false},                   {"ws://127.0.0.1:80/a b", false},
+        {"ws://127.0.0.1:9480/websocket/ab12", true},
+        {"ws://127.3.4.5:1/", true},
+        {"ws://[::1]:80/x", true},
+        {"ws://10.1.2.3:9480/websocket/a", false},
+        {"ws://localhost:9480/", false},
+        {"wss://127.0.0.1:1/", false},
+        {"ws://127.0.0.1:0/", false},
+        {"ws://127.0.0.1:65536/", false},
+        {"ws://127.0.0.1/x", false},
+        {"ws://127.0.0.1:80/a b", false},
     };
     for (const Case& c : cases) {
         std::string address, target;

@@ -27,12 +27,12 @@ TEST_F(PCChannelSettingsTest, DefaultsKeepThePlainAndSecureServicesApart) {
 TEST_F(PCChannelSettingsTest, StoredValuesReplaceDefaultsAndBadOnesAreRefusedWithAWarning) {
     GameData* data = GameData::getInstance();
     data->Save(S::key_xo_login_url, "https://hall.example:8443/base/");
-    data->Save(S::key_xo_api_url, "ftp://hall.example");                // not http(s)
-    data->Save(S::key_xo_goods_url, "https://img.example/x?y=1");       // a query
-    data->Save(S::key_rux_login_url, "http:///nohost");                 // no host
-    data->Save(S::key_rux_stats_url, "http://user@stats.example");      // credentials
-    data->Save(S::key_rux_pay_page_url, "https://pay.example/a b");     // a blank
-    data->Save(S::key_xo_report_salt, "short");                         // not 20
+    data->Save(S::key_xo_api_url, "ftp://hall.example");                 // not http(s)
+    data->Save(S::key_xo_goods_url, "https://img.example/x?y=1");        // a query
+    data->Save(S::key_rux_login_url, "http:///nohost");                  // no host
+    data->Save(S::key_rux_stats_url, "http://user@stats.example");       // credentials
+    data->Save(S::key_rux_pay_page_url, "https://pay.example/a b");      // a blank
+    data->Save(S::key_xo_report_salt, "short");                          // not 20
     data->Save(S::key_rux_pay_key, "abcdefghijklmnopqrstuvwxyz01234!");  // not alphanumeric
     data->Save(S::key_rux_gkey, "g1");
     data->Save(S::key_xo_app_id, 1234567);

@@ -67,9 +67,7 @@ void Frames(benchmark::State& state, int inFlight) {
     SilentServer server;
     auto channel = engine::GameObject::Create("channel")->AddComponent<PCChannalBase>();
     // A request that ends (a time-out) is replaced, so the count holds.
-    std::function<void()> issue = [&] {
-        channel->HttpGet([&](bool, const std::string&) { issue(); }, server.Url());
-    };
+    std::function<void()> issue = [&] { channel->HttpGet([&](bool, const std::string&) { issue(); }, server.Url()); };
     for (int i = 0; i < inFlight; ++i) issue();
     for (int i = 0; i < 30; ++i) engine::Engine::Instance().Frame(1.0f / 30.0f);  // connections settle
     for (auto _ : state) engine::Engine::Instance().Frame(1.0f / 30.0f);

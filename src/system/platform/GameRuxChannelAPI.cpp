@@ -109,8 +109,7 @@ void GameRuxChannelAPI::StartUp() {
         }
         token = RemoveAll(args[1], "--token=");
         std::string error;
-        const auto lib =
-            host::NativeLibrary::Open(settings.ruxNativeDir + "/" + std::string(kCloudLibraryFile), error);
+        const auto lib = host::NativeLibrary::Open(settings.ruxNativeDir + "/" + std::string(kCloudLibraryFile), error);
         using GetTokenBuff = int(char* lpBuff, int nBufLen);
         auto* rewrite = lib ? lib->Function<GetTokenBuff>("GetTokenBuff") : nullptr;
         if (!rewrite) {
@@ -199,8 +198,8 @@ void GameRuxChannelAPI::Pay(const std::string& param) {
                                              "&rid={4}&pid={5}&sign={6}&exts_cp={7}"
                                            : "/mini.html?uid={0}&platform=wan&gkey={1}&skey={2}&amount={3}&rid={4}"
                                              "&pid={5}&sign={6}&exts_cp={7}";
-                std::vector<std::string> values{forLog ? "***" : loginUid, gkey, sid, amount, roleId, productID, sign,
-                                                ext};
+                std::vector<std::string> values{
+                    forLog ? "***" : loginUid, gkey, sid, amount, roleId, productID, sign, ext};
                 for (size_t i = 0; i < values.size(); ++i)
                     if (!(forLog && i == 0)) values[i] = WebRequest::EscapeURL(values[i]);
                 return settings.ruxPayPageUrl + Fill(format, values);
@@ -271,8 +270,7 @@ void GameRuxChannelAPI::EndBrowsers() {
     for (pid_t pid : m_browsers) {
         ::kill(pid, SIGTERM);
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     m_browsers.clear();
 }
@@ -282,7 +280,7 @@ void GameRuxChannelAPI::Update() { ReapBrowsers(); }
 void GameRuxChannelAPI::ReportingLog(int32_t action, int32_t playerId, const std::string& name, int32_t level) {
     const char* interfaceName = action == int32_t(ReportAction::RoleCreate)  ? "create_role"
                                 : action == int32_t(ReportAction::RoleLogin) ? "login"
-                                                                              : "";
+                                                                             : "";
     const Form form{{"interface", interfaceName},
                     {"gid", settings.ruxGid},
                     {"sid", sid},
@@ -325,8 +323,8 @@ void GameRuxChannelAPI::UpdatePlayerInfo(const std::string& info) {
 }
 
 void GameRuxChannelAPI::ReqServerInfo(int32_t action, int32_t playerId, const std::string& name, int32_t level) {
-    const std::string base = settings.ruxCenterUrl + std::string(kPaySegment) + "/reg_server?role_id=" +
-                             std::to_string(playerId) + "&uid=";
+    const std::string base =
+        settings.ruxCenterUrl + std::string(kPaySegment) + "/reg_server?role_id=" + std::to_string(playerId) + "&uid=";
     DB::Log("ReqServerInfo url : " + base + "***");
     HttpGet(
         [this, action, playerId, name, level](bool isError, const std::string& text) {
@@ -347,8 +345,7 @@ void GameRuxChannelAPI::ReqServerInfo(int32_t action, int32_t playerId, const st
 void GameRuxChannelAPI::UpdateLevel(const std::string& info) {
     const auto p = Split(info, ',');
     int32_t playerId = 0, level = 0, power = 0, sex = 0;
-    if (p.size() < 14 || !ToInt(p[0], playerId) || !ToInt(p[2], level) || !ToInt(p[10], power) ||
-        !ToInt(p[11], sex)) {
+    if (p.size() < 14 || !ToInt(p[0], playerId) || !ToInt(p[2], level) || !ToInt(p[10], power) || !ToInt(p[11], sex)) {
         DB::LogError("GameRuxChannalAPI UpdateLevel needs fourteen fields: " + info);
         return;
     }

@@ -140,8 +140,7 @@ GameRuxEngineChannelAPI* GameRuxEngineChannelAPI::GetInstance() {
     return instance.get();
 }
 
-GameRuxEngineChannelAPI::GameRuxEngineChannelAPI()
-    : settings(PCChannelSettings::Read()), pay_key(settings.ruxPayKey) {}
+GameRuxEngineChannelAPI::GameRuxEngineChannelAPI() : settings(PCChannelSettings::Read()), pay_key(settings.ruxPayKey) {}
 
 host::WindowHandle GameRuxEngineChannelAPI::GetProcessWnd() {
     host::WindowSystem& ws = host::WindowSystem::Get();

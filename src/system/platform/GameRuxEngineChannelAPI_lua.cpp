@@ -44,10 +44,9 @@ void RegisterGameRuxEngineChannelAPI(lua_State* L) {
                           return host::WindowSystem::Get().EnumWindows(
                               [&](host::WindowHandle h) { return visit(double(h), lParam); });
                       })
-        .StaticMethod("GetParent",
-                      [](double hWnd) {
-                          return double(host::WindowSystem::Get().GetParent(CheckHandle("GetParent", hWnd)));
-                      })
+        .StaticMethod(
+            "GetParent",
+            [](double hWnd) { return double(host::WindowSystem::Get().GetParent(CheckHandle("GetParent", hWnd))); })
         .StaticMethod("GetWindowThreadProcessId",
                       [](double hWnd) {
                           uint32_t process = 0;

@@ -34,10 +34,10 @@
 
 namespace {
 
-using nlohmann::json;
-using platformtest::PlatformFixture;
 using host::RecordedWindow;
 using host::RecordingWindowSystem;
+using nlohmann::json;
+using platformtest::PlatformFixture;
 
 std::string Hex(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -213,9 +213,15 @@ TEST_F(GameRuxTest, WatcherReasons) {
     };
     const Case cases[] = {
         {"launcher window gone", [](auto& ws) { ws.DestroyWindow(1312); }, "GetWindowThreadProcessId null"},
-        {"a top-level launcher window", [](auto& ws) { ws.AddWindow(1312, {0, 3, 77, {}, 0, 0, 0, 0, 1, false}); },
+        {"a top-level launcher window",
+         [](auto& ws) {
+             ws.AddWindow(1312, {0, 3, 77, {}, 0, 0, 0, 0, 1, false});
+         },
          "pwnd GetParent null"},
-        {"parent without a thread", [](auto& ws) { ws.AddWindow(1000, {0, 0, 77, {}, 0, 0, 0, 0, 1, true}); },
+        {"parent without a thread",
+         [](auto& ws) {
+             ws.AddWindow(1000, {0, 0, 77, {}, 0, 0, 0, 0, 1, true});
+         },
          "pwnd GetWindowThreadProcessId null"},
     };
     for (const Case& c : cases) {
@@ -290,7 +296,8 @@ TEST_F(GameRuxTest, CloudModeHasTheTokenRewrittenWithinItsCapacity) {
     // The login carries the cloud payload.
     GameRuxChannelAPI::instance->Login();
     ASSERT_TRUE(WaitHttp("/apil/a30400", 1));
-    const auto payload = PCChannalBase::DecodeString(FormOf(http.RequestsFor("/apil/a30400")[0])[0][1].get<std::string>());
+    const auto payload =
+        PCChannalBase::DecodeString(FormOf(http.RequestsFor("/apil/a30400")[0])[0][1].get<std::string>());
     EXPECT_EQ(payload, R"({"protocol":30400,"package":30410001,"token":"abc-1"})");
     // Without the token argument nothing is created.
     GameRuxChannelAPI::instance = nullptr;
@@ -329,14 +336,14 @@ TEST_F(GameRuxTest, PayStartsItsOwnPayPageAndEndsOnlyThat) {
     ASSERT_TRUE(StepUntilReal([&] { return BrowserLog().size() >= 3; }, std::chrono::seconds(10)));
     ASSERT_EQ(api->Browsers().size(), 1u);
     EXPECT_NE(api->Browsers()[0], first);
-    EXPECT_NE(kill(first, 0), 0);        // ours was ended and reaped
-    EXPECT_EQ(kill(stranger, 0), 0);     // the other one lives on
+    EXPECT_NE(kill(first, 0), 0);     // ours was ended and reaped
+    EXPECT_EQ(kill(stranger, 0), 0);  // the other one lives on
     kill(stranger, SIGKILL);
     waitpid(stranger, nullptr, 0);
 
     // Answers other than result 1 end the pay after the log line.
-    http.Route("/apip/payVb304S00/getSign", json::array({{{"body", R"({"result":0})"}, {"times", 1}},
-                                                         {{"status", 500}, {"body", "x"}}}));
+    http.Route("/apip/payVb304S00/getSign",
+               json::array({{{"body", R"({"result":0})"}, {"times", 1}}, {{"status", 500}, {"body", "x"}}}));
     api->Pay("6 0 x x p x e r");
     api->Pay("6 0 x x p x e r");
     api->Pay("6 0 too short");
@@ -360,7 +367,8 @@ TEST_F(GameRuxTest, CloudPayGoesThroughTheLibrary) {
     const auto calls = cloud.Calls("RuxCloudStub_Calls");
     ASSERT_EQ(calls.size(), 2u);
     const json pay = json::parse(calls[1].substr(9, calls[1].size() - 10));
-    EXPECT_NE(pay["payurl"].get<std::string>().find("?uid=q1&platform=wan&is_new=yes&gkey=ruxcloud&"), std::string::npos);
+    EXPECT_NE(pay["payurl"].get<std::string>().find("?uid=q1&platform=wan&is_new=yes&gkey=ruxcloud&"),
+              std::string::npos);
     EXPECT_EQ(pay["qid"], "q1");
     EXPECT_EQ(pay["amount"], "6");
     EXPECT_EQ(pay["is_new"], "yes");
@@ -459,7 +467,8 @@ TEST_F(GameRuxEngineTest, WithoutAnEngineObjectLoginStillGoesAndPayStops) {
     api->Login();
     api->Pay("6 0 p2 x pid4 x p6 rid7");
     ASSERT_TRUE(WaitHttp("/apil/a30400", 1));
-    for (const std::string& c : engineLib.Calls("RuxEngineStub_Calls")) EXPECT_EQ(c.find("BShowMiniPayWnd_f"), std::string::npos);
+    for (const std::string& c : engineLib.Calls("RuxEngineStub_Calls"))
+        EXPECT_EQ(c.find("BShowMiniPayWnd_f"), std::string::npos);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "pay without the engine library"));
     EXPECT_EQ(PCChannalBase::DecodeString(FormOf(http.RequestsFor("/apil/a30400")[0])[0][1].get<std::string>()),
               R"({"protocol":30400,"uid":"set-by-script"})");
@@ -469,9 +478,10 @@ TEST_F(GameRuxEngineTest, StatisticsKeepEachCallsValuesAndTheChatCheckAnswers) {
     GameRuxEngineChannelAPI* api = GameRuxEngineChannelAPI::GetInstance();
     api->uid = "77";
     api->sid = "S5";
-    http.Route("/apip/payVb304S00/serverids",
-               json::array({{{"body", PCChannalBase::EncodeString(R"({"server_id":"0","reg_server_id":"0","ip":"1.2.3.4"})")},
-                             {"delay", 0.3}}}));
+    http.Route(
+        "/apip/payVb304S00/serverids",
+        json::array({{{"body", PCChannalBase::EncodeString(R"({"server_id":"0","reg_server_id":"0","ip":"1.2.3.4"})")},
+                      {"delay", 0.3}}}));
     api->CreateRole(R"({"roleId":"r1","serverId":"S5","roleName":"勇 者"})");
     api->UpdatePlayerInfo("r2 name 9");
     api->CreateRole("not json");
@@ -536,8 +546,9 @@ checks_refuse = not pcall(G.GetParent, -1) and not pcall(G.GetParent, 1.5) and n
     lua_getglobal(L, "probe_ok");
     EXPECT_FALSE(lua_toboolean(L, -1));
     lua_pop(L, 2);
-    for (const char* expr : {"return parent == 1000", "return stopped and #seen == 2 and seen[1] == 8 and seen[2] == 501",
-                             "return checks_refuse"}) {
+    for (const char* expr :
+         {"return parent == 1000", "return stopped and #seen == 2 and seen[1] == 8 and seen[2] == 501",
+          "return checks_refuse"}) {
         ASSERT_EQ(luaL_dostring(L, expr), 0);
         EXPECT_TRUE(lua_toboolean(L, -1)) << expr;
         lua_pop(L, 1);

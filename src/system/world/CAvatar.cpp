@@ -34,11 +34,14 @@ void CAvatar::Awake() {
     }
     animationMotion->onAwake();
     moveMotion->animationMotion = animationMotion;
+    moveMotion->m_transform = m_transform;
 }
 
 void CAvatar::Update() {
     animationMotion->updateAnimation();
-    // The movement part ticks in its own per-frame call, after this one.
+    // After the animation, so a move that ends this frame switches the clip
+    // the animation has just advanced.
+    if (moveMotion) moveMotion->onUpdate();
 }
 
 int CAvatar::mLayerInt() const { return engine::LayerNames::NameToLayer(mLayer); }
@@ -157,7 +160,7 @@ void CAvatar::InitCapsuleController() {
         c->SetHeight(cap.height);
         c->SetCenter(cap.center);
         c->SetRadius(cap.radius);
-        if (moveMotion) moveMotion->m_controller = c;
+        if (moveMotion) moveMotion->m_characterController = c;
         m_capsuleController = c;
     }
 }

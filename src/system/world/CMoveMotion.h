@@ -1,13 +1,18 @@
 #pragma once
-// An avatar's movement. Least form: the scripts (or tests) start a move and
-// report that a grid step ended; the end of a step asks the map press and
-// then the joystick for the next one before the move completes.
+// An avatar's movement: runs to a point, follows a list of points, charges,
+// is pushed back, turns the body toward the direction of travel, and reports
+// the end of a move through a one-shot callback. It sits on the avatar's
+// object, but the engine does not tick it: the avatar calls onUpdate right
+// after its animation step, so a move sees the frame's clip.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/CharacterController.h"
 #include "engine/SwitchableComponent.h"
+#include "engine/Transform.h"
+#include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "script/Value.h"
 #include "system/core/callbacks/CallbackTypes.h"
@@ -16,28 +21,102 @@ class CAnimationMotion;
 
 class CMoveMotion : public engine::SwitchableComponent {
 public:
-    uint32_t uid = 0;
-    int32_t uType = 0;
-    std::shared_ptr<CAnimationMotion> animationMotion;
-    engine::Ref<engine::CharacterController> m_controller;
-    // The last run asked for: its target point and stop distance.
-    engine::Vector3 m_runTarget;
-    float m_runDis = 0;
-    bool m_runWalk = false;
-    int runCount = 0;
+    static constexpr float kDefaultSpeed = 10.0f;
+    // Horizontal distances below this count as arrived.
+    static constexpr float kNearZero = 0.1f;
+    // The turn is over within this many degrees of the wanted yaw.
+    static constexpr float kTurnDoneDegrees = 0.2f;
+    static constexpr float kTurnRate = 50.0f;
 
-    // Starts a run to the point, stopping within dis of it.
-    void setMotionRun(engine::Vector3 pos, float dis, bool walk);
-    // Stops, and drops the completion callback.
-    void reset();
-
-    bool m_isMoveStop = true;
-    bool IsMoveStop() const { return m_isMoveStop; }
-    // Fired once when the current move completes (cleared first).
     EVENT_ELEMENT m_callBack;
     script::Value callBackParam;
-    void StartMove() { m_isMoveStop = false; }
-    // The end of the current step: the local player's avatar walks on when
-    // the map press or the joystick has a next cell; otherwise it stops.
-    void CheckComplete();
+    uint32_t uid = 0;
+    int32_t uType = 0;
+    bool isIdle = false;
+    bool isWalk = false;
+    bool isTurnto = true;
+    bool pause = false;
+    engine::Vector3 pausePoint;
+    engine::Ref<engine::CharacterController> m_characterController;
+    std::shared_ptr<CAnimationMotion> animationMotion;
+    engine::Ref<engine::Transform> m_transform;
+    engine::Vector3 m_vDirectionPos;
+    engine::Vector3 m_vDirectionMove;
+    float m_FirstSpeed = kDefaultSpeed;
+    float m_ChargeSpeed = kDefaultSpeed;
+    float m_BePushedSpeed = kDefaultSpeed;
+    float m_fAngleDesireY = 0;
+    std::vector<engine::Vector3> m_PathList;
+    float m_currentDistance = 0;
+    float m_currentDistanceT = 0;
+    bool m_isMoveStop = true;
+    bool m_isCharge = false;
+    bool m_isBePushed = false;
+    float rushReadyTime = 0;
+    float pushReadyTime = 0;
+    engine::Vector3 m_currentPos;
+    float m_stopDis = 0;
+    // The caller's whole walk length, counted down by each run step.
+    float m_moveDistance = 0;
+    float m_step = 0;
+    engine::Vector2 m_TmpVec2A, m_TmpVec2B;
+
+    // The avatar object whose transform moves.
+    engine::GameObject* getAvatar() const;
+    void setAvatar(engine::GameObject* go);
+    bool IsMoveStop() const { return m_isMoveStop; }
+    float getMoveSpeed() const { return isWalk ? m_FirstSpeed * 0.5f : m_FirstSpeed; }
+    void setMoveSpeed(float value);
+    engine::Vector3 moveTarget() const { return m_vDirectionPos; }
+    engine::Vector3 endPoint() const { return m_PathList.empty() ? m_vDirectionPos : m_PathList.back(); }
+    const std::vector<engine::Vector3>& movePath() const { return m_PathList; }
+
+    // Horizontal (X, Z) distance from the avatar to the point; under 0.1 is 0.
+    float GetDistanceToEnd(engine::Vector3 point);
+
+    // Runs to one point, done within pDis of it. Ignored while charging or
+    // pushed, or when already standing there.
+    void setMotionRun(engine::Vector3 _directPos, float pDis, bool pIsWalk);
+    // Follows the points, done within pDis of the last. An empty list is
+    // refused: nothing changes.
+    bool setMovePath(const std::vector<engine::Vector3>& pPath, float pDis, float pMoveDis);
+    void Charge(engine::Vector3 pEndPos, float pSpeed, float pRushReadyTime);
+    void BePushed(engine::Vector3 pPos, float pSpeed, float pPushReadyTime);
+    void MoveComplete();
+    void setPause(bool isPause) { pause = isPause; }
+    // Stops where it stands, without completing.
+    void setStay() { m_isMoveStop = true; }
+    void setAngleDesireY(engine::Vector3 _angle);
+    // Stops and drops the callback: it never fires for this move.
+    void reset();
+    void dispose() { m_transform = nullptr; }
+    void onAwake();
+    // The per-frame step: turn, then charge, push or run, then the idle switch.
+    void onUpdate();
+
+    // The local player's end of a move: whether the map press (first) or the
+    // joystick asked for another step; then the move does not complete yet.
+    bool CheckComplete() const;
+
+    static void DeclareFields(engine::Fields<CMoveMotion>& f);
+
+protected:
+    void Awake() override;
+
+private:
+    // A path given during a charge or push: its first point is aimed at
+    // when that ends.
+    bool m_aimAfterForced = false;
+
+    engine::Transform* Body() const { return m_transform.get(); }
+    // Aims the current segment at the target from where the avatar stands.
+    void AimAt(engine::Vector3 target);
+    void runToDirection();
+    // The charge and push steps differ only in their fields.
+    void forcedRun(float& readyTime, bool& active, float speed);
+    void updateCharacterTurn();
+    void Idle();
+    bool Move(engine::Vector3 _vecto);
+    void FireCallback();
+    bool IsMyself() const;
 };

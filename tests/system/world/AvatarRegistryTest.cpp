@@ -136,10 +136,10 @@ TEST_F(AvatarRegistryTest, MoveTargetsAreServerUnitsOverAHundredTruncatedAndCent
         EXPECT_EQ(t.y, CSceneManager::getFloorY(float(expected[i][2]), float(expected[i][3]))) << i;
         reg->onUpdate();
         EXPECT_TRUE(reg->m_listMove.empty());
-        EXPECT_EQ(mover->moveMotion->m_runTarget, t);
-        EXPECT_FLOAT_EQ(mover->moveMotion->m_runDis, 0.5f);
+        EXPECT_EQ(mover->moveMotion->moveTarget(), t);
+        EXPECT_FLOAT_EQ(mover->moveMotion->m_stopDis, 0.5f);
+        EXPECT_FALSE(mover->moveMotion->IsMoveStop());
     }
-    EXPECT_EQ(mover->moveMotion->runCount, int(server.size()));
     EXPECT_EQ(reg->m_freeListMove.size(), 2u);  // the records are reused
 }
 
@@ -307,7 +307,7 @@ TEST_F(AvatarRegistryTest, TintHideCapsulesAndClonesOfTheAvatarObject) {
     EXPECT_EQ(root->GetComponents<engine::CharacterController>().size(), 1u);
     EXPECT_FALSE(root->GetComponent<engine::CapsuleCollider>());
     EXPECT_EQ(a->avatarCapsule->capsuleType, AvatarCapsule::ColliderCapsule);
-    EXPECT_EQ(a->moveMotion->m_controller.get(), root->GetComponent<engine::CharacterController>().get());
+    EXPECT_EQ(a->moveMotion->m_characterController.get(), root->GetComponent<engine::CharacterController>().get());
     a->avatarCapsule->height = 3;
     a->UpdataCapsuleController();
     EXPECT_FLOAT_EQ(root->GetComponent<engine::CharacterController>()->GetHeight(), 3);

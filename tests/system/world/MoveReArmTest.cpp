@@ -32,8 +32,18 @@ protected:
 TEST_F(MoveReArm, TheMapPressIsAskedFirstThenTheJoystickThenTheMoveCompletes) {
     auto avatarGo = engine::GameObject::Create("me");
     auto avatar = avatarGo->AddComponent<CAvatar>();
+    avatar->setAvatarUid(7);
+    // Its steps are taken by hand, between the input's frames.
+    avatar->SetEnabled(false);
     CMoveMotion* motion = avatar->moveMotion.get();
     ASSERT_TRUE(motion);
+    // A run whose end is already within its stop distance: the next step
+    // is the end of the move.
+    const Vector3 stand = avatar->m_transform->GetPosition();
+    auto arrive = [&](CMoveMotion* m) {
+        m->setMotionRun(stand + Vector3(0.05f, 0, 0), 0.5f, false);
+        m->onUpdate();
+    };
     CAvatarManager::getInstance()->m_myselfAvatar = avatar;
     std::vector<std::string> done;
     motion->m_callBack = [&](const script::Value& v) { done.push_back(v.AsString()); };
@@ -51,28 +61,27 @@ TEST_F(MoveReArm, TheMapPressIsAskedFirstThenTheJoystickThenTheMoveCompletes) {
     joy->m_isPress = true;
     joy->m_sourcePos = {100, 100, 0};
     joy->m_touchPos = {100, 160, 0};
-    motion->StartMove();
-    motion->CheckComplete();
+    arrive(motion);
     EXPECT_FALSE(motion->IsMoveStop());
     EXPECT_EQ(Calls(), "click 11.5,10.5 at 1,2");  // the last pointClick
     world.up = true;
     Frame();
     world.up = false;
-    motion->CheckComplete();
+    motion->onUpdate();
     EXPECT_FALSE(motion->IsMoveStop());
     EXPECT_EQ(Calls(), "move 10.5,11.5");
     joy->m_isPress = false;
-    motion->CheckComplete();
+    motion->onUpdate();
     EXPECT_TRUE(motion->IsMoveStop());
     EXPECT_EQ(done, (std::vector<std::string>{"p"}));
     EXPECT_TRUE(motion->callBackParam.IsNone());
-    motion->CheckComplete();  // already stopped: nothing fires again
+    motion->onUpdate();  // already stopped: nothing fires again
     EXPECT_EQ(done.size(), 1u);
     // Another avatar completes without asking anyone.
     auto other = engine::GameObject::Create("other")->AddComponent<CAvatar>();
+    other->setAvatarUid(8);
     joy->m_isPress = true;
-    other->moveMotion->StartMove();
-    other->moveMotion->CheckComplete();
+    arrive(other->moveMotion.get());
     EXPECT_TRUE(other->moveMotion->IsMoveStop());
     EXPECT_EQ(Calls(), "");
 }

@@ -163,6 +163,31 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(code, 2, out + err)
         self.assertIn("--native", err)
 
+    def test_the_hall_launcher_arguments_after_the_double_dash_reach_the_hall_channel(self):
+        hall_peer = os.path.join(os.path.dirname(PEER), "hall_ws_peer.py")
+        hall = subprocess.Popen([sys.executable, "-u", hall_peer], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                text=True)
+        try:
+            ports = dict(kv.split("=") for kv in hall.stdout.readline().split()[1:])
+            main = ("function main() PCChannalAPI.GetInstance():StartUp() end\n"
+                    "function HandleEvent(id, arg) end\n"
+                    "function HandleSocketData(key, pkg) end\n")
+            game = self.game(main=main)
+            p = subprocess.run([GAMECLIENT, game, "--platform", "windows", "--frames", "240", "--fps", "120", "--",
+                                "port" + ports["ws"], "id=ab12", "key=k1"], cwd=self.tmp, capture_output=True,
+                               text=True, timeout=60, env=self.env())
+            self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+            self.assertIn("连接建立成功", p.stdout)
+            self.assertNotIn("ab12", p.stdout)  # the account id stays out of the log
+            with socket.create_connection(("127.0.0.1", int(ports["control"]))) as c:
+                c.sendall(b'{"op": "received"}\n')
+                answer = json.loads(c.makefile().readline())
+            self.assertGreaterEqual(answer["connections"], 1)
+        finally:
+            hall.stdin.close()
+            hall.wait(timeout=10)
+            hall.stdout.close()
+
     def test_a_click_and_a_capture_from_the_command_line_reach_the_demo_view(self):
         # The staged demo (the default game): its button is 200x60 at 40 below
         # the centre of the 1280x720 screen.

@@ -20,12 +20,12 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libluajit-5.1-dev libzip-dev libdeflate-dev liblzma-dev nlohmann-json3-dev
   libssl-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
-  libfreetype-dev libpixman-1-dev libre2-dev libicu-dev libgmp-dev
+  libfreetype-dev libpixman-1-dev libre2-dev libicu-dev libgmp-dev libboost-dev
 )
 if ((!CLIENT_ONLY)); then
   # The tests, their oracles and peers, the format check and the benchmarks.
   PACKAGES+=(
-    opencc fonts-dejavu-core fonts-wqy-microhei libgtest-dev libgmock-dev libbenchmark-dev
+    opencc fonts-dejavu-core fonts-wqy-microhei libgtest-dev libgmock-dev libbenchmark-dev python3-websockets
     python3 python3-pil python3-networkx zip unzip xz-utils openssl curl clang-format
   )
   # The word filter benchmark's yardstick (Hyperscan is built for amd64 only).

@@ -236,6 +236,41 @@ class GameClientTest(unittest.TestCase):
         with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
             self.assertIn("-> Error: 打印信息，不是报错： just so you know", f.read())  # the file keeps the level
 
+    def test_hello_world_console_shows_the_game_and_keeps_start_up_for_log_level_log(self):
+        game = self.game()
+        code, out, _ = self.run_client("--writable", "w", game)
+        self.assertEqual(code, 0, out)
+        self.assertNotRegex(out, r"(?m)^(Error|Warning) ", out)
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"gameclient .*: game folder .*, writable folder ")  # where it runs, first
+        self.assertIn("hello from the first game", lines[1])  # then the game's own first line
+        for kept in ("CMainwork.InitGame", "GameData", "ui_trans.ab", "GetDeviceID()"):
+            self.assertNotIn(kept, out)
+        code, out, _ = self.run_client("--log-level", "log", "--writable", "w2", game)
+        self.assertEqual(code, 0, out)
+        for shown in ("CMainwork.InitGame", "GameData: no local copy yet", "ui_trans.ab", "GetDeviceID()",
+                      "hello from the first game"):
+            self.assertIn(shown, out)
+        self.assertRegex(out, r"(?m)^Error .*CheckAsset\(\) File at path : ui_trans\.ab is missing")  # its level
+
+    def test_a_shipped_value_changed_after_a_first_run_is_reported(self):
+        game = self.game()
+        self.assertEqual(self.run_client("--writable", "w", game)[0], 0)
+        path = os.path.join(game, "txt", "data_game.json")
+        with open(path) as f:
+            settings = json.load(f)
+        settings["bigVersion"] = settings["bigVersion"] + 1
+        settings["bundleVersionCode"] = "2"
+        settings["server_host"] = "127.0.0.1:9"  # new: not in the local copy, so no difference
+        with open(path, "w") as f:
+            json.dump(settings, f)
+        code, out, _ = self.run_client("--writable", "w", game)
+        self.assertEqual(code, 0, out)
+        said = [line for line in out.splitlines() if "differs from the local copy" in line]
+        self.assertEqual(len(said), 1, out)
+        self.assertRegex(said[0], r"^Warning .*" + re.escape(os.path.join(self.tmp, "w", "data_game.txt")) +
+                         r" in bundleVersionCode, bigVersion; the local values are used")
+
     def test_each_game_folder_gets_its_own_writable_folder(self):
         a, b = self.game("a"), self.game("b")
         for g in (a, b):
@@ -291,7 +326,8 @@ class GameClientTest(unittest.TestCase):
                         json.dump({"network": stored}, f)
                 # A cap, not a pace: the update ends well inside it even on a
                 # loaded machine, so the scripts start unless the alert waits.
-                code, out, err = self.run_client("--writable", w, *args, game, frames=6000, fps=1000)
+                code, out, err = self.run_client("--writable", w, "--log-level", "log", *args, game, frames=6000,
+                                                 fps=1000)
                 self.assertEqual(code, 0, out + err)
                 self.assertIn(", network " + says, out)
                 self.assertEqual(alert in out, asks, out)

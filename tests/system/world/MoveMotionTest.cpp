@@ -60,8 +60,8 @@ TEST_F(MoveMotionTest, ARunIsCoveredInWholeStepsThenCompletesOnce) {
         bool walk;
     };
     // Step 10/32 (5/32 walking); x.5 quotients check ties to even.
-    const std::vector<Case> cases = {{1.25f, false}, {1.5f, false},  {0.78125f, false}, {1.09375f, false},
-                                     {0.15625f, false}, {1.0f, true}, {0.234375f, true}};
+    const std::vector<Case> cases = {{1.25f, false},    {1.5f, false}, {0.78125f, false}, {1.09375f, false},
+                                     {0.15625f, false}, {1.0f, true},  {0.234375f, true}};
     std::ostringstream cmd;
     cmd << "python3 -c \"for l, s in [";
     for (const Case& c : cases) cmd << "(" << c.length << "," << (c.walk ? 5.0 / 32 : 10.0 / 32) << "),";

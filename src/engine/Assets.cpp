@@ -368,14 +368,49 @@ Ref<Asset> Shader::Clone() const {
     return s;
 }
 
+namespace {
+
+// Shaders the engine itself provides: scene and effect data name them, and a
+// material must find them without a bundle having registered them.
+struct BuiltinShader {
+    const char* name;
+    int renderQueue;
+    std::initializer_list<const char*> properties;
+};
+const BuiltinShader kBuiltinShaders[] = {
+    {"Mobile/Diffuse", 2000, {"_MainTex"}},
+    {"Particles/Additive", 3000, {"_MainTex", "_TintColor"}},
+    {"Particles/Alpha Blended", 3000, {"_MainTex", "_TintColor"}},
+    {"Screen/MotionBlur", 2000, {"_MainTex", "_AccumOrig"}},
+    {"Hidden/MobileBloom", 2000, {"_MainTex", "_Bloom"}},
+};
+
+}  // namespace
+
 Ref<Shader> Shader::Find(std::string_view name) {
     auto& t = Shaders();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    std::erase_if(t.shaders, [](const Ref<Shader>& s) { return !s; });
-    for (auto it = t.shaders.rbegin(); it != t.shaders.rend(); ++it) {
-        if ((*it)->GetName() == name) return *it;
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        std::erase_if(t.shaders, [](const Ref<Shader>& s) { return !s; });
+        for (auto it = t.shaders.rbegin(); it != t.shaders.rend(); ++it) {
+            if ((*it)->GetName() == name) return *it;
+        }
+    }
+    // A built-in one is made when first asked for; a bundle's shader of the
+    // same name, added later, wins.
+    for (const BuiltinShader& b : kBuiltinShaders) {
+        if (name != b.name) continue;
+        Ref<Shader> s = MakeRef<Shader>(b.name, b.renderQueue);
+        for (const char* p : b.properties) s->properties.emplace_back(p);
+        Add(s);
+        return s;
     }
     return nullptr;
+}
+
+bool Shader::IsBuiltin(std::string_view name) {
+    return std::any_of(std::begin(kBuiltinShaders), std::end(kBuiltinShaders),
+                       [name](const BuiltinShader& b) { return name == b.name; });
 }
 
 void Shader::Add(const Ref<Shader>& shader) {

@@ -54,6 +54,7 @@ protected:
         CLoader::DependencyTable::ClearCache();
         CLoader::FilePresence::Clear();
         CLoader::CLoadBlur::ClearCache();
+        CAssetLoaderManager::ClearProbeAnswers();
         CLoaderManager::m_instance.reset();
         CDefaultAssetManager::m_instance.reset();
         CAssetLoaderManager::m_instance.reset();

@@ -1,4 +1,7 @@
 // The game's lists and touch input, each beside a bare yardstick:
+// - a recycling list of 1,000 rows flung at 120 units a frame both ways
+//   (time and heap allocations per moving frame) beside the same frames with
+//   no rows;
 // - a recycling list of 10,000 rows scrolled for 1,000 frames (time per frame
 //   and heap allocations per frame once the chain is full, counted through
 //   a replaced operator new) beside sliding a bare ring of 15 row numbers,
@@ -52,6 +55,65 @@ Ref<toolkit::UIScrollView> Window(engine::GameObject* root) {
     view->movement = toolkit::UIScrollView::Movement::Vertical;
     return view;
 }
+
+// A recycling list of 280x90 items 100 apart inside the window, pooled far
+// off to the side.
+Ref<CLoopScrollView> LoopList(engine::GameObject* root, const Ref<toolkit::UIScrollView>& view) {
+    auto content = UIKit::AddChild(view->GetGameObject());
+    auto holder = UIKit::AddChild(root);
+    holder->GetTransform()->SetLocalPosition({5000, 0, 0});
+    auto w = UIKit::AddWidget<toolkit::UIWidget>(holder.get());
+    w->SetDimensions(280, 90);
+    w->GetGameObject()->SetActive(false);
+    auto listGo = engine::GameObject::Create("list");
+    listGo->SetActive(false);
+    auto list = listGo->AddComponent<CLoopScrollView>();
+    list->itemPrefab = engine::Ref<engine::GameObject>(w->GetGameObject());
+    list->scrollView = view;
+    list->itemParent = content;
+    list->poolParent = engine::Ref<engine::Transform>(holder->GetTransform());
+    list->height = 100;
+    list->itemStartPos = {0, 150, 0};
+    listGo->SetActive(true);
+    return list;
+}
+
+// A fling through 1,000 rows at 120 units a frame, down to the end and back:
+// time per frame and heap allocations per moving frame; argument 0 moves the
+// same window with no rows (the yardstick: engine frame and scroll view alone).
+void BM_LoopScrollFling1000(benchmark::State& state) {
+    engine::Engine::Reset();
+    InstallSystemServices();
+    auto root = UIKit::CreateUI(5);
+    auto view = Window(root.get());
+    Ref<CLoopScrollView> list = LoopList(root.get(), view);
+    engine::Engine& e = engine::Engine::Instance();
+    const float dt = 1 / 60.0f, speed = 120;
+    const int frames = static_cast<int>(100 * 1000 / speed);
+    double frameNs = 0;
+    uint64_t allocs = 0, moving = 0;
+    for (auto _ : state) {
+        view->GetTransform()->SetLocalPosition(Vector3::zero());
+        view->panel()->SetClipOffset({0, 0});
+        list->Init(state.range(0), nullptr, nullptr);
+        e.Frame(dt);
+        for (int f = 0; f < 2 * frames; ++f) {
+            const uint64_t a0 = g_allocs.load(std::memory_order_relaxed);
+            const auto t0 = std::chrono::steady_clock::now();
+            view->MoveRelative({0, f < frames ? speed : -speed, 0});
+            e.Frame(dt);
+            frameNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+            allocs += g_allocs.load(std::memory_order_relaxed) - a0;
+            ++moving;
+        }
+    }
+    state.counters["us_per_frame"] = moving ? frameNs / 1000.0 / static_cast<double>(moving) : 0;
+    state.counters["allocs_per_moving_frame"] = moving ? static_cast<double>(allocs) / static_cast<double>(moving) : 0;
+    state.counters["first_row"] = list->itemsList.empty() ? 0 : list->itemsList.front()->dataIndex;
+    state.counters["clones"] = static_cast<double>(list->cloneCount());
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_LoopScrollFling1000)->Arg(1000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_LoopScrollView10000(benchmark::State& state) {
     engine::Engine::Reset();

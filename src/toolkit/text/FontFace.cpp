@@ -75,10 +75,20 @@ engine::Ref<FontFace> FontFace::FromAsset(const engine::Ref<engine::Font>& font,
 engine::Ref<FontFace> FontFace::Make(FT_FaceRec_* face, std::string name, std::string path) {
     engine::Ref<FontFace> f(new FontFace(name, std::move(path)));
     f->mImpl->face = face;
-    f->mPage = PixelTexture::Create(name + " glyphs", kPageSize, kPageSize);
-    // One opaque white texel at the corner for solid quads (underline, strike).
-    f->mPage->SetPixel(0, 0, engine::Color::white());
+    f->NewPage();
     return f;
+}
+
+void FontFace::NewPage() {
+    // The page labels drew from stays as it is (their materials hold it);
+    // glyphs wanted from now on are drawn again into the new one.
+    mPage = PixelTexture::Create(GetName() + " glyphs", kPageSize, kPageSize);
+    // One opaque white texel at the top-left corner (u 0, v 1), where solid
+    // quads (underline, strike) sample it; rows count from the bottom.
+    mPage->SetPixel(0, kPageSize - 1, engine::Color::white());
+    mGlyphs.clear();
+    mShelfX = 1, mShelfY = 1, mShelfH = 0;
+    ++mPageGeneration;
 }
 
 bool FontFace::HasGlyph(uint32_t codepoint) const { return FT_Get_Char_Index(mImpl->face, codepoint) != 0; }
@@ -99,11 +109,21 @@ float FontFace::GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
 }
 
 bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
-    const FT_UInt index = FT_Get_Char_Index(mImpl->face, codepoint);
+    // The first face of the chain that has the character draws it, into this
+    // face's page: a label samples one page whatever face served a glyph.
+    FontFace* src = this;
+    FT_UInt index = 0;
+    for (FontFace* f = this; f; f = f->fallback.get()) {
+        index = FT_Get_Char_Index(f->mImpl->face, codepoint);
+        if (index != 0) {
+            src = f;
+            break;
+        }
+    }
     if (index == 0 && codepoint != ' ') return false;
-    mImpl->SetSize(pixelSize);
-    if (FT_Load_Glyph(mImpl->face, index, FT_LOAD_RENDER) != 0) return false;
-    const FT_GlyphSlot g = mImpl->face->glyph;
+    src->mImpl->SetSize(pixelSize);
+    if (FT_Load_Glyph(src->mImpl->face, index, FT_LOAD_RENDER) != 0) return false;
+    const FT_GlyphSlot g = src->mImpl->face->glyph;
     const FT_Bitmap& bm = g->bitmap;
     out->advance = g->advance.x / 64.0f;
     out->face = this;
@@ -122,19 +142,13 @@ bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
                                ", larger than the " + std::to_string(kPageSize) + " px glyph page; not drawn");
         return false;
     }
-    // Shelf packing; a full page starts over (glyphs drawn before keep their UVs
-    // only until then, which the labels' refill handles).
+    // Shelf packing; a full page is followed by a new one.
     if (mShelfX + w + 1 > kPageSize) {
         mShelfX = 1;
         mShelfY += mShelfH + 1;
         mShelfH = 0;
     }
-    if (mShelfY + h + 1 > kPageSize) {
-        mPage->Fill(engine::Color::clear());
-        mPage->SetPixel(0, 0, engine::Color::white());
-        mGlyphs.clear();
-        mShelfX = 1, mShelfY = 1, mShelfH = 0;
-    }
+    if (mShelfY + h + 1 > kPageSize) NewPage();
     uint32_t* px = mPage->data();
     for (int row = 0; row < h; ++row) {
         const unsigned char* src = bm.buffer + row * bm.pitch;
@@ -157,9 +171,8 @@ const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
     const auto key = std::make_pair(codepoint, pixelSize);
     auto it = mGlyphs.find(key);
     if (it != mGlyphs.end()) return &it->second;
-    if (mRefused.count(key)) return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
     Glyph g;
-    if (!Rasterise(codepoint, pixelSize, &g)) return fallback ? fallback->GetGlyph(codepoint, pixelSize) : nullptr;
+    if (mRefused.count(key) || !Rasterise(codepoint, pixelSize, &g)) return nullptr;
     return &mGlyphs.emplace(key, g).first->second;
 }
 

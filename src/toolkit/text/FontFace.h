@@ -1,7 +1,9 @@
 #pragma once
 // A dynamic (outline) font: FreeType measures and rasterises glyphs at any
 // pixel size into a shared glyph page texture (white, coverage in alpha).
-// A fallback face serves characters this one lacks (CJK behind Latin).
+// A fallback face serves characters this one lacks (CJK behind Latin); its
+// glyphs are drawn into this face's page. A full page is followed by a new
+// one; a label keeps the page it was printed against.
 
 #include <map>
 #include <memory>
@@ -25,7 +27,7 @@ public:
         // Bitmap box in pixels relative to the pen on the baseline (y up).
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         engine::Vector2 uv0, uv1;  // bottom-left and top-right in the page
-        FontFace* face = nullptr;  // the face that drew it (may be the fallback)
+        FontFace* face = nullptr;  // the face whose page holds it
     };
     struct Metrics {
         float ascender = 0, descender = 0, lineHeight = 0;
@@ -44,13 +46,16 @@ public:
     const Glyph* GetGlyph(uint32_t codepoint, int pixelSize);
     Metrics GetMetrics(int pixelSize) const;
     float GetKerning(uint32_t left, uint32_t right, int pixelSize) const;
-    // The page every glyph of this face (not its fallback) is drawn into.
+    // The page glyphs are drawn into now, and a count that changes with it:
+    // glyphs fetched before a change are in the previous page.
     PixelTexture* page() const { return mPage.get(); }
+    int pageGeneration() const { return mPageGeneration; }
     const std::string& path() const { return mPath; }
 
 private:
     FontFace(std::string name, std::string path);
     bool Rasterise(uint32_t codepoint, int pixelSize, Glyph* out);
+    void NewPage();
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     static engine::Ref<FontFace> Make(FT_FaceRec_* face, std::string name, std::string path);
@@ -60,6 +65,7 @@ private:
     std::map<std::pair<uint32_t, int>, Glyph> mGlyphs;
     std::set<std::pair<uint32_t, int>> mRefused;  // glyphs too large for the page, logged once
     int mShelfX = 1, mShelfY = 1, mShelfH = 0;
+    int mPageGeneration = 0;
 };
 
 }  // namespace toolkit

@@ -287,12 +287,26 @@ Vector2 UILabel::PrintOffset() {
     return {d.x, y};
 }
 
+FontFace* UILabel::DynamicFace() const {
+    if (mFont) return mFont.get();
+    return mBitmapFont ? mBitmapFont->dynamicFont.get() : nullptr;
+}
+
 void UILabel::OnFill(UIGeometry& g) {
     if (!mBitmapFont && !mFont) return;
     const Vector2 off = PrintOffset();
     UpdatePrinterSettings();
     const size_t from = g.verts.size();
-    TextPrinter::Print(mProcessed, g);
+    FontFace* face = mBitmapFont && !mBitmapFont->isDynamic() ? nullptr : DynamicFace();
+    // A page that fills up during the print leaves the first glyphs in the
+    // previous page: print again, all into the new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int generation = face ? face->pageGeneration() : 0;
+        g.verts.resize(from), g.uvs.resize(from), g.cols.resize(from);
+        TextPrinter::Print(mProcessed, g);
+        if (!face || face->pageGeneration() == generation) break;
+    }
+    mPrintedPage = face ? engine::Ref<PixelTexture>(face->page()) : nullptr;
     for (size_t i = from; i < g.verts.size(); ++i) {
         g.verts[i].x += off.x;
         g.verts[i].y += off.y;
@@ -304,11 +318,11 @@ UIMaterial* UILabel::material() const {
         if (mBitmapFont->atlas) return mBitmapFont->atlas->spriteMaterial();
         return mBitmapFont->material.get();
     }
-    FontFace* f = mFont ? mFont.get() : (mBitmapFont ? mBitmapFont->dynamicFont.get() : nullptr);
+    FontFace* f = DynamicFace();
     if (!f) return nullptr;
-    // One material per font page, shared by every label of the font.
-    if (!mFontMaterial || mFontMaterial->mainTexture.get() != f->page())
-        mFontMaterial = UIMaterial::Create(f->GetName(), engine::Ref<PixelTexture>(f->page()));
+    PixelTexture* page = mPrintedPage ? mPrintedPage.get() : f->page();
+    if (!mFontMaterial || mFontMaterial->mainTexture.get() != page)
+        mFontMaterial = UIMaterial::Create(f->GetName(), engine::Ref<PixelTexture>(page));
     return mFontMaterial.get();
 }
 

@@ -95,6 +95,8 @@ public:
     void OnFill(UIGeometry& geometry) override;
     UIMaterial* material() const override;
     PixelTexture* mainTexture() const override;
+    // The outline face the text is printed with, if any.
+    FontFace* DynamicFace() const;
     static void DeclareFields(engine::Fields<UILabel>& f);
     void CopyFrom(const engine::Component& source) override;
 
@@ -135,6 +137,9 @@ private:
     engine::Ref<UIFont> mBitmapFont;
     engine::Ref<FontFace> mFont;
     mutable engine::Ref<UIMaterial> mFontMaterial;
+    // The glyph page the geometry was last printed against: drawn from until
+    // the next print, whatever pages the font starts meanwhile.
+    engine::Ref<PixelTexture> mPrintedPage;
 };
 
 }  // namespace toolkit

@@ -226,3 +226,85 @@ TEST_F(Render, TintMultipliesTheSourceAndCoversTheBackgroundByItsAlphaAlone) {
         expectNear(At(-400, 0), Color(0.75f, 0.25f, 0.25f, 1), "half red over grey");
     }
 }
+
+namespace {
+constexpr const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+}  // namespace
+
+TEST_F(Render, UnderlineStrikeAndFallbackGlyphsAreDrawn) {
+    Ref<toolkit::FontFace> latin = toolkit::FontFace::Load(kLatinFont);
+    Ref<toolkit::FontFace> cjk = toolkit::FontFace::Load(kCjkFont);
+    ASSERT_TRUE(latin && cjk);
+    latin->fallback = cjk;
+    // One texel per UI unit: the lines are one unit thick.
+    target = toolkit::PixelTexture::Create("full", 1280, 720);
+    camera->targetTexture = target;
+    auto label = Add<toolkit::UILabel>("l", 0, 0, 600, 200, 1);
+    label->SetTrueTypeFont(latin);
+    label->SetFontSize(80);
+    // Texels lit in the label's box.
+    auto lit = [&] {
+        int n = 0;
+        for (int y = 360 - 100; y < 360 + 100; ++y)
+            for (int x = 640 - 300; x < 640 + 300; ++x) n += target->GetPixel(x, y).r > 0.5f;
+        return n;
+    };
+    struct Case {
+        const char* text;
+        const char* what;
+    } cases[] = {{"[u]        [/u]", "underlined spaces"},
+                 {"[s]        [/s]", "struck spaces"},
+                 {"\xE6\xB0\xB8\xE5\x92\x8C", "CJK from the fallback face"}};
+    for (const Case& c : cases) {
+        label->SetText(c.text);
+        Step();
+        EXPECT_GT(lit(), 10) << c.what;
+    }
+    label->SetText("        ");  // plain spaces draw nothing
+    Step();
+    EXPECT_EQ(lit(), 0);
+}
+
+TEST_F(Render, ALabelKeepsItsPixelsWhenOtherTextFillsTheGlyphPage) {
+    Ref<toolkit::FontFace> cjk = toolkit::FontFace::Load(kCjkFont);
+    ASSERT_TRUE(cjk);
+    auto kept = Add<toolkit::UILabel>("kept", -400, 200, 400, 200, 1);
+    kept->SetTrueTypeFont(cjk);
+    kept->SetFontSize(48);
+    kept->SetText("\xE6\xB0\xB8\xE5\x92\x8C\xE4\xB9\x9D");  // 永和九
+    Step();
+    auto snapshot = [&] {
+        std::vector<Color> px;
+        for (int y = 90 + 25; y < 90 + 75; ++y)
+            for (int x = 60 - 50; x < 60 + 50; ++x) px.push_back(target->GetPixel(x, y));
+        return px;
+    };
+    const std::vector<Color> before = snapshot();
+    ASSERT_GT(std::count_if(before.begin(), before.end(), [](const Color& c) { return c.r > 0.5f; }), 20);
+
+    // Hundreds of other CJK characters in three sizes, more than one page holds.
+    auto other = Add<toolkit::UILabel>("other", 300, -200, 500, 300, 2);
+    other->SetTrueTypeFont(cjk);
+    const int generation = cjk->pageGeneration();
+    char32_t next = 0x4E00;
+    for (int size : {40, 56, 72}) {
+        other->SetFontSize(size);
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            std::u32string run;
+            for (int i = 0; i < 100; ++i) run.push_back(next++);
+            std::string utf8;
+            for (char32_t cp : run) {
+                utf8 += static_cast<char>(0xE0 | (cp >> 12));
+                utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            other->SetText(utf8);
+            Step();
+        }
+    }
+    ASSERT_GE(cjk->pageGeneration(), generation + 2);  // the page filled up more than once
+    other->GetGameObject()->SetActive(false);
+    Step();
+    EXPECT_TRUE(snapshot() == before) << "the unchanged label draws other glyphs";
+}

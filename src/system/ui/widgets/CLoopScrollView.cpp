@@ -1,6 +1,7 @@
 #include "system/ui/widgets/CLoopScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
@@ -76,30 +77,6 @@ void CLoopScrollView::RaiseEvent(int dataIndex) {
     CMonUIManager::getInstance()->sendEvent(eventID, nullptr, std::to_string(dataIndex), "");
 }
 
-void CLoopScrollView::AddItem(CLoopItemObject* item, CLoopItemObject* neighbour, int dataIndex, bool front) {
-    RaiseEvent(dataIndex);
-    InitItem(item, dataIndex);
-    if (!item->widget || !neighbour || !neighbour->widget) return;
-    const float h = static_cast<float>(height), w = static_cast<float>(width);
-    Vector3 step;
-    switch (arrangeDirection) {
-        case ArrangeDirection::Up_to_Down:
-            step = {0, -h, 0};
-            break;
-        case ArrangeDirection::Down_to_Up:
-            step = {0, h, 0};
-            break;
-        case ArrangeDirection::Left_to_Right:
-            step = {w, 0, 0};
-            break;
-        case ArrangeDirection::Right_to_Left:
-            step = {-w, 0, 0};
-            break;
-    }
-    if (front) step = step * -1.0f;
-    item->widget->GetTransform()->SetLocalPosition(neighbour->widget->GetTransform()->GetLocalPosition() + step);
-}
-
 void CLoopScrollView::Recycle(CLoopItemObject* item) {
     item->Delete();
     const int shown = item->dataIndex;
@@ -117,18 +94,88 @@ bool CLoopScrollView::IsVisible(const CLoopItemObject* item) const {
     return !p || p->IsVisible(*w);
 }
 
-void CLoopScrollView::AppendBack() {
-    CLoopItemObject* last = itemsList.back();
+Vector3 CLoopScrollView::BackStep() const {
+    const float h = static_cast<float>(height), w = static_cast<float>(width);
+    switch (arrangeDirection) {
+        case ArrangeDirection::Up_to_Down:
+            return {0, -h, 0};
+        case ArrangeDirection::Down_to_Up:
+            return {0, h, 0};
+        case ArrangeDirection::Left_to_Right:
+            return {w, 0, 0};
+        case ArrangeDirection::Right_to_Left:
+            return {-w, 0, 0};
+    }
+    return {};
+}
+
+bool CLoopScrollView::VisibleRows(int* first, int* last) const {
+    const toolkit::UIWidget* w = firstItem && firstItem->widget ? firstItem->widget.get() : nullptr;
+    const toolkit::UIPanel* p = w ? w->panel() : nullptr;
+    if (!w || !p || p->clipping() == toolkit::UIPanel::Clipping::None) {
+        *first = 1, *last = maxCount;
+        return true;
+    }
+    // The rows lie on a line through the first item, one step apart: the
+    // first item's box in the panel's space, moved k steps, meets the clip
+    // region for k in an interval along the line.
+    const engine::Transform* pt = p->GetTransform();
+    const engine::Transform* it = w->GetTransform()->GetParent();
+    const Vector3 at = w->GetTransform()->GetLocalPosition();
+    auto toPanel = [&](Vector3 local) { return pt->InverseTransformPoint(it ? it->TransformPoint(local) : local); };
+    const Vector3 step = toPanel(at + BackStep()) - toPanel(at);
+    const engine::Vector4 r = p->finalClipRegion();
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const Vector3& c : w->worldCorners()) {
+        const Vector3 q = pt->InverseTransformPoint(c);
+        lo[0] = std::min(lo[0], q.x), hi[0] = std::max(hi[0], q.x);
+        lo[1] = std::min(lo[1], q.y), hi[1] = std::max(hi[1], q.y);
+    }
+    const float rlo[2] = {r.x - r.z / 2, r.y - r.w / 2}, rhi[2] = {r.x + r.z / 2, r.y + r.w / 2};
+    const float s[2] = {step.x, step.y};
+    double kmin = -1e18, kmax = 1e18;
+    for (int a = 0; a < 2; ++a) {
+        if (std::fabs(s[a]) < 1e-4f) {
+            if (!(hi[a] > rlo[a] && lo[a] < rhi[a])) return false;  // beside the window across the line
+            continue;
+        }
+        // Open interval of k with hi + k s > rlo and lo + k s < rhi.
+        double k0 = (rlo[a] - hi[a]) / s[a], k1 = (rhi[a] - lo[a]) / s[a];
+        if (s[a] < 0) std::swap(k0, k1);
+        kmin = std::max(kmin, std::floor(k0) + 1);
+        kmax = std::min(kmax, std::ceil(k1) - 1);
+    }
+    if (kmin > kmax) return false;
+    const double d0 = firstItem->dataIndex;
+    *first = static_cast<int>(std::clamp(d0 + kmin, -1e9, 1e9));
+    *last = static_cast<int>(std::clamp(d0 + kmax, -1e9, 1e9));
+    return true;
+}
+
+void CLoopScrollView::AddRow(int dataIndex, bool front, Vector3 origin, int originIndex) {
     CLoopItemObject* item = TakeItem();
     if (!item) return;
-    last->nextObj = item;
-    item->preObj = last;
-    AddItem(item, last, last->dataIndex + 1, false);
-    itemsList.push_back(item);
+    RaiseEvent(dataIndex);
+    InitItem(item, dataIndex);
+    if (item->widget)
+        item->widget->GetTransform()->SetLocalPosition(origin +
+                                                       BackStep() * static_cast<float>(dataIndex - originIndex));
+    if (itemsList.empty()) {
+        itemsList.push_back(item);
+    } else if (front) {
+        item->nextObj = itemsList.front();
+        itemsList.front()->preObj = item;
+        itemsList.insert(itemsList.begin(), item);
+    } else {
+        item->preObj = itemsList.back();
+        itemsList.back()->nextObj = item;
+        itemsList.push_back(item);
+    }
+    firstItem = itemsList.front();
 }
 
 void CLoopScrollView::UpdateList() {
-    if (maxCount == 0) return;
+    if (maxCount == 0 || mHidden) return;
     if (itemsList.empty()) {
         CLoopItemObject* item = TakeItem();
         if (!item) return;
@@ -136,44 +183,37 @@ void CLoopScrollView::UpdateList() {
         firstItem = item;
         itemsList.push_back(item);
     }
-    if (std::none_of(itemsList.begin(), itemsList.end(), [this](CLoopItemObject* i) { return IsVisible(i); })) return;
-    if (IsVisible(firstItem)) {
-        if (firstItem->dataIndex >= 2) {
-            if (CLoopItemObject* item = TakeItem()) {
-                AddItem(item, firstItem, firstItem->dataIndex - 1, true);
-                item->nextObj = firstItem;
-                firstItem->preObj = item;
-                itemsList.insert(itemsList.begin(), item);
-                firstItem = item;
-            }
-        } else if (firstItem->dataIndex == 1 && itemsList.size() == 1) {
-            for (int d = 2; d <= maxRowNum; ++d) {
-                if (d > maxCount) continue;
-                AppendBack();
-            }
-        }
-        const int excess = static_cast<int>(itemsList.size()) - maxRowNum;
-        for (int i = 0; i < excess; ++i) {
-            CLoopItemObject* last = itemsList.back();
-            itemsList.pop_back();
-            Recycle(last);
-        }
-        return;
-    }
-    if (itemsList.size() > 1 && !IsVisible(itemsList[1])) {
-        CLoopItemObject* first = itemsList.front();
+    // The rows the window shows, wherever the content moved since the last
+    // frame: the chain becomes the row before the first shown one and the
+    // rows after it, up to maxRowNum, all in this frame.
+    int shownFirst = 1, shownLast = 0;
+    if (!VisibleRows(&shownFirst, &shownLast)) return;
+    const int wantFirst = std::max(1, std::min(shownFirst, maxCount) - 1);
+    const int wantLast = std::min(maxCount, wantFirst + std::max(1, maxRowNum) - 1);
+    // Rows are placed on the line through the current first item.
+    const int originIndex = firstItem->dataIndex;
+    const Vector3 origin = firstItem->widget ? firstItem->widget->GetTransform()->GetLocalPosition() : itemStartPos;
+    while (!itemsList.empty() && itemsList.front()->dataIndex < wantFirst) {
+        CLoopItemObject* item = itemsList.front();
         itemsList.erase(itemsList.begin());
-        Recycle(first);
-        firstItem = itemsList.front();
+        Recycle(item);
     }
-    const int need = maxRowNum - static_cast<int>(itemsList.size());
-    for (int i = 0; i < need; ++i) {
-        if (itemsList.back()->dataIndex + 1 > maxCount) break;
-        AppendBack();
+    while (!itemsList.empty() && itemsList.back()->dataIndex > wantLast) {
+        CLoopItemObject* item = itemsList.back();
+        itemsList.pop_back();
+        Recycle(item);
     }
+    if (itemsList.empty()) {
+        AddRow(wantFirst, false, origin, originIndex);
+        if (itemsList.empty()) return;
+    }
+    for (int d = itemsList.front()->dataIndex - 1; d >= wantFirst; --d) AddRow(d, true, origin, originIndex);
+    for (int d = itemsList.back()->dataIndex + 1; d <= wantLast; ++d) AddRow(d, false, origin, originIndex);
+    firstItem = itemsList.front();
 }
 
 void CLoopScrollView::Init(int count, DelegateHandler onInit, DelegateHandler onRecycle) {
+    mHidden = false;
     OnItemInit = std::move(onInit);
     OnItemRecycle = std::move(onRecycle);
     Clear(true);
@@ -190,6 +230,7 @@ bool CLoopScrollView::GotoIndex(int index, int count) {
         return false;
     }
     Clear(true);
+    mHidden = false;
     maxCount = count;
     CLoopItemObject* item = TakeItem();
     if (!item) return false;
@@ -212,6 +253,7 @@ void CLoopScrollView::Clear(bool deactivate) {
 }
 
 void CLoopScrollView::SetEnDisable() {
+    mHidden = true;  // until Init or GotoIndex
     for (CLoopItemObject* i : itemsList) {
         if (i->widget) i->widget->GetGameObject()->SetActive(false);
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The scripts' recycling list: maxCount data rows (numbered from 1) shown by
-// a short chain of items cloned from one template. Each frame it grows the
-// chain at the front while the first item is visible, drops the first item
-// once it and its successor have scrolled away, and fills the back up to
-// maxRowNum items. Items leaving the chain wait in a pool for reuse.
+// a short chain of items cloned from one template. Each frame the chain
+// becomes the rows the window shows (from the row before the first shown
+// one, up to maxRowNum rows), however far the content moved: rows that left
+// go to a pool, rows that came into view are taken from it.
 
 #include <functional>
 #include <memory>
@@ -67,13 +67,19 @@ protected:
 private:
     CLoopItemObject* TakeItem();
     void InitItem(CLoopItemObject* item, int dataIndex);
-    void AddItem(CLoopItemObject* item, CLoopItemObject* neighbour, int dataIndex, bool front);
+    // Takes an item for the row, places it on the row line through `origin`
+    // (the position of row originIndex) and links it at the front or back.
+    void AddRow(int dataIndex, bool front, engine::Vector3 origin, int originIndex);
+    engine::Vector3 BackStep() const;
+    // The rows whose box meets the panel's clip region (all without clipping);
+    // false when none can.
+    bool VisibleRows(int* first, int* last) const;
     void Recycle(CLoopItemObject* item);
     bool IsVisible(const CLoopItemObject* item) const;
     bool Vertical() const;
     void RaiseEvent(int dataIndex);
-    void AppendBack();
 
     // Every node ever made; the chain and the pool only point into it.
     std::vector<std::unique_ptr<CLoopItemObject>> mNodes;
+    bool mHidden = false;  // SetEnDisable hid the items
 };

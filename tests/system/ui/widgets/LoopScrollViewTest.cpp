@@ -112,19 +112,68 @@ TEST_F(LoopList, InitBuildsTheWholeChainWhileTheFirstItemShows) {
     EXPECT_EQ(list->cloneCount(), 15u);
 }
 
-TEST_F(LoopList, GotoIndexGrowsTheFrontOneRowPerFrameThenFillsTheBack) {
+TEST_F(LoopList, GotoIndexFillsTheWindowAtOnce) {
     list->eventID = "ROW";
     ASSERT_TRUE(list->GotoIndex(50, 100));
-    EXPECT_EQ(Chain(), (std::vector<int>{49, 50}));
+    // Row 49 lies above the window: the chain is it and the rows after it.
+    EXPECT_EQ(Chain(), Range(49, 63));
     EXPECT_EQ(list->itemsList[1]->widget->GetTransform()->GetLocalPosition(), Vector3(0, 150, 0));
     Frame();
-    // Row 49 lies above the window, so the back fills without gaps.
     EXPECT_EQ(Chain(), Range(49, 63));
-    Frame();
-    EXPECT_EQ(Chain(), Range(49, 63));
-    std::string expect = "ROW|49||nil; ROW|50||nil";
+    std::string expect = "ROW|49||nil";
     for (int i = 51; i <= 63; ++i) expect += "; ROW|" + std::to_string(i) + "||nil";
-    EXPECT_EQ(Events(), expect);
+    EXPECT_EQ(Events(), expect + "; ROW|50||nil");
+}
+
+// A fling far faster than one row a frame, down through 1,000 rows and back:
+// every frame the rows in the window are on screen, each where its row
+// belongs, and the chain is the row before them and the rows after.
+TEST_F(LoopList, AFastFlingShowsTheRightRowsEveryFrame) {
+    InitRecording(1000);
+    const float speed = 120;  // units per frame: 1.2 rows
+    auto check = [&](float moved, const char* way, int frame) {
+        // Content moved up by `moved`: row d's centre is at 150 - 100 (d - 1) + moved
+        // in the window, which shows -200..200 and items 90 tall.
+        int firstShown = 0, lastShown = 0;
+        for (int d = 1; d <= 1000; ++d) {
+            const float c = 150 - 100.0f * (d - 1) + moved;
+            if (c + 45 > -200 && c - 45 < 200) {
+                if (!firstShown) firstShown = d;
+                lastShown = d;
+            }
+        }
+        std::vector<int> chain = Chain();
+        ASSERT_FALSE(chain.empty()) << way << " frame " << frame;
+        const int want = std::max(1, firstShown - 1);
+        ASSERT_EQ(chain.front(), want) << way << " frame " << frame;
+        ASSERT_EQ(chain, Range(want, std::min(1000, want + 14))) << way << " frame " << frame;
+        ASSERT_LE(lastShown, chain.back());
+        for (CLoopItemObject* i : list->itemsList) {
+            const Vector3 at = i->widget->GetTransform()->GetLocalPosition();
+            ASSERT_EQ(at, Vector3(0, 150 - 100.0f * (i->dataIndex - 1), 0)) << "row " << i->dataIndex;
+            ASSERT_TRUE(i->widget->GetGameObject()->IsActiveInHierarchy());
+            ASSERT_EQ(i->widget->GetGameObject()->GetName(), "item" + std::to_string(i->dataIndex));
+        }
+    };
+    float moved = 0;
+    const int frames = static_cast<int>(100 * 1000 / speed);
+    for (int f = 1; f <= frames; ++f) {
+        view->MoveRelative({0, speed, 0});
+        moved += speed;
+        Frame();
+        check(moved, "down", f);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GE(Chain().back(), 1000);
+    for (int f = 1; f <= frames; ++f) {
+        view->MoveRelative({0, -speed, 0});
+        moved -= speed;
+        Frame();
+        check(moved, "up", f);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(Chain(), Range(1, 15));
+    EXPECT_EQ(list->cloneCount(), 15u);  // the pool served every row
 }
 
 TEST_F(LoopList, ScrollingRecyclesFrontItemsAndStopsAtTheLastRow) {
@@ -184,7 +233,7 @@ TEST_F(LoopList, ScriptsFillTheListWithLuaFunctions) {
     Run("fill(theList, 2) theList:Clear(false) result = table.concat(inits, ' ')");
     EXPECT_EQ(GlobalText("result"), "1=item1 2=item2 back 1 back 2");
     Run("theList.maxRowNum = 4 theList:GotoIndex(3, 9) n = #theList.itemsList");
-    EXPECT_EQ(Global("n"), 2);  // rows 2 and 3 after the first fill
+    EXPECT_EQ(Global("n"), 4);  // rows 2 to 5: from the row before the shown one, maxRowNum in all
 }
 
 TEST_F(LoopList, MissingReferencesAreReportedWhenTheListWakes) {

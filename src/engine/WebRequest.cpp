@@ -227,6 +227,9 @@ namespace {
 class TransferThread {
 public:
     static TransferThread& Get() {
+        // libcurl (and the TLS library's exit handler) first, so that at exit
+        // this thread is stopped before they are torn down.
+        GlobalInit();
         static TransferThread t;
         return t;
     }
@@ -245,6 +248,8 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         std::erase_if(m_finished, [easy](const auto& f) { return f.first == easy; });
         if (!m_thread.joinable()) return;
+        // Not started yet: it never will be.
+        if (std::erase(m_toAdd, easy)) return;
         m_toRemove.push_back(easy);
         const uint64_t mine = ++m_requested;
         curl_multi_wakeup(m_multi);

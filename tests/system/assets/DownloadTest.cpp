@@ -153,7 +153,9 @@ TEST_F(DownloadTest, ProbesRunTogetherAndTheirAnswersAreKept) {
         for (const std::string& name : names) n += peer.RequestsFor(Path(name)).empty() ? 0 : 1;
         return n;
     };
-    EXPECT_TRUE(FramesUntil([&] { return probed() == names.size(); }, 10000)) << probed();
+    // Every probe asked and all but the held one answered.
+    EXPECT_TRUE(FramesUntil([&] { return probed() == names.size() && engine::WebRequest::ActiveCount() == 1; }, 10000))
+        << probed();
     EXPECT_EQ(allComplete, 0);
     engine::WebRequest::AbortAll();  // the held probe fails: its name leaves the batch
     ASSERT_TRUE(FramesUntil([&] { return allComplete == 1; }, 20000)) << log.Dump();

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "engine/Application.h"
@@ -19,6 +21,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
+#include "host/RecordingNativeBridge.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
@@ -51,6 +54,9 @@ const char* const kUsage =
     "  --fps N           target frame rate (default 30)\n"
     "  --log-level log|warning|error   least severe console entry shown (default log)\n"
     "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
+    "  --native FILE     what the phone application's bridge answers, as JSON: \"answers\",\n"
+    "                    \"fail\", \"missing\", \"noActivity\", \"battery\", \"versionCode\" and\n"
+    "                    \"messages\" ([{\"object\", \"method\", \"text\", \"after\": seconds}])\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
     "  --version         print the version\n"
@@ -91,6 +97,7 @@ struct Options {
     LogType consoleLevel = LogType::Log;
     int colour = -1;  // -1 auto
     bool keepRunning = false;
+    std::string native;
 };
 
 bool ParseInt(std::string_view s, int& out, int min) {
@@ -166,7 +173,7 @@ int Parse(int argc, char** argv, Options& o) {
             continue;
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
-                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color";
+                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--native";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -193,6 +200,8 @@ int Parse(int argc, char** argv, Options& o) {
             ok = ParseLevel(v, o.consoleLevel);
         else if (a == "--color")
             ok = ParseColour(v, o.colour);
+        else if (a == "--native")
+            ok = !v.empty(), o.native = v;
         if (!ok) {
             std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
             return 2;
@@ -314,6 +323,16 @@ int RunClientHere(int argc, char** argv) {
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;
     InstallSystemServices();
+    if (!o.native.empty()) {
+        std::ifstream in(o.native, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why = "cannot read the file";
+        if (!in || !host::RecordingNativeBridge::Default().Configure(text.str(), &why)) {
+            std::fprintf(stderr, "gameclient: --native %s: %s\n", o.native.c_str(), why.c_str());
+            return kExitBadOptions;
+        }
+    }
     Log::Info("gameclient " + std::string(Version()) + ": game folder " + o.resources + ", writable folder " +
               o.writable);
 

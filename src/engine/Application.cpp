@@ -1,7 +1,9 @@
 #include "engine/Application.h"
 
 #include <filesystem>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -139,6 +141,39 @@ bool Application::Quit() {
 }
 
 bool Application::IsQuitting() { return S().quitting; }
+
+namespace {
+// Kept apart from AppState: a test's end outlives Reset, and it is read
+// from other threads.
+std::mutex& ProcessEndMutex() {
+    static std::mutex m;
+    return m;
+}
+Application::ProcessEnd& ProcessEndSlot() {
+    static Application::ProcessEnd end;
+    return end;
+}
+}  // namespace
+
+void Application::EndProcess(int status) {
+    ProcessEnd end;
+    {
+        std::lock_guard<std::mutex> lock(ProcessEndMutex());
+        end = ProcessEndSlot();
+    }
+    if (end) {
+        end(status);
+        return;
+    }
+    std::_Exit(status);
+}
+
+Application::ProcessEnd Application::SetProcessEnd(ProcessEnd end) {
+    std::lock_guard<std::mutex> lock(ProcessEndMutex());
+    ProcessEnd before = std::move(ProcessEndSlot());
+    ProcessEndSlot() = std::move(end);
+    return before;
+}
 
 void Application::SetPause(bool paused) {
     S().paused = paused;

@@ -61,6 +61,13 @@ public:
     static HandlerId AddWantsToQuit(QuitVeto handler);
     static bool RemoveWantsToQuit(HandlerId id);
 
+    // Ends the process at once with the status, skipping every orderly step
+    // (any thread may call it). Tests put their own end in its place; null
+    // puts the real one back. Returns the end set before (null for the real).
+    using ProcessEnd = std::function<void(int)>;
+    static void EndProcess(int status);
+    static ProcessEnd SetProcessEnd(ProcessEnd end);
+
     // Delivers OnApplicationPause(paused) to every live component.
     static void SetPause(bool paused);
     static bool IsPaused();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -32,6 +33,13 @@ struct Store {
 Store& S() {
     static Store s;
     return s;
+}
+
+// The store may be saved from a thread that ends the process (a kill timer)
+// while the main thread uses it.
+std::recursive_mutex& Mutex() {
+    static std::recursive_mutex m;
+    return m;
 }
 
 void Load(Store& s, const std::string& path) {
@@ -73,55 +81,67 @@ bool WriteAtomically(const std::string& path, const std::string& text) {
 std::string LocalStore::FilePath() { return (fs::path(Application::GetPersistentDataPath()) / kFileName).string(); }
 
 std::string LocalStore::GetString(std::string_view key, const std::string& defaultValue) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     auto& d = Loaded().data;
     auto it = d.find(std::string(key));
     return (it != d.end() && it->is_string()) ? it->get<std::string>() : defaultValue;
 }
 
 void LocalStore::SetString(std::string_view key, const std::string& value) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     Store& s = Loaded();
     s.data[std::string(key)] = value;
     s.dirty = true;
 }
 
 int LocalStore::GetInt(std::string_view key, int defaultValue) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     auto& d = Loaded().data;
     auto it = d.find(std::string(key));
     return (it != d.end() && it->is_number_integer()) ? it->get<int>() : defaultValue;
 }
 
 void LocalStore::SetInt(std::string_view key, int value) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     Store& s = Loaded();
     s.data[std::string(key)] = value;
     s.dirty = true;
 }
 
 float LocalStore::GetFloat(std::string_view key, float defaultValue) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     auto& d = Loaded().data;
     auto it = d.find(std::string(key));
     return (it != d.end() && it->is_number_float()) ? it->get<float>() : defaultValue;
 }
 
 void LocalStore::SetFloat(std::string_view key, float value) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     Store& s = Loaded();
     s.data[std::string(key)] = static_cast<double>(value);
     s.dirty = true;
 }
 
-bool LocalStore::HasKey(std::string_view key) { return Loaded().data.contains(std::string(key)); }
+bool LocalStore::HasKey(std::string_view key) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return Loaded().data.contains(std::string(key));
+}
 
 void LocalStore::DeleteKey(std::string_view key) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     Store& s = Loaded();
     if (s.data.erase(std::string(key)) > 0) s.dirty = true;
 }
 
 void LocalStore::DeleteAll() {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     Store& s = Loaded();
     s.data = nlohmann::json::object();
     s.dirty = true;
 }
 
 bool LocalStore::Save() {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
     Store& s = S();
     if (!s.loaded || !s.dirty) return true;
     if (!WriteAtomically(s.path, s.data.dump(1))) {
@@ -132,6 +152,9 @@ bool LocalStore::Save() {
     return true;
 }
 
-void LocalStore::Reset() { S() = Store{}; }
+void LocalStore::Reset() {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    S() = Store{};
+}
 
 }  // namespace engine

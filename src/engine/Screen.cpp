@@ -4,6 +4,7 @@ namespace engine {
 
 namespace {
 struct ScreenState {
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     int width = 1280, height = 720;
     float dpi = 320.0f;
     int sleepTimeout = Screen::SystemSetting;
@@ -51,6 +52,25 @@ Rect Screen::GetSafeArea() {
 void Screen::SetSafeArea(Rect r) {
     g.safe = r;
     g.safeSet = true;
+}
+
+ScreenOrientation Screen::GetOrientation() { return g.orientation; }
+void Screen::SetOrientation(ScreenOrientation o) { g.orientation = o; }
+
+const char* ScreenOrientationName(ScreenOrientation o) {
+    switch (o) {
+        case ScreenOrientation::Portrait:
+            return "Portrait";
+        case ScreenOrientation::PortraitUpsideDown:
+            return "PortraitUpsideDown";
+        case ScreenOrientation::LandscapeLeft:
+            return "LandscapeLeft";
+        case ScreenOrientation::LandscapeRight:
+            return "LandscapeRight";
+        case ScreenOrientation::Unknown:
+            break;
+    }
+    return "Unknown";
 }
 
 void Screen::Reset() { g = ScreenState{}; }

@@ -4,6 +4,16 @@
 
 namespace engine {
 
+enum class ScreenOrientation {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4
+};
+
+const char* ScreenOrientationName(ScreenOrientation o);
+
 struct Resolution {
     int width = 0;
     int height = 0;
@@ -33,6 +43,9 @@ public:
     // Area not covered by notches; the whole screen unless set.
     static Rect GetSafeArea();
     static void SetSafeArea(Rect r);
+    // How the device is held; a phone starts in landscape left.
+    static ScreenOrientation GetOrientation();
+    static void SetOrientation(ScreenOrientation o);
 
     static void Reset();
 };

@@ -128,6 +128,33 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
         self.assertEqual(len(os.listdir(os.path.join(self.tmp, "home", ".local", "share", "gameclient"))), 1)
 
+    def test_native_bridge_file_drives_a_release_start_and_a_login(self):
+        main = (
+            "sdk_callback = {}\n"
+            "function sdk_callback.OnLoginSuc(info) DB.Log('login reached the scripts: ' .. info) end\n"
+            "function sdk_callback.OnUseZebParams() CLuaManager.getInstance():QuitGame() end\n"
+            "function main() DB.Log('channel ' .. ZebSDKInterface.Instance:GetChannelID()) end\n"
+            "function HandleEvent(id, arg) end\n"
+            "function HandleSocketData(key, pkg) end\n")
+        game = self.game(main=main, settings='{"packgeType": 4, "bundleVersionCode": "1", "bigVersion": 1, '
+                                             '"debug_log_local": true}')
+        with open(os.path.join(game, "txt", "sdkConfig.txt"), "w") as f:
+            f.write("true quila chan 77\n")
+        native = os.path.join(self.tmp, "native.json")
+        with open(native, "w") as f:
+            f.write('{"messages": [{"object": "SDKInterface", "method": "OnMessage", "text": "2;uid=7;x", '
+                    '"after": 0.2}]}')
+        code, out, err = self.run_client("--native", native, game, frames=600)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("channel 77", out)
+        self.assertIn("login reached the scripts: uid=7;x", out)  # whole, with its ";"
+        self.assertNotIn("uid=7", out.replace("login reached the scripts: uid=7;x", ""))
+        with open(native, "w") as f:
+            f.write('{"answers": {"Init": 3}}')
+        code, out, err = self.run_client("--native", native, game)
+        self.assertEqual(code, 2, out + err)
+        self.assertIn("--native", err)
+
     def test_version_and_bad_options(self):
         p = subprocess.run([GAMECLIENT, "--version"], capture_output=True, text=True, timeout=30)
         self.assertEqual((p.returncode, p.stdout.strip()), (0, "gameclient " + VERSION))

@@ -99,6 +99,21 @@ script::BindList BindCustom::GetBindList() {
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services
+    GAME_EXPORT(ZebSDKInterface);
+    GAME_EXPORT(ZebSDKInterfaceAndroid);
+    GAME_EXPORT(ZebSDKInterfaceIOS);
+    GAME_EXPORT(ZebSDKInterfaceWindows);
+    GAME_EXPORT(ZebSDKInterfaceDefault);
+    GAME_EXPORT(ZebParams);
+    GAME_EXPORT(ZebExtraGameData);
+    GAME_EXPORT(ZebWebParams);
+    GAME_EXPORT(PhoneInfo);
+    GAME_EXPORT(PhoneInfoAndroid);
+    GAME_EXPORT(PhoneInfoIOS);
+    GAME_EXPORT(PhoneInfoDefault);
+    GAME_EXPORT(PhoneInfoWindows);
+    GAME_EXPORT(NotificationManager);
+    GAME_EXPORT(WindowsRatio);
     // 10. Developer tools
     // Engine and system types beyond the binding layer's own lists
     GAME_EXPORT(DateTime);

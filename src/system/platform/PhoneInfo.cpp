@@ -1,31 +1,58 @@
 #include "system/platform/PhoneInfo.h"
 
-#include "engine/DeviceFacts.h"
+#include <random>
+
+#include "engine/Application.h"
+#include "engine/Screen.h"
+#include "host/LocalHost.h"
 #include "system/core/log/DB.h"
-#include "system/core/settings/DeviceServices.h"
-#include "system/platform/SDKInfo.h"
+#include "system/core/settings/GameData.h"
+#include "system/core/util/Util.h"
+#include "system/platform/PhoneInfoAndroid.h"
 
 PhoneInfo* PhoneInfo::Instance() {
-    static PhoneInfo info;
+    static PhoneInfoAndroid info;
     return &info;
 }
 
-std::string PhoneInfo::GetDeviceID() const { return DeviceServices::SettingsDeviceID(); }
-
-std::string PhoneInfo::GetModel() const {
-    const std::string model = engine::DeviceFacts::GetDeviceModel();
-    DB::LogWarning("PhoneInfoAndroid.GetModel() -------- " + model);
-    return model;
+std::string PhoneInfo::GenDeviceID() {
+    std::optional<std::string> kept = GameData::getInstance()->GetLocalValue(key_local_device_id);
+    if (kept && !kept->empty()) return *kept;
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> n(0, 999);
+    const std::string id = Util::GetMD5HashCode(std::to_string(Util::getMs()) + std::to_string(n(random)));
+    // The editor makes a new id each time and keeps none.
+    if (!engine::Application::IsEditor()) GameData::getInstance()->Save(key_local_device_id, id);
+    return id;
 }
 
-std::string PhoneInfo::GetAvailMemory() const {
-    const std::string memory = std::to_string(SDKInfo::availMemory);
-    DB::LogWarning("PhoneInfoAndroid.GetAvailMemory() -------- " + memory);
-    return memory;
+std::string PhoneInfo::Trace(const char* variant, const char* operation, const std::string& value) {
+    DB::LogWarning(std::string(variant) + "." + operation + "() -------- " + value);
+    return value;
 }
 
-std::string PhoneInfo::GetOS() const {
-    const std::string os = engine::DeviceFacts::GetOperatingSystem();
-    DB::LogWarning("PhoneInfoAndroid.GetOS() -------- " + os);
-    return os;
+int32_t PhoneInfo::Trace(const char* variant, const char* operation, int32_t value) {
+    Trace(variant, operation, std::to_string(value));
+    return value;
+}
+
+std::string PhoneInfo::NetworkTypeWord() {
+    switch (engine::Application::GetInternetReachability()) {
+        case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "WIFI";
+        case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "4G";
+        case engine::NetworkReachability::NotReachable:
+            break;
+    }
+    return "";
+}
+
+std::string PhoneInfo::ScreenText() {
+    return std::to_string(engine::Screen::GetWidth()) + "*" + std::to_string(engine::Screen::GetHeight());
+}
+
+std::string PhoneInfo::LastOwnIPv4() {
+    const std::vector<std::string> addresses = host::LocalHost::ResolveIPv4(host::LocalHost::HostName());
+    return addresses.empty() ? std::string() : addresses.back();
 }

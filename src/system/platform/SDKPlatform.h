@@ -1,11 +1,13 @@
 #pragma once
-// The platform SDK layer: once per process it fills the test login settings,
-// reads the shipped one-line SDK configuration ("/txt/sdkConfig.txt" below
-// the read-only data folder, else the text resource "txt/sdkConfig"), fixes
-// the platform type, channel and market, and reports the SDK as initialised.
-// A later call, or a missing configuration line, reports nothing.
+// SDK start-up, once per process: the test login settings, the bridge object
+// with the native SDK, the shipped one-line configuration
+// "<whole-package true|false> <platform|nosdk> [<channel> <market>]", the
+// platform type, channel and market; then the receiver's OnInitSuc continues
+// start-up inside the call. An empty or unusable line stops start-up there
+// (one error line naming the file and what is wrong; no callback).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "system/platform/SDKPlatformType.h"
@@ -16,12 +18,23 @@ public:
     static bool IsPackageAll;
     static bool isInit;
     static std::string ChannelID;
-    static std::string sdkConfig;  // the line as read
+
+    // Local setting that selects the plain-HTTP session check of old servers.
+    static constexpr const char* key_session_check_http = "session_check_http";
 
     static void Init();
-    // The configuration line, or empty when neither the file nor the resource has one.
-    static std::string ReadConfigLine();
+    // Records the session-check address of a login; always true.
+    static bool analytical(const std::string& info);
 
-    // Back to the class-start values (tests: "once per process").
+    // The parsed line, or the reason it is unusable.
+    struct Config {
+        bool packageAll = false;
+        SDKPlatformType platform = SDKPlatformType::none;
+        std::optional<std::string> channel;
+        std::optional<int32_t> market;
+    };
+    static std::optional<Config> ParseConfig(const std::string& line, std::string* error);
+
+    // Back to process start.
     static void ResetForTests();
 };

@@ -1,24 +1,32 @@
 #pragma once
-// Receiver of the platform SDK's callbacks, on the active "Main Camera".
-// Only the reports start-up and the per-frame driver use are here.
+// The receiver of the SDK's events on "Main Camera": each becomes a call of
+// the Lua function "sdk_callback.<name>"; OnInitSuc continues start-up. The
+// native side also calls the operations by name (ReceiveMessage with one
+// text). The login and pay texts are never logged.
+
+#include <optional>
+#include <string>
 
 #include "engine/SwitchableComponent.h"
 
 class ZebSDKCallback : public engine::SwitchableComponent {
 public:
-    // Added to the active "Main Camera" when missing; null without one.
+    // The receiver; added to "Main Camera" when missing or destroyed (null
+    // without such an object).
     static ZebSDKCallback* getInstance();
     static void ClearInstance();
 
-    // The SDK is initialised: point 25, then start-up goes on (the start-up
-    // driver's CheckHotfix, through SDKStartupServices).
     void OnInitSuc();
-    // The back key: "sdk_callback.OnBackPressed" without arguments.
+    void OnLoginSuc(const std::optional<std::string>& jsonData);
+    void OnLogout();
+    void OnPaySuc(const std::optional<std::string>& jsonData);
     void OnBackPressed();
+    void OnBatteryChanged(int32_t level);
+    void OnWifiSignalChanged(int32_t level);
+    void OnMobileSignalChanged(int32_t level);
 
-    int initSucCount = 0;
-    int backPressedCount = 0;
+    bool ReceiveMessage(std::string_view name, const engine::MessageArg& arg) override;
 
 private:
-    static engine::Ref<ZebSDKCallback> m_instance;
+    static engine::Ref<ZebSDKCallback> g_instance;
 };

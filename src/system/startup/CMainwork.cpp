@@ -28,6 +28,7 @@
 #include "system/lua/CLuaManager.h"
 #include "system/net/CByteBufferPool.h"
 #include "system/net/CNetMonitor.h"
+#include "host/NativeBridge.h"
 #include "system/platform/AndroidUtil.h"
 #include "system/platform/SDKInterface.h"
 #include "system/platform/SDKPlatform.h"
@@ -175,22 +176,27 @@ void CMainwork::LoadFileFinish() {
 
 void CMainwork::InitSDK() {
     DB::Log("CMainwork.InitSDK");
-    GlobalPath::isOpenPush = SDKInterface::GetShieldPush();
-    ZebSDKCallback::getInstance();
-    if (GlobalPath::isReLogin) {
-        InitGame();
+    try {
+        GlobalPath::isOpenPush = SDKInterface::GetShieldPush();
+        ZebSDKCallback::getInstance();
+        if (GlobalPath::isReLogin) {
+            InitGame();
+            return;
+        }
+        if (SDKPlatform::isInit) {
+            // A second initialisation in this process never reports: go on as
+            // the first report did, so a restart cannot hang here.
+            DB::Log("CMainwork.InitSDK: the SDK was initialised earlier in this process");
+            CheckHotfix();
+        } else {
+            const int before = m_checkHotfixCalls;
+            ZebSDKInterface::Instance()->Init();  // on its first call the success report runs the chain inside
+            if (m_checkHotfixCalls == before) NameTheSdkWait();
+        }
+    } catch (const host::NativeCallError& e) {
+        // A failed call of the native SDK: start-up stops here.
+        engine::Log::Error(std::string("CMainwork.InitSDK: the native SDK failed, start-up stops here: ") + e.what());
         return;
-    }
-    ZebSDKInterface* sdk = ZebSDKInterface::Instance();
-    if (sdk->IsInitialised()) {
-        // A second initialisation in this process never reports: go on as
-        // the first report did, so a restart cannot hang here.
-        DB::Log("CMainwork.InitSDK: the SDK was initialised earlier in this process");
-        CheckHotfix();
-    } else {
-        const int before = m_checkHotfixCalls;
-        sdk->Init();  // on its first call the success report runs the chain inside
-        if (m_checkHotfixCalls == before) NameTheSdkWait();
     }
     CSendPoint::SendPointData(CSendPoint::INIT_SDK);
 }
@@ -200,7 +206,7 @@ void CMainwork::InitSDK() {
 // Start-up stops here until the SDK reports; say once what it waits for,
 // as an error when what it needs is missing.
 void CMainwork::NameTheSdkWait() {
-    if (SDKPlatform::isInit && SDKPlatform::sdkConfig.empty()) {
+    if (SDKPlatform::isInit && (!SDKInterface::sdkConfig || SDKInterface::sdkConfig->empty())) {
         engine::Log::Error(
             "start-up waits in CMainwork.InitSDK for the SDK's success report, which never comes: "
             "the SDK configuration is missing (" +
@@ -366,11 +372,11 @@ void CMainwork::OnSceneLoaded(int level) {
 
 void CMainwork::SetDesignContentScale() {
     if (engine::Application::GetPlatform() != engine::RuntimePlatform::Android) return;
-    const int32_t grade = AndroidUtil::GetPhoneGrade();
+    const AndroidUtil::PhoneGrade grade = AndroidUtil::GetPhoneGrade();
     int32_t designW = 1280, designH = 720;
-    if (grade == 1)
+    if (grade == AndroidUtil::PhoneGrade::Top)
         designW = 1600, designH = 900;
-    else if (grade == 2)
+    else if (grade == AndroidUtil::PhoneGrade::Center)
         designW = 1440, designH = 810;
 
     if (scaleWidth == 0 && scaleHeight == 0) {

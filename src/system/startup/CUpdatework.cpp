@@ -3,6 +3,7 @@
 #include "engine/Input.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CNetMonitor.h"
+#include "system/platform/SDKInterface.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CPlayerStep.h"
@@ -20,7 +21,9 @@ void CUpdatework::Start() {
 void CUpdatework::Update() {
     if (m_netMonitor) m_netMonitor->onUpdate();
     if (m_avatarManager) m_avatarManager->onUpdate();
-    if (engine::Input::GetKeyUp(engine::Key::Escape)) {
+    // With the SDK bridge alive it answered the key on its way down: one
+    // press is one back report.
+    if (engine::Input::GetKeyUp(engine::Key::Escape) && !SDKInterface::Exists()) {
         if (ZebSDKCallback* cb = ZebSDKCallback::getInstance()) cb->OnBackPressed();
     }
 }

@@ -11,6 +11,9 @@
 #include "system/core/scene/DriverHost.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/launcher/LauncherComponents.h"
+#include "system/platform/IOSRect.h"
+#include "system/platform/SDKInterface.h"
+#include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/startup/CLogin.h"
 #include "system/startup/CMainwork.h"
@@ -32,6 +35,10 @@ void RegisterStartupComponents() {
     // view objects that a build chooses.
     ComponentRegistry::Register<ShowDebugInPhone>("ShowDebugInPhone");
     ComponentRegistry::Register<ErrorDisplay>("ErrorDisplay");
+    ComponentRegistry::Register<ZebSDKCallback>("ZebSDKCallback");
+    ComponentRegistry::Register<SDKInterface>("SDKInterface");
+    ComponentRegistry::Register<IOSRect>("IOSRect");
+    ComponentRegistry::Register<WindowsRatio>("WindowsRatio");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();

@@ -53,18 +53,7 @@ void SystemServices::ShowAlertUIError(const std::string& text, const std::string
 
 int32_t SystemServices::GetChannelNumber() { return static_cast<int32_t>(SDKPlatform::CUR_PLATFORM); }
 
-// Until the device information reports it: "WIFI" on a local-area network,
-// "4G" on a carrier network, else empty.
-std::string SystemServices::GetNetworkType() {
-    switch (engine::Application::GetInternetReachability()) {
-        case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
-            return "WIFI";
-        case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
-            return "4G";
-        default:
-            return "";
-    }
-}
+std::string SystemServices::GetNetworkType() { return PhoneInfo::Instance()->GetNetworkType(); }
 
 // The headless client has no browser: the address is logged for the player.
 void SystemServices::OpenURL(const std::string& address) { DB::Log("OpenURL: " + address); }

@@ -35,7 +35,6 @@ protected:
         CUnzipStreamingAssets::m_instance.reset();
         CCopyStreamingToLocal::m_instance.reset();
         AndroidUtil::ResetForTests();
-        WindowsRatio::wantsToQuit = false;
     }
     // A new engine and empty folders, for one case of a table.
     void Fresh() {
@@ -52,7 +51,7 @@ protected:
         ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
         ASSERT_TRUE(RunUntilMain()) << log.Dump();
     }
-    static int SdkInits() { return ZebSDKInterface::Instance()->initCount; }
+    int SdkInits() const { return log.Count("SDKInterfaceAndroid.Init() -------- "); }
     static int Copies() {
         return CCopyStreamingToLocal::m_instance ? CCopyStreamingToLocal::m_instance->startCount : 0;
     }
@@ -172,12 +171,50 @@ TEST_F(StartupDriverTest, HoldingEscapeRaisesBackPressedOnceOnRelease) {
     StartUp();
     engine::Input::InjectKeyDown(engine::Key::Escape);
     Step(5);
-    ZebSDKCallback* cb = ZebSDKCallback::getInstance();
-    ASSERT_NE(cb, nullptr);
-    EXPECT_EQ(cb->backPressedCount, 0);
+    EXPECT_EQ(log.Count("ZebSDKCallback.OnBackPressed()"), 0);
     engine::Input::InjectKeyUp(engine::Key::Escape);
     Step(5);
-    EXPECT_EQ(cb->backPressedCount, 1);
+    EXPECT_EQ(log.Count("ZebSDKCallback.OnBackPressed()"), 1);
+}
+
+TEST_F(StartupDriverTest, OneBackPressWithTheSdkBridgeIsOneReportAndOneExit) {
+    Ship({{"packgeType", 4}});
+    StartUp();
+    log.Clear();
+    engine::Input::InjectKeyDown(engine::Key::Escape);
+    Step(3);
+    engine::Input::InjectKeyUp(engine::Key::Escape);
+    Step(3);
+    EXPECT_EQ(log.Count("ZebSDKCallback.OnBackPressed()"), 1);
+    EXPECT_EQ(host::RecordingNativeBridge::Default().CallsOf("Exit").size(), 1u);
+}
+
+TEST_F(StartupDriverTest, UnusableSdkConfigurationStopsStartUp) {
+    readonly.Write("txt/sdkConfig.txt", "false quila chan seven\n");
+    Ship({{"packgeType", 4}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    Step(60);
+    EXPECT_EQ(Mains(), 0) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogType::Error, "the market \"seven\" is not a 32-bit integer"), 1);
+    EXPECT_EQ(log.Count("CMainwork.CheckHotfix"), 0);
+    EXPECT_EQ(log.Count("CMainwork.InitGame"), 0);
+}
+
+TEST_F(StartupDriverTest, FailingNativeSdkStopsStartUpOnAPhoneOnly) {
+    host::RecordingNativeBridge::Default().Missing("Init");
+    Ship({{"packgeType", 4}});
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
+    Step(60);
+    EXPECT_EQ(Mains(), 0) << log.Dump();
+    EXPECT_EQ(log.Count(engine::LogType::Error, "the native SDK failed, start-up stops here"), 1);
+    EXPECT_EQ(log.Count("CMainwork.CheckHotfix"), 0);
+    // On PC the same missing method is no native side at all.
+    Fresh();
+    host::RecordingNativeBridge::Default().noActivity = true;
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);
+    Ship({{"packgeType", 7}});
+    StartUp();
+    EXPECT_EQ(SdkInits(), 1);
 }
 
 TEST_F(StartupDriverTest, ReleaseBuildRunsTheWholeChainInsideTheSdkReport) {
@@ -446,10 +483,10 @@ TEST_F(StartupDriverTest, ApplicationHooks) {
     EXPECT_FALSE(GlobalPath::isBackground);
     engine::Ref<CNetMonitor> net = CNetMonitor::g_instance;
     ASSERT_TRUE(net);
-    WindowsRatio::wantsToQuit = true;
+    WindowsRatio::isWantsToQuit = true;
     CMainwork::getInstance()->OnApplicationQuit();
     EXPECT_FALSE(net.raw()->IsReleased());  // the PC window is asking first
-    WindowsRatio::wantsToQuit = false;
+    WindowsRatio::isWantsToQuit = false;
     CMainwork::getInstance()->OnApplicationQuit();
     EXPECT_TRUE(net.raw()->IsReleased());
     EXPECT_EQ(engine::Application::GetTargetFrameRate(), 30);

@@ -34,7 +34,11 @@
 #include "system/launcher/unpack/CCopyStreamingToLocal.h"
 #include "system/lua/CLuaManager.h"
 #include "system/net/CNetMonitor.h"
+#include "host/RecordingNativeBridge.h"
 #include "system/platform/NotificationManager.h"
+#include "system/platform/SDKInfo.h"
+#include "system/platform/SDKInterface.h"
+#include "system/platform/WindowsRatio.h"
 #include "system/platform/SDKPlatform.h"
 #include "system/platform/ZebSDKCallback.h"
 #include "system/platform/ZebSDKInterface.h"
@@ -68,7 +72,11 @@ protected:
         CMainwork::ResetForTests();
         CSendPoint::m_deviceID.clear();
         SDKPlatform::ResetForTests();
-        ZebSDKInterface::ResetForTests();
+        SDKInterface::ResetForTests();
+        SDKInfo::ResetForTests();
+        NotificationManager::ResetForTests();
+        WindowsRatio::ResetForTests();
+        host::RecordingNativeBridge::Default().Reset();
         CHotfixManagerNew::ResetForTests();
         ZebSDKCallback::ClearInstance();
         CAvatarManager::g_instance.reset();

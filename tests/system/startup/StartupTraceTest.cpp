@@ -13,7 +13,7 @@ TEST_F(StartupTraceTest, ReleaseBuildWithoutWaits) {
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
     ASSERT_TRUE(RunUntilMain()) << log.Dump();
     EXPECT_TRUE(log.InOrder({"CMainwork.Awake", "CMainwork.Start", "GameData.Init", "CMainwork.LoadFileFinish",
-                             "CMainwork.InitSDK", "ZebSDKInterface.Init", "ServerConfig isInit",
+                             "CMainwork.InitSDK", "ServerConfig isInit", "SDKInterface Create and Init done!",
                              "ZebSDKCallback.OnInitSuc", "CMainwork.CheckHotfix", "error : 首包资源为空",
                              "首包资源解压完毕!", "CMainwork.CopyFinish", "CMainwork.InitGame", "[test] main"}))
         << log.Dump();
@@ -72,7 +72,8 @@ TEST_F(StartupTraceTest, EditorGoesFromTheSettingsStraightToInitGame) {
     ASSERT_TRUE(engine::SceneManager::LoadScene("Main"));
     ASSERT_TRUE(RunUntilMain()) << log.Dump();
     EXPECT_TRUE(log.InOrder({"CMainwork.LoadFileFinish", "CMainwork.InitGame", "[test] main"}));
-    for (const char* absent : {"CMainwork.InitSDK", "CMainwork.CheckHotfix", "开始热更请求", "ZebSDKInterface.Init"})
+    for (const char* absent :
+         {"CMainwork.InitSDK", "CMainwork.CheckHotfix", "开始热更请求", "SDKInterfaceAndroid.Init()"})
         EXPECT_FALSE(log.Contains(absent)) << absent;
     EXPECT_EQ(Points(), (std::vector<int>{10, 40}));
 }
@@ -96,14 +97,18 @@ TEST_F(StartupTraceTest, RestartWithReLoginStartsAgainWithoutTheSdk) {
     engine::Ref<engine::GameObject> firstCamera = engine::GameObject::Find("Main Camera");
     engine::Ref<CLuaManager> firstLua = CLuaManager::g_instance;
     engine::Ref<CNetMonitor> firstNet = CNetMonitor::g_instance;
-    const int cleared = NotificationManager::Instance()->clearAllCount;
+    NotificationManager::Instance()->Register(3, "t", "remind", "08:30", false);
     GameData::getInstance()->Save("from_the_first_run", 1);
 
     GlobalPath::isReLogin = true;
     ASSERT_TRUE(engine::SceneManager::LoadScene("Login"));
     ASSERT_TRUE(RunUntilMain(2)) << log.Dump();
 
-    EXPECT_EQ(NotificationManager::Instance()->clearAllCount, cleared + 1);
+    // The restart cancelled the notification registered in the first run.
+    const auto cancelled =
+        host::RecordingNativeBridge::Default().CallsOf("com.example.localpush.AlarmReceiver.Unregister");
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(std::get<int32_t>(cancelled[0].args.at(0)), 3);
     EXPECT_FALSE(firstCamera);  // destroyed, and the holder refilled with the new one
     ASSERT_NE(CCamera::getInstance(), nullptr);
     EXPECT_NE(CCamera::getInstance(), firstHolder.raw());
@@ -119,8 +124,8 @@ TEST_F(StartupTraceTest, RestartWithReLoginStartsAgainWithoutTheSdk) {
     EXPECT_NE(CNetMonitor::g_instance.get(), firstNet.raw());
     EXPECT_EQ(log.Count("GameData.Init"), 2);  // the settings read again
     EXPECT_EQ(GameData::getInstance()->GetLocalValue("from_the_first_run"), "1");
-    EXPECT_EQ(ZebSDKInterface::Instance()->IsInitialised(), true);
-    EXPECT_EQ(log.Count("ZebSDKInterface.Init"), 1);  // the re-login skips the SDK
+    EXPECT_TRUE(SDKPlatform::isInit);
+    EXPECT_EQ(log.Count("SDKInterfaceAndroid.Init()"), 1);  // the re-login skips the SDK
     EXPECT_EQ(log.Count("CMainwork.CheckHotfix"), 1);
     EXPECT_FALSE(GlobalPath::isReLogin);
     EXPECT_TRUE(log.InOrder({"CLogin.Restart", "CMainwork.Awake", "CMainwork.InitSDK", "CMainwork.InitGame"}));

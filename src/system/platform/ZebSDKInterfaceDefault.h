@@ -1,0 +1,21 @@
+#pragma once
+// The variant without an SDK: every operation only logs; the channel id
+// is the local one alone and nothing continues start-up.
+
+#include "system/platform/ZebSDKInterface.h"
+
+class ZebSDKInterfaceDefault : public ZebSDKInterface {
+public:
+    std::string GetChannelID() override;
+    void Init() override;
+    void Login() override;
+    void Logout() override;
+    void CreateRole(const ZebExtraGameData& data) override;
+    void UpdatePlayerInfo(const ZebExtraGameData& data) override;
+    void UpdateLevel(const ZebExtraGameData& data) override;
+    void Pay(const ZebParams& param) override;
+    void OpenWeb(const ZebWebParams& param) override;
+    void QuitApplication() override;
+    int32_t GetSDKPlatformType() override;
+    void AddMethod(const std::string& methodName, const std::string& param) override;
+};

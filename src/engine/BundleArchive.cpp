@@ -359,8 +359,7 @@ bool Reader::LocalData(const std::string& name, uint32_t method, uint64_t& data)
     const uint32_t n = U16(h + 26), m = U16(h + 28);
     if (U32(h) != 0x04034b50 || U16(h + 8) != method || (U16(h + 6) & 1) || n != name.size()) return false;
     char local[BundleLimits::kMaxEntryNameLength];
-    if (n > sizeof local || !m_raw.ReadAt(it->second + 30, local, n) || name.compare(0, n, local, n) != 0)
-        return false;
+    if (n > sizeof local || !m_raw.ReadAt(it->second + 30, local, n) || name.compare(0, n, local, n) != 0) return false;
     data = it->second + 30 + n + m;
     return data <= m_raw.Size();
 }
@@ -800,8 +799,8 @@ std::unique_ptr<BundleData> Parse(Reader::Opener open, RawBytes raw, std::string
 
 std::unique_ptr<BundleData> ParseBytes(const void* data, size_t size, std::string& error, bool headOnly) {
     const void* bytes = size ? data : "";
-    auto open = LibzipOpener(
-        [bytes, size](zip_error_t& err) { return zip_source_buffer_create(bytes, size, 0, &err); });
+    auto open =
+        LibzipOpener([bytes, size](zip_error_t& err) { return zip_source_buffer_create(bytes, size, 0, &err); });
     return Parse(std::move(open), RawBytes::Memory(bytes, size), error, headOnly);
 }
 
@@ -929,8 +928,7 @@ std::unique_ptr<BundleData> BundleReader::ParseHeadMemory(const void* data, size
 
 std::unique_ptr<BundleData> BundleReader::OpenFile(const std::string& path, std::string& error, bool headOnly) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    auto open = LibzipOpener(
-        [path](zip_error_t& err) { return zip_source_file_create(path.c_str(), 0, -1, &err); });
+    auto open = LibzipOpener([path](zip_error_t& err) { return zip_source_file_create(path.c_str(), 0, -1, &err); });
     std::unique_ptr<BundleData> d = Parse(std::move(open), RawBytes::File(fd), error, headOnly);
     if (fd >= 0) ::close(fd);
     return d;

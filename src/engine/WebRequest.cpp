@@ -247,6 +247,7 @@ public:
     void Remove(CURL* easy) {
         std::unique_lock<std::mutex> lock(m_mutex);
         std::erase_if(m_finished, [easy](const auto& f) { return f.first == easy; });
+        m_finishedCount.store(m_finished.size(), std::memory_order_release);
         if (!m_thread.joinable()) return;
         // Not started yet: it never will be.
         if (std::erase(m_toAdd, easy)) return;
@@ -255,10 +256,14 @@ public:
         curl_multi_wakeup(m_multi);
         m_applied.wait(lock, [&] { return m_appliedUpTo >= mine; });
         std::erase_if(m_finished, [easy](const auto& f) { return f.first == easy; });
+        m_finishedCount.store(m_finished.size(), std::memory_order_release);
     }
 
     std::vector<std::pair<CURL*, CURLcode>> TakeFinished() {
+        // A frame that finds nothing finished leaves the lock to the thread.
+        if (m_finishedCount.load(std::memory_order_acquire) == 0) return {};
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_finishedCount.store(0, std::memory_order_relaxed);
         return std::exchange(m_finished, {});
     }
 
@@ -289,10 +294,12 @@ private:
                     if (m_inMulti.erase(e)) curl_multi_remove_handle(m_multi, e);
                 }
                 for (CURL* e : m_toAdd) {
-                    if (curl_multi_add_handle(m_multi, e) == CURLM_OK)
+                    if (curl_multi_add_handle(m_multi, e) == CURLM_OK) {
                         m_inMulti.insert(e);
-                    else
+                    } else {
                         m_finished.emplace_back(e, CURLE_FAILED_INIT);
+                        m_finishedCount.store(m_finished.size(), std::memory_order_release);
+                    }
                 }
                 m_toAdd.clear();
                 m_toRemove.clear();
@@ -310,6 +317,7 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_inMulti.erase(e);
                 m_finished.emplace_back(e, code);
+                m_finishedCount.store(m_finished.size(), std::memory_order_release);
             }
             // Sleeps until a socket is ready, a timer of libcurl is due, or
             // the main thread has something for it (wakeup).
@@ -321,7 +329,8 @@ private:
     std::condition_variable m_applied;
     std::vector<CURL*> m_toAdd, m_toRemove;
     std::vector<std::pair<CURL*, CURLcode>> m_finished;
-    std::unordered_set<CURL*> m_inMulti;  // the thread's own
+    std::atomic<size_t> m_finishedCount{0};  // m_finished.size(), read without the lock
+    std::unordered_set<CURL*> m_inMulti;     // the thread's own
     uint64_t m_requested = 0, m_appliedUpTo = 0;
     bool m_stop = false;
     CURLM* m_multi = nullptr;

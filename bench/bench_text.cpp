@@ -12,7 +12,9 @@
 // - 1,000 label text sets a frame with 0, 50 and 500 replace words, with and
 //   without emojis: time per set (the frames that draw them included),
 //   beside the same sets on plain labels with no replace words in each
-//   iteration (counter "vs_plain_set").
+//   iteration (counter "vs_plain_set");
+// - one label of 10,000 and 20,000 characters with emojis on, set and drawn,
+//   beside a plain label given the same text (counter "vs_plain").
 
 #include <benchmark/benchmark.h>
 
@@ -617,6 +619,74 @@ BENCHMARK(BM_LabelTextSets)
     ->Args({500, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// One long label with emojis on (markup every 50 characters) set and drawn,
+// beside a plain label (emojis off) getting the same text in the same
+// iteration (counter "vs_plain"); state.range(0) is the text's length.
+void BM_LongEmojiLabel(benchmark::State& state) {
+    const size_t length = static_cast<size_t>(state.range(0));
+    engine::Engine::Reset();
+    CLoader::CPoolManager::ResetForTests();
+    DefaultEmojiProvider::ResetForTests();
+    BenchLabelServices labelServices;
+    toolkit::LabelServices* labelServicesBefore = toolkit::LabelServices::Install(&labelServices);
+    auto atlasGo = engine::GameObject::Create("emoji atlas");
+    auto atlas = atlasGo->AddComponent<toolkit::UIAtlas>();
+    atlas->SetSpriteMaterial(toolkit::UIMaterial::Create("emoji", toolkit::PixelTexture::Create("emoji", 64, 64)));
+    toolkit::UISpriteData sprite;
+    sprite.name = "a0", sprite.width = sprite.height = 32;
+    atlas->spriteList.push_back(sprite);
+    CLoader::CPoolManager::GetInstance()->CacheDontDestroyObj(DefaultEmojiProvider::ATLAS_KEY, atlas.get());
+    static engine::Ref<toolkit::FontFace> font =
+        toolkit::FontFace::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    auto root = toolkit::UIKit::CreateUI(5);
+    auto panelGo = toolkit::UIKit::AddChild(root.get());
+    panelGo->AddComponent<toolkit::UIPanel>();
+    auto make = [&](bool emojis) {
+        auto l = toolkit::UIKit::AddWidget<toolkit::UILabel>(panelGo.get(), 1);
+        l->SetTrueTypeFont(font);
+        l->SetFontSize(16);
+        l->SetOverflowMethod(toolkit::UILabel::Overflow::ResizeHeight);
+        l->SetDimensions(800, 40);
+        l->SetUseEmojis(emojis);
+        return l;
+    };
+    auto withEmojis = make(true), plain = make(false);
+    engine::Engine::Instance().Frame(1.0f / 30);
+    double tOurs = 0, tPlain = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // A new text each round, so nothing is reused from the last one.
+        std::string text;
+        const std::string word = "word" + std::to_string(++round % 10) + " ";
+        while (text.size() + 50 <= length) {
+            for (size_t k = 0; k + word.size() <= 45; k += word.size()) text += word;
+            text.resize(text.size() + (45 - text.size() % 50) % 50, 'x');
+            text += "[#a0]";
+        }
+        text.resize(length, 'y');
+        auto timed = [&](toolkit::UILabel& l) {
+            const auto t0 = std::chrono::steady_clock::now();
+            l.SetText(text);
+            engine::Engine::Instance().Frame(1.0f / 30);
+            engine::Engine::Instance().Frame(1.0f / 30);
+            return Seconds(t0);
+        };
+        tPlain += timed(*plain);
+        const double t = timed(*withEmojis);
+        tOurs += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["plain_ms"] = tPlain / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["vs_plain"] = tOurs / tPlain;
+    state.counters["emoji_quads"] = static_cast<double>(
+        withEmojis->emojiTexture() ? withEmojis->emojiTexture()->externalGeometry().quadCount() : 0);
+    DefaultEmojiProvider::ResetForTests();
+    toolkit::LabelServices::Install(labelServicesBefore);
+    CLoader::CPoolManager::ResetForTests();
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_LongEmojiLabel)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
+#include "engine/LocalStore.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
@@ -53,6 +55,8 @@ const char* const kUsage =
     "  --frames N        stop after N frames (default: run until the scripts quit)\n"
     "  --fps N           target frame rate (default 30)\n"
     "  --log-level log|warning|error   least severe console entry shown (default log)\n"
+    "  --network wifi|mobile|none      the network the device reports (default: the local store's\n"
+    "                    \"network\" value, else wifi)\n"
     "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
     "  --native FILE     what the phone application's bridge answers, as JSON: \"answers\",\n"
     "                    \"fail\", \"missing\", \"noActivity\", \"battery\", \"versionCode\" and\n"
@@ -97,6 +101,7 @@ struct Options {
     LogType consoleLevel = LogType::Log;
     int colour = -1;  // -1 auto
     bool keepRunning = false;
+    std::optional<NetworkReachability> network;
     std::string native;
 };
 
@@ -120,6 +125,42 @@ bool ParsePlatform(std::string_view s, RuntimePlatform& out) {
     else
         return false;
     return true;
+}
+
+bool ParseNetwork(std::string_view s, NetworkReachability& out) {
+    if (s == "wifi")
+        out = NetworkReachability::ReachableViaLocalAreaNetwork;
+    else if (s == "mobile")
+        out = NetworkReachability::ReachableViaCarrierDataNetwork;
+    else if (s == "none")
+        out = NetworkReachability::NotReachable;
+    else
+        return false;
+    return true;
+}
+
+const char* NetworkName(NetworkReachability r) {
+    switch (r) {
+        case NetworkReachability::ReachableViaLocalAreaNetwork:
+            return "wifi";
+        case NetworkReachability::ReachableViaCarrierDataNetwork:
+            return "mobile";
+        default:
+            return "none";
+    }
+}
+
+// The command line, else the local store's "network" (a device left on a
+// mobile network between runs), else a local-area network.
+NetworkReachability ChooseNetwork(const Options& o) {
+    if (o.network) return *o.network;
+    NetworkReachability r = NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (LocalStore::HasKey("network")) {
+        const std::string v = LocalStore::GetString("network");
+        if (!ParseNetwork(v, r))
+            Log::Warning("gameclient: the local store's \"network\" is '" + v + "', not wifi, mobile or none: wifi");
+    }
+    return r;
 }
 
 bool ParseLevel(std::string_view s, LogType& out) {
@@ -173,7 +214,8 @@ int Parse(int argc, char** argv, Options& o) {
             continue;
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
-                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--native";
+                          a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network" ||
+                          a == "--native";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -200,6 +242,8 @@ int Parse(int argc, char** argv, Options& o) {
             ok = ParseLevel(v, o.consoleLevel);
         else if (a == "--color")
             ok = ParseColour(v, o.colour);
+        else if (a == "--network")
+            ok = ParseNetwork(v, o.network.emplace());
         else if (a == "--native")
             ok = !v.empty(), o.native = v;
         if (!ok) {
@@ -333,8 +377,10 @@ int RunClientHere(int argc, char** argv) {
             return kExitBadOptions;
         }
     }
+    const NetworkReachability network = ChooseNetwork(o);
+    Application::SetInternetReachability(network);
     Log::Info("gameclient " + std::string(Version()) + ": game folder " + o.resources + ", writable folder " +
-              o.writable);
+              o.writable + ", network " + NetworkName(network));
 
     if (!SceneManager::LoadScene("Main")) {
         std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",

@@ -80,22 +80,36 @@ int ComponentRegistry::SetFields(Component& c, const nlohmann::json& fields, std
     if (!fields.is_object()) return 0;
     const ComponentType* t = c.GetComponentType();
     int set = 0;
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
+    auto warn = [&](const std::string& key) {
+        Log::Warning("Field '" + key + "' of " + (t && !t->name.empty() ? t->name : std::string("component")) +
+                     " not set" + (context.empty() ? std::string() : " in " + std::string(context)));
+    };
+    auto apply = [&](const std::string& key, const nlohmann::json& value) {
         bool ok = false;
         if (t && t->setField) {
             try {
-                ok = t->setField(c, it.key(), it.value());
+                ok = t->setField(c, key, value);
             } catch (const std::exception&) {
                 ok = false;  // a value of the wrong JSON type
             }
         }
-        if (ok) {
+        if (ok)
             ++set;
-        } else {
-            Log::Warning("Field '" + it.key() + "' of " + (t && !t->name.empty() ? t->name : std::string("component")) +
-                         " not set" + (context.empty() ? std::string() : " in " + std::string(context)));
-        }
+        else
+            warn(key);
+    };
+    if (!t || t->fields.empty()) {
+        for (auto it = fields.begin(); it != fields.end(); ++it) apply(it.key(), it.value());
+        return set;
     }
+    // In the order the type declares its fields (a size before the pivot that
+    // depends on it), whatever order the document lists them in.
+    for (const FieldInfo& f : t->fields) {
+        if (t->FindField(f.name) != &f) continue;  // a name declared again: the first one serves
+        if (auto it = fields.find(f.name); it != fields.end()) apply(f.name, *it);
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (!t->FindField(it.key())) warn(it.key());
     return set;
 }
 

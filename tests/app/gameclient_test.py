@@ -3,17 +3,24 @@
 command line, its exit status, the console lines, --version, --log-level and
 the writable folder each game gets by default.
 
-    gameclient_test.py GAMECLIENT FIRST_GAME_DIR VERSION
+    gameclient_test.py GAMECLIENT FIRST_GAME_DIR VERSION [DEMO_DIR]
+
+DEMO_DIR is the built demo game (its scene has the UI root and its bundles
+the launcher's views), which the hot-update test runs.
 """
+import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 import unittest
 
 GAMECLIENT, FIRST_GAME, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
+DEMO = sys.argv[4] if len(sys.argv) > 4 else None
+PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "peers", "content_server_peer.py")
 LINE = re.compile(r"^(Log|Warning|Error|Assert|Exception) +f\d+ +\S")
 
 
@@ -187,6 +194,52 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(out.count('the setting "debug_log_local" is not true'), 1)
         self.assertNotIn("hello from the first game", out)
+
+
+    @unittest.skipUnless(DEMO, "needs the built demo")
+    def test_network_option_and_local_store_drive_the_size_gate(self):
+        # The content peer serves one 25 MB update (announced; the file is small).
+        root = os.path.join(self.tmp, "content")
+        os.makedirs(os.path.join(root, "data", "ztvernew", "a", "3", "assets"))
+        os.makedirs(os.path.join(root, "data", "ztvernew", "a", "3", "lua"))
+        with open(os.path.join(root, "data", "ztvernew", "a", "3", "lua", "fresh.lua"), "w") as f:
+            f.write("return 3\n")
+        peer = subprocess.Popen([sys.executable, PEER, "--root", root], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, text=True)
+        self.addCleanup(peer.wait, 10)
+        self.addCleanup(peer.stdin.close)
+        self.addCleanup(peer.stdout.close)
+        ports = dict(kv.split("=") for kv in peer.stdout.readline().split()[1:])
+        with socket.create_connection(("127.0.0.1", int(ports["control"]))) as control:
+            control.sendall(b'{"op": "version", "line": "1|25MB|3|1||1"}\n')
+            self.assertIn(b'"ok": true', control.recv(4096))
+        host = "127.0.0.1:" + ports["http"]
+        settings = json.dumps({"packgeType": 4, "external_test": "1", "bundleVersionCode": "1", "bigVersion": 1,
+                               "miniVersion": 0, "hotfixVersion": 0, "hotfix_flag": True, "debug_log_local": True,
+                               "test_host": host, "server_host": "127.0.0.1:1", "content_host": "127.0.0.1:1"})
+        game = os.path.join(self.tmp, "demo")
+        shutil.copytree(DEMO, game)  # links followed: a copy of its own
+        with open(os.path.join(game, "txt", "data_game.json"), "w") as f:
+            f.write(settings)
+        alert = "ShowAlertUI: 检查到有[00FF00]25 MB[-]可更新资源包"
+        runs = [(["--network", "mobile"], None, "mobile", True), (["--network", "none"], None, "none", True),
+                (["--network", "wifi"], None, "wifi", False), ([], "mobile", "mobile", True), ([], None, "wifi", False)]
+        for i, (args, stored, says, asks) in enumerate(runs):
+            with self.subTest(args=args, stored=stored):
+                w = os.path.join(self.tmp, "w%d" % i)
+                if stored:
+                    os.makedirs(w)
+                    with open(os.path.join(w, "localstore.json"), "w") as f:
+                        json.dump({"network": stored}, f)
+                code, out, err = self.run_client("--writable", w, *args, game, frames=300)
+                self.assertEqual(code, 0, out + err)
+                self.assertIn(", network " + says, out)
+                self.assertEqual(alert in out, asks, out)
+                # Asked: nothing is fetched and the scripts wait behind the alert.
+                self.assertEqual(os.path.exists(os.path.join(w, "lua", "fresh.lua")), not asks)
+                self.assertEqual("CMainwork.InitGame" in out, not asks)
+        p = subprocess.run([GAMECLIENT, "--network", "5g"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(p.returncode, 2, p.stderr)
 
 
 if __name__ == "__main__":

@@ -37,8 +37,9 @@ Control commands (line-delimited JSON, one JSON answer each, {"op": ...}):
               times (how often the rule applies, default 1; -1 for ever);
               rules apply in order, then the normal answer
   hang_all    on (bool): every request (also control-set answers) hangs
-  requests    -> every recorded request {path, target, query}, oldest first
-  clear       forget recorded requests and faults
+  requests    -> every recorded request {path, target, query}, oldest first,
+              and "connections": the connections accepted since the last clear
+  clear       forget recorded requests, faults and the connection count
   quit
 Every answer carries "ok". When stdin is a pipe the peer exits at its
 end-of-file (the test process that started it is gone).
@@ -64,6 +65,7 @@ STATE = {
     "faults": [],  # [matcher, [rule, remaining]]
     "hang_all": False,
     "requests": [],
+    "connections": 0,
 }
 RELEASE = threading.Event()
 
@@ -97,8 +99,15 @@ def take_fault(path):
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
-    # Small answers go out at once, not after the client's delayed ACK.
-    disable_nagle_algorithm = True
+    nodelay = False
+
+    def setup(self):
+        # One handler per accepted connection.
+        with LOCK:
+            STATE["connections"] += 1
+        if self.nodelay:
+            self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        super().setup()
 
     def log_message(self, fmt, *args):
         pass
@@ -241,9 +250,10 @@ def handle(req):
             STATE["hang_all"] = bool(req.get("on", True))
             return {"ok": True}
         if op == "requests":
-            return {"ok": True, "requests": list(STATE["requests"])}
+            return {"ok": True, "requests": list(STATE["requests"]), "connections": STATE["connections"]}
         if op == "clear":
             STATE["requests"].clear()
+            STATE["connections"] = 0
             STATE["faults"].clear()
             return {"ok": True}
         if op == "quit":
@@ -275,8 +285,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=".")
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--nodelay", action="store_true", help="TCP_NODELAY on every answer's connection")
     args = ap.parse_args()
     Handler.root = args.root
+    Handler.nodelay = args.nodelay
     server = Server(("127.0.0.1", args.port), Handler)
     control = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     control.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -162,3 +162,48 @@ TEST_F(Template, HandReadFieldsLoadRefuseAndCopy) {
     EXPECT_EQ(copy->GetComponent<UIKeyTrigger>()->keyCode, static_cast<engine::Key>(300));
     EXPECT_EQ(copy->GetComponent<UIKeyTrigger>()->modifier, UIKeyTrigger::Modifier::Shift);
 }
+
+// Layout from a document: the pivot places the widget where the document
+// puts it whatever the key order (size and pivot both given), panel clipping
+// and label layout fields take, and a copy keeps them.
+TEST_F(Template, PivotClippingAndLabelLayoutComeFromTheDocument) {
+    RegisterToolkitComponents();
+    const auto doc = nlohmann::json::parse(R"({
+      "name": "ui_box", "layer": 0,
+      "components": [ { "type": "UIPanel", "fields": {
+          "clipping": 1, "baseClipRegion": [10, 20, 300, 200], "clipSoftness": [4, 6] } } ],
+      "children": [
+        { "name": "corner", "position": [-100, 50, 0],
+          "components": [ { "type": "UIWidget", "fields": { "pivot": 0, "width": 200, "height": 80 } } ] },
+        { "name": "text", "position": [0, 0, 0],
+          "components": [ { "type": "UILabel", "fields": { "width": 120, "height": 40, "pivot": 8,
+              "alignment": 4, "overflowMethod": 1, "maxLineCount": 2, "useEmojis": true, "text": "a b" } } ] } ] })");
+    engine::Ref<engine::GameObject> templ = engine::ObjectDocument::BuildTemplate(doc, "test");
+    ASSERT_TRUE(templ);
+    auto view = UIKit::AddChild(panelGo.get(), templ.get());
+    auto check = [](engine::GameObject* v) {
+        auto corner = v->GetTransform()->Find("corner");
+        auto w = corner->GetGameObject()->GetComponent<UIWidget>();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(corner->GetLocalPosition(), engine::Vector3(-100, 50, 0));
+        EXPECT_EQ(w->pivot(), UIWidget::Pivot::TopLeft);
+        // The top-left corner at the position; the box reaches right and down.
+        const auto c = w->localCorners();
+        EXPECT_EQ(c[0], engine::Vector3(0, -80, 0));
+        EXPECT_EQ(c[2], engine::Vector3(200, 0, 0));
+        auto panel = v->GetComponent<UIPanel>();
+        EXPECT_EQ(panel->clipping(), UIPanel::Clipping::SoftClip);
+        EXPECT_EQ(panel->baseClipRegion(), engine::Vector4(10, 20, 300, 200));
+        EXPECT_EQ(panel->clipSoftness(), engine::Vector2(4, 6));
+        auto label = v->GetTransform()->Find("text")->GetGameObject()->GetComponent<UILabel>();
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->GetTransform()->GetLocalPosition(), engine::Vector3::zero());
+        EXPECT_EQ(label->pivot(), UIWidget::Pivot::BottomRight);
+        EXPECT_EQ(label->alignment(), TextPrinter::Alignment::Justified);
+        EXPECT_EQ(label->overflowMethod(), UILabel::Overflow::ClampContent);
+        EXPECT_EQ(label->maxLineCount(), 2);
+        EXPECT_TRUE(label->useEmojis());
+    };
+    check(view.get());
+    check(engine::GameObject::Instantiate(view.get(), panelGo->GetTransform()).get());
+}

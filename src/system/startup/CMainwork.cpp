@@ -21,6 +21,7 @@
 #include "system/core/util/UtilObject.h"
 #include "system/effects/CBattleManager.h"
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
+#include "system/launcher/hotfix/HotfixStage.h"
 #include "system/launcher/screens/CLoadSlider.h"
 #include "system/launcher/screens/UILoadProgress.h"
 #include "system/launcher/unpack/CCopyStreamingToLocal.h"
@@ -250,6 +251,7 @@ void CMainwork::CheckHotfix() {
         if (ours) {
             if (fs::exists(GlobalPath::targetLuaPath())) DeleteFolder(GlobalPath::targetLuaPath(), true);
             if (fs::exists(GlobalPath::targetAssetPath())) DeleteFolder(GlobalPath::targetAssetPath(), true);
+            HotfixStage::Discard();  // staged for the content being replaced
         } else if (!refused) {
             WritableFolder::Refuse(root, "the new bigVersion " + std::to_string(shippedBig));
         }
@@ -333,6 +335,9 @@ void CMainwork::HotfixError(::HotfixError error) {
 
 void CMainwork::InitGame() {
     DB::Log("CMainwork.InitGame");
+    // The scripts start on one whole version: a hot update killed in its
+    // switch is finished first.
+    HotfixStage::Recover();
     CNetMonitor::getInstance();
     CAvatarManager::getInstance();
     CPlayerStep::getInstance();

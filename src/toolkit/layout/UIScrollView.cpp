@@ -17,6 +17,9 @@
 namespace toolkit {
 
 void UIScrollView::DeclareFields(engine::Fields<UIScrollView>& f) {
+    // Set on the screen that carries it.
+    f.Field("horizontalScrollBar", &UIScrollView::horizontalScrollBar)
+        .Field("verticalScrollBar", &UIScrollView::verticalScrollBar);
     f.Field("movement", &UIScrollView::movement)
         .Field("dragEffect", &UIScrollView::dragEffect)
         .Field("restrictWithinPanel", &UIScrollView::restrictWithinPanel)

@@ -15,6 +15,8 @@ namespace toolkit {
 UITweener* UITweener::current = nullptr;
 
 void UITweener::DeclareFields(engine::Fields<UITweener>& f) {
+    // Set on the screen that carries it.
+    f.Field("eventReceiver", &UITweener::eventReceiver);
     f.Field("duration", &UITweener::duration)
         .Field("delay", &UITweener::delay)
         .Field("style", &UITweener::style)

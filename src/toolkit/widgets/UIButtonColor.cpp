@@ -79,6 +79,8 @@ void UIButtonColor::OnDisable() {
 }
 
 void UIButtonColor::DeclareFields(engine::Fields<UIButtonColor>& f) {
+    // Set on the screen that carries it.
+    f.Field("eventView", &UIButtonColor::eventView);
     f.Field("tweenTarget", &UIButtonColor::tweenTarget)
         .OwnTree()
         .Field("hover", &UIButtonColor::hover)

@@ -211,7 +211,13 @@ void UIWidget::DeclareFields(engine::Fields<UIWidget>& f) {
                     w.SetAlpha(a);  // the colour's alpha: copied with the colour
                     return true;
                 })
-        .Field("pivot", &UIWidget::mPivot, &UIWidget::SetPivot)
+        // A document gives the position in its own pivot: loading the pivot
+        // does not move the widget (SetPivot keeps the corners instead).
+        .Field("pivot", &UIWidget::mPivot,
+               [](UIWidget& w, Pivot p) {
+                   w.mPivot = p;
+                   w.MarkAsChanged();
+               })
         .Field("isCalculateBounds", &UIWidget::isCalculateBounds)
         .Field("fillGeometry", &UIWidget::fillGeometry);
 }

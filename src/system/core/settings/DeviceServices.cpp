@@ -34,6 +34,7 @@ std::string DeviceServices::SettingsDeviceID() {
     char hex[33];
     for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", raw[i]);
     std::string id(hex, 32);
-    GameData::getInstance()->Save("local_device_id", id);
+    // The editor keeps none: each call there makes a new one.
+    if (!engine::Application::IsEditor()) GameData::getInstance()->Save("local_device_id", id);
     return id;
 }

@@ -25,6 +25,6 @@ public:
     // the locally stored channel id of test builds, else the market number;
     static std::string SettingsChannelID();
     // the engine's device id on phones, else one generated once and kept in
-    // the local setting "local_device_id".
+    // the local setting "local_device_id" (outside the editor).
     static std::string SettingsDeviceID();
 };

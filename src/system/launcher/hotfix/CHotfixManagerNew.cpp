@@ -4,7 +4,10 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -25,6 +28,7 @@
 #include "system/core/util/Util.h"
 #include "system/core/util/UtilObject.h"
 #include "system/launcher/hotfix/HotfixServices.h"
+#include "system/launcher/hotfix/HotfixStage.h"
 #include "system/launcher/screens/CLoginManager.h"
 
 namespace fs = std::filesystem;
@@ -81,8 +85,44 @@ std::string FolderOf(HotfixResource r) {
     return r == HotfixResource::lua ? GlobalPath::PATH_LUA() : GlobalPath::PATH_ASSETBUNDLE();
 }
 
-// Which of the files must still be fetched (or, zips already in place,
+// Files listed this large are streamed to disk rather than held in memory.
+constexpr int64_t kStreamBytes = 8 * 1024 * 1024;
+bool Streamed(const HotfixFile& file) { return file.size >= kStreamBytes; }
+
+// Puts a verified file into the stage: the bytes (body) or the streamed
+// download (temp). Without a flush of its own: the switch flushes the whole
+// stage once before it counts, and a staged file torn by a crash fails its
+// MD5 at the next comparison and is fetched again.
+bool StoreStaged(const std::string& temp, const std::string& staged, const std::vector<uint8_t>* body,
+                 std::string& error) {
+    if (body) {
+        std::error_code ec;
+        fs::create_directories(fs::path(staged).parent_path(), ec);
+        std::FILE* out = std::fopen(temp.c_str(), "wb");
+        bool ok = out != nullptr;
+        if (ok && !body->empty()) ok = std::fwrite(body->data(), 1, body->size(), out) == body->size();
+        if (out && std::fclose(out) != 0) ok = false;
+        if (!ok) {
+            error = "cannot write " + temp + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), staged.c_str()) != 0) {
+        error = "cannot store " + staged + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool HasMd5(const std::string& path, const std::string& md5) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && hotfix::Md5Equal(Util::ComputeMD5(path), md5);
+}
+
+// Which of the files must still be fetched (or, zips stored already,
 // unpacked): hashed on a few threads, as a pass may check thousands of files.
+// A file staged by an earlier, unfinished run of this content counts as
+// fetched; one in place with its MD5 needs nothing.
 std::vector<HotfixFile> StillToDo(std::vector<HotfixFile> files) {
     std::vector<char> keep(files.size(), 1);
     std::atomic<size_t> next{0};
@@ -90,15 +130,28 @@ std::vector<HotfixFile> StillToDo(std::vector<HotfixFile> files) {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) {
             HotfixFile& f = files[i];
             std::error_code ec;
-            fs::remove(f.savePath + kTempSuffix, ec);                // left by a run that was killed
+            fs::remove(f.savePath + kTempSuffix, ec);                // left by builds that wrote in place
             fs::remove(f.savePath + kTempSuffix + ".download", ec);  // the name older builds used
-            if (hotfix::IsNoMd5(f.md5) || !fs::is_regular_file(f.savePath, ec)) continue;
-            if (!hotfix::Md5Equal(Util::ComputeMD5(f.savePath), f.md5)) continue;
-            // A zip still in place was not fully unpacked: unpack it again.
-            if (EndsWithZip(f.savePath))
-                f.storedBefore = true;
-            else
+            if (hotfix::IsNoMd5(f.md5)) continue;
+            const std::string staged = HotfixStage::PathOf(f.savePath);
+            const bool zip = EndsWithZip(f.savePath);
+            if (HasMd5(staged, f.md5)) {
+                // A zip still staged was not fully unpacked: unpack it again.
+                if (zip)
+                    f.storedBefore = true;
+                else
+                    keep[i] = 0;
+                continue;
+            }
+            if (!HasMd5(f.savePath, f.md5)) continue;
+            if (!zip) {
                 keep[i] = 0;
+                continue;
+            }
+            // A zip in place that an earlier run could not unpack: unpacked
+            // again, in the stage like everything this pass changes.
+            fs::create_directories(fs::path(staged).parent_path(), ec);
+            if (fs::copy_file(f.savePath, staged, fs::copy_options::overwrite_existing, ec)) f.storedBefore = true;
         }
     };
     const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -138,6 +191,8 @@ void CHotfixManagerNew::BeginHotfix(const EVENT_ELEMENT_HOTFIX_PROGRESS& onProgr
     m_onProgress = onProgress;
     m_onError = onError;
     DB::Log("开始热更请求");
+    // A switch a killed run began is finished before anything is compared.
+    HotfixStage::Recover();
     m_settings = hotfix::Settings::Read();
     SetEnabled(true);
     StartTask(HoftFixSpecifiedVersion());
@@ -163,11 +218,14 @@ void CHotfixManagerNew::OnDestroy() {
     m_inFlight.clear();
 }
 
-engine::Ref<engine::WebRequest> CHotfixManagerNew::NewRequest(const std::string& url, int timeoutS) {
+engine::Ref<engine::WebRequest> CHotfixManagerNew::NewRequest(const std::string& url, int timeoutS, bool certCheck) {
     engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
     req->SetTimeout(timeoutS);
     req->SetConnectTimeoutMs(int64_t(timeoutS) * 1000);
-    CertificateCheck::Attach(*req);
+    // Only the permission request carries the system's own check: a request
+    // with it never shares a connection, and the lists and files (thousands
+    // of them) are validated by the TLS stack as every request is.
+    if (certCheck) CertificateCheck::Attach(*req);
     req->Send();
     m_inFlight.push_back(req);
     return req;
@@ -226,8 +284,8 @@ engine::Task CHotfixManagerNew::HoftFixSpecifiedVersion() {
     co_await Compare((*lists)->Files(), remaining);
     if (m_ended) co_return;
     if (remaining->empty()) {
-        GameData::getInstance()->Save(GameData::key_hotfix_version, 0);
-        RealHotfix();
+        // What an earlier run staged still switches in.
+        co_await FinishPass();
         co_return;
     }
     StartDownloads(std::move(*remaining));
@@ -239,7 +297,7 @@ engine::Task CHotfixManagerNew::BeginHotfixRunner() {
     for (int i = 0; i < kApplyRetry.tries; ++i) {
         const std::string url = GlobalPath::ApplyHotfixUrl();
         DB::Log("热更申请许可请求:" + url);
-        engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
+        engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS, /*certCheck*/ true);
         co_await req;
         if (m_ended) co_return;
         std::erase(m_inFlight, req);
@@ -431,7 +489,7 @@ engine::Task CHotfixManagerNew::DownloadAssets() {
         m_notDownQueue.clear();
         m_hasDownCount = 0;
         m_totalSize = m_hasSize = m_hasSizeLast = 0;
-        DownLoadFinish();
+        co_await FinishPass();
         co_return;
     }
     StartDownloads(std::move(*remaining));
@@ -474,6 +532,11 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
 }
 
 engine::Task CHotfixManagerNew::Compare(std::vector<HotfixFile> files, std::shared_ptr<std::vector<HotfixFile>> out) {
+    m_removeOnCommit.clear();
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const HotfixFile& f : files) paths.push_back(f.savePath);
+    HotfixStage::Keep(paths);
     std::vector<HotfixFile> remaining;
     BackgroundJob job([&remaining, files = std::move(files)]() mutable { remaining = StillToDo(std::move(files)); });
     co_await job;
@@ -529,7 +592,8 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
             if (!req->IsDone()) co_await moved;
             if (!live()) co_return;
             std::erase(m_inFlight, req);
-            const std::string temp = file.savePath + kTempSuffix;
+            const std::string staged = HotfixStage::PathOf(file.savePath);
+            const std::string temp = staged + kTempSuffix;
             if (!req->IsDone()) {
                 DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset is not done ");
                 failure = "not done";
@@ -538,11 +602,18 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                              file.url);
                 failure = req->GetError();
             } else {
-                received = static_cast<int64_t>(req->GetDownloadedBytes());
+                // Small files come in memory, large ones in a file beside their place.
+                const std::vector<uint8_t>* body = Streamed(file) ? nullptr : &req->GetData();
+                received = body ? static_cast<int64_t>(body->size()) : static_cast<int64_t>(req->GetDownloadedBytes());
                 if (!hotfix::IsNoMd5(file.md5)) {
                     std::string md5;
+                    auto hash = [&md5, body, temp] {
+                        md5 = body ? Util::GetMD5HashCode(
+                                         std::string_view(reinterpret_cast<const char*>(body->data()), body->size()))
+                                   : Util::ComputeMD5(temp);
+                    };
                     if (received >= kOffThreadBytes) {
-                        BackgroundJob job([&md5, temp] { md5 = Util::ComputeMD5(temp); });
+                        BackgroundJob job(hash);
                         co_await job;
                         if (!live()) co_return;
                         try {
@@ -553,7 +624,7 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                             md5.clear();
                         }
                     } else {
-                        md5 = Util::ComputeMD5(temp);
+                        hash();
                     }
                     if (!hotfix::Md5Equal(md5, file.md5)) {
                         DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset md5 mismatch : " + md5 +
@@ -564,7 +635,7 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 std::error_code ec;
                 if (failure.empty()) {
                     std::string error;
-                    if (!engine::AtomicFile::Replace(temp, file.savePath, &error)) {
+                    if (!StoreStaged(temp, staged, body, error)) {
                         DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + error + "\n" +
                                      file.url);
                         failure = "store";
@@ -576,7 +647,8 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
         if (failure.empty() && EndsWithZip(file.savePath)) {
             const std::string password = GlobalPath::lua_encry_key();
             bool unpacked = false;
-            BackgroundJob job([&unpacked, path = file.savePath, password] { unpacked = Unzip(path, password); });
+            BackgroundJob job(
+                [&unpacked, path = HotfixStage::PathOf(file.savePath), password] { unpacked = Unzip(path, password); });
             co_await job;
             if (!live()) co_return;
             try {
@@ -590,6 +662,8 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
             if (!unpacked) {
                 failure = "unzip";
                 file.storedBefore = true;
+            } else {
+                m_removeOnCommit.push_back(file.savePath);  // an older copy in place goes with the switch
             }
         }
         if (!failure.empty()) {
@@ -615,9 +689,8 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
 
 engine::Ref<engine::WebRequest> CHotfixManagerNew::SendFileRequest(const HotfixFile& file) {
     engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(file.url);
-    req->SetDownloadFile(file.savePath + kTempSuffix);
+    if (Streamed(file)) req->SetDownloadFile(HotfixStage::PathOf(file.savePath) + kTempSuffix);
     req->SetConnectTimeoutMs(int64_t(m_settings.stallTimeoutS) * 1000);
-    CertificateCheck::Attach(*req);
     req->Send();
     m_inFlight.push_back(req);
     // On the wire now rather than at the next frame's poll.
@@ -627,13 +700,44 @@ engine::Ref<engine::WebRequest> CHotfixManagerNew::SendFileRequest(const HotfixF
 
 void CHotfixManagerNew::PassDone() {
     m_passFinished = true;
-    if (m_downloadSpecifiedVersion) {
-        GameData::getInstance()->Save(GameData::key_hotfix_version, 0);
-        CallProgress();
-        RealHotfix();
-        return;
+    StartTask(FinishPass());
+}
+
+engine::Task CHotfixManagerNew::FinishPass() {
+    if (!m_downloadSpecifiedVersion) {
+        co_await DownLoadFinish();
+        co_return;
     }
-    DownLoadFinish();
+    // A switch that fails keeps "hotfixVersion", so the next start tries again.
+    auto switched = std::make_shared<bool>(false);
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+    settings[GameData::key_hotfix_version] = 0;
+    co_await SwitchIn(std::move(settings), switched);
+    if (m_ended) co_return;
+    if (!m_allFiles.empty()) CallProgress();
+    RealHotfix();
+}
+
+engine::Task CHotfixManagerNew::SwitchIn(nlohmann::ordered_json settings, std::shared_ptr<bool> switched) {
+    bool committed = false;
+    std::string error;
+    // Flushing thousands of staged files takes a while: off the main thread.
+    BackgroundJob job([&committed, &error, settings = std::move(settings), remove = m_removeOnCommit] {
+        committed = HotfixStage::Commit(settings, remove, &error);
+    });
+    co_await job;
+    try {
+        job.Get();
+    } catch (const std::exception& e) {
+        committed = false;
+        error = e.what();
+    }
+    if (m_ended) co_return;
+    if (!committed) {
+        DB::LogError("@@@@@hotfix_mgr =============== the update could not be switched in: " + error);
+        co_return;
+    }
+    *switched = HotfixStage::Recover();
 }
 
 void CHotfixManagerNew::PassFailed(const std::string& why) {
@@ -674,8 +778,17 @@ void CHotfixManagerNew::CallProgress(bool final) {
     m_onProgress(fraction, speed, m_hasSize, m_totalSize);
 }
 
-void CHotfixManagerNew::DownLoadFinish() {
+engine::Task CHotfixManagerNew::DownLoadFinish() {
     CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX_SUCC);
-    GameData::getInstance()->Save(GameData::key_miniVersion, hotfixData.miniVerLast);
+    // The one switch: the files, and "miniVersion" with them.
+    auto switched = std::make_shared<bool>(false);
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+    settings[GameData::key_miniVersion] = hotfixData.miniVerLast;
+    co_await SwitchIn(std::move(settings), switched);
+    if (m_ended) co_return;
+    if (!*switched) {
+        EndWithError(HotfixError::HotfixDataError);
+        co_return;
+    }
     CallProgress(true);
 }

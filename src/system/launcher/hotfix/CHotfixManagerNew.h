@@ -9,9 +9,10 @@
 // error, or the application quitting; every report before has a fraction
 // below 1. Every request has a time-out and every file and list a bounded
 // number of tries (settings, see hotfix::Settings), so a run never hangs.
-// A downloaded file is written under a temporary name and renamed into place
-// only after its MD5 matched; "miniVersion" is saved only when every file of
-// the pass is stored, verified and (zips) unpacked.
+// A downloaded file is written under a temporary name and renamed into the
+// stage (HotfixStage) only after its MD5 matched; when every file of the pass
+// is staged, verified and (zips) unpacked, one switch puts them in place
+// together with "miniVersion", so a start sees the old version or the new.
 
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
@@ -88,15 +91,20 @@ private:
     engine::Ref<engine::WebRequest> SendFileRequest(const HotfixFile& file);
     void reEnqueue(HotfixFile file);
     void PassDone();
+    // Switches the staged pass in, then goes on as the pass's end does.
+    engine::Task FinishPass();
+    // Commits the stage with these settings (off the main thread) and puts
+    // it in place; switched tells whether all of it is.
+    engine::Task SwitchIn(nlohmann::ordered_json settings, std::shared_ptr<bool> switched);
     void PassFailed(const std::string& why);
     void CallProgress(bool final = false);
-    void DownLoadFinish();
+    engine::Task DownLoadFinish();
 
     // The run's one end.
     void EndWithProgress(float progress, float speed, int64_t has, int64_t total);
     void EndWithError(HotfixError error);
     void ShowQuitAlert(const std::string& text);
-    engine::Ref<engine::WebRequest> NewRequest(const std::string& url, int timeoutS);
+    engine::Ref<engine::WebRequest> NewRequest(const std::string& url, int timeoutS, bool certCheck = false);
 
     EVENT_ELEMENT_HOTFIX_PROGRESS m_onProgress;
     EVENT_ELEMENT_HOTFIX_ERROR m_onError;
@@ -106,4 +114,6 @@ private:
     uint64_t m_passSerial = 0;
     int m_routinesRunning = 0;
     std::vector<engine::Ref<engine::WebRequest>> m_inFlight;
+    // Files in place that the staged version removes (zips it unpacked).
+    std::vector<std::string> m_removeOnCommit;
 };

@@ -16,7 +16,6 @@
 #include "engine/WebRequest.h"
 #include "system/core/log/DB.h"
 #include "system/core/scene/ManagerHost.h"
-#include "system/core/settings/CertificateCheck.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/settings/ServerConfig.h"
@@ -132,7 +131,6 @@ engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generat
         // A server that never answers is one failed try, not a wait for ever.
         req->SetTimeout(m_settings.requestTimeoutS);
         req->SetConnectTimeoutMs(int64_t(m_settings.requestTimeoutS) * 1000);
-        CertificateCheck::Attach(*req);
         req->Send();
         co_await req;
         if (generation != m_generation) co_return;
@@ -214,6 +212,7 @@ void CSubPackageManager::DownloadAsset() {
         ++m_RequestCount;
         m_inFlight.insert(name);
         ++downloadRunCount;
+        engine::Log::Info("@@@@@@downloadRunCount:" + std::to_string(downloadRunCount));
         StartTask(FetchTask(name, m_generation));
     }
     if (m_notDownQueue.empty() && m_RequestCount == 0) DownLoadFinish();
@@ -223,7 +222,6 @@ engine::Task CSubPackageManager::FetchTask(std::string name, int32_t generation)
     const std::string url = FileUrl(name);
     engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
     req->SetConnectTimeoutMs(int64_t(m_settings.stallTimeoutS) * 1000);
-    CertificateCheck::Attach(*req);
     req->Send();
     {
         // A large file may take long; one that stops moving is ended and
@@ -250,7 +248,10 @@ engine::Task CSubPackageManager::FetchTask(std::string name, int32_t generation)
         co_return;
     }
     req.reset();
-    engine::Log::Error(kTag + "AsyncDownloadCoroutine fail : " + error + "\n" + url);
+    if (error == "not done")
+        engine::Log::Error(kTag + "AsyncDownloadCoroutine is not done " + url);
+    else
+        engine::Log::Error(kTag + "AsyncDownloadCoroutine fail : " + error + "\n" + url);
     const std::optional<float> wait = m_fileFailures.Failed(name);
     if (!wait) {
         Fail(ERR_FILE);
@@ -259,9 +260,15 @@ engine::Task CSubPackageManager::FetchTask(std::string name, int32_t generation)
     co_await engine::RealSeconds{*wait};
     if (generation != m_generation) co_return;
     m_RequestCount = std::max(0, m_RequestCount - 1);
+    LogFetchEnd();
     m_inFlight.erase(name);
     m_notDownQueue.push_front(name);
     DownloadAsset();
+}
+
+void CSubPackageManager::LogFetchEnd() const {
+    engine::Log::Info("@@@@@@subpackage_mgr AsyncDownloadCoroutine m_RequestCount=" + std::to_string(m_RequestCount) +
+                      " finish downloadRunCount" + std::to_string(downloadRunCount));
 }
 
 engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t> bytes, int32_t generation) {
@@ -271,7 +278,7 @@ engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t
     std::string error;
     const bool present = !isList && fs::exists(path, ec);
     if (!present && !WriteWhole(path, bytes, error)) {
-        engine::Log::Error(kTag + "AsyncDownloadCoroutine exception : " + error + "\n" + name);
+        engine::Log::Error(kTag + "AsyncDownloadCoroutine exception : " + error + "\n" + FileUrl(name));
     } else if (!present) {
         // Bytes count once per file, when it is stored.
         if (!isList) m_hasSize += static_cast<int64_t>(bytes.size());
@@ -300,6 +307,7 @@ engine::Task CSubPackageManager::StoreFile(std::string name, std::vector<uint8_t
         }
     }
     m_RequestCount = std::max(0, m_RequestCount - 1);
+    LogFetchEnd();
     m_inFlight.erase(name);
     if (!error.empty()) {
         if (!m_fileFailures.Failed(name)) {

@@ -98,6 +98,8 @@ private:
     void DownloadAsset();
     engine::Task FetchTask(std::string name, int32_t generation);
     engine::Task StoreFile(std::string name, std::vector<uint8_t> bytes, int32_t generation);
+    // The line each download task ends with.
+    void LogFetchEnd() const;
     void ReadList();
     // The confined names of the list file on disk; none when it is missing.
     // Names refused (leaving the folder) are logged and added to refused.

@@ -5,6 +5,8 @@
 #include "engine/ComponentFields.h"
 
 void CLabelLine::DeclareFields(engine::Fields<CLabelLine>& f) {
+    // Set on the screen that carries it.
+    f.Field("targetLbl", &CLabelLine::targetLbl);
     f.Field("prefix", &CLabelLine::prefix)
         .Field("subfix", &CLabelLine::subfix)
         .Field("spaceRadio", &CLabelLine::spaceRadio);

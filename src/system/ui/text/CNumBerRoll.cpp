@@ -3,7 +3,11 @@
 #include "engine/ComponentFields.h"
 #include "engine/Time.h"
 
-void CNumBerRoll::DeclareFields(engine::Fields<CNumBerRoll>& f) { f.Field("speed", &CNumBerRoll::speed); }
+void CNumBerRoll::DeclareFields(engine::Fields<CNumBerRoll>& f) {
+    // Set on the screen that carries it.
+    f.Field("itemList", &CNumBerRoll::itemList);
+    f.Field("speed", &CNumBerRoll::speed);
+}
 
 void CNumBerRoll::Roll() {
     if (itemList.empty() || index < 0 || index >= static_cast<int>(itemList.size())) return;

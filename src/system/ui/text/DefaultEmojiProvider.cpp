@@ -1,5 +1,8 @@
 #include "system/ui/text/DefaultEmojiProvider.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "system/assets/CLoader/CPoolManager.h"
 #include "toolkit/text/TextPrinter.h"
 
@@ -56,8 +59,18 @@ void DefaultEmojiProvider::CheckEmojiMatches(const std::u16string& text) {
 }
 
 UIFont::Symbol* DefaultEmojiProvider::MatchEmoji(const std::u16string& text, size_t offset, size_t length) {
-    if (length < 1 || text.empty() || text.find(u"[#") == std::u16string::npos) return nullptr;
-    if (text != mLastMatchText) {
+    // Only "[#" at the offset can start a match, whatever the rest of the
+    // text holds: a printer asks at every character, so this answer (and
+    // the one for a text without "[#") must not cost a pass over the text.
+    if (length < 1 || offset + 1 >= text.size() || text[offset] != u'[' || text[offset + 1] != u'#') return nullptr;
+    // A match depends on the five characters from the offset alone: when they
+    // are those of the last text at that place, its cache answers; otherwise
+    // the text is compared and, when it differs, matched once.
+    const size_t n = std::min<size_t>(5, text.size() - offset);
+    const bool sameHere =
+        text.size() == mLastMatchText.size() &&
+        std::u16string_view(text).substr(offset, n) == std::u16string_view(mLastMatchText).substr(offset, n);
+    if (!sameHere && text != mLastMatchText) {
         mLastMatchText = text;
         CheckEmojiMatches(text);
     }

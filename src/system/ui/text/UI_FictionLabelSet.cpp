@@ -6,6 +6,8 @@
 #include "toolkit/text/TextPrinter.h"
 
 void UI_FictionLabelSet::DeclareFields(engine::Fields<UI_FictionLabelSet>& f) {
+    // Set on the screen that carries it.
+    f.Field("uiLabel", &UI_FictionLabelSet::uiLabel);
     f.Field("textType", &UI_FictionLabelSet::textType).Field("addWordsNum", &UI_FictionLabelSet::addWordsNum);
 }
 

@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 
 void CCircleScroll::DeclareFields(engine::Fields<CCircleScroll>& f) {
+    // Set on the screen that carries it.
+    f.Field("mScrollView", &CCircleScroll::mScrollView).Field("ct", &CCircleScroll::ct).Field("st", &CCircleScroll::st);
     f.Field("viewHeight", &CCircleScroll::viewHeight);
 }
 

@@ -12,6 +12,12 @@
 #include "toolkit/layout/UIPanel.h"
 
 void CLoopScrollView::DeclareFields(engine::Fields<CLoopScrollView>& f) {
+    // Set on the screen that carries it.
+    f.Field("itemPrefab", &CLoopScrollView::itemPrefab)
+        .Field("scrollView", &CLoopScrollView::scrollView)
+        .Field("itemParent", &CLoopScrollView::itemParent)
+        .Field("poolParent", &CLoopScrollView::poolParent)
+        .Field("itemStartPos", &CLoopScrollView::itemStartPos);
     f.Field("arrangeDirection", &CLoopScrollView::arrangeDirection)
         .Field("rowNum", &CLoopScrollView::rowNum)
         .Field("maxRowNum", &CLoopScrollView::maxRowNum)
@@ -260,11 +266,4 @@ void CLoopScrollView::SetEnDisable() {
     for (CLoopItemObject* i : itemLoop) {
         if (i->widget) i->widget->GetGameObject()->SetActive(false);
     }
-}
-
-void CLoopScrollView::CopyFrom(const engine::Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    const auto& o = static_cast<const CLoopScrollView&>(source);
-    itemPrefab = o.itemPrefab, scrollView = o.scrollView;
-    itemParent = o.itemParent, poolParent = o.poolParent, itemStartPos = o.itemStartPos;
 }

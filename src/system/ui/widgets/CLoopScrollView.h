@@ -57,8 +57,6 @@ public:
     // How many items were ever cloned (pool and chain together).
     size_t cloneCount() const { return mNodes.size(); }
 
-    void CopyFrom(const engine::Component& source) override;
-
 protected:
     void Awake() override;
     void Update() override { UpdateList(); }

@@ -7,6 +7,8 @@
 #include "toolkit/widgets/UIButton.h"
 
 void CMonGrid::DeclareFields(engine::Fields<CMonGrid>& f) {
+    // Set on the screen that carries it.
+    f.Field("itemPrefab", &CMonGrid::m_sItemFileName);
     f.Field("itemWidth", &CMonGrid::m_nItemWidth)
         .Field("itemHeight", &CMonGrid::m_nItemHeight)
         .Field("spaceRow", &CMonGrid::m_nSpaceRow)
@@ -130,6 +132,5 @@ void CMonGrid::initData() {
 void CMonGrid::CopyFrom(const engine::Component& source) {
     SwitchableComponent::CopyFrom(source);
     const auto& o = static_cast<const CMonGrid&>(source);
-    m_sItemFileName = o.m_sItemFileName;
     m_nScale = o.m_nScale, m_fScaleW = o.m_fScaleW, m_fScaleH = o.m_fScaleH;
 }

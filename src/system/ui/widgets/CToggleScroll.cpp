@@ -4,8 +4,11 @@
 #include "engine/GameObject.h"
 #include "system/core/log/DB.h"
 #include "system/ui/CMonUIManager.h"
+#include "toolkit/layout/UIScrollView.h"
 
 void CToggleScroll::DeclareFields(engine::Fields<CToggleScroll>& f) {
+    // Set on the screen that carries it.
+    f.Field("center", &CToggleScroll::center).Field("page", &CToggleScroll::page);
     f.Field("targetKey", &CToggleScroll::targetKey).Field("eventID", &CToggleScroll::eventID);
 }
 

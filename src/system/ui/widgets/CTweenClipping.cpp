@@ -7,6 +7,8 @@
 #include "engine/Time.h"
 
 void CTweenClipping::DeclareFields(engine::Fields<CTweenClipping>& f) {
+    // Set on the screen that carries it.
+    f.Field("uiPanel", &CTweenClipping::uiPanel);
     f.Field("time", &CTweenClipping::time).Field("form", &CTweenClipping::form).Field("to", &CTweenClipping::to);
 }
 

@@ -8,6 +8,10 @@
 #include "toolkit/input/UICamera.h"
 
 void UIFollowTarget::DeclareFields(engine::Fields<UIFollowTarget>& f) {
+    // Set on the screen that carries it.
+    f.Field("target", &UIFollowTarget::target)
+        .Field("gameCamera", &UIFollowTarget::gameCamera)
+        .Field("uiCamera", &UIFollowTarget::uiCamera);
     f.Field("disableIfInvisible", &UIFollowTarget::disableIfInvisible);
 }
 

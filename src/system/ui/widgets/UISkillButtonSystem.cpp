@@ -9,6 +9,11 @@
 #include "toolkit/input/UIEventSink.h"
 
 void UISkillButtonSystem::DeclareFields(engine::Fields<UISkillButtonSystem>& f) {
+    // Set on the screen that carries it.
+    f.Field("gBtn", &UISkillButtonSystem::gBtn)
+        .Field("gList", &UISkillButtonSystem::gList)
+        .Field("goArrowDown", &UISkillButtonSystem::goArrowDown)
+        .Field("goArrowUp", &UISkillButtonSystem::goArrowUp);
     f.Field("value", &UISkillButtonSystem::value)
         .Field("start_angle", &UISkillButtonSystem::start_angle)
         .Field("distance", &UISkillButtonSystem::distance)

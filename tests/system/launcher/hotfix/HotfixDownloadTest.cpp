@@ -285,6 +285,46 @@ TEST_F(Downloads, ATotalOfZeroKeepsEveryReportBeforeTheEndBelowOne) {
     EXPECT_EQ(reports.back().total, 1);
 }
 
+// A hook a test counts: over plain HTTP it is never asked, only attached.
+class CountedHook final : public engine::CertificateHook {
+public:
+    bool ValidateCertificate(const std::vector<uint8_t>&) override { return true; }
+};
+
+TEST_F(Downloads, FilesShareConnectionsAndOnlyThePermissionCarriesTheCheck) {
+    constexpr int kFiles = 300;
+    Version("1|3KB|4|1||1");
+    Folders("ztvernew", 4);
+    for (int i = 0; i < kFiles; ++i)
+        Put("ztvernew", 4, i % 2 ? "lua" : "assets", "f" + std::to_string(i), std::string(size_t(100 + i), 'x'));
+    int hooks = 0;
+    core.certificateHandler = [&hooks] {
+        ++hooks;
+        return std::make_shared<CountedHook>();
+    };
+    Settings();
+    Call({{"op", "clear"}});
+    Begin();
+    ASSERT_TRUE(RunToEnd()) << log.Dump();
+    ExpectOneEnd();
+    ASSERT_FALSE(reports.back().error) << log.Dump();
+    ASSERT_EQ(FileTargets().size(), size_t(kFiles));
+    EXPECT_EQ(writable.Read("lua/f7"), std::string(107, 'x'));
+    ASSERT_TRUE(RunUntil([] { return engine::WebRequest::ActiveCount() == 0; }));  // the last point is sent
+    // The one permission request, and core's statistics points, carry it.
+    int permission = 0, points = 0;
+    const json seen = Call({{"op", "requests"}});
+    for (const json& r : seen["requests"]) {
+        permission += r["path"] == "/zt/serverNew2/mark";
+        points += r["path"].get<std::string>().rfind("/zt/logClient/", 0) == 0;
+    }
+    EXPECT_EQ(permission, 1);
+    EXPECT_EQ(hooks, permission + points);
+    // About one connection per download routine, not one per file.
+    const int connections = seen["connections"];
+    EXPECT_LE(connections, 30) << "connections for " << kFiles << " files";
+}
+
 TEST_F(Downloads, FirstPackagePassRunsBeforeThePermission) {
     Version("0|0B||1||1");
     Folders("ztver2", 7);

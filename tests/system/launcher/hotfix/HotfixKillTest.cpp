@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "system/launcher/hotfix/HotfixFixture.h"
+#include "system/launcher/hotfix/HotfixStage.h"
 
 namespace {
 
@@ -67,6 +68,27 @@ protected:
             }
         }
         return out;
+    }
+
+    // What the scripts and bundles of the writable folder hold: "lua/..." and
+    // "assets/..." with their MD5s.
+    std::map<std::string, std::string> LiveHashes() {
+        std::map<std::string, std::string> out;
+        for (const char* folder : {"lua", "assets"})
+            for (const auto& [name, md5] : Hashes(writable.File(folder))) out[std::string(folder) + "/" + name] = md5;
+        return out;
+    }
+    static int Differences(const std::map<std::string, std::string>& have,
+                           const std::map<std::string, std::string>& want, const std::string& what) {
+        int n = 0;
+        for (const auto& [path, md5] : want) {
+            auto it = have.find(path);
+            if (it != have.end() && it->second == md5) continue;
+            if (++n <= 5) ADD_FAILURE() << path << (it == have.end() ? " is missing from " : " differs from ") << what;
+        }
+        for (const auto& [path, md5] : have)
+            if (!want.count(path) && ++n <= 5) ADD_FAILURE() << path << " is not in " << what;
+        return n;
     }
 
     json SettingsOnDisk() {
@@ -200,19 +222,13 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     const std::vector<Listed> listed = PeerLists();
     ASSERT_EQ(listed.size(), size_t(kFiles));
 
+    // Until the update is complete, what is in place stays as it was: no
+    // file of it is new, torn or gone.
+    const std::map<std::string, std::string> before = LiveHashes();
+    ASSERT_FALSE(oldBytes.empty());
     const auto checkAfterKill = [&](int kill) {
         SCOPED_TRACE("after kill " + std::to_string(kill));
-        const std::map<std::string, std::string> have = Hashes(writable.Path());
-        int torn = 0;
-        for (const Listed& f : listed) {
-            const std::string path = f.resource + "/" + f.name;
-            auto it = have.find(path);
-            if (it == have.end() || it->second == f.md5) continue;  // absent, or new and verified
-            auto old = oldBytes.find(path);
-            if (old != oldBytes.end() && writable.Read(path) == old->second) continue;  // old
-            if (++torn <= 5) ADD_FAILURE() << path << " is neither absent, old nor new";
-        }
-        EXPECT_EQ(torn, 0);
+        EXPECT_EQ(Differences(LiveHashes(), before, "the version before the update"), 0);
         const json s = SettingsOnDisk();
         ASSERT_TRUE(s.is_object()) << "the settings are unreadable";
         EXPECT_EQ(s.value("miniVersion", json()).dump(), "0");
@@ -303,6 +319,7 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     for (const auto& [path, data] : entries) EXPECT_EQ(writable.Read(path), data) << path;
     for (const auto& [path, md5] : have)
         EXPECT_TRUE(path.find(".hotfix") == std::string::npos && path.find(".download") == std::string::npos) << path;
+    EXPECT_FALSE(fs::exists(writable.File("hotfix_stage"))) << "the stage stays after the switch";
     // "miniVersion" was saved at the end of the last run only: every run,
     // that one too, asked from 0.
     EXPECT_EQ(SettingsOnDisk().value("miniVersion", json()).dump(), std::to_string(kVersion));
@@ -311,6 +328,158 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     EXPECT_EQ(versionRequests.size(), killedAsked + 1);
     for (const json& r : versionRequests)
         EXPECT_NE(r["query"].get<std::string>().find("&lastsvn=0&"), std::string::npos) << r["query"];
+}
+
+// Kills that may land anywhere, the switch included, each followed by a start
+// the server refuses to update: that start runs on one whole version, the old
+// one with "miniVersion" 0 or the new one with its "miniVersion", never a mix.
+TEST_F(HotfixKillTest, AStartAfterAKillThatCannotUpdateSeesOneWholeVersion) {
+    std::mt19937 rng(4409);
+    constexpr int kPlain = 800, kRounds = 8;
+    Version("1|3KB|" + std::to_string(kVersion) + "|1||1");
+    Folders("ztvernew", kVersion);
+    std::map<std::string, std::string> oldFiles;  // path -> bytes in place before the update
+    for (int i = 0; i < kPlain; ++i) {
+        const std::string resource = i % 3 ? "lua" : "assets";
+        const std::string name = "d" + std::to_string(i % 25) + "/f" + std::to_string(i) + (i % 3 ? ".lua" : ".ab");
+        Put("ztvernew", kVersion, resource, name, "new " + name + std::string(size_t(rng() % 3000), 'n'));
+        oldFiles[resource + "/" + name] = "old " + name;
+    }
+    support::TempDir src{"gametest-zipsrc"};
+    for (int e = 0; e < 3; ++e) {
+        const std::string name = "z/e" + std::to_string(e) + ".lua";
+        src.Write(name, "new entry " + std::to_string(e));
+        oldFiles["lua/" + name] = "old entry";
+    }
+    const std::string zip = content.File(Dir("ztvernew", kVersion, "lua") + "pack.zip");
+    ASSERT_EQ(std::system(("cd '" + src.Path() + "' && zip -q -r -P 'kq3&95!81b6073*W2&^47' '" + zip + "' .").c_str()),
+              0);
+    // The new version as the peer and Info-ZIP's input say, not as we store it.
+    std::map<std::string, std::string> newer;
+    for (const Listed& f : PeerLists())
+        if (f.name != "pack.zip") newer[f.resource + "/" + f.name] = f.md5;
+    for (const auto& [name, md5] : Hashes(src.Path())) newer["lua/" + name] = md5;
+    ASSERT_EQ(newer.size(), size_t(kPlain + 3));
+
+    std::uniform_real_distribution<double> share(0.6, 1.0);
+    std::uniform_int_distribution<int> jitterUs(0, 60000), switchUs(0, 30000);
+    int landed[3] = {0, 0, 0};  // kills before, inside and after the switch (told, not asserted)
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The old version in place, nothing staged.
+        for (const char* folder : {"lua", "assets", "hotfix_stage"}) fs::remove_all(writable.File(folder));
+        for (const auto& [path, bytes] : oldFiles) writable.Write(path, bytes);
+        const std::map<std::string, std::string> old = LiveHashes();
+        Permission({{"res", 0}});
+        Settings();
+        const double at = share(rng);
+        int fd = -1;
+        const pid_t pid = StartRun(fd);
+        ASSERT_GT(pid, 0);
+        std::string buffer;
+        ReadUntil(fd, buffer, [&](const std::string& line) {
+            if (line.rfind("end", 0) == 0) return true;
+            size_t stored = 0, all = 0;
+            std::istringstream(line) >> stored >> all;
+            // Every other round waits for the last file, so that the kill
+            // may land in the switch that follows it.
+            return all > 0 && (round % 2 ? stored + 1 >= all : double(stored) >= at * double(all));
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 2 ? switchUs(rng) : jitterUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(fd);
+        const bool midSwitch = fs::exists(writable.File("hotfix_stage/commit.json"));
+        landed[midSwitch ? 1 : SettingsOnDisk().value("miniVersion", json()).dump() == "0" ? 0 : 2]++;
+
+        // The next start: the server refuses, so nothing is fetched. A child
+        // as well: this process keeps no connection a killed child shared.
+        Permission({{"res", 1}});
+        const pid_t next = StartRun(fd);
+        ASSERT_GT(next, 0);
+        buffer.clear();
+        std::string endLine;
+        ReadUntil(fd, buffer, [&](const std::string& line) {
+            if (line.rfind("end", 0) != 0) return false;
+            endLine = line;
+            return true;
+        });
+        if (endLine.empty()) ::kill(next, SIGKILL);
+        ASSERT_EQ(::waitpid(next, &status, 0), next);
+        ::close(fd);
+        EXPECT_EQ(endLine, "end 1 0 0") << "one report of 1 (nothing to do), nothing after it";
+        const std::map<std::string, std::string> have = LiveHashes();
+        const std::string mini = SettingsOnDisk().value("miniVersion", json()).dump();
+        if (mini == "0") {
+            EXPECT_EQ(Differences(have, old, "the old version"), 0);
+        } else {
+            EXPECT_EQ(mini, std::to_string(kVersion));
+            EXPECT_EQ(Differences(have, newer, "the new version"), 0);
+            EXPECT_FALSE(fs::exists(writable.File("hotfix_stage")));
+        }
+    }
+    std::printf("kills before the switch %d, inside it %d, after it %d\n", landed[0], landed[1], landed[2]);
+}
+
+// Kills inside the switch itself (the moves into place), each followed by a
+// start that cannot update: that start finishes the switch, so the new
+// version runs whole, with its "miniVersion" and without what it removes.
+TEST_F(HotfixKillTest, AKillInsideTheSwitchIsFinishedByTheNextStart) {
+    constexpr int kFiles = 1500, kRounds = 4;
+    std::mt19937 rng(7717);
+    support::TempDir fresh{"gametest-newversion"};
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = (i % 3 ? "lua/m" : "assets/b") + std::to_string(i % 40) + "/f" + std::to_string(i);
+        fresh.Write(path, "new " + path + std::string(size_t(rng() % 2000), 'n'));
+    }
+    std::map<std::string, std::string> newer;
+    for (const auto& [path, md5] : Hashes(fresh.Path())) newer[path] = md5;
+    std::uniform_int_distribution<int> killUs(0, 40000);
+    int killed = 0, inside = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char* folder : {"lua", "assets", "hotfix_stage"}) fs::remove_all(writable.File(folder));
+        for (const auto& [path, md5] : newer) writable.Write(path, "old " + path);
+        writable.Write("lua/packed.zip", "a zip the new version unpacked");
+        Settings();
+        fs::copy(fresh.Path(), HotfixStage::Root(), fs::copy_options::recursive);
+        std::string error;
+        ASSERT_TRUE(HotfixStage::Commit({{"miniVersion", kVersion}}, {writable.File("lua/packed.zip")}, &error))
+            << error;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            GameData::ResetForTests();
+            GameData::getInstance()->Init();
+            ::_exit(HotfixStage::Recover() ? 0 : 5);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(killUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        killed += WIFSIGNALED(status);
+        inside += WIFSIGNALED(status) && fs::exists(writable.File("hotfix_stage/commit.json"));
+
+        Permission({{"res", 1}});
+        int fd = -1;
+        const pid_t next = StartRun(fd);
+        ASSERT_GT(next, 0);
+        std::string buffer, endLine;
+        ReadUntil(fd, buffer, [&](const std::string& line) {
+            if (line.rfind("end", 0) != 0) return false;
+            endLine = line;
+            return true;
+        });
+        if (endLine.empty()) ::kill(next, SIGKILL);
+        ASSERT_EQ(::waitpid(next, &status, 0), next);
+        ::close(fd);
+        EXPECT_EQ(endLine, "end 1 0 0");
+        EXPECT_EQ(Differences(LiveHashes(), newer, "the new version"), 0);
+        EXPECT_EQ(SettingsOnDisk().value("miniVersion", json()).dump(), std::to_string(kVersion));
+        EXPECT_FALSE(fs::exists(writable.File("hotfix_stage")));
+    }
+    std::printf("kills inside the switch %d of %d (%d rounds)\n", inside, killed, kRounds);
 }
 
 }  // namespace

@@ -151,6 +151,15 @@ TEST_F(SubPackageTest, DownloadsEveryListedFileAndSavesTheIndex) {
     EXPECT_EQ(reports.front().second, 0);  // no earlier report to measure from
     EXPECT_EQ(CSubPackageManager::m_instance->m_hasSize, 3000 + 14 + 11 + 7);
     EXPECT_FALSE(CSubPackageManager::m_instance->m_luaFnProgress);  // forgotten at the finish
+    // A line as each of the five requests (the list and four files) starts
+    // and ends, in a download told from its start to its finish.
+    EXPECT_EQ(log.Count("@@@@@@downloadRunCount:"), 5);
+    EXPECT_EQ(log.Count("@@@@@@subpackage_mgr AsyncDownloadCoroutine m_RequestCount="), 5);
+    const std::string id = std::to_string(kIndex);
+    EXPECT_TRUE(log.InOrder({"BeginSubPackage Url: ", "ReHttpSubPackageCheck.DataAsText: ", "@@@@@@downloadRunCount:1",
+                             " finish downloadRunCount", "DownLoadFinish package id: " + id,
+                             "DownLoadFinish 第" + id + "个分包下载时间："}))
+        << log.Dump();
 }
 
 TEST_F(SubPackageTest, DescriptorCodes) {

@@ -6,6 +6,7 @@
 #include "../UIFixture.h"
 #include "script/Class.h"
 #include "system/ui/widgets/CLoopScrollView.h"
+#include "system/ui/widgets/WidgetComponents.h"
 #include "toolkit/layout/UIDragScrollView.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/layout/UIScrollView.h"
@@ -234,6 +235,41 @@ TEST_F(LoopList, ScriptsFillTheListWithLuaFunctions) {
     EXPECT_EQ(GlobalText("result"), "1=item1 2=item2 back 1 back 2");
     Run("theList.maxRowNum = 4 theList:GotoIndex(3, 9) n = #theList.itemsList");
     EXPECT_EQ(Global("n"), 4);  // rows 2 to 5: from the row before the shown one, maxRowNum in all
+}
+
+// A list whose template, scroll view and parents are references of its view's
+// template: the view opened by name fills its window.
+TEST_F(LoopList, AListSetUpInAViewTemplateFillsOnceOpened) {
+    RegisterWidgetComponents();
+    PutView("loopview", nlohmann::json::parse(R"({
+      "name": "ui_loop", "layer": 5,
+      "children": [
+        { "name": "window", "id": 10, "components": [
+            { "type": "UIPanel", "fields": { "clipping": 1, "baseClipRegion": [0, 0, 300, 400], "clipSoftness": [0, 0] } },
+            { "type": "UIScrollView" } ],
+          "children": [ { "name": "content", "id": 11 } ] },
+        { "name": "pool", "id": 12, "position": [5000, 0, 0] },
+        { "name": "proto", "id": 13, "active": false,
+          "components": [ { "type": "UIWidget", "fields": { "width": 280, "height": 90 } } ] },
+        { "name": "list", "components": [ { "type": "CLoopScrollView", "fields": {
+            "itemPrefab": { "ref": 13 }, "scrollView": { "ref": 10 }, "itemParent": { "ref": 11 },
+            "poolParent": { "ref": 12 }, "height": 100, "itemStartPos": [0, 150, 0] } } ] } ] })"));
+    ui().createUISync("loopview", "ui_loop", "", "", "");
+    auto view = ui().getGameObject("ui_loop", "");
+    ASSERT_TRUE(view);
+    engine::Transform* v = view->GetTransform();
+    Ref<CLoopScrollView> l = v->Find("list")->GetGameObject()->GetComponent<CLoopScrollView>();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->itemPrefab.get(), v->Find("proto")->GetGameObject());
+    EXPECT_EQ(l->scrollView.get(), v->Find("window")->GetGameObject()->GetComponent<toolkit::UIScrollView>().get());
+    EXPECT_EQ(l->itemParent.get(), v->Find("window/content")->GetGameObject());
+    EXPECT_EQ(l->poolParent.get(), v->Find("pool"));
+    EXPECT_EQ(l->itemStartPos, Vector3(0, 150, 0));
+    l->Init(30, nullptr, nullptr);
+    Frame();
+    ASSERT_EQ(l->itemsList.size(), 15u);
+    EXPECT_EQ(l->itemsList.front()->widget->GetTransform()->GetParent(), v->Find("window/content"));
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, "CLoopScrollView"));
 }
 
 TEST_F(LoopList, MissingReferencesAreReportedWhenTheListWakes) {

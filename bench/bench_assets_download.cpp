@@ -82,7 +82,8 @@ public:
             ::dup2(out[1], 1);
             ::close(in[1]);
             ::close(out[0]);
-            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--nodelay", static_cast<char*>(nullptr));
+            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--nodelay",
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(in[0]);

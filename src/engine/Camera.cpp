@@ -6,6 +6,7 @@
 #include "engine/ComponentFields.h"
 #include "engine/Engine.h"
 #include "engine/JsonFields.h"
+#include "engine/Log.h"
 #include "engine/Quaternion.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
@@ -56,7 +57,10 @@ void Camera::DeclareFields(Fields<Camera>& f) {
                     return true;
                 })
         .Field("backgroundColor", &Camera::m_background, &Camera::SetBackgroundColor)
-        .Field("rect", &Camera::m_rect, &Camera::SetRect);
+        .Field("rect", &Camera::m_rect, &Camera::SetRect)
+        .Field("layerCullDistances", &Camera::m_layerCullDistances,
+               [](Camera& c, const std::vector<float>& d) { c.SetLayerCullDistances(d); })
+        .Field("layerCullSpherical", &Camera::m_layerCullSpherical);
 }
 
 Ref<Camera> Camera::GetMain() {
@@ -153,5 +157,30 @@ Ray Camera::ViewportPointToRay(Vector3 vp) const {
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+bool Camera::SetLayerCullDistances(const std::vector<float>& distances) {
+    if (distances.size() > 32) {
+        Log::Error("Camera.layerCullDistances takes 32 distances, got " + std::to_string(distances.size()));
+        return false;
+    }
+    m_layerCullDistances.assign(32, 0.0f);
+    for (size_t i = 0; i < distances.size(); ++i)
+        m_layerCullDistances[i] = std::isfinite(distances[i]) && distances[i] > 0 ? distances[i] : 0.0f;
+    return true;
+}
+
+float Camera::GetCullDistance(int layer) const {
+    if (layer < 0 || layer > 31 || static_cast<size_t>(layer) >= m_layerCullDistances.size()) return m_far;
+    const float d = m_layerCullDistances[static_cast<size_t>(layer)];
+    return d > 0 && d < m_far ? d : m_far;
+}
+
+bool Camera::IsVisible(int layer, Vector3 world) const {
+    if (layer < 0 || layer > 31 || !(static_cast<uint32_t>(m_cullingMask) & (1u << layer))) return false;
+    const Vector3 local = Quaternion::Inverse(CamRot(*this)) * (world - CamPos(*this));
+    if (local.z < m_near) return false;
+    const float reach = m_layerCullSpherical ? local.magnitude() : local.z;
+    return reach <= GetCullDistance(layer);
+}
 
 }  // namespace engine

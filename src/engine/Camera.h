@@ -62,6 +62,20 @@ public:
     Ray ViewportPointToRay(Vector3 viewport) const;
     Ray ScreenPointToRay(Vector3 screen) const;
 
+    // Per-layer cull distances: 32 entries, 0 meaning the far plane. Shorter
+    // lists are padded with 0; longer ones are refused.
+    const std::vector<float>& GetLayerCullDistances() const { return m_layerCullDistances; }
+    bool SetLayerCullDistances(const std::vector<float>& distances);
+    bool GetLayerCullSpherical() const { return m_layerCullSpherical; }
+    void SetLayerCullSpherical(bool s) { m_layerCullSpherical = s; }
+    // How far objects of the layer are drawn: its cull distance when set and
+    // nearer than the far plane, else the far plane.
+    float GetCullDistance(int layer) const;
+    // A point on the layer is drawn: the layer is in the culling mask and the
+    // point lies between the near plane and the layer's distance (along the
+    // view, or from the camera when culling is spherical).
+    bool IsVisible(int layer, Vector3 world) const;
+
     void OnEnable() override;
     void OnDisable() override;
     static void DeclareFields(Fields<Camera>& f);
@@ -80,6 +94,8 @@ private:
     float m_far = 1000.0f;
     Rect m_rect{0, 0, 1, 1};
     int m_renderCount = 0;
+    std::vector<float> m_layerCullDistances = std::vector<float>(32, 0.0f);
+    bool m_layerCullSpherical = false;
 };
 
 }  // namespace engine

@@ -1,10 +1,15 @@
 // Registration of the engine's own scene components; their fields are
 // declared beside each class.
 
+#include "engine/BoxCollider.h"
 #include "engine/Camera.h"
+#include "engine/CapsuleCollider.h"
+#include "engine/CharacterController.h"
 #include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/HeightFieldCollider.h"
 #include "engine/Light.h"
+#include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
@@ -17,6 +22,11 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Light>("Light");
     ComponentRegistry::Register<TextMesh>("TextMesh");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<BoxCollider>("BoxCollider");
+    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
+    ComponentRegistry::Register<HeightFieldCollider>("HeightFieldCollider");
+    ComponentRegistry::Register<MeshCollider>("MeshCollider");
+    ComponentRegistry::Register<CharacterController>("CharacterController");
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/GameObject.h"
+#include "engine/LayerStamp.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -51,6 +52,7 @@ void GameObject::SetLayer(int layer) {
         Log::Error("A game object's layer must be in the range [0...31], got " + std::to_string(layer));
         return;
     }
+    if (m_layer != layer) BumpLayerStamp();
     m_layer = layer;
 }
 

@@ -75,6 +75,7 @@ void RecordingNativeBridge::Reset() {
     versionCode = 1;
     memInfoPath = "/proc/meminfo";
     m_scheduled.clear();
+    m_replies.clear();
     if (m_poller != 0) engine::Engine::Instance().RemovePoller(m_poller);
     m_poller = 0;
 }
@@ -110,6 +111,10 @@ std::optional<std::string> RecordingNativeBridge::Invoke(const std::string& targ
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back({target, method, args});
     auto it = m_outcomes.find(name);
+    const bool fails = it != m_outcomes.end() && it->second.kind != Outcome::Answer;
+    if (auto replies = m_replies.find(name); replies != m_replies.end() && !fails) {
+        for (const Scheduled& r : replies->second) NativeBridge::SendMessage(r.object, r.method, r.text);
+    }
     if (it == m_outcomes.end()) return std::nullopt;
     switch (it->second.kind) {
         case Outcome::Fail:
@@ -183,10 +188,17 @@ bool RecordingNativeBridge::Configure(const std::string& jsonText, std::string* 
             outcomes[name.get<std::string>()] = Outcome{Outcome::Missing, {}};
         std::set<std::string> classes;
         for (const auto& name : j.value("missingClasses", json::array())) classes.insert(name.get<std::string>());
+        auto message = [](const json& m) {
+            return Scheduled{m.at("object").get<std::string>(), m.at("method").get<std::string>(),
+                             m.value("text", std::string()), m.value("after", 0.0)};
+        };
         std::vector<Scheduled> messages;
-        for (const auto& m : j.value("messages", json::array())) {
-            messages.push_back({m.at("object").get<std::string>(), m.at("method").get<std::string>(),
-                                m.value("text", std::string()), m.value("after", 0.0)});
+        for (const auto& m : j.value("messages", json::array())) messages.push_back(message(m));
+        std::map<std::string, std::vector<Scheduled>> replies;
+        if (j.contains("replies")) {
+            for (const auto& [name, list] : j.at("replies").items()) {
+                for (const auto& m : list) replies[name].push_back(message(m));
+            }
         }
         const bool none = j.value("noActivity", noActivity);
         BatteryExtras b = battery;
@@ -199,6 +211,7 @@ bool RecordingNativeBridge::Configure(const std::string& jsonText, std::string* 
         for (auto& [name, o] : outcomes) m_outcomes[name] = std::move(o);
         m_missingClasses.insert(classes.begin(), classes.end());
         for (auto& m : messages) m_scheduled.push_back(std::move(m));
+        for (auto& [name, list] : replies) m_replies[name] = std::move(list);
         noActivity = none;
         battery = b;
         availableMemory = memory;

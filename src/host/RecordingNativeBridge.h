@@ -61,7 +61,9 @@ public:
     // "missingClasses", "noActivity", "battery" ({"level", "scale"}),
     // "availableMemory", "versionCode", and "messages" ([{"object", "method",
     // "text", "after"}]: each sent by name once "after" seconds of real time
-    // have passed and its object exists). False, with the reason, when the
+    // have passed and its object exists), and "replies" (method -> such
+    // messages without "after", sent each time the method is called, the
+    // way the SDK answers a login). False, with the reason, when the
     // text is not such an object; nothing is applied then.
     bool Configure(const std::string& jsonText, std::string* error);
 
@@ -102,6 +104,7 @@ private:
         double due = 0;  // real time since start-up
     };
     std::vector<Scheduled> m_scheduled;
+    std::map<std::string, std::vector<Scheduled>> m_replies;
     uint64_t m_poller = 0;
     bool m_resetListening = false;
     void DeliverDue();

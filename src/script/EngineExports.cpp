@@ -18,7 +18,7 @@
 #include "engine/Vector4.h"
 #include "script/Class.h"
 #include "script/LuaServer.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
 
 #include <cstdio>
 #include <string>

@@ -135,12 +135,13 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
         self.assertEqual(len(os.listdir(os.path.join(self.tmp, "home", ".local", "share", "gameclient"))), 1)
 
-    def test_native_bridge_file_drives_a_release_start_and_a_login(self):
+    def test_native_bridge_file_answers_a_release_start_and_a_login(self):
         main = (
             "sdk_callback = {}\n"
             "function sdk_callback.OnLoginSuc(info) DB.Log('login reached the scripts: ' .. info) end\n"
             "function sdk_callback.OnUseZebParams() CLuaManager.getInstance():QuitGame() end\n"
-            "function main() DB.Log('channel ' .. ZebSDKInterface.Instance:GetChannelID()) end\n"
+            "function main() DB.Log('channel ' .. ZebSDKInterface.Instance:GetChannelID())\n"
+            "    ZebSDKInterface.Instance:Login() end\n"
             "function HandleEvent(id, arg) end\n"
             "function HandleSocketData(key, pkg) end\n")
         game = self.game(main=main, settings='{"packgeType": 4, "bundleVersionCode": "1", "bigVersion": 1, '
@@ -149,8 +150,7 @@ class GameClientTest(unittest.TestCase):
             f.write("true quila chan 77\n")
         native = os.path.join(self.tmp, "native.json")
         with open(native, "w") as f:
-            f.write('{"messages": [{"object": "SDKInterface", "method": "OnMessage", "text": "2;uid=7;x", '
-                    '"after": 0.2}]}')
+            f.write('{"replies": {"Login": [{"object": "SDKInterface", "method": "OnMessage", "text": "2;uid=7;x"}]}}')
         code, out, err = self.run_client("--native", native, game, frames=600)
         self.assertEqual(code, 0, out + err)
         self.assertIn("channel 77", out)

@@ -96,6 +96,8 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CAPathGrid);
     GAME_EXPORT(CAPathFindPath);
     GAME_EXPORT(CMovePath);
+    GAME_EXPORT(CSceneManager);
+    GAME_EXPORT(CMovieManager);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services

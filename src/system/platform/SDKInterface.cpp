@@ -3,7 +3,6 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -42,13 +41,15 @@ std::string Dump(const nlohmann::ordered_json& j) {
 
 std::string Text(const std::optional<std::string>& s) { return s.value_or(""); }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The file's text up to one byte past the cap.
+std::optional<std::string> ReadConfigFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text(SDKInterface::kMaxConfigBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
-    return ss.str();
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
 }
 
 }  // namespace
@@ -72,12 +73,12 @@ void SDKInterface::Create() {
     DB::Log("SDKInterface Create and Init done!");
 
     const std::string file = engine::Application::GetStreamingAssetsPath() + "/txt/sdkConfig.txt";
-    if (std::optional<std::string> text = ReadWholeFile(file)) {
+    if (std::optional<std::string> text = ReadConfigFile(file)) {
         sdkConfig = std::move(text);
         sdkConfigSource = file;
         DB::LogError("SDKInterface Create using wwwSdkConfig=" + *sdkConfig);
     } else if (auto asset = engine::Resources::LoadTextAsset("txt/sdkConfig")) {
-        sdkConfig = asset->GetText();
+        sdkConfig = asset->GetText().substr(0, kMaxConfigBytes + 1);
         sdkConfigSource = "the text resource txt/sdkConfig";
         DB::LogError("SDKInterface Create using TextAsset SdkConfig=" + *sdkConfig);
     } else {

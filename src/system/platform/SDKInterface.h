@@ -19,6 +19,8 @@ public:
     static std::optional<std::string> sdkConfig;  // the configuration line as read
     static std::string sdkConfigSource;           // where it came from (file or resource)
     static std::optional<std::string> CreateRoleTime;
+    // A longer configuration is refused (read no further than one byte past).
+    static constexpr size_t kMaxConfigBytes = 4096;
 
     // Makes the bridge object, starts the native SDK ("Init") and reads the
     // configuration; nothing when the bridge is alive.

@@ -73,6 +73,8 @@ std::optional<SDKPlatform::Config> SDKPlatform::ParseConfig(const std::string& l
         if (error) *error = std::move(why);
         return std::nullopt;
     };
+    if (line.size() > SDKInterface::kMaxConfigBytes)
+        return fail("it is longer than " + std::to_string(SDKInterface::kMaxConfigBytes) + " bytes");
     std::vector<std::string> words;
     std::istringstream in(line);
     for (std::string w; in >> w;) words.push_back(w);

@@ -21,6 +21,7 @@
 #include "system/ui/events/EventComponents.h"
 #include "system/ui/text/TextServices.h"
 #include "system/ui/widgets/WidgetComponents.h"
+#include "system/world/WorldComponents.h"
 #include "toolkit/ToolkitComponents.h"
 
 void RegisterStartupComponents() {
@@ -47,4 +48,5 @@ void RegisterStartupComponents() {
     RegisterTextComponents();
     RegisterWidgetComponents();
     RegisterEventComponents();
+    RegisterWorldComponents();
 }

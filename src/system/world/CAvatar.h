@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/SwitchableComponent.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
 #include "system/world/CMoveMotion.h"
 
 class CAvatar : public engine::SwitchableComponent {

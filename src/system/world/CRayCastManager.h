@@ -1,12 +1,11 @@
 #pragma once
-// The ray-pick manager. Least form: no map colliders are loaded, so the map
-// is the ground plane y = 0 on the "Map" layer.
+// The ray-pick manager.
 
 #include <cstdint>
 
 #include "engine/Ray.h"
 #include "engine/SwitchableComponent.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
 
 class CRayCastManager : public engine::SwitchableComponent {
 public:
@@ -14,6 +13,6 @@ public:
     // Added to the main camera's object when missing.
     static CRayCastManager* getInstance();
 
-    // A ray against the map within maxDistance, when mask holds "Map".
+    // The nearest collider hit within maxDistance on the layers of mask.
     static bool Raycast(const engine::Ray& ray, float maxDistance, int32_t mask, engine::RaycastHit* hit);
 };

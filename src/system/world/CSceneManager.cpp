@@ -2,12 +2,15 @@
 
 #include "system/world/CAPathFindPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/LayerNames.h"
+#include "engine/Physics.h"
 #include "engine/Ray.h"
 #include "engine/Time.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
+#include "system/assets/CLoader/CPoolManager.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
 #include "system/core/scene/ManagerHost.h"
@@ -15,11 +18,14 @@
 #include "system/ui/input/COnClick.h"
 #include "system/world/CAvatar.h"
 #include "system/world/CAvatarManager.h"
-#include "system/world/CRayCastManager.h"
 #include "system/world/CamCtrl.h"
+#include "system/world/SceneEffectServices.h"
+#include "toolkit/render/UIAtlas.h"
+#include "toolkit/text/UIFont.h"
 
 engine::Ref<CSceneManager> CSceneManager::g_instance;
 int32_t CSceneManager::gcInterval = 27000;
+int32_t CSceneManager::maxPreloadCopies = 1000;
 int CSceneManager::maxGridSide = HeightGrid::kDefaultMaxSide;
 CSceneManager::PathFinder CSceneManager::pathFinder;
 int32_t CSceneManager::m_tmpMapMask = -1;
@@ -28,6 +34,18 @@ float CSceneManager::m_tmpY = CSceneManager::kDefaultFloorY;
 namespace {
 
 // A level name becomes part of a file path: no separators, no parent steps.
+// A preload count: an integer, or a text holding one.
+std::optional<int64_t> ParseCount(const script::Value& v) {
+    if (v.GetKind() == script::Value::Kind::Integer) return v.AsInteger();
+    const std::string text = v.AsString();
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return std::nullopt;
+    return std::stoll(text);
+}
+
 bool SafeLevelName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos;
@@ -94,7 +112,7 @@ float CSceneManager::getFloorY(float x, float z) {
 float CSceneManager::getFloorYByRay(float x, float z, float miss) {
     const engine::Ray ray({x, 200.0f, z}, engine::Vector3::down());
     engine::RaycastHit hit;
-    if (m_tmpMapMask != 0 && CRayCastManager::Raycast(ray, 2000.0f, m_tmpMapMask, &hit)) {
+    if (m_tmpMapMask != 0 && engine::Physics::Raycast(ray, &hit, 2000.0f, m_tmpMapMask)) {
         m_tmpY = hit.point.y;
         return m_tmpY;
     }
@@ -157,7 +175,7 @@ void CSceneManager::onSceInitialized() {
         m_flagLvLoaded = true;
 }
 
-void CSceneManager::onSceReady() {
+CSceneManager::LoadCallback CSceneManager::EndLoad() {
     LoadCallback done = std::move(m_loadFinishFunc);
     m_loadFinishFunc = nullptr;
     m_flagLvLoaded = false;
@@ -167,21 +185,100 @@ void CSceneManager::onSceReady() {
     if (m_sceneBundle) m_sceneBundle->Unload(false);
     m_sceneBundle = nullptr;
     SetEnabled(false);
-    done(1.0f, std::string());
+    return done;
+}
+
+void CSceneManager::onSceReady() {
+    if (LoadCallback done = EndLoad()) done(1.0f, std::string());
 }
 
 void CSceneManager::onSceFailed(const std::string& why) {
     DB::LogError("loadSceneAsync: " + why);
-    LoadCallback done = std::move(m_loadFinishFunc);
-    m_loadFinishFunc = nullptr;
-    m_flagLvLoaded = false;
-    m_isLoading = false;
-    m_asyncOper.reset();
-    SetWorldInput(true);
-    if (m_sceneBundle) m_sceneBundle->Unload(false);
-    m_sceneBundle = nullptr;
-    SetEnabled(false);
-    done(-1.0f, why);
+    if (LoadCallback done = EndLoad()) done(-1.0f, why);
+}
+
+// --- preloading ---
+
+void CSceneManager::preLoadRes(const PreloadTable& tbl, EVENT_ELEMENT luacb, bool isCache) {
+    m_resLoadLuaCb = std::move(luacb);
+    engine::Ref<CSceneManager> self(this);
+    for (const auto& [name, count] : tbl) {
+        if (!ParseCount(count)) {
+            DB::LogError("preLoadRes: '" + name + "' has no count: " + count.Describe());
+            continue;
+        }
+        if (name.rfind("ava_p_", 0) == 0) {
+            auto done = [self](const std::string&, engine::Ref<engine::Object>, const script::Value& n) {
+                if (self && self->m_resLoadLuaCb) self->m_resLoadLuaCb(n);
+            };
+            CLoaderManager::GetInstance()->LoadAsyn(name, done, false, true, count, true);
+        } else {
+            auto done = [self](const std::string& asset, engine::Ref<engine::Object> obj, const script::Value& n) {
+                if (self) self->onResLoaded(asset, std::move(obj), n);
+            };
+            CLoaderManager::GetInstance()->LoadAsyn(name, done, true, isCache, count, true);
+        }
+    }
+}
+
+void CSceneManager::onResLoaded(const std::string& name, engine::Ref<engine::Object> obj, const script::Value& count) {
+    engine::Ref<engine::GameObject> go = obj.As<engine::GameObject>();
+    if (!go) {
+        DB::LogError("preLoadRes: '" + name + "' failed to load");
+        return;
+    }
+    const std::string key = go->GetName();
+    CLoader::CPoolManager* pool = CLoader::CPoolManager::GetInstance();
+    pool->CacheGameObject(key, go.get());
+    int64_t copies = ParseCount(count).value_or(1) - 1;
+    if (copies > maxPreloadCopies - 1) {
+        DB::LogError("preLoadRes: '" + name + "' asks for " + count.AsString() + " copies; " +
+                     std::to_string(maxPreloadCopies) + " made");
+        copies = maxPreloadCopies - 1;
+    }
+    for (int64_t i = 0; i < copies; ++i) {
+        engine::Ref<engine::GameObject> copy = engine::GameObject::Instantiate(go);
+        if (!copy) break;
+        copy->SetName(key);
+        pool->CacheGameObject(key, copy.get());
+    }
+    if (m_resLoadLuaCb) m_resLoadLuaCb(count);
+}
+
+void CSceneManager::preLoadEfxRes(const PreloadTable& tbl, bool isCache) {
+    SceneEffectServices* efx = SceneEffectServices::Find();
+    if (!efx) return;
+    for (const auto& [name, count] : tbl) {
+        const std::optional<int64_t> n = ParseCount(count);
+        if (!n) {
+            DB::LogError("preLoadEfxRes: '" + name + "' has no count: " + count.Describe());
+            continue;
+        }
+        efx->preLoadEfx(name, static_cast<int32_t>(std::clamp<int64_t>(*n, 0, maxPreloadCopies)), isCache, false);
+    }
+}
+
+void CSceneManager::PreLoadUIRes(const PreloadTable& tbl, EVENT_ELEMENT luacb) {
+    m_resUILoadLuaCb = std::move(luacb);
+    engine::Ref<CSceneManager> self(this);
+    for (const auto& [name, count] : tbl) {
+        auto done = [self](const std::string& asset, engine::Ref<engine::Object> obj, const script::Value& n) {
+            if (self) self->onUIResLoaded(asset, std::move(obj), n);
+        };
+        CLoaderManager::GetInstance()->LoadAsyn(name, done, false, false, count, true);
+    }
+}
+
+void CSceneManager::onUIResLoaded(const std::string& name, engine::Ref<engine::Object> obj,
+                                  const script::Value& count) {
+    if (engine::Ref<engine::GameObject> go = obj.As<engine::GameObject>()) {
+        CLoader::CPoolManager* pool = CLoader::CPoolManager::GetInstance();
+        if (engine::Ref<toolkit::UIAtlas> atlas = go->GetComponent<toolkit::UIAtlas>())
+            pool->CacheDontDestroyObj(name, atlas.get());
+        if (engine::Ref<toolkit::UIFont> font = go->GetComponent<toolkit::UIFont>())
+            pool->CacheDontDestroyObj(name, font.get());
+    }
+    if (m_resUILoadLuaCb) m_resUILoadLuaCb(count);
 }
 
 // --- way points ---

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,19 @@ public:
     void onSceInitialized();
     bool IsLoading() const { return m_isLoading; }
 
+    // --- preloading ---
+    // Each table maps an asset name to a count (a decimal integer or its
+    // text); the callback hears the count once per asset loaded.
+    using PreloadTable = std::map<std::string, script::Value>;
+    // Names starting "ava_p_" are cached as loaded; others load as copies
+    // that go to the idle-object pool, count of them.
+    void preLoadRes(const PreloadTable& tbl, EVENT_ELEMENT luacb, bool isCache);
+    void preLoadEfxRes(const PreloadTable& tbl, bool isCache);
+    // A loaded view's atlas and font stay in the keep-alive pool under its name.
+    void PreLoadUIRes(const PreloadTable& tbl, EVENT_ELEMENT luacb);
+    // The most copies one preload entry makes.
+    static int32_t maxPreloadCopies;
+
     // --- way points ---
     // From the local player to tarPos: the path's points with extra points
     // every elemLen along each leg, ending at the path's last point. None
@@ -90,9 +104,15 @@ public:
 private:
     static float getFloorYByRay(float x, float z, float miss);
     void onSceReady();
+    // Back to idle after a load ends either way; hands back the callback to tell.
+    LoadCallback EndLoad();
     void onSceFailed(const std::string& why);
     void SetWorldInput(bool on);
+    void onResLoaded(const std::string& name, engine::Ref<engine::Object> obj, const script::Value& count);
+    void onUIResLoaded(const std::string& name, engine::Ref<engine::Object> obj, const script::Value& count);
 
+    EVENT_ELEMENT m_resLoadLuaCb;
+    EVENT_ELEMENT m_resUILoadLuaCb;
     LoadCallback m_loadFinishFunc;
     std::shared_ptr<engine::SceneLoadOperation> m_asyncOper;
     bool m_flagLvLoaded = false;

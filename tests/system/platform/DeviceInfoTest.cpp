@@ -76,9 +76,18 @@ TEST_F(DeviceInfoTest, TotalMemoryFromTheKernelsTable) {
 TEST_F(DeviceInfoTest, AddressOfTheOwnHostName) {
     EXPECT_EQ(host::LocalHost::HostName(), Shell("hostname"));
     // The resolver's IPv4 answers for the name, in order, each once.
-    const std::string last = Shell("getent ahostsv4 \"$(hostname)\" | awk '!seen[$1]++ {a=$1} END {print a}'");
-    EXPECT_EQ(PhoneInfo::Instance()->GetAddressIP(), last);
-    EXPECT_EQ(PhoneInfoDefault().GetAddressIP(), last);
+    std::string last;
+    oracle::Capture("getent ahostsv4 \"$(hostname)\" | awk '!seen[$1]++ {a=$1} END {print a}'", &last);
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    if (last.empty()) {
+        // A machine whose name does not resolve: the resolver's failure, or no address.
+        try {
+            EXPECT_EQ(PhoneInfo::Instance()->GetAddressIP(), "");
+        } catch (const std::runtime_error&) {}
+    } else {
+        EXPECT_EQ(PhoneInfo::Instance()->GetAddressIP(), last);
+        EXPECT_EQ(PhoneInfoDefault().GetAddressIP(), last);
+    }
     EXPECT_THROW(host::LocalHost::ResolveIPv4("no-such-host.invalid"), std::runtime_error);
 }
 

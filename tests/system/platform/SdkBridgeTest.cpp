@@ -38,8 +38,11 @@ TEST_F(SdkBridgeTest, ConfigurationLines) {
         int market;
         SDKPlatformType platform;
     };
+    const std::string huge = "true quila chan 7 " + std::string(5000, 'x');
     const Case cases[] = {
         {"true quila chan 77\n", true, nullptr, "chan", 77, SDKPlatformType::quila},
+        {huge.c_str(), true, "longer than 4096 bytes", "drelvan", 0, SDKPlatformType::none},
+        {huge.c_str(), false, "longer than 4096 bytes", "drelvan", 0, SDKPlatformType::none},
         {"false PWRUX other 5", false, nullptr, "other", 5, SDKPlatformType::pwrux},
         {"true nosdk", true, nullptr, "drelvan", 0, SDKPlatformType::none},
         {"false nosdk ignored 9", true, nullptr, "drelvan", 0, SDKPlatformType::none},
@@ -399,6 +402,7 @@ TEST_F(SdkBridgeTest, HeadlessRunConfiguresTheBridgeFromJson) {
     std::string why;
     ASSERT_TRUE(bridge.Configure(R"({"answers": {"GetPushOpen": "false"}, "missing": ["Exit"],
         "battery": {"level": 30, "scale": 60}, "versionCode": 12,
+        "replies": {"Login": [{"object": "SDKInterface", "method": "OnMessage", "text": "6;uid=2"}]},
         "messages": [{"object": "SDKInterface", "method": "OnMessage", "text": "2;uid=1", "after": 0},
                      {"object": "SDKInterface", "method": "OnMessage", "text": "4;", "after": 0}]})",
                                  &why))
@@ -415,6 +419,12 @@ TEST_F(SdkBridgeTest, HeadlessRunConfiguresTheBridgeFromJson) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnLoginSuc(uid=1)", "OnUseZebParams()", "OnLogout()"}));
     Frame();
     EXPECT_TRUE(Calls().empty());  // each is sent once
+    // A reply follows each call of its method.
+    for (int i = 0; i < 2; ++i) {
+        ZebSDKInterface::Instance()->Login();
+        Frame();
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"OnLoginSuc(uid=2)", "OnUseZebParams()"}));
+    }
 
     for (const char* bad : {"[1]", "{\"answers\": {\"Init\": 3}}", "{\"messages\": [{\"object\": \"x\"}]}", "{"}) {
         SCOPED_TRACE(bad);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/BoxCollider.h"
+
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/LayerNames.h"
@@ -126,6 +128,11 @@ TEST_F(MoveReArm, WallsMapRayAndAvatarPick) {
     EXPECT_TRUE(path.isCanMovePoint({0, 0, 0}, {3.5f, 0, 4.5f}));
 
     engine::LayerNames::SetLayerName(8, "Map");
+    // The map's floor: the top of a slab at y 0.
+    auto ground = engine::GameObject::Create("ground");
+    ground->SetLayer(8);
+    ground->GetTransform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
     engine::RaycastHit hit;
     const engine::Ray down({2, 10, 3}, {0, -1, 0});
     EXPECT_TRUE(CRayCastManager::Raycast(down, 200, 1 << 8, &hit));

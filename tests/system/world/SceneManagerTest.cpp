@@ -11,11 +11,19 @@
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "script/LuaServer.h"
 #include "support/EngineHarness.h"
+#include "support/LuaFixture.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/world/CSceneManager.h"
+#include "system/world/CAvatar.h"
+#include "system/world/CAvatarManager.h"
+#include "system/world/CMovieManager.h"
 #include "system/world/CamCtrl.h"
+
+void RegisterCSceneManager(lua_State* L);
+void RegisterCMovieManager(lua_State* L);
 
 using engine::Vector3;
 
@@ -211,6 +219,37 @@ TEST_F(SceneManagerTest, BuiltInLoadsSucceedFailAndAreAskedForTwice) {
     EXPECT_NE(why.find("nowhere"), std::string::npos) << why;
     EXPECT_FALSE(mgr->IsLoading());
     EXPECT_TRUE(CamCtrl::getInstance()->IsEnabled());
+}
+
+TEST_F(SceneManagerTest, ScriptsSeeWayPointTablesTheLoadStateAndTheMovie) {
+    support::LuaFixture lua;
+    for (const auto& entry : script::LuaServer::EngineBindList()) entry.fn(lua.L());
+    RegisterCSceneManager(lua.L());
+    RegisterCMovieManager(lua.L());
+    auto go = engine::GameObject::Create("me");
+    auto me = go->AddComponent<CAvatar>();
+    me->m_transform = engine::Ref<engine::Transform>(go->GetTransform());
+    CAvatarManager::getInstance()->m_myselfAvatar = me;
+    const int32_t interval = CSceneManager::gcInterval;
+    CSceneManager::pathFinder = [](Vector3, Vector3 e) {
+        return std::optional<std::vector<Vector3>>({{0, 0, 0}, {e.x, 0, e.z}});
+    };
+    EXPECT_EQ(lua.Run(R"(
+        local t = CSceneManager.getNavWays(Vector3(5, 0, 0), 2)
+        assert(t.ret == true, "ret")
+        assert(#t == 4, "count " .. #t)
+        assert(t[2].x == 2 and t[3].x == 4 and t[4].x == 5, "points")
+        local none = CSceneManager.getNavWays(Vector3(5, 0, 0), 0)
+        assert(next(none) == nil, "a zero length gives an empty table")
+        local m = CSceneManager.getInstance()
+        assert(m == CSceneManager.g_instance and m.IsLoading == false)
+        m:SetGCInterval(-5)
+        assert(type(CSceneManager.getFloorY(1, 1)) == "number")
+        assert(CMovieManager.getInstance():PlayMovie("absent") == false)
+    )"),
+              "");
+    EXPECT_EQ(CSceneManager::gcInterval, interval);
+    CAvatarManager::g_instance.reset();
 }
 
 TEST(SceneManagerWays, WayPointsEndAtTheTargetAndRefuseBadLengths) {

@@ -193,6 +193,9 @@ void CLoaderManager::StartLoad(std::shared_ptr<LoaderInfo> info) { StartTask(Loa
 
 Ref<engine::Object> CLoaderManager::TakeMainAsset(const Ref<engine::AssetBundle>& bundle, const std::string& name,
                                                   bool isCache, bool isClone) {
+    // A scene bundle has no main asset: its caller gets the bundle itself,
+    // still loaded, to build the scene from and unload afterwards.
+    if (bundle->IsSceneBundle()) return Ref<engine::Object>(bundle.get());
     CPoolManager* pool = CPoolManager::GetInstance();
     Ref<engine::Object> main = bundle->GetMainAsset();
     // A load of the same name that finished first keeps its asset: the

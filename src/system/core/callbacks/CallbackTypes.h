@@ -5,7 +5,7 @@
 // engine::Ref (null for none).
 
 #include "engine/Object.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
 #include "script/Value.h"
 #include "system/core/callbacks/Callback.h"
 #include "system/core/callbacks/HotfixError.h"

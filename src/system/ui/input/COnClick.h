@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/SwitchableComponent.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
 #include "script/Value.h"
 
 class COnClick : public engine::SwitchableComponent {

@@ -9,7 +9,7 @@
 
 #include "engine/Ray.h"
 #include "engine/Vector3.h"
-#include "script/RaycastHit.h"
+#include "engine/RaycastHit.h"
 #include "engine/Service.h"
 
 class WorldInputServices : public engine::Service<WorldInputServices> {

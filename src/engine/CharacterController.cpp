@@ -1,0 +1,117 @@
+#include "engine/CharacterController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/ComponentFields.h"
+#include "engine/GameObject.h"
+#include "engine/Physics.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/ShapeMath.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+// A move is cut into steps of at most half the radius, so that it cannot pass
+// through a thin wall; a very long move takes larger steps.
+constexpr int kMaxSteps = 64;
+// Rounds of pushing out per step.
+constexpr int kResolveRounds = 4;
+}  // namespace
+
+void CharacterController::DeclareFields(Fields<CharacterController>& f) {
+    f.Base<Collider>()
+        .Field("center", &CharacterController::m_center, &CharacterController::SetCenter)
+        .Field("radius", &CharacterController::m_radius, &CharacterController::SetRadius)
+        .Field("height", &CharacterController::m_height, &CharacterController::SetHeight)
+        .Field("slopeLimit", &CharacterController::m_slopeLimit)
+        .Field("minMoveDistance", &CharacterController::m_minMoveDistance);
+}
+
+bool CharacterController::WorldShape(Vector3& a, Vector3& b, float& r) const {
+    const Transform* t = GetTransform();
+    if (!t) return false;
+    shape_math::WorldCapsule(*t, m_center, m_radius, m_height, 1, a, b, r);
+    return shape_math::Finite(a) && shape_math::Finite(b) && std::isfinite(r);
+}
+
+Bounds CharacterController::ComputeWorldBounds() const {
+    Vector3 a, b;
+    float r;
+    if (!WorldShape(a, b, r)) return Bounds();
+    return shape_math::CapsuleBounds(a, b, r);
+}
+
+bool CharacterController::IntersectRay(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const {
+    Vector3 a, b;
+    float r, t;
+    if (!WorldShape(a, b, r) || !shape_math::RayCapsule(ray.origin, ray.direction, a, b, r, t) || t > maxDistance)
+        return false;
+    const Vector3 p = ray.GetPoint(t);
+    distance = t;
+    normal = (p - shape_math::ClosestOnSegment(a, b, p)).normalized();
+    return true;
+}
+
+bool CharacterController::ResolveCapsule(Vector3 a, Vector3 b, float r, Vector3& push) const {
+    Vector3 a2, b2;
+    float r2;
+    return WorldShape(a2, b2, r2) && shape_math::CapsuleCapsulePush(a, b, r, a2, b2, r2, push);
+}
+
+int32_t CharacterController::Move(Vector3 motion) {
+    Transform* t = GetTransform();
+    Vector3 a, b;
+    float r;
+    if (!t || !IsActiveAndEnabled() || !shape_math::Finite(motion) || !WorldShape(a, b, r)) return 0;
+    const float length = motion.magnitude();
+    if (length < m_minMoveDistance) {
+        m_velocity = Vector3::zero();
+        m_collisionFlags = 0;
+        return 0;
+    }
+    const Vector3 start = t->GetPosition();
+    const Vector3 offA = a - start, offB = b - start;
+    const int steps = std::clamp(static_cast<int>(std::ceil(length / std::max(r * 0.5f, 1e-3f))), 1, kMaxSteps);
+    const Vector3 step = motion / static_cast<float>(steps);
+    const float groundCos = std::cos(m_slopeLimit * FloatMath::Deg2Rad);
+    const int32_t mask = Physics::GetLayerCollisionMask(GetGameObject()->GetLayer());
+    int32_t flags = 0;
+    Vector3 pos = start;
+    std::vector<Collider*> near;
+    for (int s = 0; s < steps; ++s) {
+        pos += step;
+        for (int round = 0; round < kResolveRounds; ++round) {
+            Vector3 ca = pos + offA, cb = pos + offB;
+            PhysicsWorld::Instance().Overlapping(shape_math::CapsuleBounds(ca, cb, r), mask, near);
+            bool pushed = false;
+            for (Collider* c : near) {
+                if (c == this || c->GetIsTrigger()) continue;
+                Vector3 push;
+                if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push)) continue;
+                pos += push;
+                ca += push;
+                cb += push;
+                pushed = true;
+                const Vector3 n = push.normalized();
+                if (n.y >= groundCos)
+                    flags |= static_cast<int32_t>(CollisionFlags::Below);
+                else if (n.y <= -groundCos)
+                    flags |= static_cast<int32_t>(CollisionFlags::Above);
+                else
+                    flags |= static_cast<int32_t>(CollisionFlags::Sides);
+            }
+            if (!pushed) break;
+        }
+    }
+    t->SetPosition(pos);
+    const float dt = Time::GetDeltaTime();
+    m_velocity = dt > 0 ? (pos - start) / dt : Vector3::zero();
+    m_collisionFlags = flags;
+    return flags;
+}
+
+}  // namespace engine

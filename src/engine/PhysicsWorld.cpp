@@ -1,0 +1,304 @@
+#include "engine/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/LayerStamp.h"
+#include "engine/ShapeMath.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+namespace {
+
+// A collider spanning more cells than this is tested on every ray of its layer.
+constexpr int64_t kMaxCellsPerCollider = 64;
+constexpr float kDefaultCellSize = 4.0f;
+
+uint64_t CellKey(int64_t x, int64_t z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(x))) << 32) |
+           static_cast<uint32_t>(static_cast<int32_t>(z));
+}
+
+bool FiniteBox(const Bounds& b) { return shape_math::Finite(b.center) && shape_math::Finite(b.extents); }
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Instance() {
+    static PhysicsWorld* world = [] {
+        auto* w = new PhysicsWorld();
+        Engine::Instance().AddResetListener([w] { w->Clear(); });
+        return w;
+    }();
+    return *world;
+}
+
+PhysicsWorld::PhysicsWorld() { collisionMasks.fill(~uint32_t{0}); }
+
+void PhysicsWorld::Clear() {
+    for (auto& e : m_entries) {
+        if (e.collider) e.collider->m_worldSlot = -1;
+    }
+    m_entries.clear();
+    m_free.clear();
+    for (auto& b : m_buckets) b = Bucket{};
+    m_count = 0;
+    m_cellSize = kDefaultCellSize;
+    queriesHitTriggers = true;
+    collisionMasks.fill(~uint32_t{0});
+}
+
+void PhysicsWorld::SetCellSize(float size) {
+    if (!(size > 0.0f) || !std::isfinite(size)) return;
+    m_cellSize = size;
+    for (auto& b : m_buckets) b.dirty = true;
+}
+
+void PhysicsWorld::Join(int32_t slot, int layer) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    Bucket& b = m_buckets[static_cast<size_t>(layer)];
+    e.layer = layer;
+    e.member = static_cast<int32_t>(b.members.size());
+    b.members.push_back(slot);
+    b.dirty = true;
+}
+
+void PhysicsWorld::Leave(int32_t slot) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
+    const int32_t last = b.members.back();
+    b.members[static_cast<size_t>(e.member)] = last;
+    m_entries[static_cast<size_t>(last)].member = e.member;
+    b.members.pop_back();
+    e.member = -1;
+    b.dirty = true;
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    if (!c || c->m_worldSlot >= 0 || !c->GetGameObject()) return;
+    int32_t slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = static_cast<int32_t>(m_entries.size());
+        m_entries.emplace_back();
+    }
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    e.collider = Ref<Collider>(c);
+    e.box = c->ComputeWorldBounds();
+    c->m_worldSlot = slot;
+    Join(slot, c->GetGameObject()->GetLayer());
+    ++m_count;
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    if (!c || c->m_worldSlot < 0) return;
+    const int32_t slot = c->m_worldSlot;
+    Leave(slot);
+    m_entries[static_cast<size_t>(slot)].collider = nullptr;
+    m_free.push_back(slot);
+    c->m_worldSlot = -1;
+    --m_count;
+}
+
+void PhysicsWorld::ShapeChanged(Collider* c) {
+    if (!c || c->m_worldSlot < 0) return;
+    m_buckets[static_cast<size_t>(m_entries[static_cast<size_t>(c->m_worldSlot)].layer)].dirty = true;
+}
+
+void PhysicsWorld::SyncLayers() {
+    if (LayerStamp() == m_layerStamp) return;
+    m_layerStamp = LayerStamp();
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& e = m_entries[i];
+        if (e.member < 0 || !e.collider) continue;
+        const GameObject* go = e.collider->GetGameObject();
+        if (!go || go->GetLayer() == e.layer) continue;
+        const auto slot = static_cast<int32_t>(i);
+        Leave(slot);
+        Join(slot, go->GetLayer());
+    }
+}
+
+void PhysicsWorld::Refresh(Bucket& b) {
+    const uint64_t stamp = Transform::changeStamp();
+    if (!b.dirty && b.transformStamp == stamp) return;
+    bool changed = b.dirty;
+    for (int32_t slot : b.members) {
+        Entry& e = m_entries[static_cast<size_t>(slot)];
+        if (!e.collider) continue;
+        const Bounds box = e.collider->ComputeWorldBounds();
+        if (box.center.x != e.box.center.x || box.center.y != e.box.center.y || box.center.z != e.box.center.z ||
+            box.extents.x != e.box.extents.x || box.extents.y != e.box.extents.y || box.extents.z != e.box.extents.z) {
+            e.box = box;
+            changed = true;
+        }
+    }
+    b.transformStamp = stamp;
+    b.dirty = false;
+    if (changed) Rebuild(b);
+}
+
+bool PhysicsWorld::CellRange(const Bounds& box, int64_t& x0, int64_t& z0, int64_t& x1, int64_t& z1) const {
+    const Vector3 mn = box.min(), mx = box.max();
+    const double lo = std::numeric_limits<int32_t>::min() / 2, hi = std::numeric_limits<int32_t>::max() / 2;
+    const double fx0 = std::floor(mn.x / m_cellSize), fz0 = std::floor(mn.z / m_cellSize);
+    const double fx1 = std::floor(mx.x / m_cellSize), fz1 = std::floor(mx.z / m_cellSize);
+    if (!(fx0 >= lo && fz0 >= lo && fx1 <= hi && fz1 <= hi)) return false;
+    x0 = static_cast<int64_t>(fx0);
+    z0 = static_cast<int64_t>(fz0);
+    x1 = static_cast<int64_t>(fx1);
+    z1 = static_cast<int64_t>(fz1);
+    return true;
+}
+
+void PhysicsWorld::Rebuild(Bucket& b) {
+    b.cells.clear();
+    b.large.clear();
+    bool first = true;
+    for (int32_t slot : b.members) {
+        const Entry& e = m_entries[static_cast<size_t>(slot)];
+        if (!FiniteBox(e.box)) {
+            b.large.push_back(slot);
+            continue;
+        }
+        if (first) {
+            b.all = e.box;
+            first = false;
+        } else {
+            b.all.Encapsulate(e.box);
+        }
+        int64_t x0, z0, x1, z1;
+        if (!CellRange(e.box, x0, z0, x1, z1) || (x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsPerCollider) {
+            b.large.push_back(slot);
+            continue;
+        }
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t z = z0; z <= z1; ++z) b.cells[CellKey(x, z)].push_back(slot);
+    }
+    if (first) b.all = Bounds();
+}
+
+uint32_t PhysicsWorld::NextVisit() {
+    if (++m_visit == 0) {
+        for (auto& e : m_entries) e.visit = 0;
+        m_visit = 1;
+    }
+    return m_visit;
+}
+
+void PhysicsWorld::TestRay(int32_t slot, const Ray& ray, float& best, RaycastHit* hit, bool& found) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    if (e.visit == m_visit) return;
+    e.visit = m_visit;
+    Collider* c = e.collider.get();
+    if (!c || (c->GetIsTrigger() && !queriesHitTriggers)) return;
+    float t0, t1;
+    if (!shape_math::RayBox(ray.origin, ray.direction, e.box.min(), e.box.max(), t0, t1) || t1 < 0.0f || t0 > best)
+        return;
+    float t = 0;
+    Vector3 n;
+    if (!c->IntersectRay(ray, best, t, n) || t > best) return;
+    best = t;
+    found = true;
+    if (hit) {
+        hit->point = ray.GetPoint(t);
+        hit->normal = n;
+        hit->distance = t;
+        hit->collider = e.collider;
+        hit->gameObject = Ref<GameObject>(c->GetGameObject());
+    }
+}
+
+void PhysicsWorld::RaycastBucket(const Bucket& b, const Ray& ray, float& best, RaycastHit* hit, bool& found) {
+    for (int32_t slot : b.large) TestRay(slot, ray, best, hit, found);
+    if (b.cells.empty()) return;
+    const Vector3 o = ray.origin, d = ray.direction;
+    float t0, t1;
+    if (!shape_math::RayBox(o, d, b.all.min(), b.all.max(), t0, t1)) return;
+    t0 = std::max(t0, 0.0f);
+    if (t0 > std::min(t1, best)) return;
+    const float s = m_cellSize;
+    const Vector3 p = o + d * t0;
+    auto cx = static_cast<int64_t>(std::floor(p.x / s));
+    auto cz = static_cast<int64_t>(std::floor(p.z / s));
+    const int stepX = d.x > 0 ? 1 : (d.x < 0 ? -1 : 0);
+    const int stepZ = d.z > 0 ? 1 : (d.z < 0 ? -1 : 0);
+    const float inf = shape_math::kInf;
+    float tMaxX = stepX != 0 ? t0 + (static_cast<float>(cx + (stepX > 0 ? 1 : 0)) * s - p.x) / d.x : inf;
+    float tMaxZ = stepZ != 0 ? t0 + (static_cast<float>(cz + (stepZ > 0 ? 1 : 0)) * s - p.z) / d.z : inf;
+    const float tDeltaX = stepX != 0 ? s / std::fabs(d.x) : inf;
+    const float tDeltaZ = stepZ != 0 ? s / std::fabs(d.z) : inf;
+    // The walk never leaves the layer's box by more than a cell on each axis.
+    int64_t steps = static_cast<int64_t>(std::ceil(b.all.size().x / s) + std::ceil(b.all.size().z / s)) + 4;
+    while (steps-- > 0) {
+        auto it = b.cells.find(CellKey(cx, cz));
+        if (it != b.cells.end()) {
+            for (int32_t slot : it->second) TestRay(slot, ray, best, hit, found);
+        }
+        const float next = std::min(tMaxX, tMaxZ);
+        if (next > std::min(t1, best)) break;
+        if (tMaxX < tMaxZ) {
+            cx += stepX;
+            tMaxX += tDeltaX;
+        } else {
+            cz += stepZ;
+            tMaxZ += tDeltaZ;
+        }
+    }
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int32_t mask, RaycastHit* hit) {
+    if (!shape_math::Finite(ray.origin) || !shape_math::Finite(ray.direction) || ray.direction.sqrMagnitude() < 0.5f ||
+        !(maxDistance >= 0.0f))
+        return false;
+    SyncLayers();
+    NextVisit();
+    float best = maxDistance;
+    bool found = false;
+    const auto bits = static_cast<uint32_t>(mask);
+    for (size_t layer = 0; layer < 32; ++layer) {
+        Bucket& b = m_buckets[layer];
+        if (!(bits & (1u << layer)) || b.members.empty()) continue;
+        Refresh(b);
+        RaycastBucket(b, ray, best, hit, found);
+    }
+    return found;
+}
+
+void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Collider*>& out) {
+    out.clear();
+    if (!FiniteBox(box)) return;
+    SyncLayers();
+    const uint32_t visit = NextVisit();
+    auto consider = [&](int32_t slot) {
+        Entry& e = m_entries[static_cast<size_t>(slot)];
+        if (e.visit == visit) return;
+        e.visit = visit;
+        if (e.collider && e.box.Intersects(box)) out.push_back(e.collider.get());
+    };
+    const auto bits = static_cast<uint32_t>(mask);
+    for (size_t layer = 0; layer < 32; ++layer) {
+        Bucket& b = m_buckets[layer];
+        if (!(bits & (1u << layer)) || b.members.empty()) continue;
+        Refresh(b);
+        for (int32_t slot : b.large) consider(slot);
+        int64_t x0, z0, x1, z1;
+        if (!CellRange(box, x0, z0, x1, z1) || (x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(b.members.size())) {
+            for (int32_t slot : b.members) consider(slot);
+            continue;
+        }
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t z = z0; z <= z1; ++z) {
+                auto it = b.cells.find(CellKey(x, z));
+                if (it == b.cells.end()) continue;
+                for (int32_t slot : it->second) consider(slot);
+            }
+    }
+}
+
+}  // namespace engine

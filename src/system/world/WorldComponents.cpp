@@ -1,0 +1,12 @@
+#include "system/world/WorldComponents.h"
+
+#include "engine/ComponentFields.h"
+#include "engine/ComponentRegistry.h"
+#include "system/world/SceneLightMapSetting.h"
+#include "system/world/SkyboxPlayer.h"
+
+void RegisterWorldComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<SceneLightMapSetting>("SceneLightMapSetting");
+    ComponentRegistry::Register<SkyboxPlayer>("SkyboxPlayer");
+}

@@ -1,0 +1,328 @@
+// Colliders, ray casts through the spatial grid, character controllers,
+// per-layer cull distances and the movie player.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "engine/BoxCollider.h"
+#include "engine/Camera.h"
+#include "engine/CapsuleCollider.h"
+#include "engine/CharacterController.h"
+#include "engine/HeightFieldCollider.h"
+#include "engine/MeshCollider.h"
+#include "engine/MoviePlayer.h"
+#include "engine/Physics.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+#include "support/EngineHarness.h"
+
+using namespace engine;
+
+namespace {
+
+class PhysicsTest : public support::EngineHarness {
+protected:
+    template <typename T>
+    Ref<T> Make(const char* name, Vector3 pos, int layer = 0) {
+        Ref<GameObject> go = GameObject::Create(name);
+        go->GetTransform()->SetPosition(pos);
+        go->SetLayer(layer);
+        return go->AddComponent<T>();
+    }
+    // A flat square of two triangles, side 2 around the origin in X and Z.
+    static Ref<Mesh> Quad() {
+        Ref<Mesh> m = MakeRef<Mesh>("quad");
+        m->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+        m->triangles = {0, 1, 2, 0, 2, 3};
+        return m;
+    }
+};
+
+const Vector3 kDown{0, -1, 0};
+
+}  // namespace
+
+TEST_F(PhysicsTest, NearestHitAcrossShapesWithItsPointNormalAndObject) {
+    auto box = Make<BoxCollider>("box", {0, 0, 10}, 3);  // faces at z 9.5 and 10.5
+    auto cap = Make<CapsuleCollider>("cap", {0, 0, 20});
+    auto mesh = Make<MeshCollider>("mesh", {0, 0, 30});
+    mesh->GetTransform()->SetRotation(Quaternion::Euler(-90, 0, 0));  // the quad now faces -Z
+    mesh->SetSharedMesh(Quad());
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, &hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    EXPECT_TRUE(Vector3::Approximately(hit.normal, {0, 0, -1}, 1e-4f));
+    EXPECT_EQ(hit.gameObject, box->GetGameObject());
+    EXPECT_EQ(hit.transform(), box->GetTransform());
+    EXPECT_EQ(hit.layer(), 3);
+    EXPECT_EQ(hit.collider, box);
+
+    // The mask leaves the box out; then the capsule; then the mesh.
+    ASSERT_TRUE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, &hit, Physics::kInfinity, ~(1 << 3)));
+    EXPECT_EQ(hit.collider, cap);
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-4f);
+    cap->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, &hit, Physics::kInfinity, ~(1 << 3)));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.distance, 30.0f, 1e-4f);
+    EXPECT_TRUE(Vector3::Approximately(hit.normal, {0, 0, -1}, 1e-4f));
+    // Too short a ray, and a destroyed or inactive collider, hit nothing.
+    EXPECT_FALSE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, &hit, 29.9f, ~(1 << 3)));
+    mesh->GetGameObject()->SetActive(false);
+    GameObject::DestroyImmediate(box->GetGameObject());
+    EXPECT_FALSE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, &hit));
+    EXPECT_EQ(Physics::GetColliderCount(), 0);
+}
+
+TEST_F(PhysicsTest, TurnedAndScaledShapesAndRaysFromInside) {
+    struct Case {
+        const char* what;
+        Ray ray;
+        float distance;  // < 0: no hit
+    };
+    // A unit box scaled to 4 x 2 x 2 and turned 90 degrees about Y: 2 wide
+    // in X and 4 deep in Z, around (0, 0, 0).
+    auto box = Make<BoxCollider>("box", {0, 0, 0});
+    box->GetTransform()->SetLocalScale({4, 2, 2});
+    box->GetTransform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    // A lying capsule along X, radius 1, 6 long, at y 10.
+    auto cap = Make<CapsuleCollider>("cap", {0, 10, 0});
+    cap->SetDirection(CapsuleCollider::Direction::X);
+    cap->SetRadius(1);
+    cap->SetHeight(6);
+    const Case cases[] = {
+        {"box along X", {{-10, 0, 0}, {1, 0, 0}}, 9},
+        {"box along Z", {{0, 0, -10}, {0, 0, 1}}, 8},
+        {"box from inside", {{0, 0, 0}, {1, 0, 0}}, -1},
+        {"capsule side from above", {{0, 20, 0}, kDown}, 9},
+        {"capsule end cap", {{2.9f, 20, 0}, kDown}, 10 - std::sqrt(1 - 0.9f * 0.9f)},
+        {"past the capsule's end", {{4.1f, 20, 0}, kDown}, -1},
+        {"capsule from inside, then the box", {{0, 10, 0}, kDown}, 9},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool got = Physics::Raycast(c.ray, &hit);
+        EXPECT_EQ(got, c.distance >= 0) << c.what;
+        if (got && c.distance >= 0) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.what;
+        }
+    }
+}
+
+TEST_F(PhysicsTest, GridAgreesWithTestingEveryColliderAfterMovesAndLayerChanges) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> pos(-200, 200), size(0.2f, 6), unit(-1, 1), height(-5, 5);
+    std::vector<Ref<Collider>> all;
+    for (int i = 0; i < 1500; ++i) {
+        const Vector3 p(pos(rng), height(rng), pos(rng));
+        if (i % 3 == 0) {
+            auto c = Make<CapsuleCollider>("c", p, i % 4);
+            c->SetRadius(size(rng) * 0.3f);
+            c->SetHeight(size(rng));
+            all.push_back(c);
+        } else {
+            auto b = Make<BoxCollider>("b", p, i % 4);
+            b->SetSize({size(rng), size(rng), size(rng)});
+            b->GetTransform()->SetRotation(Quaternion::Euler(unit(rng) * 180, unit(rng) * 180, 0));
+            all.push_back(b);
+        }
+    }
+    // A few that span many cells.
+    auto wide = Make<BoxCollider>("wide", {0, -8, 0}, 1);
+    wide->SetSize({300, 1, 300});
+    all.push_back(wide);
+
+    auto check = [&](const char* phase) {
+        std::mt19937 r2(99);
+        int hits = 0;
+        for (int k = 0; k < 400; ++k) {
+            const Vector3 o(pos(r2), 30, pos(r2));
+            Vector3 d = k % 4 == 0 ? kDown : Vector3(unit(r2), unit(r2) - 0.6f, unit(r2));
+            if (d.sqrMagnitude() < 1e-3f) d = kDown;
+            const Ray ray(o, d);
+            const float maxDist = k % 5 == 0 ? 40.0f : Physics::kInfinity;
+            const int32_t mask = k % 3 == 0 ? 0b0101 : -1;
+            float best = maxDist;
+            Collider* want = nullptr;
+            for (const auto& c : all) {
+                if (!c->IsActiveAndEnabled() || !(mask & (1 << c->GetGameObject()->GetLayer()))) continue;
+                float t;
+                Vector3 n;
+                if (c->Raycast(ray, best, t, n) && t <= best) {
+                    best = t;
+                    want = c.get();
+                }
+            }
+            RaycastHit hit;
+            const bool got = Physics::Raycast(ray, &hit, maxDist, mask);
+            ASSERT_EQ(got, want != nullptr) << phase << " ray " << k;
+            if (!got) continue;
+            ++hits;
+            EXPECT_NEAR(hit.distance, best, 1e-4f) << phase << " ray " << k;
+        }
+        EXPECT_GT(hits, 30) << phase;  // the scene is dense enough to test anything
+    };
+    check("built");
+    for (size_t i = 0; i < all.size(); i += 2) {
+        Transform* t = all[i]->GetTransform();
+        t->SetPosition(t->GetPosition() + Vector3(7, 0, -5));
+    }
+    check("moved");
+    for (size_t i = 0; i < all.size(); i += 3) all[i]->GetGameObject()->SetLayer(2);
+    for (size_t i = 1; i < all.size(); i += 5) all[i]->SetEnabled(false);
+    for (size_t i = 2; i < all.size(); i += 7) static_cast<BoxCollider*>(all[i].get())->SetSize({8, 8, 8});
+    check("changed layers, switched off, resized");
+}
+
+TEST_F(PhysicsTest, HeightFieldSurfaceAndRays) {
+    // 3 x 3 samples over 10 x 10 units from (100, 0, 200); a 2-unit bump in the middle.
+    auto field = Make<HeightFieldCollider>("terrain", {100, 0, 200});
+    field->SetResolution(3, 3);
+    field->SetSize({10, 2, 10});
+    field->SetHeights({0, 0, 0, 0, 1, 0, 0, 0, 0.5f});
+    float y = 0;
+    ASSERT_TRUE(field->SampleHeight(105, 205, y));
+    EXPECT_NEAR(y, 2.0f, 1e-5f);
+    ASSERT_TRUE(field->SampleHeight(102.5f, 202.5f, y));
+    EXPECT_NEAR(y, 1.0f, 1e-5f);
+    EXPECT_FALSE(field->SampleHeight(99, 205, y));
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (int k = 0; k < 200; ++k) {
+        // Slanted rays from above land where the surface is.
+        const Vector3 o(95 + 20 * u(rng), 10, 195 + 20 * u(rng));
+        const Vector3 d(u(rng) - 0.5f, -1, u(rng) - 0.5f);
+        RaycastHit hit;
+        const bool got = Physics::Raycast(Ray(o, d), &hit);
+        if (!got) continue;
+        ASSERT_TRUE(field->SampleHeight(hit.point.x, hit.point.z, y)) << k;
+        EXPECT_NEAR(hit.point.y, y, 1e-3f) << k;
+        EXPECT_GT(hit.normal.y, 0) << k;
+    }
+    // Samples that do not fill the resolution: no surface at all.
+    field->SetHeights({0, 0, 0});
+    EXPECT_FALSE(Physics::Raycast(Ray({105, 10, 205}, kDown)));
+    field->SetHeights({0, 0, 0, 0, NAN, 0, 0, 0, 0});
+    EXPECT_FALSE(Physics::Raycast(Ray({105, 10, 205}, kDown)));
+}
+
+TEST_F(PhysicsTest, UnsoundRaysHitNothing) {
+    Make<BoxCollider>("box", {0, 0, 0})->SetSize({100, 100, 100});
+    EXPECT_TRUE(Physics::Raycast(Ray({0, 100, 0}, kDown)));
+    EXPECT_FALSE(Physics::Raycast(Ray({NAN, 100, 0}, kDown)));
+    EXPECT_FALSE(Physics::Raycast(Ray({INFINITY, 100, 0}, kDown)));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 100, 0), Vector3::zero()));
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 100, 0}, kDown), nullptr, NAN));
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 100, 0}, kDown), nullptr, -1));
+}
+
+TEST_F(PhysicsTest, CharacterControllerSlidesAlongWallsAndStandsOnFloors) {
+    auto wall = Make<BoxCollider>("wall", {5, 1, 0});  // the face toward the mover at x 4.5
+    wall->SetSize({1, 4, 40});
+    auto cc = Make<CharacterController>("mover", {0, 1, 0});
+    cc->SetRadius(0.5f);
+    cc->SetHeight(2);
+    Transform* t = cc->GetTransform();
+
+    // Diagonally into the wall: stopped in X at the wall, carried on in Z.
+    int32_t flags = cc->Move({10, 0, 6});
+    EXPECT_NEAR(t->GetPosition().x, 4.0f, 0.02f);
+    EXPECT_NEAR(t->GetPosition().z, 6.0f, 0.02f);
+    EXPECT_TRUE(flags & static_cast<int32_t>(CollisionFlags::Sides));
+    EXPECT_FALSE(cc->IsGrounded());
+
+    // Down onto a floor mesh: it stands on it (capsule bottom at y 0).
+    auto floor = Make<MeshCollider>("floor", {0, 0, 0});
+    floor->GetTransform()->SetLocalScale({50, 1, 50});
+    floor->SetSharedMesh(Quad());
+    flags = cc->Move({0, -5, 0});
+    EXPECT_NEAR(t->GetPosition().y, 1.0f, 0.02f);
+    EXPECT_TRUE(cc->IsGrounded());
+
+    // Another controller blocks; a trigger or an ignored layer pair does not.
+    t->SetPosition({0, 1, 0});
+    auto other = Make<CharacterController>("other", {-3, 1, 0});
+    cc->Move({-5, 0, 0});
+    EXPECT_NEAR(t->GetPosition().x, -2.0f, 0.02f);
+    other->SetIsTrigger(true);
+    t->SetPosition({0, 1, 0});
+    cc->Move({-5, 0, 0});
+    EXPECT_NEAR(t->GetPosition().x, -5.0f, 0.02f);
+    other->SetIsTrigger(false);
+    other->GetGameObject()->SetLayer(9);
+    Physics::IgnoreLayerCollision(0, 9);
+    t->SetPosition({0, 1, 0});
+    cc->Move({-5, 0, 0});
+    EXPECT_NEAR(t->GetPosition().x, -5.0f, 0.02f);
+
+    // Nothing moves for a non-finite motion or a switched-off controller.
+    const Vector3 before = t->GetPosition();
+    cc->Move({NAN, 0, 0});
+    cc->SetEnabled(false);
+    cc->Move({1, 0, 0});
+    EXPECT_TRUE(Vector3::Approximately(t->GetPosition(), before, 1e-6f));
+}
+
+TEST_F(PhysicsTest, ScreenPointRayPicksWhatTheCameraSees) {
+    Screen::SetResolution(800, 600, true);
+    Ref<GameObject> go = GameObject::Create("Main Camera");
+    auto cam = go->AddComponent<Camera>();
+    go->GetTransform()->SetPosition({0, 10, -10});
+    go->GetTransform()->LookAt(Vector3(0, 0, 0));
+    auto target = Make<CapsuleCollider>("target", {0, 0, 0});
+    const Vector3 screen = cam->WorldToScreenPoint({0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(cam->ScreenPointToRay(screen), &hit));
+    EXPECT_EQ(hit.collider, target);
+    EXPECT_FALSE(Physics::Raycast(cam->ScreenPointToRay({screen.x + 200, screen.y, 0}), &hit));
+}
+
+TEST_F(PhysicsTest, LayerCullDistances) {
+    Ref<GameObject> go = GameObject::Create("cam");
+    auto cam = go->AddComponent<Camera>();
+    cam->SetFarClipPlane(100);
+    std::vector<float> d(32, 0.0f);
+    d[12] = 60;
+    d[13] = 70;
+    d[14] = 500;  // beyond the far plane: the far plane holds
+    ASSERT_TRUE(cam->SetLayerCullDistances(d));
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(12), 60);
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(13), 70);
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(14), 100);
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(0), 100);
+    EXPECT_TRUE(cam->IsVisible(12, {0, 0, 59}));
+    EXPECT_FALSE(cam->IsVisible(12, {0, 0, 61}));
+    EXPECT_TRUE(cam->IsVisible(0, {0, 0, 99}));
+    EXPECT_FALSE(cam->IsVisible(0, {0, 0, -5}));   // behind
+    EXPECT_TRUE(cam->IsVisible(12, {50, 0, 50}));  // planar: only the depth counts
+    cam->SetLayerCullSpherical(true);
+    EXPECT_FALSE(cam->IsVisible(12, {50, 0, 50}));
+    cam->SetCullingMask(~(1 << 12));
+    EXPECT_FALSE(cam->IsVisible(12, {0, 0, 10}));
+    // A short list is padded; a long one changes nothing.
+    ASSERT_TRUE(cam->SetLayerCullDistances({0, 30}));
+    EXPECT_EQ(cam->GetLayerCullDistances().size(), 32u);
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(1), 30);
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(12), 100);
+    EXPECT_FALSE(cam->SetLayerCullDistances(std::vector<float>(33, 5.0f)));
+    EXPECT_FLOAT_EQ(cam->GetCullDistance(1), 30);
+}
+
+TEST_F(PhysicsTest, MoviePlaysFilesOfTheDataFolderOnly) {
+    const std::filesystem::path dir = std::filesystem::path(readonly.Path()) / "movies";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "intro.mp4") << "x";
+    EXPECT_TRUE(MoviePlayer::PlayFullScreen("movies/intro.mp4", Color::black(), FullScreenMovieControlMode::Hidden));
+    EXPECT_EQ(MoviePlayer::GetLastRequest().path, "movies/intro.mp4");
+    EXPECT_EQ(MoviePlayer::GetLastRequest().controls, FullScreenMovieControlMode::Hidden);
+    EXPECT_FALSE(MoviePlayer::PlayFullScreen("missing.mp4", Color::black(), FullScreenMovieControlMode::Full));
+    EXPECT_FALSE(MoviePlayer::PlayFullScreen("../movies/intro.mp4", Color::black(), FullScreenMovieControlMode::Full));
+    EXPECT_EQ(MoviePlayer::GetPlayCount(), 3);
+}

@@ -2,11 +2,15 @@
 // (tests/peers/content_server_peer.py), each measure beside its yardstick in
 // the same run:
 //  - download: 5,000 small files (2 to 20 KB) and 50 large ones (5 MB),
-//    fetched by the hot update with the main loop paced at the game's 30
-//    frames per second, against `curl --parallel --parallel-max 10` fetching
-//    the same addresses. Counters: wall time, the floor the one-frame wait
-//    per file and routine sets (files / (10 x frame rate)), the longest frame,
-//    peak memory and the ratio to the larger of curl's time and that floor;
+//    fetched by the hot update, against `curl --parallel --parallel-max 10`
+//    fetching the same addresses. The peer answers with TCP_NODELAY, so that
+//    delayed acknowledgements do not hide the client's own cost. Two runs: the
+//    main loop paced at the game's 30 frames per second, and frames back to
+//    back (the client's own cost beside curl's). Counters: wall time, the
+//    floor the one-frame wait per file and routine sets at 30 frames per
+//    second (files / (10 x frame rate)), the longest frame, the connections
+//    the peer accepted, peak memory and the ratio to curl (paced: to the
+//    larger of curl's time and that floor);
 //  - check: the MD5 check of 5,000 present files (100 KB each, 500 MB) before
 //    a pass (the whole run ends without a download), against `md5sum` over
 //    the same files.
@@ -96,7 +100,7 @@ std::string RandomBytes(std::mt19937_64& rng, size_t n) {
 // ended with its stdin.
 class Peer {
 public:
-    explicit Peer(const std::string& root) {
+    explicit Peer(const std::string& root, bool nodelay = false) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe failed");
         const std::string script = std::string(GAME_SOURCE_DIR) + "/tests/peers/content_server_peer.py";
@@ -106,7 +110,11 @@ public:
             ::dup2(out[1], 1);
             ::close(in[1]);
             ::close(out[0]);
-            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), static_cast<char*>(nullptr));
+            if (nodelay)
+                ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--nodelay",
+                         static_cast<char*>(nullptr));
+            else
+                ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(in[0]);
@@ -221,7 +229,7 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
 }
 
 // One hot update on a fresh engine: the peer as update and content server,
-// frames paced at kFps until the run ends.
+// frames paced at kFps (or back to back) until the run ends.
 struct RunResult {
     double seconds = 0;
     double longestFrameMs = 0;
@@ -231,7 +239,7 @@ struct RunResult {
     bool finished = false;
 };
 
-RunResult RunHotfix(const fs::path& folder, int httpPort) {
+RunResult RunHotfix(const fs::path& folder, int httpPort, bool paced = true) {
     engine::Engine::Reset();
     engine::RegisterEngineComponents();
     const fs::path writable = folder / "writable", resources = folder / "resources";
@@ -280,7 +288,7 @@ RunResult RunHotfix(const fs::path& folder, int httpPort) {
     double longest = 0;
     while (!ended && Clock::now() - start < std::chrono::minutes(5)) {
         next += period;
-        if (next > Clock::now()) std::this_thread::sleep_until(next);
+        if (paced && next > Clock::now()) std::this_thread::sleep_until(next);
         const auto t0 = Clock::now();
         engine::Engine::Instance().Frame(float(Seconds(t0 - last)));
         last = t0;
@@ -322,13 +330,23 @@ Content MakeContent(const fs::path& root, int small, int large, std::mt19937_64&
     return c;
 }
 
+// Regular files below a folder.
+int CountFiles(const fs::path& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        n += it->is_regular_file(ec);
+    return n;
+}
+
 void BM_HotfixDownload(benchmark::State& state) {
     const int small = int(state.range(0)), large = int(state.range(1));
+    const bool paced = state.range(2) != 0;
     Scratch scratch("bench_hotfix_dl");
     std::mt19937_64 rng(21);
     const fs::path root = scratch.path / "content";
     const Content content = MakeContent(root, small, large, rng);
-    Peer peer(root.string());
+    Peer peer(root.string(), /*nodelay*/ true);
     peer.Call({{"op", "permission"}, {"res", 0}});
     peer.Call({{"op", "version"}, {"line", "1|" + std::to_string(content.bytes / 1024) + "KB|1|1||1"}});
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.http) + "/data/ztvernew/a/1/";
@@ -344,15 +362,22 @@ void BM_HotfixDownload(benchmark::State& state) {
     const double floorS = double(files) / (kRoutines * kFps);
     RunResult run;
     CommandResult curl;
+    int connections = 0, curlConnections = 0;
     for (auto _ : state) {
         fs::remove_all(curlOut);
+        peer.Call({{"op", "clear"}});
         curl = RunCommand({"curl", "--parallel", "--parallel-max", "10", "--create-dirs", "-s", "--no-progress-meter",
                            "-f", "-K", (scratch.path / "curl.cfg").string()});
+        curlConnections = peer.Call({{"op", "requests"}})["connections"];
         fs::remove_all(scratch.path / "run");
         peer.Call({{"op", "clear"}});
-        run = RunHotfix(scratch.path / "run", peer.http);
+        run = RunHotfix(scratch.path / "run", peer.http, paced);
+        connections = peer.Call({{"op", "requests"}})["connections"];
         if (!run.finished) state.SkipWithError("the hot update did not finish");
-        if (curl.status != 0) state.SkipWithError("curl failed");
+        const fs::path writable = scratch.path / "run/writable";
+        if (CountFiles(writable / "lua") + CountFiles(writable / "assets") != files)
+            state.SkipWithError("the hot update did not put every file in place");
+        if (curl.status != 0 || CountFiles(curlOut) != files) state.SkipWithError("curl failed");
         state.SetIterationTime(run.seconds);
     }
     state.counters["files"] = files;
@@ -360,8 +385,10 @@ void BM_HotfixDownload(benchmark::State& state) {
     state.counters["wall_s"] = run.seconds;
     state.counters["curl_s"] = curl.seconds;
     state.counters["floor_s"] = floorS;
-    state.counters["ratio_to_max_curl_floor"] = run.seconds / std::max(curl.seconds, floorS);
+    if (paced) state.counters["ratio_to_max_curl_floor"] = run.seconds / std::max(curl.seconds, floorS);
     state.counters["ratio_to_curl"] = run.seconds / curl.seconds;
+    state.counters["connections"] = connections;
+    state.counters["curl_connections"] = curlConnections;
     state.counters["longest_frame_ms"] = run.longestFrameMs;
     // What one file costs each routine, in frames (the floor is 1).
     state.counters["frames_per_file"] = double(run.frames) * kRoutines / files;
@@ -370,7 +397,13 @@ void BM_HotfixDownload(benchmark::State& state) {
     state.counters["curl_peak_rss_MB"] = double(curl.peakKb) / 1024;
     state.SetBytesProcessed(int64_t(state.iterations()) * content.bytes);
 }
-BENCHMARK(BM_HotfixDownload)->Args({5000, 50})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HotfixDownload)
+    ->ArgNames({"small", "large", "paced"})
+    ->Args({5000, 50, 1})
+    ->Args({5000, 50, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // Every listed file already present with its MD5: the run checks them all and
 // ends without a download.

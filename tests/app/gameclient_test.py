@@ -48,9 +48,9 @@ class GameClientTest(unittest.TestCase):
         # inside this test's own folder.
         return dict(os.environ, HOME=os.path.join(self.tmp, "home"), XDG_DATA_HOME=os.path.join(self.tmp, "xdg"))
 
-    def run_client(self, *args, frames=120, cwd=None):
+    def run_client(self, *args, frames=120, cwd=None, fps=240):
         limit = ["--frames", str(frames)] if frames else []
-        p = subprocess.run([GAMECLIENT, *args, *limit, "--fps", "240"], cwd=cwd or self.tmp, capture_output=True,
+        p = subprocess.run([GAMECLIENT, *args, *limit, "--fps", str(fps)], cwd=cwd or self.tmp, capture_output=True,
                            text=True, timeout=60, env=self.env())
         return p.returncode, p.stdout, p.stderr
 
@@ -231,7 +231,9 @@ class GameClientTest(unittest.TestCase):
                     os.makedirs(w)
                     with open(os.path.join(w, "localstore.json"), "w") as f:
                         json.dump({"network": stored}, f)
-                code, out, err = self.run_client("--writable", w, *args, game, frames=300)
+                # A cap, not a pace: the update ends well inside it even on a
+                # loaded machine, so the scripts start unless the alert waits.
+                code, out, err = self.run_client("--writable", w, *args, game, frames=6000, fps=1000)
                 self.assertEqual(code, 0, out + err)
                 self.assertIn(", network " + says, out)
                 self.assertEqual(alert in out, asks, out)

@@ -66,52 +66,41 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g
 
 bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
     const uint32_t stamp = g.NextSearchStamp();
-    constexpr Entry kGone{INT_MAX, INT_MAX};
-    m_open.clear();
+    m_open.Clear();
     m_openNodes.clear();
-    size_t head = 0;
     size_t live = 0;
     auto append = [&](NodeItem* n) {
         n->openStamp = stamp;
-        n->openSlot = static_cast<uint32_t>(m_open.size());
-        m_open.push_back({n->fCost(), n->hCost});
+        n->openSlot = m_open.Append(n->fCost(), n->hCost);
         m_openNodes.push_back(n);
         ++live;
     };
     append(start);
     while (live > 0) {
-        // The pick, exactly in list order; tombstones never replace a live pick.
-        size_t cur = head;
-        Entry best = m_open[cur];
-        const size_t size = m_open.size();
-        const Entry* open = m_open.data();
-        for (size_t i = cur + 1; i < size; ++i) {
-            if (open[i].f <= best.f && open[i].h < best.h) {
-                best = open[i];
-                cur = i;
-            }
-        }
+        // The pick, exactly in list order; removed entries never replace a live pick.
+        const uint32_t cur = m_open.Pick();
         NodeItem* current = m_openNodes[cur];
-        m_open[cur] = kGone;
+        m_open.Remove(cur);
         --live;
         current->openStamp = 0;
         current->closeStamp = stamp;
         ++expanded;
         if (current == end) return true;
-        while (head < m_open.size() && m_open[head].f == INT_MAX) ++head;
-        if (m_open.size() > 64 && m_open.size() - live > live) {
-            // Close up: drop the tombstones, keeping the order.
-            size_t w = 0;
-            for (size_t r = head; r < m_open.size(); ++r) {
-                if (m_open[r].f == INT_MAX) continue;
-                m_open[w] = m_open[r];
+        if (m_open.Size() > 64 && m_open.Size() - live > live) {
+            // Close up: drop the removed entries, keeping the order.
+            m_compactF.clear();
+            m_compactH.clear();
+            uint32_t w = 0;
+            for (uint32_t r = 0; r < m_open.Size(); ++r) {
+                if (m_open.F(r) == OpenListIndex::kGone) continue;
+                m_compactF.push_back(m_open.F(r));
+                m_compactH.push_back(m_open.H(r));
                 m_openNodes[w] = m_openNodes[r];
-                m_openNodes[w]->openSlot = static_cast<uint32_t>(w);
+                m_openNodes[w]->openSlot = w;
                 ++w;
             }
-            m_open.resize(w);
             m_openNodes.resize(w);
-            head = 0;
+            m_open.Assign(m_compactF, m_compactH);
         }
 
         for (int dx = -1; dx <= 1; ++dx) {
@@ -126,7 +115,7 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
                     n->hCost = getDistanceNodes(*n, *end);
                     n->parent = current;
                     if (open)
-                        m_open[n->openSlot] = {n->fCost(), n->hCost};
+                        m_open.Set(n->openSlot, n->fCost(), n->hCost);
                     else
                         append(n);
                 }

@@ -1,7 +1,8 @@
 #pragma once
 // A* over the walk grid between two world positions. The open list keeps
 // insertion order and the pick scans it from the front: an entry replaces the
-// pick only when its f is no higher and its h strictly lower.
+// pick only when its f is no higher and its h strictly lower (the scan jumps
+// from one such entry to the next through the list's index).
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 #include "system/world/CAPathGrid.h"
+#include "system/world/OpenListIndex.h"
 
 class CAPathFindPath : public engine::SwitchableComponent {
 public:
@@ -33,12 +35,9 @@ public:
 private:
     bool Search(CAPathGrid& g, NodeItem* start, NodeItem* end);
 
-    struct Entry {
-        int f;
-        int h;
-    };
-    // Removed entries become tombstones (never picked) until compacted, so an
-    // entry's index stays valid while it is open.
-    std::vector<Entry> m_open;
+    // Removed entries stay (never picked) until compacted, so an entry's
+    // position stays valid while it is open.
+    OpenListIndex m_open;
     std::vector<NodeItem*> m_openNodes;
+    std::vector<int> m_compactF, m_compactH;
 };

@@ -336,9 +336,10 @@ void CAPathGrid::UpdateObstacles() {
         n->isWall = true;
         n->uid = a->m_id;
     };
-    auto listed = [this](uint32_t id) {
-        return std::find(zLastAvatarDic.begin(), zLastAvatarDic.end(), id) != zLastAvatarDic.end();
-    };
+    // Looked up once per registered avatar: a sorted copy, not a scan per look-up.
+    m_listed.assign(zLastAvatarDic.begin(), zLastAvatarDic.end());
+    std::sort(m_listed.begin(), m_listed.end());
+    auto listed = [this](uint32_t id) { return std::binary_search(m_listed.begin(), m_listed.end(), id); };
     for (uint32_t id : zLastAvatarDic) checkAction(avatars->GetCAvatar(id));
     if (!listed(me->m_id)) checkAction(me);
     for (const auto& [id, ref] : avatars->m_dicAvatar) {

@@ -100,7 +100,8 @@ protected:
 private:
     void LabelRegions();
 
-    std::vector<Node> m_cells;  // row-major [mapWith][mapHeight]; null = absent
+    std::vector<Node> m_cells;       // row-major [mapWith][mapHeight]; null = absent
+    std::vector<uint32_t> m_listed;  // zLastAvatarDic sorted, for the obstacle pass
     bool m_regionsValid = false;
     uint32_t m_stamp = 0;
 };

@@ -10,6 +10,7 @@
 #include "system/core/log/ShowDebugInPhone.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/effects/CBattleManager.h"
+#include "system/launcher/hotfix/HotfixStage.h"
 #include "system/launcher/screens/UILoadProgress.h"
 #include "system/launcher/unpack/CUnzipStreamingAssets.h"
 #include "system/net/CByteBufferPool.h"
@@ -387,16 +388,37 @@ TEST_F(StartupDriverTest, VersionChangesDeleteWhatTheyShould) {
         writable.Write("lua/ui/login.lua", "x");
         writable.Write("assets/a.ab", "x");
         writable.Write("other/keep.txt", "x");
+        writable.Write("hotfix_stage/lua/staged.lua", "staged for the old content");
         StartUp();
         EXPECT_TRUE(fs::is_directory(writable.Path()));
         EXPECT_EQ(writable.Exists("other/keep.txt"), !c.wipesAll);
         EXPECT_EQ(writable.Exists("lua/ui/login.lua"), !c.wipesAll && !c.wipesDownloads);
         EXPECT_EQ(writable.Exists("assets/a.ab"), !c.wipesAll && !c.wipesDownloads);
+        EXPECT_EQ(writable.Exists("hotfix_stage/lua/staged.lua"), !c.wipesAll && !c.wipesDownloads);
         const bool replaced = c.wipesAll || c.wipesDownloads;
         // The local settings became the shipped ones: local-only keys are gone.
         EXPECT_EQ(GameData::getInstance()->GetLocalValue("only_local").has_value(), !replaced);
         EXPECT_EQ(log.Contains("Log: Delete " + GlobalPath::PATH_PERSISIONTENTDATA() + "\n"), c.wipesAll);
     }
+}
+
+// A hot update killed inside its switch (the commit record written, the files
+// not all moved) is finished before the scripts start, also by a build that
+// does not update at start.
+TEST_F(StartupDriverTest, ASwitchAKilledHotUpdateBeganIsFinishedBeforeTheScripts) {
+    Ship({{"packgeType", 1}, {"miniVersion", 4}});
+    writable.Write("lua/ui/login.lua", "old");
+    writable.Write("lua/gone.zip", "unpacked by the update");
+    writable.Write("hotfix_stage/lua/ui/login.lua", "new");
+    writable.Write("hotfix_stage/assets/b.ab", "new bundle");
+    std::string error;
+    ASSERT_TRUE(HotfixStage::Commit({{"miniVersion", 9}}, {writable.File("lua/gone.zip")}, &error)) << error;
+    StartUp();
+    EXPECT_EQ(writable.Read("lua/ui/login.lua"), "new");
+    EXPECT_EQ(writable.Read("assets/b.ab"), "new bundle");
+    EXPECT_FALSE(writable.Exists("lua/gone.zip"));
+    EXPECT_FALSE(writable.Exists("hotfix_stage"));
+    EXPECT_EQ(GameData::getInstance()->GetLocalValue(GameData::key_miniVersion), "9");
 }
 
 // Only a folder the client made is emptied on a version change: one it

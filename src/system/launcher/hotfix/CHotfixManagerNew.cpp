@@ -719,25 +719,27 @@ engine::Task CHotfixManagerNew::FinishPass() {
 }
 
 engine::Task CHotfixManagerNew::SwitchIn(nlohmann::ordered_json settings, std::shared_ptr<bool> switched) {
-    bool committed = false;
+    bool committed = false, whole = false;
     std::string error;
-    // Flushing thousands of staged files takes a while: off the main thread.
-    BackgroundJob job([&committed, &error, settings = std::move(settings), remove = m_removeOnCommit] {
+    nlohmann::ordered_json saved;
+    // Flushing and moving thousands of files takes a while: off the main
+    // thread. Only the settings are saved here, once every file is in place.
+    BackgroundJob job([&, settings = std::move(settings), remove = m_removeOnCommit] {
         committed = HotfixStage::Commit(settings, remove, &error);
+        if (committed) whole = HotfixStage::PutInPlace(&saved, &error);
     });
     co_await job;
     try {
         job.Get();
     } catch (const std::exception& e) {
-        committed = false;
+        whole = false;
         error = e.what();
     }
     if (m_ended) co_return;
-    if (!committed) {
-        DB::LogError("@@@@@hotfix_mgr =============== the update could not be switched in: " + error);
-        co_return;
-    }
-    *switched = HotfixStage::Recover();
+    if (!error.empty()) DB::LogError("@@@@@hotfix_mgr =============== the update could not be switched in: " + error);
+    if (!committed || !whole) co_return;
+    HotfixStage::Finish(saved);
+    *switched = true;
 }
 
 void CHotfixManagerNew::PassFailed(const std::string& why) {

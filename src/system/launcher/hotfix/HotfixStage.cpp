@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -117,8 +118,12 @@ bool HotfixStage::Commit(const nlohmann::ordered_json& settings, const std::vect
     return engine::AtomicFile::Write(RecordPath(), record.dump(), error, /*makeFolders*/ true);
 }
 
-bool HotfixStage::Recover() {
+bool HotfixStage::PutInPlace(nlohmann::ordered_json* settings, std::string* error) {
+    const auto fail = [error](const std::string& why) {
+        if (error && error->empty()) *error = why;
+    };
     std::error_code ec;
+    *settings = nullptr;
     if (!fs::exists(RecordPath(), ec)) return true;
     nlohmann::ordered_json record;
     {
@@ -130,7 +135,7 @@ bool HotfixStage::Recover() {
     if (!record.is_object()) {
         // Written atomically, so only a damaged disk gets here: the files
         // still go in, the next hot update sets the version right.
-        DB::LogError("@@@@@hotfix_mgr =============== the update's commit record is unreadable");
+        fail("the update's commit record is unreadable");
         record = nlohmann::ordered_json::object();
     }
     const fs::path root = Root();
@@ -142,7 +147,7 @@ bool HotfixStage::Recover() {
         const fs::path target = live / rel;
         fs::create_directories(target.parent_path(), ec);
         if (std::rename((root / rel).c_str(), target.c_str()) != 0) {
-            DB::LogError("@@@@@hotfix_mgr =============== cannot move " + (root / rel).string() + " into place");
+            fail("cannot move " + (root / rel).string() + " into place: " + std::strerror(errno));
             whole = false;
             continue;
         }
@@ -161,13 +166,27 @@ bool HotfixStage::Recover() {
     std::set<fs::path> folders;
     for (const fs::path& m : moved) folders.insert(m.parent_path());
     for (const fs::path& f : folders) Flush(f, true);
-    if (!whole) return false;
-    if (record.contains("settings") && record["settings"].is_object()) {
-        GameData* data = GameData::getInstance();
-        for (const auto& [key, value] : record["settings"].items()) data->Save(key, value);
-    }
+    *settings = record.contains("settings") && record["settings"].is_object() ? record["settings"]
+                                                                              : nlohmann::ordered_json::object();
+    return whole;
+}
+
+void HotfixStage::Finish(const nlohmann::ordered_json& settings) {
+    if (settings.is_null()) return;  // nothing was pending
+    GameData* data = GameData::getInstance();
+    for (const auto& [key, value] : settings.items()) data->Save(key, value);
+    std::error_code ec;
     fs::remove(RecordPath(), ec);
-    fs::remove_all(root, ec);
+    fs::remove_all(Root(), ec);
+}
+
+bool HotfixStage::Recover() {
+    nlohmann::ordered_json settings;
+    std::string error;
+    const bool whole = PutInPlace(&settings, &error);
+    if (!error.empty()) DB::LogError("@@@@@hotfix_mgr =============== " + error);
+    if (!whole) return false;
+    Finish(settings);
     return true;
 }
 

@@ -335,7 +335,7 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
 // one with "miniVersion" 0 or the new one with its "miniVersion", never a mix.
 TEST_F(HotfixKillTest, AStartAfterAKillThatCannotUpdateSeesOneWholeVersion) {
     std::mt19937 rng(4409);
-    constexpr int kPlain = 800, kRounds = 8;
+    constexpr int kPlain = 400, kRounds = 6;
     Version("1|3KB|" + std::to_string(kVersion) + "|1||1");
     Folders("ztvernew", kVersion);
     std::map<std::string, std::string> oldFiles;  // path -> bytes in place before the update

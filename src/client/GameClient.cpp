@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
@@ -28,6 +29,7 @@
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
 #include "system/startup/SystemServices.h"
+#include "toolkit/input/UIHeadless.h"
 
 #ifndef GAME_VERSION
 #define GAME_VERSION "0.0.0"
@@ -62,6 +64,9 @@ const char* const kUsage =
     "                    \"fail\", \"missing\", \"noActivity\", \"battery\", \"versionCode\" and\n"
     "                    \"messages\" ([{\"object\", \"method\", \"text\", \"after\": seconds}]),\n"
     "                    \"replies\" (method -> messages sent each time it is called)\n"
+    "  --click X,Y,FRAME press and release the mouse at screen pixel X,Y (from the bottom-left)\n"
+    "                    once FRAME frames ran, through the UI's hit test (may be repeated)\n"
+    "  --capture-ui FILE write what the UI camera draws as a PNG file when the run ends\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
     "  --version         print the version\n"
@@ -92,6 +97,22 @@ private:
     bool m_said = false;
 };
 
+// Clicks asked for on the command line, queued on the headless UI driver
+// when their frame comes.
+struct TimedClick {
+    float x = 0, y = 0;
+    int frame = 0;
+};
+class ClickPlayer : public SwitchableComponent {
+public:
+    std::vector<TimedClick> clicks;
+    void Update() override {
+        const int n = Time::GetFrameCount();
+        for (const TimedClick& c : clicks)
+            if (c.frame == n) toolkit::UIHeadless::Instance().Click(c.x, c.y);
+    }
+};
+
 struct Options {
     RuntimePlatform platform = RuntimePlatform::Android;
     std::string writable;
@@ -104,7 +125,25 @@ struct Options {
     bool keepRunning = false;
     std::optional<NetworkReachability> network;
     std::string native;
+    std::vector<TimedClick> clicks;
+    std::string captureUi;
 };
+
+// "X,Y,FRAME" with a frame of 1 or more.
+bool ParseClick(std::string_view s, TimedClick& out) {
+    float v[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = i < 2 ? s.find(',') : s.size();
+        if (comma == std::string_view::npos) return false;
+        const std::string_view part = s.substr(0, comma);
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v[i]);
+        if (ec != std::errc() || p != part.data() + part.size()) return false;
+        s = i < 2 ? s.substr(comma + 1) : std::string_view();
+    }
+    if (v[2] < 1 || v[2] != static_cast<float>(static_cast<int>(v[2]))) return false;
+    out = {v[0], v[1], static_cast<int>(v[2])};
+    return true;
+}
 
 bool ParseInt(std::string_view s, int& out, int min) {
     int v = 0;
@@ -216,7 +255,7 @@ int Parse(int argc, char** argv, Options& o) {
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
                           a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network" ||
-                          a == "--native";
+                          a == "--native" || a == "--click" || a == "--capture-ui";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -247,6 +286,12 @@ int Parse(int argc, char** argv, Options& o) {
             ok = ParseNetwork(v, o.network.emplace());
         else if (a == "--native")
             ok = !v.empty(), o.native = v;
+        else if (a == "--click") {
+            TimedClick c;
+            ok = ParseClick(v, c);
+            if (ok) o.clicks.push_back(c);
+        } else if (a == "--capture-ui")
+            ok = !v.empty(), o.captureUi = v;
         if (!ok) {
             std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
             return 2;
@@ -404,10 +449,13 @@ int RunClientHere(int argc, char** argv) {
     GameObject::DontDestroyOnLoad(driver);
     driver->AddComponent<FrameLogger>();
     if (!o.keepRunning) driver->AddComponent<StartFailureStop>();
+    if (!o.clicks.empty()) driver->AddComponent<ClickPlayer>()->clicks = o.clicks;
 
     CLuaManager::ResetScriptErrorCount();
     int ran = Engine::Instance().Run(o.frames);
     Log::Info("gameclient: stopped after " + std::to_string(ran) + " frames");
+    if (!o.captureUi.empty() && toolkit::UIHeadless::Capture(o.captureUi))
+        Log::Info("gameclient: UI picture written to " + o.captureUi);
     // Stopped by the frame count: the quit hooks still run (the network
     // thread stops), then every object goes, closing the Lua state.
     if (!Application::IsQuitting()) Application::Quit();

@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -161,6 +162,22 @@ class GameClientTest(unittest.TestCase):
         code, out, err = self.run_client("--native", native, game)
         self.assertEqual(code, 2, out + err)
         self.assertIn("--native", err)
+
+    def test_a_click_and_a_capture_from_the_command_line_reach_the_demo_view(self):
+        # The staged demo (the default game): its button is 200x60 at 40 below
+        # the centre of the 1280x720 screen.
+        picture = os.path.join(self.tmp, "ui.png")
+        code, out, err = self.run_client("--click", "640,320,60", "--capture-ui", picture, frames=120)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("[demo] button clicked 1 times", out)
+        with open(picture, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", head[16:24]), (1280, 720))
+        for bad in ("640,320", "640,320,0", "a,b,c"):
+            with self.subTest(bad=bad):
+                p = subprocess.run([GAMECLIENT, "--click", bad], capture_output=True, text=True, timeout=30)
+                self.assertEqual(p.returncode, 2, p.stderr)
 
     def test_version_and_bad_options(self):
         p = subprocess.run([GAMECLIENT, "--version"], capture_output=True, text=True, timeout=30)

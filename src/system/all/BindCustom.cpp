@@ -143,6 +143,7 @@ script::BindList BindCustom::GetToolkitBindList() {
     GAME_EXPORT(UIPanel);
     GAME_EXPORT(UIViewRoot);
     GAME_EXPORT(UICamera);
+    GAME_EXPORT(UIHeadless);
     GAME_EXPORT(UIKit);
     GAME_EXPORT(UILabel);
     GAME_EXPORT(EmojiProvider);

@@ -1,7 +1,9 @@
 #include "toolkit/widgets/UIWidget.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
@@ -69,7 +71,12 @@ void UIWidget::SetDepth(int d) {
     if (mPanel) mPanel->SetDirty();
 }
 
-int UIWidget::raycastDepth() const { return (mPanel ? mPanel->depth() * 1000 : 0) + mDepth; }
+int UIWidget::raycastDepth() const {
+    // Widgets at the top (an emoji layer's INT_MAX) stay on top under any
+    // panel instead of wrapping round to the bottom.
+    const int64_t d = (mPanel ? int64_t{mPanel->depth()} * 1000 : 0) + mDepth;
+    return static_cast<int>(std::clamp<int64_t>(d, INT_MIN, INT_MAX));
+}
 
 void UIWidget::SetColor(engine::Color c) {
     if (c == mColor) return;

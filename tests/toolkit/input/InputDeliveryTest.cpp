@@ -1,6 +1,8 @@
 // Press, click, drag and drop delivery for the mouse and touches, the hit
 // test by depth, clipping of hits, and the notify switches.
 
+#include <climits>
+
 #include "toolkit/ToolkitFixture.h"
 
 #include <gmock/gmock.h>
@@ -77,6 +79,18 @@ TEST_F(InputDelivery, HitTestPicksTheHighestDepthAndSkipsClippedParts) {
     panel->SetBaseClipRegion({-50, 0, 100, 400});
     EXPECT_EQ(toolkit::UICamera::Raycast({690, 360}), nullptr);
     EXPECT_EQ(toolkit::UICamera::Raycast({600, 360})->GetName(), "low");
+}
+
+// A widget at the top depth (an emoji layer) stays on top under a panel of
+// any depth: the panel's share does not wrap its depth round.
+TEST_F(InputDelivery, TopDepthStaysOnTopUnderADeepPanel) {
+    panel->SetDepth(5);
+    Add("under", 0, 0, 200, 200, 10);
+    auto top = Add("top", 0, 0, 100, 100, INT_MAX);
+    EXPECT_EQ(top->raycastDepth(), INT_MAX);
+    engine::GameObject* hit = toolkit::UICamera::Raycast({640, 360});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->GetName(), "top");
 }
 
 // Where the views of several UI cameras overlap, the camera drawn last

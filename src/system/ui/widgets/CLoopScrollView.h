@@ -61,6 +61,9 @@ protected:
     void Awake() override;
     void Update() override { UpdateList(); }
     void OnDisable() override { Clear(false); }
+    // The scripts go away at quit, before the list is taken down: the items
+    // it then returns to the pool call none of them.
+    void OnApplicationQuit() override { OnItemInit = nullptr, OnItemRecycle = nullptr; }
 
 private:
     CLoopItemObject* TakeItem();

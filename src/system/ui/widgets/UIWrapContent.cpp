@@ -123,8 +123,9 @@ int UIWrapContent::RealIndexAlong(float p) {
 
 int UIWrapContent::getRealIndex(Vector3 localPos) { return RealIndexAlong(Along(localPos)); }
 
-int UIWrapContent::getIndexWithRealIndex(int realIndex) const {
-    const int count = static_cast<int>(mChildren.size());
+int UIWrapContent::getIndexWithRealIndex(int realIndex) {
+    // Asked before the list started (from a script): the items are taken first.
+    const int count = static_cast<int>(MChildren().size());
     return count == 0 ? realIndex : realIndex % count;
 }
 
@@ -202,7 +203,7 @@ void UIWrapContent::adjustWrapPos() {
 }
 
 Vector3 UIWrapContent::getRealShouldPos(int realIndex) {
-    if (mChildren.empty() || !mChildren[0]) return Vector3::zero();
+    if (MChildren().empty() || !mChildren[0]) return Vector3::zero();
     const Vector3 f = mChildren[0]->GetLocalPosition();
     const int r0 = getRealIndex(f);
     const float d = static_cast<float>(itemSize) * static_cast<float>(realIndex - r0);

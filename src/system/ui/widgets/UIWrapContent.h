@@ -51,7 +51,7 @@ public:
 
     int getRealIndex(engine::Vector3 localPos);
     int getIndexWithLocalPos(engine::Vector3 localPos) { return getIndexWithRealIndex(getRealIndex(localPos)); }
-    int getIndexWithRealIndex(int realIndex) const;
+    int getIndexWithRealIndex(int realIndex);
     engine::Vector3 getRealShouldPos(int realIndex);
     engine::Vector3 getRealIndexShouldSpringPOS(int realIndex);
     void WrapChildPosWithRealIndex(int realIndex);

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/Application.h"
+
 #include "../UIFixture.h"
 #include "script/Class.h"
 #include "system/ui/widgets/CLoopScrollView.h"
@@ -270,6 +272,22 @@ TEST_F(LoopList, AListSetUpInAViewTemplateFillsOnceOpened) {
     ASSERT_EQ(l->itemsList.size(), 15u);
     EXPECT_EQ(l->itemsList.front()->widget->GetTransform()->GetParent(), v->Find("window/content"));
     EXPECT_FALSE(log.Contains(engine::LogType::Error, "CLoopScrollView"));
+}
+
+// At quit the Lua state goes before the list: the items it returns to the
+// pool then call no script.
+TEST_F(LoopList, QuittingRecyclesWithoutCallingTheClosedScripts) {
+    lua_State* L = mgr->m_LuaState;
+    script::Stack<engine::Ref<CLoopScrollView>>::Push(L, list);
+    lua_setglobal(L, "theList");
+    Run("fill(theList, 5)");
+    ASSERT_EQ(list->itemsList.size(), 5u);
+    ASSERT_TRUE(engine::Application::Quit());
+    engine::GameObject::DestroyImmediate(mgr->GetGameObject());
+    listGo->SetActive(false);
+    EXPECT_EQ(list->itemsList.size(), 0u);
+    EXPECT_EQ(list->itemLoop.size(), 5u);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "Lua function not called"), 0) << log.Dump();
 }
 
 TEST_F(LoopList, MissingReferencesAreReportedWhenTheListWakes) {

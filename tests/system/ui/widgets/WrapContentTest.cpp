@@ -218,3 +218,22 @@ TEST_F(WrapContent, RegistersWithTheDragScrollViewAboveAndLeavesWhenDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asked before the list ever started: the items are taken first, as the
+// item list does, so the answers count them.
+TEST_F(WrapContent, IndexAndPositionQueriesTakeTheItemsFirst) {
+    auto go = UIKit::AddChild(root.get());
+    go->SetActive(false);  // never woken: the item list is still empty
+    for (int i = 0; i < 3; ++i) {
+        auto item = UIKit::AddChild(go.get());
+        item->GetTransform()->SetLocalPosition({0, -100.0f * static_cast<float>(i), 0});
+    }
+    auto w = go->AddComponent<UIWrapContent>();
+    w->itemSize = 100;
+    EXPECT_EQ(w->getIndexWithRealIndex(7), 1);
+    EXPECT_EQ(w->getRealShouldPos(4), Vector3(0, -400, 0));
+}
+
+}  // namespace

@@ -286,6 +286,11 @@ void BM_MonitorReceive(benchmark::State& state) {
     state.counters["net_thread_ns"] = netCpu / frames * 1e9;
     state.counters["bare_ns"] = bareCpu / frames * 1e9;
     state.counters["x_bare"] = bareCpu > 0 ? netCpu / bareCpu : 0;
+    // What the pool holds after the run: it must not grow from one
+    // repetition to the next.
+    auto pool = CByteBufferPool::getInstance();
+    state.counters["pool_buffers"] = double(pool->BufferCount());
+    state.counters["pool_packages"] = double(pool->PackageCount());
 }
 
 void BM_BareReceive(benchmark::State& state) {

@@ -5,8 +5,9 @@
 // - refilling and batching a view of 300 sprites and 50 labels of 40
 //   characters, and a frame in which nothing changed, beside copying the
 //   same vertex bytes;
-// - wrapping and printing texts of 100 characters beside summing their
-//   advances with FreeType directly;
+// - wrapping and printing texts of 100 characters beside a layout written
+//   here over glyphs read from FreeType once (wrap at spaces, kerning, one
+//   quad per glyph), and beside summing their advances with FreeType directly;
 // - dragging a scroll view of 1,000 rows for 600 frames (time per frame and
 //   heap allocations per frame once it moves, counted through a replaced
 //   operator new) beside moving and clip-testing 1,000 bare rectangles.
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -260,6 +262,97 @@ void BM_LabelWrapAndPrint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LabelWrapAndPrint)->Unit(benchmark::kMicrosecond);
+
+// The yardstick for the printer: ASCII glyph boxes, advances and kerning
+// read from the font once, then each text wrapped greedily at spaces within
+// the width and laid out as one quad per glyph with its kerning.
+struct CachedGlyphs {
+    struct G {
+        float advance = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    G glyphs[128];
+    float kern[128][128] = {};
+    float ascender = 0, lineHeight = 0;
+    CachedGlyphs(const char* path, int size) {
+        FT_Library lib;
+        FT_Init_FreeType(&lib);
+        FT_Face face;
+        FT_New_Face(lib, path, 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+        ascender = std::round(face->size->metrics.ascender / 64.0f);
+        lineHeight = face->size->metrics.height / 64.0f;
+        for (int c = 32; c < 128; ++c) {
+            FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER);
+            const FT_GlyphSlot g = face->glyph;
+            glyphs[c] = {g->advance.x / 64.0f, g->bitmap_left, g->bitmap_top - static_cast<int>(g->bitmap.rows),
+                         g->bitmap_left + static_cast<int>(g->bitmap.width), g->bitmap_top};
+        }
+        for (int a = 32; a < 128; ++a)
+            for (int b = 32; b < 128; ++b) {
+                FT_Vector k{};
+                FT_Get_Kerning(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(a)),
+                               FT_Get_Char_Index(face, static_cast<FT_ULong>(b)), FT_KERNING_DEFAULT, &k);
+                kern[a][b] = k.x / 64.0f;
+            }
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+    }
+    // Width of t[from, to) laid after t[from - 1] on the same line (with
+    // its kerning) when from > line.
+    float Extend(const std::string& t, size_t line, size_t from, size_t to) const {
+        float w = 0;
+        for (size_t i = from; i < to; ++i) {
+            const int c = static_cast<unsigned char>(t[i]) & 127;
+            w += glyphs[c].advance + (i > line ? kern[static_cast<unsigned char>(t[i - 1]) & 127][c] : 0);
+        }
+        return w;
+    }
+    void Layout(const std::string& t, float width, UIGeometry& g) const {
+        float y = 0;
+        size_t line = 0;
+        while (line < t.size()) {
+            // The longest run of whole words that fits (at least one word).
+            size_t end = line, next = line;
+            float w = 0;
+            while (next < t.size()) {
+                size_t word = t.find(' ', next);
+                if (word == std::string::npos) word = t.size();
+                const float wider = w + Extend(t, line, end, word);
+                if (end > line && wider > width) break;
+                w = wider;
+                end = word;
+                next = word + 1;
+            }
+            float x = 0;
+            for (size_t i = line; i < end; ++i) {
+                const int c = static_cast<unsigned char>(t[i]) & 127;
+                if (i > line) x += kern[static_cast<unsigned char>(t[i - 1]) & 127][c];
+                const G& q = glyphs[c];
+                if (q.x1 > q.x0)
+                    g.AddQuad(x + q.x0, y + q.y0 - ascender, x + q.x1, y + q.y1 - ascender, 0, 0, 1, 1,
+                              engine::Color::white());
+                x += q.advance;
+            }
+            y -= lineHeight;
+            line = next > end ? next : end + 1;
+        }
+    }
+};
+
+void BM_CachedGlyphLayout(benchmark::State& state) {
+    const CachedGlyphs glyphs(kFont, 18);
+    const auto texts = Texts();
+    UIGeometry g;
+    size_t i = 0;
+    for (auto _ : state) {
+        g.Clear();
+        glyphs.Layout(texts[i++ % texts.size()], 240, g);
+        benchmark::DoNotOptimize(g.verts.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CachedGlyphLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_FreeTypeAdvanceSum(benchmark::State& state) {
     FT_Library lib;

@@ -1,10 +1,11 @@
 // Helpers and archives, each beside its best alternative in the same run:
-//   BigNumber multiply and divide on 1,000-digit texts  vs OpenSSL's BIGNUM (text in, text out)
+//   BigNumber multiply and divide on 1,000-digit texts  vs GMP and OpenSSL's BIGNUM (text in, text out)
 //   UnzipByte on 3,000 small script archives            vs a bare libzip read loop
 //   LZMA-alone compress / decompress of 10 MB           vs the xz --format=lzma command
 //   MD5 of a 100 MB file                                vs the md5sum command
 
 #include <benchmark/benchmark.h>
+#include <gmp.h>
 #include <openssl/bn.h>
 #include <zip.h>
 
@@ -94,6 +95,44 @@ void BM_OpenSSL_Div(benchmark::State& state) {
     BN_CTX_free(ctx);
 }
 BENCHMARK(BM_OpenSSL_Div);
+
+// GMP with text in and out, the nearest yardstick.
+void BM_Gmp_Mul(benchmark::State& state) {
+    mpz_t a, b, r;
+    mpz_inits(a, b, r, nullptr);
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    for (auto _ : state) {
+        mpz_set_str(a, kA.c_str(), 10);
+        mpz_set_str(b, kB.c_str(), 10);
+        mpz_mul(r, a, b);
+        char* text = mpz_get_str(nullptr, 10, r);
+        benchmark::DoNotOptimize(text);
+        release(text, std::char_traits<char>::length(text) + 1);
+    }
+    mpz_clears(a, b, r, nullptr);
+}
+BENCHMARK(BM_Gmp_Mul);
+
+void BM_Gmp_Div(benchmark::State& state) {
+    mpz_t a, b, q, r;
+    mpz_inits(a, b, q, r, nullptr);
+    void (*release)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    for (auto _ : state) {
+        mpz_set_str(a, kProduct.c_str(), 10);
+        mpz_set_str(b, kB.c_str(), 10);
+        mpz_tdiv_qr(q, r, a, b);
+        char* qt = mpz_get_str(nullptr, 10, q);
+        char* rt = mpz_get_str(nullptr, 10, r);
+        benchmark::DoNotOptimize(qt);
+        benchmark::DoNotOptimize(rt);
+        release(qt, std::char_traits<char>::length(qt) + 1);
+        release(rt, std::char_traits<char>::length(rt) + 1);
+    }
+    mpz_clears(a, b, q, r, nullptr);
+}
+BENCHMARK(BM_Gmp_Div);
 
 // ---------------------------------------------------------------- script archives
 

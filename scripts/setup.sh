@@ -13,7 +13,7 @@ PACKAGES=(
   libluajit-5.1-dev libzip-dev libdeflate-dev liblzma-dev nlohmann-json3-dev
   libssl-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libpixman-1-dev libre2-dev libicu-dev opencc fonts-dejavu-core fonts-wqy-microhei
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
   python3 python3-pil python3-networkx zip unzip xz-utils openssl curl clang-format
 )
 # The word filter benchmark's yardstick (Hyperscan is built for amd64 only).
@@ -23,7 +23,7 @@ else
   PACKAGES+=(libvectorscan-dev)
 fi
 if [[ "$PRESET" == "fuzz" ]]; then
-  PACKAGES+=(clang libclang-rt-14-dev libgmp-dev)
+  PACKAGES+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import tempfile
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -103,19 +104,68 @@ def main():
     put("scene", "nested-template", json.dumps(child))
     put("scene", "too-deep", '{"objects": ' + "[" * 300 + "]" * 300 + "}")
 
-    # bundle: the demo's bundle sources zipped as they are (close to the
-    # container: manifest, object documents, scenes), and a hostile name
-    for bundle in ("ui_login", "sce_town"):
-        src = os.path.join(ROOT, "demo", "bundles", bundle)
-        entries = []
-        for folder, _, files in sorted(os.walk(src)):
-            for fn in sorted(files):
-                path = os.path.join(folder, fn)
-                with open(path, "rb") as f:
-                    entries.append((os.path.relpath(path, src), f.read(), "file"))
-        put("bundle", bundle, zip_bytes(entries))
+    # bundle: the demo's bundles as the packer writes them (they pass the
+    # container and the manifest, so the fuzzer starts inside the object
+    # documents), and a hostile name. The packer is the build's
+    # (GAMEBUNDLE, else build/default's); without it the packed seeds stay.
+    packer = os.environ.get("GAMEBUNDLE") or os.path.join(ROOT, "build", "default", "app", "gamebundle", "gamebundle")
+    if os.access(packer, os.X_OK):
+        for old in ("ui_login", "sce_town"):  # the zipped sources of before
+            path = os.path.join(HERE, "bundle", old)
+            if os.path.exists(path):
+                os.remove(path)
+        with tempfile.TemporaryDirectory() as tmp:
+            for bundle in sorted(os.listdir(os.path.join(ROOT, "demo", "bundles"))):
+                out = os.path.join(tmp, bundle + ".ab")
+                subprocess.run([packer, "pack", os.path.join(ROOT, "demo", "bundles", bundle), out], check=True,
+                               stdout=subprocess.DEVNULL)
+                with open(out, "rb") as f:
+                    put("bundle", bundle + ".ab", f.read())
+                    # The same documents for the structure-aware target:
+                    # manifest, NUL, objects.
+                with zipfile.ZipFile(out) as z:
+                    names = z.namelist()
+                    if "manifest.json" in names and "objects.json" in names:
+                        put("bundledoc", bundle, z.read("manifest.json") + b"\0" + z.read("objects.json"))
     put("bundle", "escape", zip_bytes([("manifest.json", b'{"format": "gamebundle"}', "file"),
                                        ("../x.json", b"{}", "file")]))
+    put("bundledoc", "deep", '{"format": "gamebundle"}\0{"objects": ' + "[" * 300 + "]" * 300 + "}")
+
+    # text: markup, every length of UTF-8, and ill-formed forms (overlong,
+    # surrogates, past U+10FFFF, cut)
+    put("text", "markup", "[ff0000]red[-] [url=shop]here[/url] [b]b[/b] [s]s[/s] 中文 \U0001F600".encode("utf-8"))
+    put("text", "illformed", b"\xc1\x9burl=x] \xe0\x81\x9b \xed\xa0\x80 \xf4\x90\x80\x80 \xe4\xb8 \xf0\x9f\x98")
+
+    # image: a small PNG (zlib here) and a JPEG when Pillow is there
+    def png(w, h, rows):
+        def chunk(t, d):
+            return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    put("image", "rgba.png", png(3, 2, b"".join(b"\x00" + bytes(range(y * 12, y * 12 + 12)) for y in range(2))))
+    try:
+        from PIL import Image
+        buf = io.BytesIO()
+        Image.new("RGB", (16, 8), (200, 30, 90)).save(buf, "JPEG", quality=80)
+        put("image", "small.jpg", buf.getvalue())
+    except ImportError:
+        pass
+
+    # font: the smallest Debian font the tests use, cut to its first 16 KiB
+    # (the tables past it fail as they would in a damaged download)
+    font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+    if os.path.exists(font):
+        with open(font, "rb") as f:
+            put("font", "dejavu-head.ttf", f.read(16 << 10))
+
+    # wordlist: lines in UTF-8 and in UTF-16 with a byte-order mark
+    words = "坏词\nab\r\n愛國\r  \n" + "x" * 300 + "\n"
+    put("wordlist", "utf8", words.encode("utf-8"))
+    put("wordlist", "utf16le", b"\xff\xfe" + words.encode("utf-16-le"))
+
+    # hotfix: a version answer and a list with a "\\" name, no MD5 and a refused name
+    put("hotfix", "list", "dir\\x.lua|1|0cc175b9c0f1b6a831c399e269772661\r\nnomd5.lua|3\n../up.lua|1|x\n")
+    put("hotfix", "answer", "1|3KB|12,11|1||1")
 
 
 if __name__ == "__main__":

@@ -130,7 +130,13 @@ Ref<Object> AssetBundle::BuildObject(BundleObjectData& o, const BundleData& data
         }
         case AssetKind::Texture: {
             Ref<Texture2D> t = MakeRef<Texture2D>(o.name, 0, 0, o.format);
-            t->SetPixelData(o.width, o.height, o.format, std::move(o.pixels));
+            const size_t bytes = o.pixels.size();
+            if (!t->SetPixelData(o.width, o.height, o.format, std::move(o.pixels))) {
+                // Another load took the budget since the bundle was read.
+                error = "texture '" + o.name + "': its " + std::to_string(bytes) + " bytes of pixels would pass the " +
+                        std::to_string(Texture2D::PixelBudget()) + " bytes every texture may hold together";
+                return nullptr;
+            }
             return Ref<Object>(t.get());
         }
         case AssetKind::Shader: {

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,17 @@ namespace {
 
 constexpr uint64_t kMaxTexturePixels = uint64_t(kMaxTextureSide) * kMaxTextureSide / 4;
 
+std::atomic<uint64_t> g_pixelBytes{0};
+std::atomic<uint64_t> g_pixelBudget{Texture2D::kPixelBudgetBytes};
+
+// Refuses before allocating: the decoded size against what is left.
+bool FitsBudget(uint64_t bytes, uint64_t maxBytes, std::string& error) {
+    if (bytes <= maxBytes) return true;
+    error = "decoded, the image takes " + std::to_string(bytes) + " bytes, more than the " + std::to_string(maxBytes) +
+            " its texture budget has left";
+    return false;
+}
+
 bool SizeAllowed(uint64_t w, uint64_t h, std::string& error) {
     if (w == 0 || h == 0 || w > uint64_t(kMaxTextureSide) || h > uint64_t(kMaxTextureSide) ||
         w * h > kMaxTexturePixels) {
@@ -31,7 +43,7 @@ bool SizeAllowed(uint64_t w, uint64_t h, std::string& error) {
 }
 
 bool DecodePng(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-               std::vector<uint8_t>& pixels, std::string& error) {
+               std::vector<uint8_t>& pixels, std::string& error, uint64_t maxBytes) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -46,6 +58,12 @@ bool DecodePng(const void* data, size_t size, int& width, int& height, TextureFo
     }
     bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0 || (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    std::string budget;
+    if (!FitsBudget(PNG_IMAGE_SIZE(image), maxBytes, budget)) {
+        error = "PNG: " + budget;
+        png_image_free(&image);
+        return false;
+    }
     std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
         error = std::string("PNG: ") + image.message;
@@ -63,6 +81,10 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The pixel buffer lives here, in memory the library's calls may see,
+    // not in a local: a local set after setjmp may read as its old value
+    // once the error handler jumps back, and the buffer would leak.
+    uint8_t* pixels;
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -75,17 +97,17 @@ void OnJpegMessage(j_common_ptr, int) {}  // warnings stay quiet
 
 // Only trivially destructible locals live across the setjmp.
 bool DecodeJpeg(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-                std::vector<uint8_t>& pixels, std::string& error) {
+                std::vector<uint8_t>& pixels, std::string& error, uint64_t maxBytes) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = OnJpegError;
     err.mgr.emit_message = OnJpegMessage;
     err.message[0] = 0;
-    uint8_t* out = nullptr;
+    err.pixels = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
-        std::free(out);
+        std::free(err.pixels);
         error = std::string("JPEG: ") + err.message;
         return false;
     }
@@ -101,25 +123,34 @@ bool DecodeJpeg(const void* data, size_t size, int& width, int& height, TextureF
         error = std::string("JPEG: ") + err.message;
         return false;
     }
+    if (uint64_t(info.image_width) * info.image_height * 3 > maxBytes) {
+        std::snprintf(err.message, sizeof err.message,
+                      "decoded, the image takes %llu bytes, more than the %llu its texture budget has left",
+                      static_cast<unsigned long long>(uint64_t(info.image_width) * info.image_height * 3),
+                      static_cast<unsigned long long>(maxBytes));
+        jpeg_destroy_decompress(&info);
+        error = std::string("JPEG: ") + err.message;
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     const size_t stride = size_t(info.output_width) * 3;
-    out = static_cast<uint8_t*>(std::malloc(stride * info.output_height));
-    if (!out) {
+    err.pixels = static_cast<uint8_t*>(std::malloc(stride * info.output_height));
+    if (!err.pixels) {
         jpeg_destroy_decompress(&info);
         error = "JPEG: out of memory";
         return false;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out + stride * info.output_scanline;
+        JSAMPROW row = err.pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     width = int(info.output_width);
     height = int(info.output_height);
     jpeg_destroy_decompress(&info);
-    pixels.assign(out, out + stride * size_t(height));
-    std::free(out);
+    pixels.assign(err.pixels, err.pixels + stride * size_t(height));
+    std::free(err.pixels);
     format = TextureFormat::RGB24;
     return true;
 }
@@ -290,12 +321,12 @@ bool TextureFormatFromName(std::string_view name, TextureFormat& out) {
 }
 
 bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-                 std::vector<uint8_t>& pixels, std::string& error) {
+                 std::vector<uint8_t>& pixels, std::string& error, uint64_t maxBytes) {
     const auto* p = static_cast<const uint8_t*>(data);
     if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return DecodePng(data, size, width, height, format, pixels, error);
+        return DecodePng(data, size, width, height, format, pixels, error, maxBytes);
     if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
-        return DecodeJpeg(data, size, width, height, format, pixels, error);
+        return DecodeJpeg(data, size, width, height, format, pixels, error, maxBytes);
     error = "the bytes are neither PNG nor JPEG";
     return false;
 }
@@ -307,14 +338,50 @@ Texture2D::Texture2D(std::string name, int width, int height, TextureFormat form
         Log::Error("Texture2D '" + GetName() + "': " + error + "; made empty");
         m_width = m_height = 0;
     }
+    const uint64_t bytes = uint64_t(m_width) * uint64_t(m_height) * uint64_t(BytesPerPixel(format));
+    if (bytes > PixelBytesLeft()) {
+        Log::Error("Texture2D '" + GetName() + "': its " + std::to_string(bytes) + " bytes of pixels would pass the " +
+                   std::to_string(PixelBudget()) + " bytes every texture may hold together; made empty");
+        m_width = m_height = 0;
+    }
     m_pixels.assign(size_t(m_width) * size_t(m_height) * size_t(BytesPerPixel(format)), 0);
+    Account();
+}
+
+Texture2D::~Texture2D() {
+    m_pixels.clear();
+    Account();
+}
+
+uint64_t Texture2D::PixelBytesInUse() { return g_pixelBytes.load(std::memory_order_relaxed); }
+uint64_t Texture2D::PixelBudget() { return g_pixelBudget.load(std::memory_order_relaxed); }
+void Texture2D::SetPixelBudget(uint64_t bytes) { g_pixelBudget.store(bytes, std::memory_order_relaxed); }
+uint64_t Texture2D::PixelBytesLeft() {
+    const uint64_t used = PixelBytesInUse(), budget = PixelBudget();
+    return used >= budget ? 0 : budget - used;
+}
+
+void Texture2D::Account() {
+    const size_t now = m_pixels.size();
+    if (now >= m_accounted)
+        g_pixelBytes.fetch_add(now - m_accounted, std::memory_order_relaxed);
+    else
+        g_pixelBytes.fetch_sub(m_accounted - now, std::memory_order_relaxed);
+    m_accounted = now;
 }
 
 Ref<Asset> Texture2D::Clone() const {
     Ref<Texture2D> t = MakeRef<Texture2D>(GetName(), 0, 0, m_format);
+    if (m_pixels.size() > PixelBytesLeft()) {
+        Log::Error("Texture2D '" + GetName() + "': a copy of its " + std::to_string(m_pixels.size()) +
+                   " bytes of pixels would pass the " + std::to_string(PixelBudget()) +
+                   " bytes every texture may hold together; the copy is empty");
+        return t;
+    }
     t->m_width = m_width;
     t->m_height = m_height;
     t->m_pixels = m_pixels;
+    t->Account();
     return t;
 }
 
@@ -323,10 +390,12 @@ bool Texture2D::SetPixelData(int width, int height, TextureFormat format, std::v
     if (width < 0 || height < 0 || ((width || height) && !SizeAllowed(uint64_t(width), uint64_t(height), error)))
         return false;
     if (pixels.size() != size_t(width) * size_t(height) * size_t(BytesPerPixel(format))) return false;
+    if (pixels.size() > m_pixels.size() && pixels.size() - m_pixels.size() > PixelBytesLeft()) return false;
     m_width = width;
     m_height = height;
     m_format = format;
     m_pixels = std::move(pixels);
+    Account();
     return true;
 }
 
@@ -351,7 +420,8 @@ bool Texture2D::LoadImage(const void* data, size_t size, std::string* error) {
     TextureFormat f = TextureFormat::RGBA32;
     std::vector<uint8_t> px;
     std::string err;
-    if (!data || !DecodeImage(data, size, w, h, f, px, err)) {
+    // Its own pixels are given back when the new ones take their place.
+    if (!data || !DecodeImage(data, size, w, h, f, px, err, PixelBytesLeft() + m_pixels.size())) {
         if (error) *error = data ? err : "no image bytes";
         return false;
     }
@@ -359,6 +429,7 @@ bool Texture2D::LoadImage(const void* data, size_t size, std::string* error) {
     m_height = h;
     m_format = f;
     m_pixels = std::move(px);
+    Account();
     return true;
 }
 

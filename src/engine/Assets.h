@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ inline constexpr int kMaxTextureSide = 16384;
 class Texture2D : public Asset {
 public:
     Texture2D(std::string name, int width, int height, TextureFormat format = TextureFormat::RGBA32);
+    ~Texture2D() override;
     AssetKind GetKind() const override { return AssetKind::Texture; }
     Ref<Asset> Clone() const override;
 
@@ -55,17 +57,33 @@ public:
         return LoadImage(bytes.data(), bytes.size(), error);
     }
 
+    // The pixels every texture of the process holds count against one
+    // budget (default kPixelBudgetBytes): a texture made, loaded or copied
+    // past it is refused (made empty) with a line saying so, and bundles
+    // decode no image past what is left.
+    static constexpr uint64_t kPixelBudgetBytes = uint64_t(1) << 30;
+    static uint64_t PixelBytesInUse();
+    static uint64_t PixelBudget();
+    static void SetPixelBudget(uint64_t bytes);  // tests
+    // What the budget has left: the budget less what the textures hold.
+    static uint64_t PixelBytesLeft();
+
 private:
+    // Brings the process count in line with m_pixels.
+    void Account();
     int m_width;
     int m_height;
     TextureFormat m_format;
     std::vector<uint8_t> m_pixels;
+    size_t m_accounted = 0;
 };
 
 // Decodes PNG or JPEG bytes; thread-safe (no engine state). True with
-// width, height, format and pixels set.
+// width, height, format and pixels set. An image that would decode to more
+// than maxBytes is refused before its pixels are allocated.
 bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-                 std::vector<uint8_t>& pixels, std::string& error);
+                 std::vector<uint8_t>& pixels, std::string& error,
+                 uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
 class Shader : public Asset {
 public:

@@ -18,6 +18,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/JsonDocument.h"
 #include "engine/ObjectDocument.h"
+#include "engine/ZipTimeLock.h"
 
 namespace engine {
 
@@ -26,6 +27,10 @@ using nlohmann::json;
 namespace {
 
 constexpr time_t kFixedMtime = 315532800;  // 1980-01-01: packs of the same input are identical
+// Entries up to this size get their whole buffer before they are read (and
+// deflated ones are inflated in one call); larger ones grow as bytes arrive,
+// since a damaged entry may declare far more than it holds.
+constexpr uint64_t kInflateHere = uint64_t(4) << 20;
 
 struct EntryRef {
     zip_uint64_t index;
@@ -218,8 +223,33 @@ private:
     std::string m_error;
     std::string m_mainKindName;
     uint64_t m_readTotal = 0;
+    uint64_t m_pixelBytes = 0;  // decoded so far, every texture of the bundle
+    // What a texture may still decode to; why, when it is the process's
+    // budget that binds.
+    uint64_t PixelRoom(bool& processBinds) const;
+    bool PixelsRefused(const std::string& who, uint64_t bytes);
     std::set<int> m_localIds;  // ids of objects inside templates, all templates
 };
+
+uint64_t Reader::PixelRoom(bool& processBinds) const {
+    const uint64_t bundle = BundleLimits::kMaxPixelBytes - std::min(BundleLimits::kMaxPixelBytes, m_pixelBytes);
+    // The textures already made count, and so do the ones this bundle
+    // decoded before (they are made when the read ends).
+    const uint64_t left = Texture2D::PixelBytesLeft();
+    const uint64_t process = left - std::min(left, m_pixelBytes);
+    processBinds = process < bundle;
+    return std::min(bundle, process);
+}
+
+bool Reader::PixelsRefused(const std::string& who, uint64_t bytes) {
+    bool processBinds = false;
+    const uint64_t room = PixelRoom(processBinds);
+    if (bytes <= room) return false;
+    return !Fail(who + ": its " + std::to_string(bytes) + " bytes of pixels would pass the budget of " +
+                 (processBinds ? "every texture of the process (" + std::to_string(Texture2D::PixelBudget())
+                               : "the bundle's textures (" + std::to_string(BundleLimits::kMaxPixelBytes)) +
+                 " bytes; " + std::to_string(room) + " left)");
+}
 
 zip_t* Reader::Zip() {
     if (m_za || m_openFailed) return m_za;
@@ -325,25 +355,36 @@ bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
         if (crc != e.crc) return Fail("entry '" + name + "' is truncated or damaged (CRC error)");
         return true;
     }
-    if (e.deflated && ReadDeflated(name, e, out)) return true;
+    if (e.deflated && e.size <= kInflateHere && ReadDeflated(name, e, out)) return true;
     // Anything the reads above do not take (or find wrong) libzip reads, and
     // names the fault as it sees it.
     zip_t* za = Zip();
     if (!za) return false;
     zip_file_t* f = zip_fopen_index(za, e.index, 0);
     if (!f) return Fail("cannot open entry '" + name + "': " + zip_strerror(za));
-    out.resize(e.size);
+    // Memory only as bytes arrive: a damaged entry may declare far more than
+    // it holds. Small entries are sized at once.
+    constexpr uint64_t kStep = uint64_t(1) << 20;
+    out.clear();
+    if (e.size <= kInflateHere) out.reserve(size_t(e.size));
     uint64_t got = 0;
+    zip_int64_t r = 1;
     while (got < e.size) {
-        zip_int64_t r = zip_fread(f, out.data() + got, e.size - got);
+        const uint64_t want = std::min(e.size - got, std::max(kStep, got));
+        out.resize(size_t(got + want));
+        r = zip_fread(f, out.data() + got, want);
         if (r <= 0) break;
         got += uint64_t(r);
     }
+    out.resize(size_t(got));
     // One more read reaches the end, where the checksum is compared.
     char extra;
     zip_int64_t tail = got == e.size ? zip_fread(f, &extra, 1) : -1;
     std::string detail = zip_file_strerror(f);
     zip_fclose(f);
+    if (got != e.size && r == 0)
+        return Fail("entry '" + name + "' is truncated: it holds " + std::to_string(got) + " of the " +
+                    std::to_string(e.size) + " bytes it declares");
     if (got != e.size || tail != 0) return Fail("entry '" + name + "' is truncated or damaged (" + detail + ")");
     return true;
 }
@@ -475,8 +516,16 @@ bool Reader::ParsePayload(BundleObjectData& o) {
             if (EntryField(doc, "image", entry)) {
                 std::string bytes, err;
                 if (!Read(entry, bytes)) return false;
-                if (!DecodeImage(bytes.data(), bytes.size(), o.width, o.height, o.format, o.pixels, err))
-                    return Fail(who + ": " + err);
+                bool processBinds = false;
+                const uint64_t room = PixelRoom(processBinds);
+                if (!DecodeImage(bytes.data(), bytes.size(), o.width, o.height, o.format, o.pixels, err, room))
+                    return Fail(
+                        who + ": " + err +
+                        (err.find("budget") == std::string::npos ? std::string()
+                         : processBinds
+                             ? " (every texture of the process, " + std::to_string(Texture2D::PixelBudget()) + " bytes)"
+                             : " (the bundle's textures, " + std::to_string(BundleLimits::kMaxPixelBytes) + " bytes)"));
+                m_pixelBytes += o.pixels.size();
                 return true;
             }
             if (!EntryField(doc, "pixels", entry)) return Fail(who + ": neither 'pixels' nor 'image'");
@@ -494,8 +543,10 @@ bool Reader::ParsePayload(BundleObjectData& o) {
             if (it != m_entries.end() && it->second.size != want)
                 return Fail(who + ": the pixel entry holds " + std::to_string(it->second.size) + " bytes, not " +
                             std::to_string(want));
+            if (PixelsRefused(who, want)) return false;
             // Straight into the pixel buffer: no second copy of large textures.
             if (!Read(entry, o.pixels)) return false;
+            m_pixelBytes += o.pixels.size();
             o.width = int(w);
             o.height = int(h);
             return true;
@@ -781,7 +832,11 @@ Reader::Opener LibzipOpener(std::function<zip_source_t*(zip_error_t&)> makeSourc
             error = OpenError(err);
             return nullptr;
         }
-        zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        zip_t* za = nullptr;
+        {
+            ZipTimeLock zone;
+            za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        }
         if (!za) {
             zip_source_free(src);
             error = OpenError(err);
@@ -940,7 +995,11 @@ std::unique_ptr<BundleData> BundleReader::ParseMemory(const void* data, size_t s
 
 bool BundleReader::ListFile(const std::string& path, std::vector<EntryInfo>& out, std::string& error) {
     int code = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* za = nullptr;
+    {
+        ZipTimeLock zone;
+        za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    }
     if (!za) {
         zip_error_t err;
         zip_error_init_with_code(&err, code);
@@ -1061,7 +1120,12 @@ bool BundleWriter::Build(void* archive, std::string& error) const {
     for (const Entry& e : m_entries) {
         if (!add(e.name, e.bytes, e.compress)) return false;
     }
-    if (zip_close(za) != 0) {
+    int closed = 0;
+    {
+        ZipTimeLock zone;
+        closed = zip_close(za);
+    }
+    if (closed != 0) {
         error = std::string("cannot write the container: ") + zip_strerror(za);
         zip_discard(za);
         return false;

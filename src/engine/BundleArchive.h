@@ -46,6 +46,9 @@ struct BundleLimits {
     static constexpr uint64_t kMaxEntryBytes = uint64_t(512) * 1024 * 1024;
     static constexpr uint64_t kMaxTotalBytes = uint64_t(1024) * 1024 * 1024;
     static constexpr uint64_t kMaxDocumentBytes = uint64_t(64) * 1024 * 1024;
+    // Pixels the textures of one bundle may decode to, together (one small
+    // image may stand for many large textures).
+    static constexpr uint64_t kMaxPixelBytes = uint64_t(512) * 1024 * 1024;
     static constexpr size_t kMaxObjects = 100000;
     static constexpr size_t kMaxScenes = 1024;
     static constexpr size_t kMaxNameLength = 256;

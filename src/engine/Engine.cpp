@@ -385,7 +385,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     if (Transform* p = go->m_transform->m_parent) {
         p->RemoveChild(go);
         go->m_transform->m_parent = nullptr;
-        Transform::Changed();
+        go->m_transform->Invalidate();
     }
     DestroyComponentNow(go->m_transform, true);
     go->MarkDestroyed();

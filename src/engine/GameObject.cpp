@@ -19,7 +19,10 @@ GameObject::~GameObject() {
     // Handles may outlive this object; leave nothing pointing back at it.
     if (m_transform) {
         for (auto& child : m_transform->m_children) {
-            if (GameObject* c = child.raw()) c->m_transform->m_parent = nullptr;
+            if (GameObject* c = child.raw()) {
+                c->m_transform->m_parent = nullptr;
+                c->m_transform->Invalidate();
+            }
         }
         m_transform->m_children.clear();
         Transform::Changed();
@@ -262,6 +265,7 @@ Ref<GameObject> GameObject::CloneTree(ReferenceMap& map) const {
         if (!child.get()) continue;
         Ref<GameObject> cc = child->CloneTree(map);
         cc->m_transform->m_parent = copy->m_transform;
+        cc->m_transform->Invalidate();
         copy->m_transform->m_children.push_back(cc);
     }
     return copy;
@@ -328,10 +332,12 @@ Ref<GameObject> GameObject::Instantiate(GameObject* original, Transform* parent)
         // A root copy stands where the original stands in the world.
         t->m_localPosition = original->m_transform->GetPosition();
         t->m_localRotation = original->m_transform->GetRotation();
+        t->Invalidate();
         copy->EnterScene();
         return copy;
     }
     t->m_parent = parent;
+    t->Invalidate();
     parent->m_children.push_back(copy);
     // Under a template parent the copy stays a template.
     if (!parent->GetGameObject()->m_template) copy->EnterScene();

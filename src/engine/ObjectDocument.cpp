@@ -142,6 +142,7 @@ Ref<GameObject> ObjectDocument::Instantiate(const json& object, Transform* paren
             return nullptr;
         }
         go->GetTransform()->m_parent = parent;
+        go->GetTransform()->Invalidate();
         parent->m_children.push_back(go);
         if (parent->GetGameObject()->IsTemplate()) return go;
     }

@@ -42,12 +42,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Ref<GameObject> keep(go);
     if (m_parent) m_parent->RemoveChild(go);
     m_parent = parent;
-    Changed();
+    Invalidate();
     if (parent) parent->m_children.push_back(keep);
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         m_localScale = parent ? SafeDiv(ws, parent->GetLossyScale()) : ws;
+        Invalidate();
     }
     go->UpdateActiveInHierarchy();
 }
@@ -129,46 +130,44 @@ void Transform::DetachChildren() {
     }
 }
 
-Vector3 Transform::TransformPoint(Vector3 p) const {
-    Vector3 r = m_localPosition + m_localRotation * Vector3::Scale(m_localScale, p);
-    return m_parent ? m_parent->TransformPoint(r) : r;
+void Transform::MarkStale() {
+    if (m_stale) return;
+    m_stale = true;
+    for (const auto& c : m_children) {
+        if (GameObject* g = c.raw()) {
+            if (Transform* t = g->GetTransform()) t->MarkStale();
+        }
+    }
 }
 
-Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    Vector3 q = m_parent ? m_parent->InverseTransformPoint(p) : p;
-    return SafeDiv(Quaternion::Inverse(m_localRotation) * (q - m_localPosition), m_localScale);
-}
-
-Vector3 Transform::TransformVector(Vector3 v) const {
-    Vector3 r = m_localRotation * Vector3::Scale(m_localScale, v);
-    return m_parent ? m_parent->TransformVector(r) : r;
-}
-
-Vector3 Transform::InverseTransformVector(Vector3 v) const {
-    Vector3 q = m_parent ? m_parent->InverseTransformVector(v) : v;
-    return SafeDiv(Quaternion::Inverse(m_localRotation) * q, m_localScale);
-}
-
-Vector3 Transform::GetPosition() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+void Transform::Recompute() const {
+    Placement& w = m_world;
+    const Matrix3x4 local = Matrix3x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    const Matrix3x4 back = Matrix3x4::InverseTRS(m_localPosition, m_localRotation, m_localScale);
+    if (m_parent) {
+        const Placement& p = m_parent->World();
+        w.localToWorld = p.localToWorld * local;
+        w.worldToLocal = back * p.worldToLocal;
+        w.rotation = (p.rotation * m_localRotation).normalized();
+        w.lossyScale = Vector3::Scale(p.lossyScale, m_localScale);
+    } else {
+        w.localToWorld = local;
+        w.worldToLocal = back;
+        w.rotation = m_localRotation;
+        w.lossyScale = m_localScale;
+    }
+    w.stamp = ++s_worldStamps;
+    m_stale = false;
 }
 
 void Transform::SetPosition(Vector3 world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
-    Changed();
-}
-
-Quaternion Transform::GetRotation() const {
-    return m_parent ? (m_parent->GetRotation() * m_localRotation).normalized() : m_localRotation;
+    Invalidate();
 }
 
 void Transform::SetRotation(Quaternion world) {
     m_localRotation = (m_parent ? Quaternion::Inverse(m_parent->GetRotation()) * world : world).normalized();
-    Changed();
-}
-
-Vector3 Transform::GetLossyScale() const {
-    return m_parent ? Vector3::Scale(m_parent->GetLossyScale(), m_localScale) : m_localScale;
+    Invalidate();
 }
 
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
@@ -216,7 +215,7 @@ void Transform::CopyFrom(const Component& source) {
     m_localPosition = t->m_localPosition;
     m_localRotation = t->m_localRotation;
     m_localScale = t->m_localScale;
-    Changed();
+    Invalidate();
 }
 
 }  // namespace engine

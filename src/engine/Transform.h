@@ -1,12 +1,15 @@
 #pragma once
 // Position, rotation and scale relative to the parent, with the parent link
-// and the ordered children. World values are computed through the parents.
+// and the ordered children. World values are cached: a change marks the
+// transform and its subtree stale, and the next query recomputes each stale
+// placement once, from its parent's.
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Matrix3x4.h"
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 
@@ -40,27 +43,27 @@ public:
     Vector3 GetLocalPosition() const { return m_localPosition; }
     void SetLocalPosition(Vector3 p) {
         m_localPosition = p;
-        Changed();
+        Invalidate();
     }
     Quaternion GetLocalRotation() const { return m_localRotation; }
     void SetLocalRotation(Quaternion q) {
         m_localRotation = q.normalized();
-        Changed();
+        Invalidate();
     }
     Vector3 GetLocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s) {
         m_localScale = s;
-        Changed();
+        Invalidate();
     }
     Vector3 GetLocalEulerAngles() const { return m_localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) {
         m_localRotation = Quaternion::Euler(e);
-        Changed();
+        Invalidate();
     }
 
-    Vector3 GetPosition() const;
+    Vector3 GetPosition() const { return World().localToWorld.origin; }
     void SetPosition(Vector3 world);
-    Quaternion GetRotation() const;
+    Quaternion GetRotation() const { return World().rotation; }
     void SetRotation(Quaternion world);
     Vector3 GetEulerAngles() const { return GetRotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -69,7 +72,7 @@ public:
         SetRotation(q);
     }
     // Product of the scales up the chain (exact without rotated, non-uniform parents).
-    Vector3 GetLossyScale() const;
+    Vector3 GetLossyScale() const { return World().lossyScale; }
 
     Vector3 GetForward() const { return GetRotation() * Vector3::forward(); }
     Vector3 GetRight() const { return GetRotation() * Vector3::right(); }
@@ -84,14 +87,23 @@ public:
     void RotateAround(Vector3 point, Vector3 axis, float angle);
 
     // Local space of this transform to world space and back.
-    Vector3 TransformPoint(Vector3 p) const;
-    Vector3 InverseTransformPoint(Vector3 p) const;
+    Vector3 TransformPoint(Vector3 p) const { return World().localToWorld.MultiplyPoint(p); }
+    Vector3 InverseTransformPoint(Vector3 p) const { return World().worldToLocal.MultiplyPoint(p); }
     // Rotation only.
     Vector3 TransformDirection(Vector3 d) const { return GetRotation() * d; }
     Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(GetRotation()) * d; }
     // Rotation and scale, no translation.
-    Vector3 TransformVector(Vector3 v) const;
-    Vector3 InverseTransformVector(Vector3 v) const;
+    Vector3 TransformVector(Vector3 v) const { return World().localToWorld.MultiplyVector(v); }
+    Vector3 InverseTransformVector(Vector3 v) const { return World().worldToLocal.MultiplyVector(v); }
+    // The maps themselves, for callers that place many points at once. A
+    // collapsed axis (zero scale) maps to 0 on the way back.
+    const Matrix3x4& localToWorldMatrix() const { return World().localToWorld; }
+    const Matrix3x4& worldToLocalMatrix() const { return World().worldToLocal; }
+    // Moves on whenever this transform's world placement was recomputed (its
+    // own change or any parent's): a value derived from the placement holds
+    // while the stamp stays. Stamps are never reused, not even by a transform
+    // made where a freed one was.
+    uint64_t worldStamp() const { return World().stamp; }
 
     void CopyFrom(const Component& source) override;
 
@@ -101,8 +113,27 @@ public:
     static uint64_t changeStamp() { return s_changeStamp; }
 
 private:
+    struct Placement {
+        Matrix3x4 localToWorld, worldToLocal;
+        Quaternion rotation;
+        Vector3 lossyScale{1, 1, 1};
+        uint64_t stamp = 0;
+    };
+    const Placement& World() const {
+        if (m_stale) Recompute();
+        return m_world;
+    }
+    void Recompute() const;
+    // After a change of the local values or the parent link: this subtree's
+    // placements go stale.
+    void Invalidate() {
+        Changed();
+        MarkStale();
+    }
+    void MarkStale();
     static void Changed() { ++s_changeStamp; }
     static inline uint64_t s_changeStamp = 0;
+    static inline uint64_t s_worldStamps = 0;
     friend class GameObject;
     friend class Engine;
     friend class ObjectDocument;
@@ -113,6 +144,10 @@ private:
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale{1, 1, 1};
+    // A stale transform's descendants are all stale too, so marking stops
+    // at the first one already marked.
+    mutable bool m_stale = true;
+    mutable Placement m_world;
 };
 
 }  // namespace engine

@@ -137,6 +137,10 @@ struct WebRequest::Impl {
             self->stoppedAfterHeaders = true;
             return 0;  // ends the transfer without reading the body
         }
+        if (r.m_maxBodyBytes && r.m_downloaded.load(std::memory_order_relaxed) + len > r.m_maxBodyBytes) {
+            self->bodyTooLarge = true;
+            return 0;
+        }
         if (self->file) {
             if (!self->file->Append(data, len)) {
                 self->writeFailed = true;
@@ -144,10 +148,6 @@ struct WebRequest::Impl {
             }
             r.m_downloaded.fetch_add(len, std::memory_order_relaxed);
             return len;
-        }
-        if (r.m_maxBodyBytes && r.m_body.size() + len > r.m_maxBodyBytes) {
-            self->bodyTooLarge = true;
-            return 0;
         }
         r.m_body.insert(r.m_body.end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + len);
         r.m_downloaded.fetch_add(len, std::memory_order_relaxed);
@@ -588,6 +588,11 @@ void WebRequest::StartLocalFile() {
         Finish(WebRequestResult::Success, {});
         return;
     }
+    if (m_maxBodyBytes && bytes.size() > m_maxBodyBytes) {
+        Finish(WebRequestResult::DataProcessingError,
+               "Response body exceeds " + std::to_string(m_maxBodyBytes) + " bytes");
+        return;
+    }
     if (!m_downloadFile.empty()) {
         if (!AtomicFile::Write(m_downloadFile, bytes, nullptr, /*makeFolders*/ true)) {
             Finish(WebRequestResult::DataProcessingError, "Cannot write the download file: " + m_downloadFile);
@@ -595,11 +600,6 @@ void WebRequest::StartLocalFile() {
         }
         m_downloaded.store(bytes.size(), std::memory_order_relaxed);
         Finish(WebRequestResult::Success, {});
-        return;
-    }
-    if (m_maxBodyBytes && bytes.size() > m_maxBodyBytes) {
-        Finish(WebRequestResult::DataProcessingError,
-               "Response body exceeds " + std::to_string(m_maxBodyBytes) + " bytes");
         return;
     }
     m_downloaded.store(bytes.size(), std::memory_order_relaxed);

@@ -73,6 +73,7 @@ public:
     void SetCAFile(std::string path) { m_caFile = std::move(path); }
     void SetMaxRedirects(int n) { m_maxRedirects = n < 0 ? 0 : n; }
     void SetMaxHeaderBytes(size_t n) { m_maxHeaderBytes = n; }
+    // Also bounds a body streamed into the download file.
     void SetMaxBodyBytes(size_t n) { m_maxBodyBytes = n; }
     // Stop once the final response's headers are in; the body is not read.
     void SetHeadersOnly(bool on) { m_headersOnly = on; }

@@ -9,8 +9,10 @@
 namespace host {
 
 RecordingNativeBridge& RecordingNativeBridge::Default() {
-    static RecordingNativeBridge bridge;
-    return bridge;
+    // Never destroyed: singletons that release their native handles in their
+    // destructors may run after this file's statics at exit.
+    static RecordingNativeBridge* bridge = new RecordingNativeBridge();
+    return *bridge;
 }
 
 void RecordingNativeBridge::Answer(const std::string& name, std::optional<std::string> text) {

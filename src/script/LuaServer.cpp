@@ -3,8 +3,10 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "script/CallByName.h"
+#include "script/CallbackWatch.h"
 #include "script/Function.h"
 #include "script/LuaHost.h"
+#include "script/MemoryBudget.h"
 #include "script/Sandbox.h"
 #include "script/StackGuard.h"
 
@@ -98,11 +100,15 @@ SandboxOptions LuaServer::GameFolders() {
 }
 
 LuaServer::LuaServer(bool withHost, const SandboxOptions& sandbox) {
-    m_L = luaL_newstate();
+    m_L = sandbox.memoryBytes > 0 ? MemoryBudget::NewState(sandbox.memoryBytes) : luaL_newstate();
     if (!m_L) throw std::runtime_error("LuaServer: cannot create a Lua state");
     luaL_openlibs(m_L);
     ConfineLibraries(m_L, sandbox);
     m_life = LifeOf(m_L);
+    if (sandbox.callbackSeconds > 0) {
+        m_watch = std::make_unique<CallbackWatch>(m_L, sandbox.callbackSeconds);
+        m_life->watch = m_watch.get();
+    }
     InstallSearcher();
     m_scheduler = std::make_unique<LuaScheduler>(m_L);
     m_scheduler->Install();
@@ -262,13 +268,15 @@ void LuaServer::Close() {
     *m_handle = nullptr;
     m_life->alive = false;
     m_life->errorHook = nullptr;
+    m_life->watch = nullptr;
+    m_watch.reset();
     lua_State* L = m_L;
     m_L = nullptr;
     // Asked from inside a call into this state: closed when it returns.
     if (m_life->busy > 0)
         m_life->closePending = true;
     else
-        lua_close(L);
+        detail::CloseState(L);
 }
 
 }  // namespace script

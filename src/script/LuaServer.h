@@ -30,6 +30,7 @@
 
 namespace script {
 
+class CallbackWatch;
 class LuaHost;
 
 class LuaServer {
@@ -106,6 +107,7 @@ private:
 
     lua_State* m_L = nullptr;
     std::shared_ptr<StateLife> m_life;
+    std::unique_ptr<CallbackWatch> m_watch;
     std::unique_ptr<LuaScheduler> m_scheduler;
     // Shared with the searcher's link (see LuaScheduler::m_handle).
     std::shared_ptr<LuaServer*> m_handle = std::make_shared<LuaServer*>(this);

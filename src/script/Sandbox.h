@@ -26,9 +26,14 @@
 //   loadfile, dofile       path exists); a development build may ask for
 //                          the full libraries instead
 //
+// Besides, a call from C++ into the state is stopped with a script error
+// when it runs past a time limit (CallbackWatch.h), and the state's memory
+// is capped (MemoryBudget.h); LuaServer applies both.
+//
 // Everything else of the standard libraries stays as it is: traceback,
 // getinfo, getlocal, hooks, and upvalues and locals of Lua functions.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,11 @@ struct SandboxOptions {
     bool fullLibraries = false;
     // The folders scripts may open files in; none means no file at all.
     std::vector<std::string> fileRoots;
+    // Seconds a call into the state may run before it is stopped; 0 for no
+    // limit (which also keeps the JIT: see CallbackWatch.h).
+    double callbackSeconds = 10;
+    // Bytes the state may hold; 0 for no limit.
+    size_t memoryBytes = size_t{1} << 30;
 };
 
 // Applies the above to a state opened with luaL_openlibs.

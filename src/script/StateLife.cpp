@@ -1,7 +1,9 @@
 #include "script/StateLife.h"
 
 #include "engine/Log.h"
+#include "script/CallbackWatch.h"
 #include "script/CxxObject.h"
+#include "script/MemoryBudget.h"
 #include "script/StackGuard.h"
 
 namespace script {
@@ -78,6 +80,12 @@ std::shared_ptr<StateLife> LifeOf(lua_State* L) {
     return life;
 }
 
+namespace detail {
+void EnterState(StateLife* life) { life->watch->Enter(); }
+void LeaveState(StateLife* life) { life->watch->Leave(); }
+void CloseState(lua_State* L) { MemoryBudget::Close(L); }
+}  // namespace detail
+
 void MarkClosed(lua_State* L) { LifeOf(L)->alive = false; }
 
 void ReportScriptError(lua_State* L, const std::string& text) {
@@ -126,6 +134,7 @@ int PCall(lua_State* L, int nargs, int nresults, std::string* error) {
     if (status == 0) return 0;
     std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : std::string("error object is not a string");
     lua_pop(L, 1);
+    if (status == LUA_ERRMEM) text = MemoryBudget::Describe(L, text);
     if (error)
         *error = std::move(text);
     else

@@ -13,6 +13,8 @@
 
 namespace script {
 
+class CallbackWatch;
+
 struct StateLife {
     lua_State* main = nullptr;
     bool alive = true;
@@ -22,20 +24,33 @@ struct StateLife {
     // asked for meanwhile waits for the outermost one to return.
     int busy = 0;
     bool closePending = false;
+    // Times the outermost of those calls, when the state has a limit.
+    CallbackWatch* watch = nullptr;
 };
+
+namespace detail {
+void EnterState(StateLife* life);
+void LeaveState(StateLife* life);
+// lua_close, and the state's memory budget after it (MemoryBudget.h).
+void CloseState(lua_State* L);
+}  // namespace detail
 
 // Marks a call from C++ into the state. Closing the state while Lua code
 // runs below would free the stack under it: the close then happens when the
 // outermost scope ends. The registry keeps the record alive until then.
 class BusyScope {
 public:
-    explicit BusyScope(StateLife* life) : m_life(life) { ++m_life->busy; }
+    explicit BusyScope(StateLife* life) : m_life(life) {
+        if (m_life->busy++ == 0 && m_life->watch) detail::EnterState(m_life);
+    }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
     ~BusyScope() {
-        if (--m_life->busy == 0 && m_life->closePending) {
+        if (--m_life->busy != 0) return;
+        if (m_life->watch) detail::LeaveState(m_life);
+        if (m_life->closePending) {
             m_life->closePending = false;
-            lua_close(m_life->main);  // may free the record: not touched after
+            detail::CloseState(m_life->main);  // may free the record: not touched after
         }
     }
 

@@ -9,6 +9,7 @@ exported call that calls back into Lua (GameData:Init with a callback), each
 until the interpreter's stack limit stops it with a Lua error (the export
 reports the error of its callback to the error hook and returns). The client
 must survive both, log what it saw and quit normally."""
+import json
 import os
 import re
 import shutil
@@ -45,6 +46,14 @@ def main(argv):
         os.makedirs(os.path.join(resources, "luaScript"))
         with open(os.path.join(resources, "luaScript", "main.lua"), "w", encoding="utf-8") as f:
             f.write(MAIN)
+        # The recursion is what this checks, not the call time limit: a slow
+        # (sanitizer, loaded) machine must not reach the limit half way down.
+        settings_path = os.path.join(resources, "txt", "data_game.json")
+        with open(settings_path, encoding="utf-8") as f:
+            settings = json.load(f)
+        settings["script_callback_seconds"] = "120"
+        with open(settings_path, "w", encoding="utf-8") as f:
+            json.dump(settings, f, ensure_ascii=False, indent=2)
         run = subprocess.run(
             [client, "--resources", resources, "--writable", os.path.join(tmp, "w"), "--frames", "600", "--fps", "1000"],
             capture_output=True, text=True, errors="replace", timeout=300)

@@ -406,6 +406,41 @@ TEST_F(BundleTest, APackedPngKeepsItsFileSize) {
     b->Unload(true);
 }
 
+// Decoded pixels count against the budget of every texture of the process:
+// one small image standing for many large textures is refused with one line
+// once they would pass it, and what the textures hold is given back.
+TEST_F(BundleTest, DecodedPixelsCountAgainstTheTextureBudget) {
+    std::string dir = work.File("hostile"), out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " hostile " + dir, &out), 0) << out;
+    const std::string path = dir + "/shared_png.ab";
+    const uint64_t before = Texture2D::PixelBytesInUse();
+    Texture2D::SetPixelBudget(before + (10u << 20));
+    EXPECT_FALSE(AssetBundle::LoadFromFile(path));
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(Slurp(path)));
+    EXPECT_EQ(log.Count(LogType::Error), 2) << log.Dump();
+    EXPECT_EQ(log.Count(LogType::Error,
+                        "Texture 'T2' (id 4): PNG: decoded, the image takes 4194304 bytes, more than "
+                        "the 2097152 its texture budget has left (every texture of the process, " +
+                            std::to_string(before + (10u << 20)) + " bytes)"),
+              2)
+        << log.Dump();
+    EXPECT_EQ(Texture2D::PixelBytesInUse(), before);
+    {
+        Ref<Texture2D> big = MakeRef<Texture2D>("big", 2048, 2048);
+        EXPECT_EQ(big->GetWidth(), 0);
+        EXPECT_TRUE(log.Contains(LogType::Error, "Texture2D 'big': its 16777216 bytes of pixels would pass the"));
+    }
+    Texture2D::SetPixelBudget(Texture2D::kPixelBudgetBytes);
+    log.Clear();
+    Ref<AssetBundle> b = AssetBundle::LoadFromFile(path);
+    ASSERT_TRUE(b) << log.Dump();
+    EXPECT_EQ(Texture2D::PixelBytesInUse(), before + 12 * (4u << 20));
+    b->Unload(true);
+    b.reset();
+    Step(1);
+    EXPECT_EQ(Texture2D::PixelBytesInUse(), before);
+}
+
 TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
     std::string dir = work.File("hostile"), out;
     ASSERT_EQ(RunCommand("python3 " + kFixtures + " hostile " + dir, &out), 0) << out;
@@ -438,6 +473,7 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
         {"deep_objects.ab", "'objects.json' is nested deeper than 256 levels"},
         {"high_ratio.ab", "'data/zeros.bin' inflates"},
         {"high_ratio_total.ab", "the entries inflate"},
+        {"overdeclared.ab", "'data/2.txt' is truncated: it holds 3145728 of the 524288000 bytes it declares"},
     };
     for (const Case& c : cases) {
         log.Clear();

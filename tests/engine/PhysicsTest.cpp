@@ -176,7 +176,8 @@ TEST_F(PhysicsTest, GridAgreesWithTestingEveryColliderAfterMovesAndLayerChanges)
     check("moved");
     for (size_t i = 0; i < all.size(); i += 3) all[i]->GetGameObject()->SetLayer(2);
     for (size_t i = 1; i < all.size(); i += 5) all[i]->SetEnabled(false);
-    for (size_t i = 2; i < all.size(); i += 7) static_cast<BoxCollider*>(all[i].get())->SetSize({8, 8, 8});
+    for (size_t i = 2; i < all.size(); i += 7)
+        if (auto* box = dynamic_cast<BoxCollider*>(all[i].get())) box->SetSize({8, 8, 8});
     check("changed layers, switched off, resized");
 }
 

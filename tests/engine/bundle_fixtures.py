@@ -19,6 +19,7 @@ the engine reads come from code other than its own writer.
 
 import json
 import os
+import random
 import struct
 import sys
 import wave
@@ -216,6 +217,25 @@ def hostile(d):
     write_deflated(os.path.join(d, "high_ratio.ab"), good + [("data/zeros.bin", b"\x00" * (8 << 20))])
     write_deflated(os.path.join(d, "high_ratio_total.ab"),
                    good + [("data/zeros%d.bin" % i, b"\x00" * (900 << 10)) for i in range(3)])
+    # A deflated entry of 3 MB that declares 500 MiB (its ratio still below
+    # the limit): read as far as it goes, never sized by what it declares.
+    noise = random.Random(7).randbytes(3 << 20)
+    write_deflated(os.path.join(d, "overdeclared.ab"), [good[0], ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "TextAsset", "name": "X", "data": "data/2.txt"})), ("data/2.txt", noise)])
+    raw = bytearray(open(os.path.join(d, "overdeclared.ab"), "rb").read())
+    struct.pack_into("<I", raw, raw.rfind(b"PK\x01\x02") + 24, 500 << 20)
+    struct.pack_into("<I", raw, raw.rfind(b"PK\x03\x04") + 22, 500 << 20)
+    open(os.path.join(d, "overdeclared.ab"), "wb").write(bytes(raw))
+    # Twelve textures decoding one small PNG of 1024 x 1024 black pixels
+    # (4 MiB each once decoded, 48 MiB together).
+    side = 1024
+    ihdr = struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)
+    chunk = lambda t, b: struct.pack(">I", len(b)) + t + b + struct.pack(">I", zlib.crc32(t + b) & 0xFFFFFFFF)
+    black = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) +
+             chunk(b"IDAT", zlib.compress(b"\x00" * ((side * 4 + 1) * side), 9)) + chunk(b"IEND", b""))
+    shared = [{"id": 2 + i, "kind": "Texture", "name": "T%d" % i, "image": "data/black.png"} for i in range(12)]
+    write(os.path.join(d, "shared_png.ab"), [good[0], ("objects.json", objects(TEMPLATE, *shared)),
+                                             ("data/black.png", black)])
     # Below the floor a high ratio is fine.
     write_deflated(os.path.join(d, "small_zeros.ab"), good + [("data/zeros.bin", b"\x00" * (512 << 10))])
 

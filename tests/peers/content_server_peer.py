@@ -34,6 +34,8 @@ Control commands (line-delimited JSON, one JSON answer each, {"op": ...}):
                 redirect  302 to location (default: the same path + "?moved=1")
                 hang      read the request and never answer
                 wrong     the body with its first byte changed (wrong MD5)
+                endless   200 without a length: the body, then zeros until the
+                          client closes (at most 64 MiB)
               times (how often the rule applies, default 1; -1 for ever);
               rules apply in order, then the normal answer
   hang_all    on (bool): every request (also control-set answers) hangs
@@ -181,6 +183,20 @@ class Handler(BaseHTTPRequestHandler):
         status, body = self._normal(path, parts.query)
         if kind == "wrong" and body:
             body = bytes([body[0] ^ 0xFF]) + body[1:]
+        if kind == "endless":
+            self.send_response(status)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                self.wfile.write(body)
+                chunk = bytes(64 << 10)
+                for _ in range(1024):
+                    self.wfile.write(chunk)
+                self.wfile.flush()
+            except OSError:
+                pass
+            return
         if kind == "truncate":
             self.send_response(status)
             self.send_header("Content-Length", str(len(body)))

@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -501,6 +502,64 @@ TEST_F(LuaServerTest, ScriptsGetNoProcessesNoNativeLibrariesAndOnlyTheGameFolder
     script::LuaServer dev(false, full);
     ASSERT_EQ(luaL_dostring(dev.State(), "return type(os.execute) .. type(io.popen) .. type(package.loadlib)"), 0);
     EXPECT_STREQ(lua_tostring(dev.State(), -1), "functionfunctionfunction");
+}
+
+// A call that never returns is stopped with an error naming where it
+// started, also when the script catches the error itself; the next calls run.
+TEST_F(LuaServerTest, CallsPastTheTimeLimitAreStoppedAndTheStateGoesOn) {
+    script::SandboxOptions limited;
+    limited.callbackSeconds = 0.2;
+    script::LuaServer s(false, limited);
+    std::vector<std::string> stopped;
+    s.SetErrorHook([&](const std::string& e) { stopped.push_back(e); });
+    const char* code = R"lua(
+        function spin() local n = 0 while true do n = n + 1 end end
+        function swallow()
+            while true do pcall(function() while true do end end) end
+        end
+        function work() local t = 0 for i = 1, 2000000 do t = t + i end return t end
+    )lua";
+    ASSERT_EQ(luaL_loadbuffer(s.State(), code, std::strlen(code), "=calls"), 0);
+    lua_call(s.State(), 0, 0);
+    for (const char* name : {"spin", "swallow"}) {
+        stopped.clear();
+        EXPECT_FALSE(s.CallGlobal(name)) << name;
+        ASSERT_EQ(stopped.size(), 1u) << name;
+        EXPECT_NE(stopped[0].find("the script call into calls:"), std::string::npos) << stopped[0];
+        EXPECT_NE(stopped[0].find("ran longer than 0.2 s and was stopped"), std::string::npos) << stopped[0];
+    }
+    stopped.clear();
+    EXPECT_TRUE(s.CallGlobal("work"));
+    EXPECT_TRUE(stopped.empty()) << stopped[0];
+}
+
+// Growth past the memory limit is a script error naming the limit, and the
+// state runs on once the garbage is gone.
+TEST_F(LuaServerTest, GrowthPastTheMemoryLimitIsAScriptError) {
+    script::SandboxOptions limited;
+    limited.memoryBytes = size_t{64} << 20;
+    script::LuaServer s(false, limited);
+    std::vector<std::string> refused;
+    s.SetErrorHook([&](const std::string& e) { refused.push_back(e); });
+    const char* code = R"lua(
+        function rep() local s = string.rep("x", 2 ^ 30) return #s end
+        function grow() local t = {} for i = 1, 1e9 do t[i] = tostring(i) end end
+        function small() local s = string.rep("x", 1000000) return #s end
+        ok, err = pcall(rep)
+    )lua";
+    ASSERT_EQ(luaL_loadbuffer(s.State(), code, std::strlen(code), "=mem"), 0);
+    lua_call(s.State(), 0, 0);
+    lua_getglobal(s.State(), "err");
+    EXPECT_STREQ(lua_tostring(s.State(), -1), "not enough memory");
+    lua_pop(s.State(), 1);
+    EXPECT_FALSE(s.CallGlobal("rep"));
+    EXPECT_FALSE(s.CallGlobal("grow"));
+    ASSERT_EQ(refused.size(), 2u);
+    for (const std::string& e : refused)
+        EXPECT_NE(e.find("not enough memory: the scripts' memory limit of 64 MiB is reached"), std::string::npos) << e;
+    s.GCAll();
+    EXPECT_LT(s.MemoryKB(), 8 * 1024);
+    EXPECT_TRUE(s.CallGlobal("small"));
 }
 
 }  // namespace

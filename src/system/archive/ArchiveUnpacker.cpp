@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/ZipTimeLock.h"
 #include "system/archive/ZipSupport.h"
 
 namespace fs = std::filesystem;
@@ -80,11 +81,7 @@ void ArchiveUnpacker::Unpack(const std::string& archive, const std::string& fold
     int code = 0;
     zip_t* za = nullptr;
     {
-        // Opening reads the time zone (tzset), which glibc guards with a lock
-        // the race detector cannot see; one opening at a time keeps it quiet
-        // and costs nothing next to the unpacking.
-        static std::mutex openLock;
-        std::lock_guard<std::mutex> lock(openLock);
+        engine::ZipTimeLock zone;
         za = zip_open(archive.c_str(), ZIP_RDONLY, &code);
     }
     if (!za) {

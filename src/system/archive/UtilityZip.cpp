@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/ZipTimeLock.h"
 #include "system/archive/ArchiveUnpacker.h"
 #include "system/archive/UnzipCallback.h"
 #include "system/archive/ZipCallback.h"
@@ -104,7 +105,11 @@ struct StreamSource {
 Archive OpenFromSource(zip_source_t* src) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
+    zip_t* za = nullptr;
+    {
+        engine::ZipTimeLock zone;
+        za = zip_open_from_source(src, ZIP_RDONLY, &error);
+    }
     if (!za) {
         zip_source_free(src);
         throw ZipFailure(ErrorText(&error));
@@ -124,7 +129,11 @@ Archive OpenBytes(std::span<const uint8_t> bytes) {
 
 Archive OpenPath(const std::string& path) {
     int code = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip_t* za = nullptr;
+    {
+        engine::ZipTimeLock zone;
+        za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    }
     if (!za) throw ZipFailure(ErrorTextOfCode(code) + ": " + path);
     return Archive(za);
 }
@@ -293,7 +302,12 @@ bool UtilityZip::Zip(const std::vector<std::string>& paths, const std::string& o
     // What was packed so far is written either way; the result tells whether
     // the archive is complete.
     const bool empty = zip_get_num_entries(za, 0) == 0;
-    if (zip_close(za) != 0) {
+    int closed = 0;
+    {
+        engine::ZipTimeLock zone;
+        closed = zip_close(za);
+    }
+    if (closed != 0) {
         LogError("[ZipUtility.ZipFile]: ", zip_strerror(za));
         zip_discard(za);
         return finish(false);
@@ -391,7 +405,12 @@ std::optional<UtilityZip::Bytes> UtilityZip::ZipByte(std::span<const uint8_t> by
         }
         ZipWriter writer{za, password, nullptr, std::time(nullptr), {}};
         writer.Settle(index, true);
-        if (zip_close(za) != 0) throw ZipFailure(zip_strerror(za));
+        int closed = 0;
+        {
+            engine::ZipTimeLock zone;
+            closed = zip_close(za);
+        }
+        if (closed != 0) throw ZipFailure(zip_strerror(za));
         (void)archive.release();
 
         zip_stat_t st;

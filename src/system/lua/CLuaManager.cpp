@@ -77,7 +77,12 @@ void CLuaManager::initLua(const std::string& _luaFile) {
     // The new state replaces the old one, also the one the editor left open.
     ReleaseState();
     m_strLua = _luaFile;
-    m_luaSvr = std::make_unique<script::LuaServer>(true);
+    const GlobalPath::ScriptLimits limits = GlobalPath::ReadScriptLimits();
+    script::SandboxOptions sandbox = script::LuaServer::GameFolders();
+    sandbox.fullLibraries = limits.fullLibraries;
+    sandbox.callbackSeconds = limits.callbackSeconds;
+    sandbox.memoryBytes = static_cast<size_t>(limits.memoryMB) << 20;
+    m_luaSvr = std::make_unique<script::LuaServer>(true, sandbox);
     script::BindList list = CLuaManagerServices::Get().GetBindList();
     m_luaSvr->Init(
         std::move(list), [this](int p) { InitProgress(p); }, [this] { InitComplete(); }, script::kBindBasic);

@@ -103,7 +103,11 @@ Ref<engine::Component> CMonUIManager::FindComponent(GameObject* go, const std::s
     const engine::ComponentType* type = engine::ComponentRegistry::Find(typeName);
     if (!type) return nullptr;
     for (const Ref<engine::Component>& c : go->GetAllComponents()) {
-        if (c && std::type_index(typeid(*c)) == type->type) return c;
+        if (!c) continue;
+        // A plain reference for typeid: through the handle's operator* clang
+        // warns that the call is evaluated.
+        const engine::Component& component = *c;
+        if (std::type_index(typeid(component)) == type->type) return c;
     }
     return nullptr;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// World placements of transforms for the UI camera's hit test, kept until
-// any transform changes (Transform::changeStamp), so the presses of a frame
-// in which nothing moved do not walk every hit box's parent chain again.
-// Each placement is composed from its parent's cached one.
+// World placements of transforms for the UI camera's hit test, with the
+// plane's normal and duals, kept while the transform's world stamp stays,
+// so presses recompute only what moved since the last one.
 
 #include <cstdint>
 #include <unordered_map>
@@ -21,6 +20,7 @@ public:
         // x and y back from a point on the plane; planar is false when the
         // plane collapsed (a zero scale), which nothing can hit.
         engine::Vector3 normal, dualX, dualY;
+        float normalLength = 0;
         bool planar = false;
     };
 
@@ -28,7 +28,8 @@ public:
     struct Handle {
         const engine::Transform* transform = nullptr;
         const Placement* placement = nullptr;
-        uint64_t stamp = ~uint64_t(0);
+        uint64_t stamp = 0;
+        uint64_t clears = 0;
     };
 
     static const Placement& Get(const engine::Transform* t);

@@ -128,8 +128,10 @@ bool UIPanel::IsVisible(const UIWidget& w) const {
     if (mClipping == Clipping::None) return true;
     const Vector4 r = finalClipRegion();
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (const Vector3& c : w.worldCorners()) {
-        const Vector3 p = GetTransform()->InverseTransformPoint(c);
+    // The widget's own corners through one widget-to-panel map.
+    const engine::Matrix3x4 toPanel = GetTransform()->worldToLocalMatrix() * w.GetTransform()->localToWorldMatrix();
+    for (const Vector3& c : w.localCorners()) {
+        const Vector3 p = toPanel.MultiplyPoint(c);
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
     return x1 > r.x - r.z / 2 && x0 < r.x + r.z / 2 && y1 > r.y - r.w / 2 && y0 < r.y + r.w / 2;
@@ -162,8 +164,13 @@ bool UIPanel::Refresh() {
         if (w->isAnchored()) w->UpdateAnchors();
         if (w->UpdateGeometry()) mRebuild = true;
         const engine::Transform* t = w->GetTransform();
-        Placed now{t->GetPosition(), t->GetLossyScale(), t->GetRotation()};
         Placed& was = mPlaced[i];
+        // Only a placement computed anew can differ; one set to the same
+        // values again does not rebuild.
+        const uint64_t stamp = t->worldStamp();
+        if (stamp == was.stamp) continue;
+        was.stamp = stamp;
+        Placed now{t->GetPosition(), t->GetLossyScale(), t->GetRotation(), stamp};
         if (!(now.pos == was.pos) || !(now.scale == was.scale) || !(now.rot == was.rot)) {
             was = now;
             mRebuild = true;
@@ -230,8 +237,9 @@ void UIPanel::RebuildDrawCalls() {
         b.depthEnd = w->depth();
         ++b.widgetCount;
         const UIGeometry& g = w->geometry();
-        const engine::Transform* t = w->GetTransform();
-        for (const Vector3& v : g.verts) b.geometry.verts.push_back(t->TransformPoint(v));
+        // One placement per widget for all its vertices.
+        const engine::Matrix3x4& place = w->GetTransform()->localToWorldMatrix();
+        for (const Vector3& v : g.verts) b.geometry.verts.push_back(place.MultiplyPoint(v));
         b.geometry.uvs.insert(b.geometry.uvs.end(), g.uvs.begin(), g.uvs.end());
         b.geometry.cols.insert(b.geometry.cols.end(), g.cols.begin(), g.cols.end());
     }

@@ -75,6 +75,7 @@ private:
     struct Placed {
         engine::Vector3 pos, scale;
         engine::Quaternion rot;
+        uint64_t stamp = 0;  // the world stamp these values were read at
     };
     struct Ordered {
         int depth;

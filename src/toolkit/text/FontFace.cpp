@@ -75,6 +75,7 @@ engine::Ref<FontFace> FontFace::FromAsset(const engine::Ref<engine::Font>& font,
 engine::Ref<FontFace> FontFace::Make(FT_FaceRec_* face, std::string name, std::string path) {
     engine::Ref<FontFace> f(new FontFace(name, std::move(path)));
     f->mImpl->face = face;
+    f->mKerns = FT_HAS_KERNING(face);
     f->NewPage();
     return f;
 }
@@ -87,25 +88,44 @@ void FontFace::NewPage() {
     // quads (underline, strike) sample it; rows count from the bottom.
     mPage->SetPixel(0, kPageSize - 1, engine::Color::white());
     mGlyphs.clear();
+    mAscii.fill(nullptr);
     mShelfX = 1, mShelfY = 1, mShelfH = 0;
     ++mPageGeneration;
 }
 
-bool FontFace::HasGlyph(uint32_t codepoint) const { return FT_Get_Char_Index(mImpl->face, codepoint) != 0; }
+uint32_t FontFace::GlyphIndex(uint32_t codepoint) const {
+    auto it = mIndices.find(codepoint);
+    if (it != mIndices.end()) return it->second;
+    const uint32_t index = FT_Get_Char_Index(mImpl->face, codepoint);
+    mIndices.emplace(codepoint, index);
+    return index;
+}
+
+bool FontFace::HasGlyph(uint32_t codepoint) const { return GlyphIndex(codepoint) != 0; }
 
 FontFace::Metrics FontFace::GetMetrics(int pixelSize) const {
+    auto it = mMetrics.find(pixelSize);
+    if (it != mMetrics.end()) return it->second;
     mImpl->SetSize(pixelSize);
     const FT_Size_Metrics& m = mImpl->face->size->metrics;
-    return {m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
+    const Metrics out{m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
+    mMetrics.emplace(pixelSize, out);
+    return out;
 }
 
 float FontFace::GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
-    if (!FT_HAS_KERNING(mImpl->face)) return 0;
+    if (!mKerns) return 0;
+    // Glyph indices are 16-bit in every font format FreeType reads.
+    const uint32_t li = GlyphIndex(left) & 0xFFFF, ri = GlyphIndex(right) & 0xFFFF;
+    const uint64_t key = (uint64_t(uint32_t(pixelSize)) << 32) | (li << 16) | ri;
+    auto it = mKerning.find(key);
+    if (it != mKerning.end()) return it->second;
     mImpl->SetSize(pixelSize);
     FT_Vector k{};
-    FT_Get_Kerning(mImpl->face, FT_Get_Char_Index(mImpl->face, left), FT_Get_Char_Index(mImpl->face, right),
-                   FT_KERNING_DEFAULT, &k);
-    return k.x / 64.0f;
+    FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_DEFAULT, &k);
+    const float out = k.x / 64.0f;
+    mKerning.emplace(key, out);
+    return out;
 }
 
 bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
@@ -114,7 +134,7 @@ bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
     FontFace* src = this;
     FT_UInt index = 0;
     for (FontFace* f = this; f; f = f->fallback.get()) {
-        index = FT_Get_Char_Index(f->mImpl->face, codepoint);
+        index = f->GlyphIndex(codepoint);
         if (index != 0) {
             src = f;
             break;
@@ -168,12 +188,25 @@ bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
 }
 
 const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
-    const auto key = std::make_pair(codepoint, pixelSize);
-    auto it = mGlyphs.find(key);
-    if (it != mGlyphs.end()) return &it->second;
-    Glyph g;
-    if (mRefused.count(key) || !Rasterise(codepoint, pixelSize, &g)) return nullptr;
-    return &mGlyphs.emplace(key, g).first->second;
+    const bool ascii = codepoint < mAscii.size();
+    if (ascii && pixelSize == mAsciiSize && mAscii[codepoint]) return mAscii[codepoint];
+    const uint64_t key = GlyphKey(codepoint, pixelSize);
+    const Glyph* found = nullptr;
+    if (auto it = mGlyphs.find(key); it != mGlyphs.end()) {
+        found = &it->second;
+    } else {
+        Glyph g;
+        if (mRefused.count({codepoint, pixelSize}) || !Rasterise(codepoint, pixelSize, &g)) return nullptr;
+        found = &mGlyphs.emplace(key, g).first->second;  // elements keep their place as the table grows
+    }
+    if (ascii) {
+        if (pixelSize != mAsciiSize) {
+            mAscii.fill(nullptr);
+            mAsciiSize = pixelSize;
+        }
+        mAscii[codepoint] = found;
+    }
+    return found;
 }
 
 }  // namespace toolkit

@@ -5,10 +5,11 @@
 // glyphs are drawn into this face's page. A full page is followed by a new
 // one; a label keeps the page it was printed against.
 
-#include <map>
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -56,13 +57,27 @@ private:
     FontFace(std::string name, std::string path);
     bool Rasterise(uint32_t codepoint, int pixelSize, Glyph* out);
     void NewPage();
+    uint32_t GlyphIndex(uint32_t codepoint) const;
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     static engine::Ref<FontFace> Make(FT_FaceRec_* face, std::string name, std::string path);
     std::string mPath;
     engine::Ref<engine::Font> mBytes;  // the memory a face from an asset reads
     engine::Ref<PixelTexture> mPage;
-    std::map<std::pair<uint32_t, int>, Glyph> mGlyphs;
+    // Looked up once per character printed, so each is kept: drawn glyphs by
+    // (character, size), with a direct table for ASCII at the last size
+    // asked; glyph indices by character; kerning by (index pair, size);
+    // metrics by size. Only the drawn glyphs go with a new page.
+    static uint64_t GlyphKey(uint32_t codepoint, int pixelSize) {
+        return (uint64_t(codepoint) << 32) | uint32_t(pixelSize);
+    }
+    std::unordered_map<uint64_t, Glyph> mGlyphs;
+    std::array<const Glyph*, 128> mAscii{};
+    int mAsciiSize = -1;
+    mutable std::unordered_map<uint32_t, uint32_t> mIndices;
+    mutable std::unordered_map<uint64_t, float> mKerning;
+    mutable std::unordered_map<int, Metrics> mMetrics;
+    bool mKerns = false;
     std::set<std::pair<uint32_t, int>> mRefused;  // glyphs too large for the page, logged once
     int mShelfX = 1, mShelfY = 1, mShelfH = 0;
     int mPageGeneration = 0;

@@ -184,33 +184,51 @@ std::u16string TextPrinter::ToUtf16(std::string_view s) {
     return out;
 }
 
+// Well-formed UTF-8 only: an overlong form, a surrogate or a value past
+// U+10FFFF is no character, so it must not read as one (an overlong "[" as
+// markup). Each maximal ill-formed part becomes one U+FFFD and decoding goes
+// on at the byte that broke it, the replacement the Unicode standard
+// recommends.
 void TextPrinter::AppendUtf16(std::string_view s, std::u16string& out) {
     out.reserve(out.size() + s.size());
-    for (size_t i = 0; i < s.size();) {
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0xFFFD;
-        int len = 1;
-        if (c < 0x80)
-            cp = c;
-        else if ((c >> 5) == 6)
-            cp = c & 0x1F, len = 2;
-        else if ((c >> 4) == 14)
-            cp = c & 0x0F, len = 3;
-        else if ((c >> 3) == 30)
-            cp = c & 0x07, len = 4;
-        bool ok = len == 1 ? c < 0x80 : i + len <= s.size();
+        if (c < 0x80) {
+            out.push_back(static_cast<char16_t>(c));
+            ++i;
+            continue;
+        }
+        int len = 0;
+        uint32_t cp = 0;
+        // The range the second byte must fall in; later bytes are 80..BF.
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, cp = c & 0x0F;
+            if (c == 0xE0) lo = 0xA0;  // overlong below U+0800
+            if (c == 0xED) hi = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, cp = c & 0x07;
+            if (c == 0xF0) lo = 0x90;  // overlong below U+10000
+            if (c == 0xF4) hi = 0x8F;  // past U+10FFFF
+        }
+        size_t j = i + 1;  // ends at the byte that broke the sequence
+        bool ok = len > 0;
         for (int k = 1; ok && k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
+            const unsigned char cc = j < n ? static_cast<unsigned char>(s[j]) : 0;
+            ok = j < n && cc >= (k == 1 ? lo : 0x80) && cc <= (k == 1 ? hi : 0xBF);
+            if (!ok) break;
+            cp = (cp << 6) | (cc & 0x3F);
+            ++j;
         }
         if (!ok) {
-            cp = 0xFFFD;
-            len = 1;
+            out.push_back(u'\uFFFD');
+            i = j;
+            continue;
         }
-        i += len;
+        i = j;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -39,6 +39,8 @@ TEST(SafeNameTest, OnlyPlainRelativeNamesBecomePaths) {
         {"C:evil", false, false},
         {"C:\\evil", false, false},
         {"a:b", false, false},
+        {"./C:/w", false, false},
+        {"a/b:stream", false, false},
         {"a\0b"s, false, false},
         {"/abs", false, true},  // the zip wrapper packs names under
                                 // "/"

@@ -64,14 +64,17 @@ TEST_F(Scroll, BoundsSkipHiddenAndNotCountedWidgetsButVisitTheirChildren) {
     frame->isCalculateBounds = false;
     Add("inner", 50, 300, 20, 20, 1, frame->GetGameObject());  // at x 950, y 300
     view->InvalidateBounds();
+    // Corners go to the world and back through the UI root's scale: a float
+    // step of rounding either way.
+    auto near = [](Vector3 a, Vector3 b) { return Vector3::Approximately(a, b, 1e-3f); };
     const engine::Bounds b = view->bounds();
-    EXPECT_EQ(b.min(), Vector3(-150, 0, 0));
-    EXPECT_EQ(b.max(), Vector3(960, 310, 0));
+    EXPECT_TRUE(near(b.min(), Vector3(-150, 0, 0)));
+    EXPECT_TRUE(near(b.max(), Vector3(960, 310, 0)));
     // Cached until invalidated.
     frame->GetTransform()->Find("inner")->SetLocalPosition({-900, 0, 0});  // x 0, y 0
-    EXPECT_EQ(view->bounds().max(), Vector3(960, 310, 0));
+    EXPECT_TRUE(near(view->bounds().max(), Vector3(960, 310, 0)));
     view->InvalidateBounds();
-    EXPECT_EQ(view->bounds().max(), Vector3(150, 100, 0));
+    EXPECT_TRUE(near(view->bounds().max(), Vector3(150, 100, 0)));
     // Inactive widgets count when asked for.
     EXPECT_EQ(
         toolkit::UIKit::CalculateRelativeWidgetBounds(panelGo->GetTransform(), panelGo->GetTransform(), true).min().y,

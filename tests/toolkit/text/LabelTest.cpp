@@ -140,6 +140,42 @@ TEST_F(Label, LinkAndCharacterUnderAWorldPoint) {
     EXPECT_EQ(label->GetCharacterIndexAtPosition(world(Advance(kLatin, 'g') * 1.5f)), 1);
 }
 
+// Ill-formed UTF-8 decodes as Python's decoder replaces it (one U+FFFD per
+// maximal ill-formed part), so an overlong "[" is no markup.
+TEST_F(Label, IllFormedUtf8DecodesAsTheStandardReplacesIt) {
+    const std::vector<std::string> cases = {
+        "\xC1\x9Burl=x]a",               // overlong "["
+        "\xE0\x81\x9B\xF0\x80\x81\x9B",  // the same three and four bytes long
+        "a\xED\xA0\x80\xED\xBF\xBF"
+        "b",                             // surrogates
+        "\xF4\x90\x80\x80\xF5\x80\xFF",  // past U+10FFFF, bytes never used
+        "\xE4\xB8\xAD\xE4\xB8"
+        "x\xF0\x9F\x98",  // cut sequences, one at the end
+        "\x80\xBF\xC2\xF0\x9D\x84\x9E\xE2\x82\xAC",
+    };
+    std::string hex;
+    for (const std::string& c : cases) {
+        for (unsigned char b : c) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+        hex += ' ';
+    }
+    const std::string cmd =
+        "python3 -c \"import sys\nfor h in sys.argv[1:]: "
+        "print(bytes.fromhex(h).decode('utf-8', 'replace').encode().hex())\" " +
+        hex;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512];
+    for (const std::string& c : cases) {
+        ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+        std::string expected;
+        for (size_t i = 0; line[i] && line[i + 1] && line[i] != '\n'; i += 2)
+            expected += static_cast<char>(std::stoi(std::string(line + i, 2), nullptr, 16));
+        EXPECT_EQ(toolkit::TextPrinter::ToUtf8(toolkit::TextPrinter::ToUtf16(c)), expected) << hex;
+    }
+    pclose(p);
+    EXPECT_EQ(toolkit::TextPrinter::ToUtf16(cases[0]).find(u'['), std::u16string::npos);
+}
+
 // A glyph wider or taller than the glyph page is refused with one line (per
 // glyph and size), and the page keeps serving glyphs that fit.
 TEST_F(Label, GlyphsLargerThanThePageAreRefusedWithOneLine) {
@@ -157,4 +193,36 @@ TEST_F(Label, GlyphsLargerThanThePageAreRefusedWithOneLine) {
     ASSERT_NE(a, nullptr);
     EXPECT_GT(a->x1 - a->x0, 0);
     EXPECT_LE(a->uv1.x, 1.0f);
+}
+
+// The face keeps glyphs, glyph indices and kerning per size: each size must
+// get its own values, however the asks interleave and repeat.
+TEST_F(Label, CachedGlyphsAndKerningMatchTheFontAtEverySize) {
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, kLatin, 0, &face), 0);
+    const std::u32string pairs = U"AVToWaLTyA";
+    bool anyKerning = false;
+    for (int round = 0; round < 2; ++round) {
+        for (int size : {12, 31, 12, 48}) {
+            SCOPED_TRACE(size);
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+            for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+                const uint32_t l = pairs[i], r = pairs[i + 1];
+                FT_Vector k{};
+                FT_Get_Kerning(face, FT_Get_Char_Index(face, l), FT_Get_Char_Index(face, r), FT_KERNING_DEFAULT, &k);
+                EXPECT_EQ(font->GetKerning(l, r, size), k.x / 64.0f) << char(l) << char(r);
+                anyKerning = anyKerning || k.x != 0;
+                FT_Load_Char(face, l, FT_LOAD_RENDER);
+                const FontFace::Glyph* g = font->GetGlyph(l, size);
+                ASSERT_NE(g, nullptr);
+                EXPECT_EQ(g->advance, face->glyph->advance.x / 64.0f) << char(l);
+                EXPECT_EQ(g->x1 - g->x0, static_cast<int>(face->glyph->bitmap.width)) << char(l);
+            }
+        }
+    }
+    EXPECT_TRUE(anyKerning);  // the font kerns some of these pairs, or the check above shows nothing
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
 }

@@ -89,6 +89,39 @@ void GlobalPath::ApplyArchiveLimits() {
     ZipSupport::SetLimits(limits);
 }
 
+GlobalPath::ScriptLimits GlobalPath::ReadScriptLimits() {
+    ScriptLimits limits;
+    auto bad = [](const std::string& key, const std::string& text, const std::string& builtIn) {
+        engine::Log::Warning("GlobalPath: the setting " + key + " = '" + text +
+                             "' is not a number of 0 or more; the built-in " + builtIn + " stays");
+    };
+    if (const std::string text = Setting(key_script_callback_seconds); !text.empty()) {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || !(value >= 0) || value > 1e9)
+            bad(key_script_callback_seconds, text, "10");
+        else
+            limits.callbackSeconds = value;
+    }
+    if (const std::string text = Setting(key_script_memory_mb); !text.empty()) {
+        uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value > (uint64_t{1} << 32))
+            bad(key_script_memory_mb, text, "1024");
+        else
+            limits.memoryMB = value;
+    }
+    const std::string full = Setting(key_script_full_libraries);
+    if (full == "True" || full == "true" || full == "1") {
+        if (IsReleaseBuild())
+            engine::Log::Warning("GlobalPath: " + key_script_full_libraries +
+                                 " is ignored in a release build; scripts keep the confined libraries");
+        else
+            limits.fullLibraries = true;
+    }
+    return limits;
+}
+
 int32_t GlobalPath::platform() {
     if (!m_platformTaken) {
         m_platform = static_cast<int32_t>(engine::Application::GetPlatform());

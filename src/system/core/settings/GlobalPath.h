@@ -139,6 +139,22 @@ public:
     static inline const std::string key_zip_max_ratio = "zip_max_ratio";
     static void ApplyArchiveLimits();
 
+    // What the scripts' state may take: seconds one call into it may run
+    // (default 10), MiB it may hold (default 1024), 0 for no limit; and, in a
+    // development build only (not IsReleaseBuild), the full operating-system
+    // and file libraries ("True" or "1"; off by default, and ignored with a
+    // warning in a release build). A value that is not a number keeps the
+    // default, with a warning.
+    static inline const std::string key_script_callback_seconds = "script_callback_seconds";
+    static inline const std::string key_script_memory_mb = "script_memory_mb";
+    static inline const std::string key_script_full_libraries = "script_full_libraries";
+    struct ScriptLimits {
+        double callbackSeconds = 10;
+        uint64_t memoryMB = 1024;
+        bool fullLibraries = false;
+    };
+    static ScriptLimits ReadScriptLimits();
+
     // Class-start values of every static (tests).
     static void ResetForTests();
 

@@ -1,14 +1,13 @@
 #include "system/core/util/BigNumber.h"
 
+#include <gmp.h>
+
 #include <algorithm>
+#include <string>
 
 namespace {
 
-// Magnitudes are little-endian limbs of nine decimal digits; zero has none.
-constexpr uint32_t kBase = 1000000000;
-constexpr size_t kLimbDigits = 9;
 constexpr size_t kFastDigits = static_cast<size_t>(BigNumber::MAX_LEN);
-using Limbs = std::vector<uint32_t>;
 
 // A checked number text split into sign and digits without leading zeros
 // (empty for zero, which is never negative).
@@ -50,185 +49,55 @@ int64_t ToInt64(std::string_view digits) {
 
 std::string FromUInt64(uint64_t v) { return std::to_string(v); }
 
-Limbs ToLimbs(std::string_view digits) {
-    Limbs out;
-    out.reserve(digits.size() / kLimbDigits + 1);
-    for (size_t end = digits.size(); end > 0;) {
-        const size_t start = end > kLimbDigits ? end - kLimbDigits : 0;
-        uint32_t limb = 0;
-        for (size_t i = start; i < end; ++i) limb = limb * 10 + static_cast<uint32_t>(digits[i] - '0');
-        out.push_back(limb);
-        end = start;
-    }
-    while (!out.empty() && out.back() == 0) out.pop_back();
-    return out;
-}
-
-std::string FromLimbs(const Limbs& limbs) {
-    if (limbs.empty()) return "0";
-    std::string out = std::to_string(limbs.back());
-    out.reserve(out.size() + (limbs.size() - 1) * kLimbDigits);
-    char piece[kLimbDigits];
-    for (size_t i = limbs.size() - 1; i-- > 0;) {
-        uint32_t v = limbs[i];
-        for (size_t k = kLimbDigits; k-- > 0;) {
-            piece[k] = static_cast<char>('0' + v % 10);
-            v /= 10;
+// A magnitude beyond the 64-bit fast paths, on GMP.
+struct Big {
+    mpz_t v;
+    Big() { mpz_init(v); }
+    // digits: one or more decimal digits (a checked magnitude).
+    explicit Big(std::string_view digits) {
+        // GMP reads NUL-terminated texts; short ones are copied on the stack.
+        char local[256];
+        std::string heap;
+        const char* text = local;
+        if (digits.size() < sizeof local) {
+            digits.copy(local, digits.size());
+            local[digits.size()] = '\0';
+        } else {
+            heap.assign(digits);
+            text = heap.c_str();
         }
-        out.append(piece, kLimbDigits);
+        mpz_init_set_str(v, text, 10);
     }
-    return out;
-}
+    Big(const Big&) = delete;
+    Big& operator=(const Big&) = delete;
+    ~Big() { mpz_clear(v); }
 
-void Trim(Limbs& a) {
-    while (!a.empty() && a.back() == 0) a.pop_back();
-}
-
-Limbs Add(const Limbs& a, const Limbs& b) {
-    const Limbs& longer = a.size() >= b.size() ? a : b;
-    const Limbs& shorter = a.size() >= b.size() ? b : a;
-    Limbs out(longer.size() + 1);
-    uint32_t carry = 0;
-    for (size_t i = 0; i < longer.size(); ++i) {
-        uint32_t s = longer[i] + carry + (i < shorter.size() ? shorter[i] : 0);
-        carry = s >= kBase;
-        out[i] = carry ? s - kBase : s;
+    std::string Text() const {
+        // The size in base 10 may be one too large: trim after writing.
+        std::string out(mpz_sizeinbase(v, 10) + 1, '\0');
+        mpz_get_str(out.data(), 10, v);
+        out.resize(std::char_traits<char>::length(out.data()));
+        return out;
     }
-    out.back() = carry;
-    Trim(out);
-    return out;
-}
-
-// a - b for a >= b.
-Limbs Sub(const Limbs& a, const Limbs& b) {
-    Limbs out(a.size());
-    int64_t borrow = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        int64_t d = static_cast<int64_t>(a[i]) - borrow - (i < b.size() ? b[i] : 0);
-        borrow = d < 0;
-        out[i] = static_cast<uint32_t>(borrow ? d + kBase : d);
-    }
-    Trim(out);
-    return out;
-}
-
-Limbs Mul(const Limbs& a, const Limbs& b) {
-    if (a.empty() || b.empty()) return {};
-    Limbs out(a.size() + b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        uint64_t carry = 0;
-        const uint64_t ai = a[i];
-        for (size_t j = 0; j < b.size(); ++j) {
-            const uint64_t cur = out[i + j] + ai * b[j] + carry;
-            out[i + j] = static_cast<uint32_t>(cur % kBase);
-            carry = cur / kBase;
-        }
-        for (size_t k = i + b.size(); carry; ++k) {
-            const uint64_t cur = out[k] + carry;
-            out[k] = static_cast<uint32_t>(cur % kBase);
-            carry = cur / kBase;
-        }
-    }
-    Trim(out);
-    return out;
-}
-
-Limbs MulSmall(const Limbs& a, uint32_t m) {
-    Limbs out(a.size() + 1);
-    uint64_t carry = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const uint64_t cur = static_cast<uint64_t>(a[i]) * m + carry;
-        out[i] = static_cast<uint32_t>(cur % kBase);
-        carry = cur / kBase;
-    }
-    out.back() = static_cast<uint32_t>(carry);
-    return out;  // untrimmed: long division wants the extra limb
-}
-
-Limbs DivSmall(const Limbs& a, uint32_t d, uint32_t* remainder) {
-    Limbs q(a.size());
-    uint64_t r = 0;
-    for (size_t i = a.size(); i-- > 0;) {
-        const uint64_t cur = r * kBase + a[i];
-        q[i] = static_cast<uint32_t>(cur / d);
-        r = cur % d;
-    }
-    Trim(q);
-    *remainder = static_cast<uint32_t>(r);
-    return q;
-}
-
-// Long division (Knuth's algorithm D in base 10^9); b is not zero.
-void DivMod(const Limbs& a, const Limbs& b, Limbs* quotient, Limbs* remainder) {
-    if (b.size() == 1) {
-        uint32_t r = 0;
-        *quotient = DivSmall(a, b[0], &r);
-        *remainder = r ? Limbs{r} : Limbs{};
-        return;
-    }
-    const size_t n = b.size();
-    const size_t m = a.size() - n;
-    const uint32_t scale = static_cast<uint32_t>(kBase / (static_cast<uint64_t>(b.back()) + 1));
-    Limbs u = MulSmall(a, scale);  // m + n + 1 limbs
-    Limbs v = MulSmall(b, scale);
-    v.pop_back();
-    Limbs q(m + 1);
-    const uint64_t vTop = v[n - 1];
-    const uint64_t vNext = v[n - 2];
-    for (size_t j = m + 1; j-- > 0;) {
-        const uint64_t num = static_cast<uint64_t>(u[j + n]) * kBase + u[j + n - 1];
-        uint64_t qhat = num / vTop;
-        uint64_t rhat = num % vTop;
-        while (qhat >= kBase || qhat * vNext > rhat * kBase + u[j + n - 2]) {
-            --qhat;
-            rhat += vTop;
-            if (rhat >= kBase) break;
-        }
-        // u[j .. j+n] -= qhat * v
-        uint64_t carry = 0;
-        int64_t borrow = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t p = qhat * v[i] + carry;
-            carry = p / kBase;
-            int64_t t = static_cast<int64_t>(u[i + j]) - static_cast<int64_t>(p % kBase) - borrow;
-            borrow = t < 0;
-            u[i + j] = static_cast<uint32_t>(borrow ? t + kBase : t);
-        }
-        int64_t top = static_cast<int64_t>(u[j + n]) - static_cast<int64_t>(carry) - borrow;
-        if (top < 0) {
-            // qhat was one too large: add v back once.
-            --qhat;
-            uint64_t c = 0;
-            for (size_t i = 0; i < n; ++i) {
-                const uint64_t s = static_cast<uint64_t>(u[i + j]) + v[i] + c;
-                u[i + j] = static_cast<uint32_t>(s % kBase);
-                c = s / kBase;
-            }
-            top += kBase + static_cast<int64_t>(c);
-            top %= kBase;
-        }
-        u[j + n] = static_cast<uint32_t>(top);
-        q[j] = static_cast<uint32_t>(qhat);
-    }
-    Trim(q);
-    *quotient = std::move(q);
-    u.resize(n);
-    Trim(u);
-    uint32_t ignored = 0;
-    *remainder = DivSmall(u, scale, &ignored);
-}
+};
 
 std::string AddMagnitudes(std::string_view a, std::string_view b) {
     if (a.size() < kFastDigits && b.size() < kFastDigits)
         return FromUInt64(static_cast<uint64_t>(ToInt64(a)) + static_cast<uint64_t>(ToInt64(b)));
-    return FromLimbs(Add(ToLimbs(a), ToLimbs(b)));
+    if (a.empty() || b.empty()) return Magnitude(a.empty() ? b : a);
+    Big x(a), y(b), r;
+    mpz_add(r.v, x.v, y.v);
+    return r.Text();
 }
 
 // a - b for |a| >= |b|.
 std::string SubMagnitudes(std::string_view a, std::string_view b) {
     if (a.size() < kFastDigits && b.size() < kFastDigits)
         return FromUInt64(static_cast<uint64_t>(ToInt64(a) - ToInt64(b)));
-    return FromLimbs(Sub(ToLimbs(a), ToLimbs(b)));
+    if (b.empty()) return Magnitude(a);
+    Big x(a), y(b), r;
+    mpz_sub(r.v, x.v, y.v);
+    return r.Text();
 }
 
 std::string SignedSum(Num a, Num b) {
@@ -277,7 +146,9 @@ std::string BigNumber::BigNumMul(Text strNum1, Text strNum2) {
     if (a.digits.size() + b.digits.size() < kFastDigits)
         return Signed(negative,
                       FromUInt64(static_cast<uint64_t>(ToInt64(a.digits)) * static_cast<uint64_t>(ToInt64(b.digits))));
-    return Signed(negative, FromLimbs(Mul(ToLimbs(a.digits), ToLimbs(b.digits))));
+    Big x(a.digits), y(b.digits), r;
+    mpz_mul(r.v, x.v, y.v);
+    return Signed(negative, r.Text());
 }
 
 std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2) {
@@ -297,9 +168,9 @@ std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2) {
         const int64_t y = ToInt64(b.digits);
         return {Signed(negative, std::to_string(x / y)), std::to_string(x % y)};
     }
-    Limbs q, r;
-    DivMod(ToLimbs(a.digits), ToLimbs(b.digits), &q, &r);
-    return {Signed(negative, FromLimbs(q)), FromLimbs(r)};
+    Big x(a.digits), y(b.digits), q, r;
+    mpz_tdiv_qr(q.v, r.v, x.v, y.v);  // on magnitudes: the remainder is never negative
+    return {Signed(negative, q.Text()), r.Text()};
 }
 
 int32_t BigNumber::BigNumCompare(Text strNum1, Text strNum2) {

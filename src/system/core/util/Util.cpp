@@ -12,6 +12,7 @@
 #include "engine/JsonDocument.h"
 #include "engine/LayerNames.h"
 #include "engine/Log.h"
+#include "engine/ZipTimeLock.h"
 #include "system/archive/ZipSupport.h"
 #include "system/core/util/StringMD5.h"
 #include "system/core/util/UtilInt64.h"
@@ -56,7 +57,11 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 Archive OpenArchive(const std::string& path) {
     int code = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    zip_t* za = nullptr;
+    {
+        engine::ZipTimeLock zone;
+        za = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    }
     if (!za) throw std::runtime_error(ZipSupport::ErrorTextOfCode(code) + ": " + path);
     return Archive(za);
 }
@@ -277,7 +282,12 @@ void Util::PackFiles(const std::string& filename, const std::string& directory) 
     std::set<fs::path> open;
     AddToArchive(za, directory, "", open);
     const bool empty = zip_get_num_entries(za, 0) == 0;
-    if (zip_close(za) != 0) throw std::runtime_error(std::string(zip_strerror(za)) + ": " + filename);
+    int closed = 0;
+    {
+        engine::ZipTimeLock zone;
+        closed = zip_close(za);
+    }
+    if (closed != 0) throw std::runtime_error(std::string(zip_strerror(za)) + ": " + filename);
     (void)archive.release();
     if (empty) ZipSupport::WriteEmptyArchive(filename);
 }

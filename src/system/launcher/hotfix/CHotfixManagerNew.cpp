@@ -17,6 +17,7 @@
 #include "engine/Time.h"
 #include "system/archive/UnzipCallback_Zip.h"
 #include "system/archive/UtilityZip.h"
+#include "system/archive/ZipSupport.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/CSendPoint.h"
 #include "system/core/scene/ManagerHost.h"
@@ -218,9 +219,11 @@ void CHotfixManagerNew::OnDestroy() {
     m_inFlight.clear();
 }
 
-engine::Ref<engine::WebRequest> CHotfixManagerNew::NewRequest(const std::string& url, int timeoutS, bool certCheck) {
+engine::Ref<engine::WebRequest> CHotfixManagerNew::NewRequest(const std::string& url, int timeoutS, bool certCheck,
+                                                              size_t maxBytes) {
     engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(url);
     req->SetTimeout(timeoutS);
+    if (maxBytes > 0) req->SetMaxBodyBytes(maxBytes);
     req->SetConnectTimeoutMs(int64_t(timeoutS) * 1000);
     // Only the permission request carries the system's own check: a request
     // with it never shares a connection, and the lists and files (thousands
@@ -508,13 +511,22 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
             for (int t = 0; t < retry.tries; ++t) {
                 if (t > 0) co_await engine::RealSeconds{retry.WaitAfter(t)};
                 if (m_ended) co_return;
-                engine::Ref<engine::WebRequest> req = NewRequest(url, m_settings.requestTimeoutS);
+                engine::Ref<engine::WebRequest> req =
+                    NewRequest(url, m_settings.requestTimeoutS, false, static_cast<size_t>(m_settings.listMaxBytes));
                 co_await req;
                 if (m_ended) co_return;
                 std::erase(m_inFlight, req);
                 if (req->IsSuccess()) {
                     got = req;
                     break;
+                }
+                // Only a list in memory fails this way: it is past its bound,
+                // and another try would fetch the same.
+                if (req->GetResult() == engine::WebRequestResult::DataProcessingError) {
+                    DB::LogError("@@@@@hotfix_mgr =============== list longer than " +
+                                 std::to_string(m_settings.listMaxBytes) + " bytes (hotfix_list_max_bytes) : " + url);
+                    out->reset();
+                    co_return;
                 }
                 DB::LogError("@@@@@hotfix_mgr =============== list request failed (" + std::to_string(t + 1) + "/" +
                              std::to_string(m_settings.fileTries) + ") : " + req->GetError() + "\n" + url);
@@ -524,8 +536,18 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
                 out->reset();
                 co_return;
             }
-            const std::string body = got->GetText();
-            if (!body.empty()) table.Add(resource, folder, FolderOf(resource), hotfix::ParseList(body));
+            const std::vector<uint8_t>& bytes = got->GetData();
+            const std::string_view body(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            std::optional<std::vector<hotfix::ListLine>> lines =
+                hotfix::ParseList(body, static_cast<size_t>(m_settings.listMaxLines));
+            got.reset();  // the body is no longer needed
+            if (!lines) {
+                DB::LogError("@@@@@hotfix_mgr =============== list of more than " +
+                             std::to_string(m_settings.listMaxLines) + " lines (hotfix_list_max_lines) : " + url);
+                out->reset();
+                co_return;
+            }
+            table.Add(resource, folder, FolderOf(resource), *lines);
         }
     }
     *out = std::move(table);
@@ -690,6 +712,11 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
 engine::Ref<engine::WebRequest> CHotfixManagerNew::SendFileRequest(const HotfixFile& file) {
     engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(file.url);
     if (Streamed(file)) req->SetDownloadFile(HotfixStage::PathOf(file.savePath) + kTempSuffix);
+    // A body past the listed size cannot be the listed file: the try ends
+    // at once rather than filling the disk or the memory. A line without a
+    // size gets the archive entry cap.
+    req->SetMaxBodyBytes(file.size > 0 ? static_cast<size_t>(file.size)
+                                       : static_cast<size_t>(ZipSupport::GetLimits().entryBytes));
     req->SetConnectTimeoutMs(int64_t(m_settings.stallTimeoutS) * 1000);
     req->Send();
     m_inFlight.push_back(req);

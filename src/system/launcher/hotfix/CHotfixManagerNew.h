@@ -104,7 +104,8 @@ private:
     void EndWithProgress(float progress, float speed, int64_t has, int64_t total);
     void EndWithError(HotfixError error);
     void ShowQuitAlert(const std::string& text);
-    engine::Ref<engine::WebRequest> NewRequest(const std::string& url, int timeoutS, bool certCheck = false);
+    engine::Ref<engine::WebRequest> NewRequest(const std::string& url, int timeoutS, bool certCheck = false,
+                                               size_t maxBytes = 0);
 
     EVENT_ELEMENT_HOTFIX_PROGRESS m_onProgress;
     EVENT_ELEMENT_HOTFIX_ERROR m_onError;

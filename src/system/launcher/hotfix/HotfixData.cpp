@@ -111,7 +111,7 @@ std::string EscapePath(std::string_view relative) {
     return out;
 }
 
-std::vector<ListLine> ParseList(std::string_view body) {
+std::optional<std::vector<ListLine>> ParseList(std::string_view body, size_t maxLines) {
     std::vector<ListLine> out;
     size_t start = 0;
     while (start < body.size()) {
@@ -120,6 +120,7 @@ std::vector<ListLine> ParseList(std::string_view body) {
         const std::string_view line = body.substr(start, end - start);
         start = end + 1;
         if (line.empty()) continue;
+        if (out.size() == maxLines) return std::nullopt;
         const std::vector<std::string_view> f = Split(line, '|');
         ListLine l;
         l.name = std::string(f[0]);
@@ -170,6 +171,8 @@ Settings Settings::Read() {
     s.requestTimeoutS = read("hotfix_request_timeout", s.requestTimeoutS);
     s.stallTimeoutS = read("hotfix_stall_timeout", s.stallTimeoutS);
     s.fileTries = read("hotfix_file_tries", s.fileTries);
+    s.listMaxLines = read("hotfix_list_max_lines", s.listMaxLines);
+    s.listMaxBytes = read("hotfix_list_max_bytes", s.listMaxBytes);
     return s;
 }
 

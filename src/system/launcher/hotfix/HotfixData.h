@@ -70,8 +70,9 @@ struct ListLine {
     std::string md5;
 };
 // Lines split at CR and LF, empty ones skipped, fields at "|"; a line of
-// fewer than three fields gets kNoMd5.
-std::vector<ListLine> ParseList(std::string_view body);
+// fewer than three fields gets kNoMd5. None when the body holds more than
+// maxLines lines (read no further).
+std::optional<std::vector<ListLine>> ParseList(std::string_view body, size_t maxLines);
 
 // The files of one pass, merged by resource and name: a later list line of
 // the same resource and name replaces the earlier one.
@@ -94,9 +95,11 @@ private:
 // The hot-update settings (local value, else shipped, else the default;
 // values of 0 or less read as the default).
 struct Settings {
-    int requestTimeoutS = 5;  // "hotfix_request_timeout": permission, version and list requests
-    int stallTimeoutS = 20;   // "hotfix_stall_timeout": a file request with no byte for this long
-    int fileTries = 3;        // "hotfix_file_tries": tries of each file and each list
+    int requestTimeoutS = 5;      // "hotfix_request_timeout": permission, version and list requests
+    int stallTimeoutS = 20;       // "hotfix_stall_timeout": a file request with no byte for this long
+    int fileTries = 3;            // "hotfix_file_tries": tries of each file and each list
+    int listMaxLines = 100000;    // "hotfix_list_max_lines": lines of one list
+    int listMaxBytes = 16 << 20;  // "hotfix_list_max_bytes": bytes of one list
     static Settings Read();
 };
 

@@ -37,9 +37,40 @@ size_t CBadWordChecker::MaxListBytesSetting() {
     return MAX_LIST_BYTES;
 }
 
+std::string CBadWordChecker::GetLoadState() const {
+    switch (loadState) {
+        case LoadState::None:
+            return "none";
+        case LoadState::Loading:
+            return "loading";
+        case LoadState::Loaded:
+            return "loaded";
+        case LoadState::Failed:
+            return "failed";
+    }
+    return "none";
+}
+
+namespace {
+int StallTimeoutSetting() {
+    GameData* data = GameData::getInstance();
+    std::optional<std::string> text = data->GetLocalValue(CBadWordChecker::key_stall_timeout);
+    if (!text) text = data->GetSourceValue(CBadWordChecker::key_stall_timeout);
+    int v = 0;
+    if (text) {
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+        if (ec == std::errc() && end == text->data() + text->size() && v > 0) return v;
+        engine::Log::Warning("CBadWordChecker " + CBadWordChecker::key_stall_timeout +
+                             " is not a positive whole number: " + *text);
+    }
+    return CBadWordChecker::STALL_TIMEOUT_S;
+}
+}  // namespace
+
 void CBadWordChecker::InitWord(bool useLocal) {
     if (isInited) return;
     isInited = true;
+    loadState = LoadState::Loading;
     // The driver hosts the load; without one (tools, tests) the engine does.
     if (engine::SwitchableComponent* host = DriverHost::Driver())
         host->StartTask(LoadWords(useLocal));
@@ -52,6 +83,7 @@ engine::Task CBadWordChecker::LoadWords(bool useLocal) {
         std::optional<std::string> bytes = CLoaderManager::GetInstance()->LoadTxtBytes("public/txt_BadWord", ".txt");
         if (!bytes) {
             engine::Log::Error("非法词库加载失败，本地配置不存在");
+            loadState = LoadState::Failed;
             co_return;
         }
         co_await ReadWords(std::move(*bytes));
@@ -61,12 +93,18 @@ engine::Task CBadWordChecker::LoadWords(bool useLocal) {
     auto request = engine::WebRequest::Get(url);
     CertificateCheck::Attach(*request);
     request->SetMaxBodyBytes(MaxListBytesSetting());
+    const int stallS = StallTimeoutSetting();
+    request->SetConnectTimeoutMs(int64_t(stallS) * 1000);
     request->Send();
-    co_await request;
+    // A named awaiter: GCC 12 mishandles capturing temporaries in co_await.
+    engine::WaitUntil moved{engine::WebRequest::DoneOrStalled(request, std::chrono::seconds(stallS))};
+    if (!request->IsDone()) co_await moved;
     // Only a successful answer is a list: an error page is no word list,
     // and an answer over the cap is refused.
     if (!request->IsSuccess() || request->GetData().empty()) {
-        engine::Log::Error("非法词库加载失败，请求后台失败：" + url);
+        engine::Log::Error("非法词库加载失败，请求后台失败：" + url +
+                           (request->GetError().empty() ? std::string() : " (" + request->GetError() + ")"));
+        loadState = LoadState::Failed;
         co_return;
     }
     co_await ReadWords(request->GetText());
@@ -77,11 +115,21 @@ engine::Task CBadWordChecker::ReadWords(std::string bytes) {
     // Queries see the words as they arrive.
     auto filter = std::make_shared<Orvel::Util::TrieFilter>();
     tf = filter;
-    int lines = 0;
+    int lines = 0, words = 0, tooLong = 0;
     while (std::optional<std::u16string> line = reader->ReadLine()) {
-        if (!line->empty()) filter->AddKey(*line);
+        if (line->size() > Orvel::Util::TrieFilter::kMaxKeyUnits) {
+            ++tooLong;
+        } else if (!line->empty()) {
+            filter->AddKey(*line);
+            ++words;
+        }
         if (++lines % LINES_PER_FRAME == 0) co_await engine::NextFrame{};
     }
+    loadState = LoadState::Loaded;
+    engine::Log::Info("CBadWordChecker: the word list is loaded, " + std::to_string(words) + " words" +
+                      (tooLong ? ", " + std::to_string(tooLong) + " lines refused as longer than " +
+                                     std::to_string(Orvel::Util::TrieFilter::kMaxKeyUnits) + " units"
+                               : std::string()));
 }
 
 const std::u16string& CBadWordChecker::Units(const std::string& text) {

@@ -26,6 +26,18 @@ public:
     static size_t MAX_LIST_BYTES;
     static size_t MaxListBytesSetting();
 
+    // A server that stops sending for this many seconds (the settings key's
+    // value, else STALL_TIMEOUT_S) ends the load as failed; the same bounds
+    // the connection.
+    static inline const std::string key_stall_timeout = "badword_stall_timeout";
+    static constexpr int STALL_TIMEOUT_S = 20;
+
+    // Where the list stands, for scripts and the log: "none" (not asked for
+    // yet), "loading", "loaded" or "failed" (queries then find no word).
+    enum class LoadState { None, Loading, Loaded, Failed };
+    LoadState loadState = LoadState::None;
+    std::string GetLoadState() const;
+
     bool isInited = false;
     std::shared_ptr<Orvel::Util::TrieFilter> tf;
 

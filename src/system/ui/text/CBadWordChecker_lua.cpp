@@ -20,5 +20,6 @@ void RegisterCBadWordChecker(lua_State* L) {
         .Method("HasBadWord", [](M& m, Text t) { return m.HasBadWord(t); })
         .Method("IndexOfFirstBadWord", [](M& m, Text t) { return m.IndexOfFirstBadWord(t); })
         .Method("CheckStrType", [](M& m, Text t) { return m.CheckStrType(t); })
-        .Method("GetStrLen", [](M& m, Text t) { return m.GetStrLen(t); });
+        .Method("GetStrLen", [](M& m, Text t) { return m.GetStrLen(t); })
+        .Property("loadState", &M::GetLoadState);
 }

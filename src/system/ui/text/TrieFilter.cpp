@@ -12,7 +12,7 @@ TrieFilter::TrieFilter()
 }
 
 void TrieFilter::AddKey(std::u16string_view key) {
-    if (key.empty()) return;
+    if (key.empty() || key.size() > kMaxKeyUnits) return;
     TrieNode* node = this;
     for (size_t k = 0; k < key.size(); ++k) {
         const char16_t f = Fold(key[k]);

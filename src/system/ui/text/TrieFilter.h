@@ -19,6 +19,9 @@ class TrieFilter : public TrieNode, public IWordFilter {
 public:
     TrieFilter();
 
+    // Longer keys are no words of a list (a hostile list may hold one line
+    // of megabytes) and are not added.
+    static constexpr size_t kMaxKeyUnits = 256;
     void AddKey(std::u16string_view key) override;
     bool HasBadWord(std::u16string_view text) const override;
     std::u16string FindOne(std::u16string_view text) const override;

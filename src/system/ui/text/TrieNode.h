@@ -14,6 +14,13 @@ class TrieNode {
 public:
     using Children = std::vector<std::pair<char16_t, std::unique_ptr<TrieNode>>>;
 
+    TrieNode() = default;
+    // Frees the subtree without recursion: a long word makes a chain of
+    // nodes as deep as the word is long.
+    ~TrieNode();
+    TrieNode(TrieNode&&) = default;
+    TrieNode& operator=(TrieNode&&) = default;
+
     bool m_end = false;
     Children m_values;
 

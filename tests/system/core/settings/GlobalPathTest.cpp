@@ -192,6 +192,38 @@ TEST_F(GlobalPathTest, ZipLimitsAreSettings) {
     EXPECT_EQ(ZipSupport::GetLimits().entryBytes, builtIn.entryBytes);
 }
 
+// The scripts' limits: numbers or the defaults with a warning; the full
+// libraries only outside a release build.
+TEST_F(GlobalPathTest, ScriptLimitsAreSettingsAndFullLibrariesOnlyInDevelopment) {
+    struct Case {
+        ordered_json settings;
+        double seconds;
+        uint64_t mb;
+        bool full;
+        int warnings;
+    };
+    const std::vector<Case> cases = {
+        {{}, 10, 1024, false, 0},
+        {{{"script_callback_seconds", "2.5"}, {"script_memory_mb", 0}}, 2.5, 0, false, 0},
+        {{{"script_callback_seconds", "-1"}, {"script_memory_mb", "lots"}}, 10, 1024, false, 2},
+        {{{"packgeType", 1}, {"script_full_libraries", true}}, 10, 1024, true, 0},
+        {{{"packgeType", 4}, {"script_full_libraries", "1"}}, 10, 1024, false, 1},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        GlobalPath::ResetForTests();
+        Start(c.settings);
+        GameData::getInstance()->ReplaceSourceToLocal();
+        const GlobalPath::ScriptLimits limits = GlobalPath::ReadScriptLimits();
+        EXPECT_EQ(limits.callbackSeconds, c.seconds) << c.settings.dump();
+        EXPECT_EQ(limits.memoryMB, c.mb) << c.settings.dump();
+        EXPECT_EQ(limits.fullLibraries, c.full) << c.settings.dump();
+        int warnings = 0;
+        for (const auto& l : logs) warnings += l.type == engine::LogType::Warning;
+        EXPECT_EQ(warnings, c.warnings) << c.settings.dump();
+    }
+}
+
 // Taken when first asked, so a platform chosen at start-up is the one seen.
 TEST_F(GlobalPathTest, PlatformNumberIsTakenAtFirstUse) {
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsPlayer);

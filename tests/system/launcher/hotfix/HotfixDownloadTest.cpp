@@ -147,6 +147,11 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
              Fault("/" + lua + "b.lua", json::array({{{"kind", "wrong"}, {"times", -1}}}));
          },
          kListFail, "AsyncDownloadAsset md5 mismatch"},
+        {"a file whose body goes on past its listed size",
+         [&] {
+             Fault("/" + lua + "b.lua", json::array({{{"kind", "endless"}, {"times", -1}}}));
+         },
+         kListFail, "Response body exceeds 1 bytes"},
         {"a list that fails",
          [&] {
              Fault("/" + lua + "_FileList.txt", json::array({{{"kind", "status"}, {"status", 404}, {"times", -1}}}));
@@ -215,6 +220,43 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
     }
     // Each failing file was tried exactly the set number of times.
     EXPECT_TRUE(log.Contains("AsyncDownloadAsset gave up : http://" + host + "/" + lua + "b.lua failed 3 times"));
+}
+
+// A list past its bounds (settings) ends the run with one line, untried again.
+TEST_F(Downloads, ListsPastTheirBoundsEndTheRunWithOneLine) {
+    struct Case {
+        const char* setting;
+        int value;
+        const char* logged;
+    };
+    const std::string lua = Dir("ztvernew", 5, "lua");
+    for (const Case& c : {Case{"hotfix_list_max_lines", 3, "list of more than 3 lines (hotfix_list_max_lines)"},
+                          Case{"hotfix_list_max_bytes", 100, "list longer than 100 bytes (hotfix_list_max_bytes)"}}) {
+        SCOPED_TRACE(c.setting);
+        reports.clear();
+        log.Clear();
+        CHotfixManagerNew::ResetForTests();
+        Call({{"op", "clear"}});
+        fs::remove_all(content.File("data"));
+        Version("1|3KB|5|1||1");
+        Folders("ztvernew", 5);
+        std::string list;  // four lines of 41 bytes
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".lua";
+            list += name + "|1|" + Md5Of(Put("ztvernew", 5, "lua", name, "x")) + "\n";
+        }
+        Put("ztvernew", 5, "lua", "_FileList.txt", list);
+        Settings({{c.setting, c.value}});
+        Begin();
+        ASSERT_TRUE(RunUntil([&] { return Ended(); })) << log.Dump();
+        ExpectOneEnd();
+        EXPECT_EQ(reports.back().code, HotfixError::HotfixDataError);
+        EXPECT_EQ(log.Count(engine::LogType::Error, c.logged), 1) << log.Dump();
+        EXPECT_EQ(Requests("/" + lua + "_FileList.txt").size(), 1u);
+        EXPECT_FALSE(writable.Exists("lua/f0.lua"));
+        CloseAlert();
+        Step(2);
+    }
 }
 
 TEST_F(Downloads, NamesLeavingTheirFolderAreRefused) {

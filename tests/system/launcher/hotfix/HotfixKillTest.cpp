@@ -482,4 +482,68 @@ TEST_F(HotfixKillTest, AKillInsideTheSwitchIsFinishedByTheNextStart) {
     std::printf("kills inside the switch %d of %d (%d rounds)\n", inside, killed, kRounds);
 }
 
+// First starts (no local settings yet) killed within their first moments,
+// where the settings are first written: afterwards the settings file is
+// either not there yet or a whole JSON object, never unreadable; the two
+// are counted apart. A start after the last kill runs to its end.
+TEST_F(HotfixKillTest, FirstStartsKilledEarlyLeaveTheSettingsMissingOrWhole) {
+    const unsigned seed = [] {
+        const char* s = std::getenv("GAME_TEST_SEED");
+        return s ? unsigned(std::strtoul(s, nullptr, 10)) : 3301u;
+    }();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    Version("1|3KB|" + std::to_string(kVersion) + "|1||1");
+    Folders("ztvernew", kVersion);
+    for (int i = 0; i < 50; ++i)
+        Put("ztvernew", kVersion, "lua", "f" + std::to_string(i) + ".lua", "return " + std::to_string(i));
+    Settings();
+    const std::string local = GlobalPath::PATH_GAME_DATA_ROOT();
+    const std::string folder = "/data/ztvernew/a/" + std::to_string(kVersion) + "/lua/";
+    std::uniform_int_distribution<int> waitUs(0, 80000);
+    int missing = 0, whole = 0, unreadable = 0;
+    for (int kill = 0; kill < 12; ++kill) {
+        fs::remove(local);
+        Call({{"op", "clear"}});
+        Fault(folder + "f7.lua", json::array({{{"kind", "hang"}, {"times", -1}}}));
+        int fd = -1;
+        const pid_t pid = StartRun(fd);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(waitUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(fd);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "run " << kill << " ended by itself";
+        if (!fs::exists(local)) {
+            ++missing;
+            continue;
+        }
+        if (SettingsOnDisk().is_object())
+            ++whole;
+        else
+            ADD_FAILURE() << "run " << kill << " left the settings unreadable (" << ++unreadable << ")";
+    }
+    RecordProperty("settings_missing", missing);
+    RecordProperty("settings_whole", whole);
+    EXPECT_EQ(missing + whole, 12);
+
+    Call({{"op", "clear"}});
+    int fd = -1;
+    const pid_t pid = StartRun(fd);
+    std::string buffer, endLine;
+    ReadUntil(fd, buffer, [&](const std::string& line) {
+        if (line.rfind("end", 0) != 0) return false;
+        endLine = line;
+        return true;
+    });
+    int status = 0;
+    if (endLine.empty()) ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(fd);
+    EXPECT_EQ(endLine, "end 1 0 0");
+    EXPECT_TRUE(SettingsOnDisk().is_object());
+    EXPECT_EQ(writable.Read("lua/f7.lua"), "return 7");
+}
+
 }  // namespace

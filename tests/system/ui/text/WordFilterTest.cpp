@@ -91,6 +91,24 @@ TEST(WordFilter, FindOneAndFindAllReturnTheTextAsWritten) {
     EXPECT_FALSE(f.HasBadWord(U("xyz")));
 }
 
+// A hostile list's one long line is no word, and a trie far deeper than the
+// C stack allows recursion for is freed without it.
+TEST(WordFilter, LongLinesAreNoWordsAndDeepTriesFreeWithoutRecursion) {
+    TrieFilter f;
+    const std::u16string longest(TrieFilter::kMaxKeyUnits, u'a');
+    f.AddKey(longest);
+    f.AddKey(longest + u'a');
+    f.AddKey(std::u16string(1 << 20, u'b'));
+    EXPECT_TRUE(f.HasBadWord(longest));
+    EXPECT_EQ(f.IndexOfFirstBadWord(longest + u'a'), static_cast<int>(TrieFilter::kMaxKeyUnits) - 1);
+    EXPECT_FALSE(f.HasBadWord(std::u16string(1 << 20, u'b')));
+    {
+        Orvel::Util::TrieNode root;
+        Orvel::Util::TrieNode* node = &root;
+        for (int i = 0; i < 500000; ++i) node = node->Add(u'x');
+    }  // freed here
+}
+
 // HasBadWord against grep -F over lines without foldable characters.
 TEST(WordFilter, HasBadWordAgreesWithGrep) {
     support::TempDir dir("wordfilter-grep");
@@ -255,7 +273,7 @@ TEST_F(BadWordLoad, ServerListIsReadOverFramesAndQueriesSeeWordsSoFar) {
     ASSERT_TRUE(peer.Ok());
     std::string body;
     for (int i = 0; i < 1000; ++i) body += "w" + std::to_string(i) + "z\r\n";
-    body += "\n   \r\n愛國";
+    body += "\n   \r\n" + std::string(300, 'q') + "\n愛國";
     peer.Route("/zt/s_word", nlohmann::json{{"body", body}});
     UseServer(peer);
     auto c = CBadWordChecker::getInstance();
@@ -271,6 +289,10 @@ TEST_F(BadWordLoad, ServerListIsReadOverFramesAndQueriesSeeWordsSoFar) {
     EXPECT_EQ(c->replaceBadWord("a   b"), "a***b");
     EXPECT_EQ(c->IndexOfFirstBadWord("xw1z"), 3);
     EXPECT_EQ(peer.RequestsFor("/zt/s_word").size(), 1u);
+    EXPECT_EQ(c->GetLoadState(), "loaded");
+    EXPECT_TRUE(
+        Logged(engine::LogType::Log, "the word list is loaded, 1002 words, 1 lines refused as longer than 256"));
+    EXPECT_FALSE(c->HasBadWord(std::string(300, 'q')));
     c->InitWord();  // never reloads
     for (int i = 0; i < 5; ++i) engine::Engine::Instance().Frame(1.0f / 30);
     EXPECT_EQ(peer.RequestsFor("/zt/s_word").size(), 1u);
@@ -303,6 +325,27 @@ TEST_F(BadWordLoad, FailedAnswersLeaveNoTrie) {
         EXPECT_EQ(c->IndexOfFirstBadWord("oops"), -1);
     }
     CBadWordChecker::MAX_LIST_BYTES = cap;
+}
+
+// A server that stops answering ends the load as failed with a line, after
+// the stall time-out the settings set; scripts see where the load stands.
+TEST_F(BadWordLoad, AStalledServerEndsTheLoadAsFailed) {
+    support::HttpPeer peer;
+    ASSERT_TRUE(peer.Ok());
+    peer.Route("/zt/s_word", nlohmann::json{{"delay", 60}, {"body", "ab"}});
+    Ship({{"bigVersion", 1},
+          {"bundleVersionCode", 1},
+          {"packgeType", 1},
+          {"test_host", peer.HostPort()},
+          {CBadWordChecker::key_stall_timeout, 1}});
+    GameData::getInstance()->Init();
+    auto c = CBadWordChecker::getInstance();
+    EXPECT_EQ(c->GetLoadState(), "none");
+    c->InitWord();
+    EXPECT_EQ(c->GetLoadState(), "loading");
+    ASSERT_TRUE(FramesUntil([&] { return Logged(engine::LogType::Error, "非法词库加载失败，请求后台失败："); }));
+    EXPECT_EQ(c->GetLoadState(), "failed");
+    EXPECT_EQ(c->tf, nullptr);
 }
 
 TEST_F(BadWordLoad, LocalListAndItsAbsence) {

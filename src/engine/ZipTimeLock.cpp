@@ -1,0 +1,10 @@
+#include "engine/ZipTimeLock.h"
+
+namespace engine {
+
+std::mutex& ZipTimeLock::Mutex() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace engine

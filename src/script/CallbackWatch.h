@@ -1,0 +1,60 @@
+#pragma once
+// Stops a call from C++ into a Lua state that runs longer than a limit, so a
+// downloaded script that loops forever raises a script error instead of
+// hanging the client. The outermost call into the state (BusyScope) starts
+// the clock; a watcher thread that finds it past the limit sets a count hook,
+// the one thing the interpreter lets another thread do to a running state,
+// and the hook raises the error on the state's own thread, naming the
+// function the call started in. The hook stays set until that outermost call
+// returns, so a script's own pcall cannot swallow the stop.
+//
+// Compiled traces never return to the hook, so a watched state runs in the
+// interpreter only (the JIT is switched off).
+
+#include "script/Lua.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace script {
+
+class CallbackWatch {
+public:
+    // L: the main state; seconds > 0.
+    CallbackWatch(lua_State* L, double seconds);
+    ~CallbackWatch();
+    CallbackWatch(const CallbackWatch&) = delete;
+    CallbackWatch& operator=(const CallbackWatch&) = delete;
+
+    // The outermost call into the state begins / returned (its thread only).
+    void Enter();
+    void Leave();
+
+    double Seconds() const { return m_seconds; }
+
+private:
+    static void Hook(lua_State* L, lua_Debug* ar);
+    void Run();
+    bool Expired() const;
+
+    lua_State* m_L;
+    double m_seconds;
+    std::chrono::steady_clock::duration m_limit;
+    // Written by the state's thread, read by the watcher.
+    std::atomic<bool> m_running{false};
+    std::atomic<uint64_t> m_call{0};
+    std::atomic<int64_t> m_startedNs{0};
+    // lua_sethook from both threads goes through this lock.
+    std::mutex m_hookMutex;
+    std::atomic<bool> m_armed{false};
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCv;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+}  // namespace script

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/CommandLine.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/ConsoleLevels.h"
 #include "engine/Engine.h"
 #include "engine/LocalStore.h"
 #include "engine/Log.h"
@@ -69,6 +71,8 @@ const char* const kUsage =
     "  --capture-ui FILE write what the UI camera draws as a PNG file when the run ends\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
+    "  -- ARG...         everything after \"--\" is the game's own command line (the PC\n"
+    "                    launchers' arguments, e.g. port9480 id=ab12 key=k1)\n"
     "  --version         print the version\n"
     "  --help            this text\n"
     "exit status: 0 clean run, 1 no usable scene \"Main\", 2 bad options, 3 the scripts reported errors\n";
@@ -96,6 +100,19 @@ public:
 private:
     bool m_said = false;
 };
+
+// The log's own mark for lines that are information, not an error (every
+// DB.LogError line carries it after its date and level word). The console
+// shows them as information, so --log-level warning hides them; the log file
+// keeps them as they were logged.
+constexpr std::string_view kInformationMark = "打印信息，不是报错：";
+
+LogType ConsoleLevelOf(LogType type, const std::string& message) {
+    if (type != LogType::Error && type != LogType::Warning) return type;
+    const size_t at = message.find(kInformationMark);
+    // The mark opens the text: after the date (19) and " -> Error: " (11).
+    return at != std::string::npos && at <= 40 ? LogType::Log : type;
+}
 
 // Clicks asked for on the command line, queued on the headless UI driver
 // when their frame comes.
@@ -127,6 +144,7 @@ struct Options {
     std::string native;
     std::vector<TimedClick> clicks;
     std::string captureUi;
+    std::vector<std::string> gameArgs;  // the program, then what follows "--"
 };
 
 // "X,Y,FRAME" with a frame of 1 or more.
@@ -230,8 +248,13 @@ bool ParseColour(std::string_view s, int& out) {
 // 0: go on; 1: done (help, version); 2: bad option.
 int Parse(int argc, char** argv, Options& o) {
     bool haveGame = false;
+    o.gameArgs.assign(1, argc > 0 ? argv[0] : "gameclient");
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        if (a == "--") {
+            o.gameArgs.insert(o.gameArgs.end(), argv + i + 1, argv + argc);
+            break;
+        }
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 1;
@@ -401,6 +424,7 @@ int RunClientHere(int argc, char** argv) {
     const bool colour = o.colour >= 0 ? o.colour == 1 : (::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR"));
     Log::SetConsoleStyle(true, colour);
     Log::SetConsoleLevel(o.consoleLevel);
+    ConsoleLevels::SetRule(&ConsoleLevelOf);
     RegisterEngineComponents();
     Application::SetPlatform(o.platform);
     Application::SetPersistentDataPath(o.writable);
@@ -409,6 +433,7 @@ int RunClientHere(int argc, char** argv) {
     // what a Windows player writes next to it stays under the client's folders.
     Application::SetDataPath(DataFolderBeside(o.writable));
     Application::SetTargetFrameRate(o.fps);
+    CommandLine::SetArgs(o.gameArgs);
     Resources::SetRoot(o.resources);
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;

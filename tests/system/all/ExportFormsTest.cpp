@@ -5,7 +5,7 @@
 // absent. A class added to the export list without a row here fails.
 
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/all/BindCustom.h"
 #include "system/all/ExportReference.h"
 
@@ -334,6 +334,14 @@ const std::vector<Row>& Rows() {
               All("none", {"New", "m_notification"})}),
         Make("WindowsRatio", {All("srw", {"InterceptShutdown", "IsWantsToQuit"}),
                               All("none", {"isWantsToQuit", "OnQuitApplication", "OnExitSure"})}),
+        Make("PCChannalAPI",
+             {All("static", {"GetInstance"}),
+              All("method",
+                  {"Init", "StartUp", "Login", "LoginOut", "Pay", "BuyGood", "OpenVip", "OpenWeb", "CreateRole",
+                   "UpdatePlayerInfo", "UpdateLevel", "QuitApplication", "ReportingData", "ReportingDataRunner",
+                   "XoReplaceBadWord", "CPSReportingLevel", "CPSReportingDot", "ReconnectMsgHandler"}),
+              All("none", {"New", "HttpPost", "HttpGet", "EncodeString", "DecodeString", "StringMD5", "GetLocalIP",
+                           "msghander", "settings", "instance"})}),
         Make("DateTime", {All("r", {"Year", "Month", "Day", "Hour", "Minute", "Second", "Millisecond", "Ticks"}),
                           All("method", {"AddSeconds"})}),
     };
@@ -359,7 +367,7 @@ std::string FormOf(const ExportMember* m) {
     return "?";
 }
 
-class ExportFormsTest : public support::EngineHarness {
+class ExportFormsTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

@@ -441,15 +441,18 @@ Ref<Asset> Shader::Clone() const {
 
 namespace {
 
-// Shaders the engine itself provides: scene and effect data name them, and a
-// material must find them without a bundle having registered them.
+// Shaders the engine itself provides: scene, effect and avatar data name
+// them, and a material must find them without a bundle having registered them.
 struct BuiltinShader {
     const char* name;
     int renderQueue;
     std::initializer_list<const char*> properties;
 };
 const BuiltinShader kBuiltinShaders[] = {
-    {"Mobile/Diffuse", 2000, {"_MainTex"}},
+    {"Mobile/Diffuse", 2000, {"_Color", "_MainTex"}},
+    {"Diffuse", 2000, {"_Color", "_MainTex"}},
+    {"Unlit/Texture", 2000, {"_Color", "_MainTex"}},
+    {"Unlit/Transparent", 3000, {"_Color", "_MainTex"}},
     {"Particles/Additive", 3000, {"_MainTex", "_TintColor"}},
     {"Particles/Alpha Blended", 3000, {"_MainTex", "_TintColor"}},
     {"Screen/MotionBlur", 2000, {"_MainTex", "_AccumOrig"}},
@@ -605,6 +608,7 @@ Ref<Asset> AnimationClip::Clone() const {
     c->length = length;
     c->frameRate = frameRate;
     c->loop = loop;
+    c->wrapMode = wrapMode;
     c->events = events;
     return c;
 }
@@ -616,7 +620,27 @@ Ref<Asset> Mesh::Clone() const {
     m->uv = uv;
     m->colors = colors;
     m->triangles = triangles;
+    m->boneWeights = boneWeights;
+    m->bindposes = bindposes;
+    m->subMeshes = subMeshes;
     return m;
+}
+
+SubMeshDescriptor Mesh::GetSubMesh(int i) const {
+    if (i < 0 || i >= GetSubMeshCount()) return {};
+    if (subMeshes.empty()) return {0, static_cast<int32_t>(triangles.size())};
+    return subMeshes[static_cast<size_t>(i)];
+}
+
+void Mesh::Clear() {
+    vertices.clear();
+    normals.clear();
+    uv.clear();
+    colors.clear();
+    triangles.clear();
+    boneWeights.clear();
+    bindposes.clear();
+    subMeshes.clear();
 }
 
 Bounds Mesh::GetBounds() const {
@@ -644,10 +668,32 @@ bool Mesh::IsValid(std::string* error) const {
     for (int32_t i : triangles) {
         if (i < 0 || size_t(i) >= n) return fail("mesh: a triangle index is outside the vertices");
     }
+    if (!boneWeights.empty() && boneWeights.size() != n)
+        return fail("mesh: bone weights do not match the vertex count");
+    const auto bones = static_cast<int64_t>(bindposes.size());
+    for (const BoneWeight& w : boneWeights) {
+        for (int32_t b : {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3}) {
+            if (b < 0 || (b > 0 && b >= bones)) return fail("mesh: a bone index is outside the bind poses");
+        }
+    }
+    for (const SubMeshDescriptor& d : subMeshes) {
+        if (d.indexStart < 0 || d.indexCount < 0 || d.indexCount % 3 != 0 ||
+            int64_t(d.indexStart) + d.indexCount > int64_t(triangles.size()))
+            return fail("mesh: a sub-mesh lies outside the triangle indexes");
+    }
     return true;
 }
 
-Ref<Asset> DataAsset::Clone() const { return MakeRef<DataAsset>(GetName(), m_type, m_fields); }
+Ref<Asset> DataAsset::Clone() const {
+    Ref<DataAsset> d = MakeRef<DataAsset>(GetName(), m_type, m_fields);
+    d->m_refs = m_refs;
+    return d;
+}
+
+Ref<Object> DataAsset::GetReference(std::string_view name) const {
+    auto it = m_refs.find(name);
+    return it == m_refs.end() ? nullptr : it->second;
+}
 
 const nlohmann::json& DataAsset::GetField(std::string_view name) const {
     static const nlohmann::json none;

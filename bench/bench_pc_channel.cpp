@@ -1,8 +1,12 @@
 // The main thread's cost of one frame while a PC channel has 50 HTTP
 // requests in flight (to a local server that accepts and never answers, so
-// they stay in flight), beside its yardstick: the same frame with none.
+// they stay in flight), beside its yardsticks: the same frame with none, and
+// the bare libcurl multi poll over 50 such transfers (the least any
+// non-blocking client pays per frame).
 
 #include <benchmark/benchmark.h>
+
+#include <curl/curl.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -81,6 +85,35 @@ BENCHMARK(BM_FrameWith50RequestsInFlight)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithNoRequest(benchmark::State& state) { Frames(state, 0); }
 BENCHMARK(BM_FrameWithNoRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_RawCurlMultiPoll50(benchmark::State& state) {
+    SilentServer server;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURLM* multi = curl_multi_init();
+    std::vector<CURL*> easy;
+    const std::string url = server.Url();
+    for (int i = 0; i < kInFlight; ++i) {
+        CURL* e = curl_easy_init();
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_multi_add_handle(multi, e);
+        easy.push_back(e);
+    }
+    int running = 0;
+    for (int i = 0; i < 30; ++i) curl_multi_perform(multi, &running);
+    for (auto _ : state) {
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) benchmark::DoNotOptimize(m);
+    }
+    state.counters["in_flight"] = running;
+    for (CURL* e : easy) {
+        curl_multi_remove_handle(multi, e);
+        curl_easy_cleanup(e);
+    }
+    curl_multi_cleanup(multi);
+}
+BENCHMARK(BM_RawCurlMultiPoll50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -263,6 +263,19 @@ TEST_F(AvatarAnimationTest, PassesLoopsAndEventLists) {
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(fired, 1);
     EXPECT_FLOAT_EQ(u.m_loopTime, 3);
+
+    // Looping by wrap mode: never over, the event re-armed every pass.
+    u.loopTime = 0;
+    u.wrapMode = UnitAnimation::kWrapLoop;
+    u.reset();
+    fired = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+        const bool wasTriggered = u.m_lstClipEvent[0]->m_bIsTriggered;
+        u.update();
+        if (!wasTriggered && u.m_lstClipEvent[0]->m_bIsTriggered) ++fired;
+    }
+    EXPECT_FALSE(u.IsOver());
+    EXPECT_EQ(fired, 50 / 9 + 1);  // a pass is 8 frames of play and one of restart
 }
 
 }  // namespace

@@ -223,8 +223,15 @@ TEST_F(AvatarRegistryTest, ClearAllPoolsEveryAvatarAtOnce) {
     Ref<CAvatar> me = Place(1, 1, Vector3(0, 0, 0), "ava_all");
     Place(2, 2, Vector3(0, 0, 0), "ava_all");
     reg->SetMyself(me.get());
+    // A second object for a registered uid goes back to the pool untouched.
+    Ref<engine::GameObject> twin = engine::GameObject::Create("ava_all");
+    Ref<CAvatar> twinAvatar = twin->AddComponent<CAvatar>();
+    EXPECT_FALSE(reg->RegisterAvatar(2, 5, twinAvatar.get()));
+    EXPECT_EQ(Idle("ava_all"), 1u);
+    EXPECT_EQ(reg->GetCAvatar(2)->uType, 2);
+    EXPECT_EQ(twinAvatar->uid, 0u);
     reg->ClearAllAvatarsImmediate();
-    EXPECT_EQ(Idle("ava_all"), 2u);
+    EXPECT_EQ(Idle("ava_all"), 3u);
     EXPECT_TRUE(reg->m_dicAvatar.empty());
     EXPECT_EQ(reg->GetMyself(), nullptr);
 }

@@ -1,6 +1,7 @@
 // Registration of the engine's own scene components; their fields are
 // declared beside each class.
 
+#include "engine/AudioSource.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/CapsuleCollider.h"
@@ -11,6 +12,7 @@
 #include "engine/Light.h"
 #include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
+#include "engine/MotionBlur.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
 
@@ -27,6 +29,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<HeightFieldCollider>("HeightFieldCollider");
     ComponentRegistry::Register<MeshCollider>("MeshCollider");
     ComponentRegistry::Register<CharacterController>("CharacterController");
+    ComponentRegistry::Register<AudioSource>("AudioSource");
+    ComponentRegistry::Register<MotionBlur>("MotionBlur");
 }
 
 }  // namespace engine

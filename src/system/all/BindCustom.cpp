@@ -98,6 +98,9 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CMovePath);
     GAME_EXPORT(CSceneManager);
     GAME_EXPORT(CMovieManager);
+    GAME_EXPORT(CSoundsManager);
+    GAME_EXPORT(CSoundPlayer);
+    GAME_EXPORT(CButtonVoice);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services

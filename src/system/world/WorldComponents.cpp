@@ -2,6 +2,8 @@
 
 #include "engine/ComponentFields.h"
 #include "engine/ComponentRegistry.h"
+#include "system/world/CButtonVoice.h"
+#include "system/world/CSoundPlayer.h"
 #include "system/world/SceneLightMapSetting.h"
 #include "system/world/SkyboxPlayer.h"
 
@@ -9,4 +11,6 @@ void RegisterWorldComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<SceneLightMapSetting>("SceneLightMapSetting");
     ComponentRegistry::Register<SkyboxPlayer>("SkyboxPlayer");
+    ComponentRegistry::Register<CSoundPlayer>("CSoundPlayer");
+    ComponentRegistry::Register<CButtonVoice>("CButtonVoice");
 }

@@ -25,10 +25,11 @@ protected:
     void ShipWav(const std::string& path, int rate, int frames) {
         const std::string file = resources.File(path + ".wav");
         resources.Write(path + ".wav", "");
-        const std::string cmd = "python3 -c \"import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); "
-                                "w.setsampwidth(2); w.setframerate(" +
-                                std::to_string(rate) + "); w.writeframes(bytes(2*" + std::to_string(frames) +
-                                ")); w.close()\" '" + file + "'";
+        const std::string cmd =
+            "python3 -c \"import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); "
+            "w.setsampwidth(2); w.setframerate(" +
+            std::to_string(rate) + "); w.writeframes(bytes(2*" + std::to_string(frames) + ")); w.close()\" '" + file +
+            "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     Ref<AudioSource> SourceWith(const std::string& clip) {

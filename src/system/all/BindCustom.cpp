@@ -101,6 +101,9 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CSoundsManager);
     GAME_EXPORT(CSoundPlayer);
     GAME_EXPORT(CButtonVoice);
+    GAME_EXPORT(CamCtrl);
+    GAME_EXPORT(ShakeOrder);
+    GAME_EXPORT(CamPathTween);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services

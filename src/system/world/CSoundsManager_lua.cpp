@@ -9,8 +9,7 @@ void RegisterCSoundsManager(lua_State* L) {
         .StaticProperty(
             "g_instance", [] { return S::g_instance; }, [](engine::Ref<S> s) { S::g_instance = std::move(s); })
         .StaticProperty(
-            "mLight", [] { return S::mLight; },
-            [](engine::Ref<engine::GameObject> g) { S::mLight = std::move(g); })
+            "mLight", [] { return S::mLight; }, [](engine::Ref<engine::GameObject> g) { S::mLight = std::move(g); })
         .Field("soundOff", &S::soundOff)
         .Field("isWeak", &S::isWeak)
         .Field("bgVolume", &S::bgVolume)

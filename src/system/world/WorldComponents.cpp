@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "system/world/CButtonVoice.h"
 #include "system/world/CSoundPlayer.h"
+#include "system/world/CamPathTween.h"
 #include "system/world/SceneLightMapSetting.h"
 #include "system/world/SkyboxPlayer.h"
 
@@ -13,4 +14,5 @@ void RegisterWorldComponents() {
     ComponentRegistry::Register<SkyboxPlayer>("SkyboxPlayer");
     ComponentRegistry::Register<CSoundPlayer>("CSoundPlayer");
     ComponentRegistry::Register<CButtonVoice>("CButtonVoice");
+    ComponentRegistry::Register<CamPathTween>("CamPathTween");
 }

@@ -56,9 +56,10 @@ protected:
     // A mono WAV of `seconds` at 8000 Hz, written by Python's wave module.
     std::string Wav(double seconds) {
         const std::string file = writable.File("tmp.wav");
-        const std::string cmd = "python3 -c \"import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); "
-                                "w.setsampwidth(2); w.setframerate(8000); w.writeframes(bytes(2*int(8000*" +
-                                std::to_string(seconds) + "))); w.close()\" '" + file + "'";
+        const std::string cmd =
+            "python3 -c \"import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); "
+            "w.setsampwidth(2); w.setframerate(8000); w.writeframes(bytes(2*int(8000*" +
+            std::to_string(seconds) + "))); w.close()\" '" + file + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return writable.Read("tmp.wav");
     }
@@ -111,8 +112,8 @@ TEST_F(SoundPlayersTest, OnePlayerPerNameUnderTheLight) {
     EXPECT_EQ(p->audioSource->GetPlayCount(), 2);
     EXPECT_NEAR(p->audioSource->GetTime(), 0.0f, 1e-6);
     // No name, "" and "nil" do nothing.
-    for (const auto& none : {std::optional<std::string>(), std::optional<std::string>(""),
-                             std::optional<std::string>("nil")}) {
+    for (const auto& none :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("nil")}) {
         mgr->playSound(none);
         mgr->stopSound(none);
     }
@@ -265,8 +266,7 @@ TEST_F(SoundPlayersTest, ClearedObjectsStayRegisteredUntilRemoved) {
 
 TEST_F(SoundPlayersTest, ShippedSoundsPlayByResourceName) {
     resources.Write("wav/ui_ok.wav", Wav(30));
-    resources.Write("wav/ui_ok.json",
-                    SoundObject("ui_ok", "wav/ui_ok", CSoundPlayer::PlayerMode::LOOP, 0.6f).dump());
+    resources.Write("wav/ui_ok.json", SoundObject("ui_ok", "wav/ui_ok", CSoundPlayer::PlayerMode::LOOP, 0.6f).dump());
     mgr->PlaySoundByResource("ui_ok");
     Ref<CSoundPlayer> p = mgr->getSound("ui_ok");
     ASSERT_TRUE(p) << log.Dump();
@@ -289,13 +289,13 @@ TEST_F(SoundPlayersTest, ShippedSoundsPlayByResourceName) {
 TEST_F(SoundPlayersTest, LoadsThatGiveNoSoundObjectAreLogged) {
     PutLocal("snd_text", TextBundle("snd_text", "not a sound"));
     mgr->playSound("snd_text");
-    EXPECT_TRUE(FramesUntil(
-        [&] { return log.Contains(engine::LogType::Error, "CSoundsManager.lAsynCallBack Error : obj is not GameObject"); }))
-        << log.Dump();
+    EXPECT_TRUE(FramesUntil([&] {
+        return log.Contains(engine::LogType::Error, "CSoundsManager.lAsynCallBack Error : obj is not GameObject");
+    })) << log.Dump();
     mgr->playSound("snd_missing");
-    EXPECT_TRUE(FramesUntil(
-        [&] { return log.Contains(engine::LogType::Error, "CSoundsManager.lAsynCallBack Error : obj is null"); }))
-        << log.Dump();
+    EXPECT_TRUE(FramesUntil([&] {
+        return log.Contains(engine::LogType::Error, "CSoundsManager.lAsynCallBack Error : obj is null");
+    })) << log.Dump();
     // An object without a player is left as loaded and not registered.
     PutLocal("snd_plain", TemplateBundle("snd_plain"));
     mgr->playSound("snd_plain");
@@ -340,8 +340,7 @@ TEST_F(SoundPlayersTest, ClicksPlayThroughTheManagersPlayers) {
 
 TEST_F(SoundPlayersTest, ScriptsDriveTheManager) {
     resources.Write("wav/ui_ok.wav", Wav(30));
-    resources.Write("wav/ui_ok.json",
-                    SoundObject("ui_ok", "wav/ui_ok", CSoundPlayer::PlayerMode::LOOP, 0.8f).dump());
+    resources.Write("wav/ui_ok.json", SoundObject("ui_ok", "wav/ui_ok", CSoundPlayer::PlayerMode::LOOP, 0.8f).dump());
     support::LuaFixture lua;
     for (const auto& entry : script::LuaServer::EngineBindList()) entry.fn(lua.L());
     RegisterCSoundsManager(lua.L());

@@ -41,7 +41,8 @@ std::optional<PointPath> PointPath::Parse(std::string_view text, std::string* er
     float v[7];
     for (int i = 0; i < 7; ++i) {
         if (!ReadNumber(parts[i], v[i])) {
-            if (error) *error = "field " + std::to_string(i + 1) + " '" + std::string(Trim(parts[i])) + "' is no number";
+            if (error)
+                *error = "field " + std::to_string(i + 1) + " '" + std::string(Trim(parts[i])) + "' is no number";
             return std::nullopt;
         }
     }

@@ -115,11 +115,11 @@ TEST_F(CameraTest, FollowPlacementsMatchPythonAndScipy) {
         float distance, pitch, up;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 17, 34, 1},          // the defaults: +9.506 up, -14.094 back
-        {{12.5f, 3, -40}, 17, 34, 1},    // elsewhere on the map
-        {{-3, 0, 7}, 25, 60, 2.5f},      // steep and far
-        {{100, -5, 100}, 8, 0, 0.5f},    // level
-        {{1, 2, 3}, 10, -20, 0},         // from below
+        {{0, 0, 0}, 17, 34, 1},        // the defaults: +9.506 up, -14.094 back
+        {{12.5f, 3, -40}, 17, 34, 1},  // elsewhere on the map
+        {{-3, 0, 7}, 25, 60, 2.5f},    // steep and far
+        {{100, -5, 100}, 8, 0, 0.5f},  // level
+        {{1, 2, 3}, 10, -20, 0},       // from below
     };
     std::vector<std::string> queries;
     for (const Case& c : cases) {
@@ -296,7 +296,7 @@ TEST_F(CameraTest, EulerTurnsReachTheTargetUpToWholeTurns) {
         Vector3 want;
     };
     const Case cases[] = {
-        {{350, 0, 0}, {20, 0, 0}, 1, {380, 0, 0}},       // up through a full turn
+        {{350, 0, 0}, {20, 0, 0}, 1, {380, 0, 0}},  // up through a full turn
         {{350, 0, 0}, {20, 0, 0}, 0.5f, {365, 0, 0}},
         {{10, 200, 270}, {30, 90, 0}, 1, {30, 450, -90}},  // Z is not turned, only wrapped
         {{0, 0, 0}, {-30, 90, 0}, 0.25f, {-7.5f, 22.5f, 0}},

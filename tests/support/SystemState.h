@@ -11,6 +11,7 @@
 
 #if __has_include("toolkit/input/UICamera.h")
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIClickSound.h"
 #include "toolkit/layout/UIViewRoot.h"
 #define SYSTEMSTATE_TOOLKIT 1
 #endif
@@ -177,6 +178,8 @@ public:
         toolkit::UICamera::ToggleNotify(true);
         toolkit::UICamera::hoveredObject.reset();
         toolkit::UICamera::SetSelectedObject(nullptr);
+        toolkit::UIClickSound::SetPlayer(nullptr);
+        toolkit::UIClickSound::ClearHistory();
 #endif
 #ifdef SYSTEMSTATE_CORE
         GameData::ResetForTests();
@@ -201,6 +204,7 @@ public:
         CAPathFindPath::g_instance.reset();
         CAPathFindPath::grid.reset();
         CMovieManager::g_instance.reset();
+        CSoundsManager::mLight.reset();
 #endif
 #ifdef SYSTEMSTATE_UI
         CJoySystemTween::mInstance.reset();

@@ -14,7 +14,7 @@
 
 #include "engine/Camera.h"
 #include "engine/MotionBlur.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/log/DB.h"
 #include "system/lua/CLuaManager.h"
 #include "system/world/CamCtrl.h"
@@ -67,26 +67,17 @@ double AngleGap(double a, double b) {
     return std::min(d, 360.0 - d);
 }
 
-class CameraTest : public support::EngineHarness {
+class CameraTest : public support::SystemHarness {
 protected:
     void SetUp() override {
-        EngineHarness::SetUp();
+        SystemHarness::SetUp();
         log.SetQuiet(true);
-        DB::ResetForTests();
         RegisterWorldComponents();
-        CamCtrl::g_instance.reset();
-        CLuaManager::g_instance.reset();
         mainObject = GameObject::Create("Main Camera");
         camera = mainObject->AddComponent<engine::Camera>();
         follow = CamCtrl::getInstance();
         ASSERT_TRUE(follow);
         target = GameObject::Create("player");
-    }
-    void TearDown() override {
-        CamCtrl::g_instance.reset();
-        CLuaManager::g_instance.reset();
-        DB::ResetForTests();
-        EngineHarness::TearDown();
     }
     engine::Transform* Cam() { return mainObject->GetTransform(); }
     std::vector<std::string> QueuedEvents() {

@@ -122,6 +122,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(PhoneInfoWindows);
     GAME_EXPORT(NotificationManager);
     GAME_EXPORT(WindowsRatio);
+    GAME_EXPORT(PCChannalAPI);
     // 10. Developer tools
     // Engine and system types beyond the binding layer's own lists
     GAME_EXPORT(DateTime);

@@ -12,6 +12,8 @@
 #include "system/core/scheduler/TimeManager.h"
 #include "system/launcher/LauncherComponents.h"
 #include "system/platform/IOSRect.h"
+#include "system/platform/PCChannalAPI.h"
+#include "system/platform/PCChannalBase.h"
 #include "system/platform/SDKInterface.h"
 #include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
@@ -40,6 +42,8 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<SDKInterface>("SDKInterface");
     ComponentRegistry::Register<IOSRect>("IOSRect");
     ComponentRegistry::Register<WindowsRatio>("WindowsRatio");
+    ComponentRegistry::Register<PCChannalBase>("PCChannalBase");
+    ComponentRegistry::Register<PCChannalAPI>("PCChannalAPI");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();

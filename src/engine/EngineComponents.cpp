@@ -2,6 +2,8 @@
 // declared beside each class.
 
 #include "engine/AudioSource.h"
+#include "engine/Animation.h"
+#include "engine/Animator.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/CapsuleCollider.h"
@@ -13,6 +15,7 @@
 #include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
 #include "engine/MotionBlur.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
 
@@ -31,6 +34,9 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<CharacterController>("CharacterController");
     ComponentRegistry::Register<AudioSource>("AudioSource");
     ComponentRegistry::Register<MotionBlur>("MotionBlur");
+    ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<Animation>("Animation");
+    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
 }
 
 }  // namespace engine

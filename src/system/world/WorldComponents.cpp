@@ -5,6 +5,10 @@
 #include "system/world/CButtonVoice.h"
 #include "system/world/CSoundPlayer.h"
 #include "system/world/CamPathTween.h"
+#include "system/world/CAvatar.h"
+#include "system/world/CAvatarBinder.h"
+#include "system/world/CAvatarElementUpdate.h"
+#include "system/world/CMoveMotion.h"
 #include "system/world/SceneLightMapSetting.h"
 #include "system/world/SkyboxPlayer.h"
 
@@ -15,4 +19,8 @@ void RegisterWorldComponents() {
     ComponentRegistry::Register<CSoundPlayer>("CSoundPlayer");
     ComponentRegistry::Register<CButtonVoice>("CButtonVoice");
     ComponentRegistry::Register<CamPathTween>("CamPathTween");
+    ComponentRegistry::Register<CAvatar>("CAvatar");
+    ComponentRegistry::Register<CAvatarBinder>("CAvatarBinder");
+    ComponentRegistry::Register<CAvatarElementUpdate>("CAvatarElementUpdate");
+    ComponentRegistry::Register<CMoveMotion>("CMoveMotion");
 }

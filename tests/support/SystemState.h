@@ -75,6 +75,7 @@
 #include "system/world/CPlayerStep.h"
 #include "system/world/CRayCastManager.h"
 #include "system/world/CSceneManager.h"
+#include "system/world/CLookCamera.h"
 #include "system/world/CSoundsManager.h"
 #include "system/world/CamCtrl.h"
 #define SYSTEMSTATE_WORLD 1
@@ -205,6 +206,7 @@ public:
         CAPathFindPath::grid.reset();
         CMovieManager::g_instance.reset();
         CSoundsManager::mLight.reset();
+        CLookCamera::mMainDisToCamera = 0;
 #endif
 #ifdef SYSTEMSTATE_UI
         CJoySystemTween::mInstance.reset();

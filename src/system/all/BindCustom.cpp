@@ -104,6 +104,11 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CamCtrl);
     GAME_EXPORT(ShakeOrder);
     GAME_EXPORT(CamPathTween);
+    GAME_EXPORT(CFollowAvatar);
+    GAME_EXPORT(CShenBing);
+    GAME_EXPORT(CSHenBingSingle);
+    GAME_EXPORT(CTower);
+    GAME_EXPORT(CLayerCtrl);
     GAME_EXPORT(CAvatarManager);
     GAME_EXPORT(CAvatarData);
     GAME_EXPORT(CAvatar);

@@ -11,6 +11,11 @@ line, one answer line each:
   euler EX EY EZ
       Prints the forward and the up vector of the rotation with those Euler
       angles in the engine's order.
+  project MX MY MZ MEX MEY MEZ MFOV HX HY HZ HEX HEY HEZ HFOV ASPECT PX PY PZ
+      A point P seen by a perspective camera M (position, Euler angles,
+      vertical field of view) at its viewport point (0..1 across, and the
+      distance in front), put back into the world through a second camera H
+      at the same viewport point. Prints the viewport point and the world point.
 
 The engine's axes are those of the formulas here (a rotation about X by a
 positive angle turns +Y toward +Z); only the drawing convention differs.
@@ -44,6 +49,19 @@ def follow(tx, ty, tz, dist, pitch, up):
     return pos + [ex, ey, 0.0] + list(r.apply([0.0, 1.0, 0.0]))
 
 
+def project(mx, my, mz, mex, mey, mez, mfov, hx, hy, hz, hex_, hey, hez, hfov, aspect, px, py, pz):
+    m = engine_rotation(mex, mey, mez)
+    c = m.inv().apply([px - mx, py - my, pz - mz])
+    tm = math.tan(math.radians(mfov) / 2)
+    vx = 0.5 + 0.5 * c[0] / (c[2] * tm * aspect)
+    vy = 0.5 + 0.5 * c[1] / (c[2] * tm)
+    vz = c[2]
+    th = math.tan(math.radians(hfov) / 2)
+    local = [(vx - 0.5) * 2 * vz * th * aspect, (vy - 0.5) * 2 * vz * th, vz]
+    w = engine_rotation(hex_, hey, hez).apply(local)
+    return [vx, vy, vz, hx + w[0], hy + w[1], hz + w[2]]
+
+
 def main():
     for line in sys.stdin:
         parts = line.split()
@@ -52,6 +70,8 @@ def main():
         args = [float(p) for p in parts[1:]]
         if parts[0] == "follow":
             print(fmt(follow(*args)))
+        elif parts[0] == "project":
+            print(fmt(project(*args)))
         elif parts[0] == "euler":
             r = engine_rotation(*args)
             print(fmt(list(r.apply([0.0, 0.0, 1.0])) + list(r.apply([0.0, 1.0, 0.0]))))

@@ -138,6 +138,8 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(NotificationManager);
     GAME_EXPORT(WindowsRatio);
     GAME_EXPORT(PCChannalAPI);
+    GAME_EXPORT(GameRuxChannelAPI);
+    GAME_EXPORT(GameRuxEngineChannelAPI);
     // 10. Developer tools
     // Engine and system types beyond the binding layer's own lists
     GAME_EXPORT(DateTime);

@@ -11,6 +11,8 @@
 #include "system/core/scene/DriverHost.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/launcher/LauncherComponents.h"
+#include "system/platform/GameRuxChannelAPI.h"
+#include "system/platform/GameRuxEngineChannelAPI.h"
 #include "system/platform/IOSRect.h"
 #include "system/platform/PCChannalAPI.h"
 #include "system/platform/PCChannalBase.h"
@@ -44,6 +46,8 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<WindowsRatio>("WindowsRatio");
     ComponentRegistry::Register<PCChannalBase>("PCChannalBase");
     ComponentRegistry::Register<PCChannalAPI>("PCChannalAPI");
+    ComponentRegistry::Register<GameRuxChannelAPI>("GameRuxChannelAPI");
+    ComponentRegistry::Register<GameRuxEngineChannelAPI>("GameRuxEngineChannelAPI");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();

@@ -11,6 +11,8 @@
 #include "system/core/scene/DriverHost.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/launcher/LauncherComponents.h"
+#include "system/platform/CPressRecVoice.h"
+#include "system/platform/CVoiceSignAnim.h"
 #include "system/platform/IOSRect.h"
 #include "system/platform/SDKInterface.h"
 #include "system/platform/WindowsRatio.h"
@@ -18,6 +20,7 @@
 #include "system/startup/CLogin.h"
 #include "system/startup/CMainwork.h"
 #include "system/startup/CUpdatework.h"
+#include "system/tools/ToolsComponents.h"
 #include "system/ui/events/EventComponents.h"
 #include "system/ui/text/TextServices.h"
 #include "system/ui/widgets/WidgetComponents.h"
@@ -40,6 +43,8 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<SDKInterface>("SDKInterface");
     ComponentRegistry::Register<IOSRect>("IOSRect");
     ComponentRegistry::Register<WindowsRatio>("WindowsRatio");
+    ComponentRegistry::Register<CPressRecVoice>("CPressRecVoice");
+    ComponentRegistry::Register<CVoiceSignAnim>("CVoiceSignAnim");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();
@@ -49,4 +54,5 @@ void RegisterStartupComponents() {
     RegisterWidgetComponents();
     RegisterEventComponents();
     RegisterWorldComponents();
+    RegisterToolsComponents();
 }

@@ -11,6 +11,8 @@
 class CAvatar : public engine::SwitchableComponent {
 public:
     uint32_t m_id = 0;
+    // The avatar type number the scripts give (1 a player).
+    int32_t uType = 0;
     engine::Ref<engine::Transform> m_transform;
     engine::Ref<CMoveMotion> moveMotion;
 

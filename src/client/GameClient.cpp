@@ -17,6 +17,7 @@
 
 #include "engine/Application.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/ConsoleLevels.h"
 #include "engine/DebugDraw.h"
 #include "engine/Engine.h"
 #include "engine/LocalStore.h"
@@ -101,6 +102,19 @@ public:
 private:
     bool m_said = false;
 };
+
+// The log's own mark for lines that are information, not an error (every
+// DB.LogError line carries it after its date and level word). The console
+// shows them as information, so --log-level warning hides them; the log file
+// keeps them as they were logged.
+constexpr std::string_view kInformationMark = "打印信息，不是报错：";
+
+LogType ConsoleLevelOf(LogType type, const std::string& message) {
+    if (type != LogType::Error && type != LogType::Warning) return type;
+    const size_t at = message.find(kInformationMark);
+    // The mark opens the text: after the date (19) and " -> Error: " (11).
+    return at != std::string::npos && at <= 40 ? LogType::Log : type;
+}
 
 // Clicks asked for on the command line, queued on the headless UI driver
 // when their frame comes.
@@ -409,6 +423,7 @@ int RunClientHere(int argc, char** argv) {
     const bool colour = o.colour >= 0 ? o.colour == 1 : (::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR"));
     Log::SetConsoleStyle(true, colour);
     Log::SetConsoleLevel(o.consoleLevel);
+    ConsoleLevels::SetRule(&ConsoleLevelOf);
     RegisterEngineComponents();
     Application::SetPlatform(o.platform);
     Application::SetPersistentDataPath(o.writable);

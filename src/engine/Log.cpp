@@ -1,5 +1,7 @@
 #include "engine/Log.h"
 
+#include "engine/ConsoleLevels.h"
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -88,8 +90,9 @@ size_t DatedPrefix(const std::string& m, size_t& dateLen) {
     return colon + 2;
 }
 
-void DefaultWrite(LogType type, const std::string& message, const std::string& stack) {
+void DefaultWrite(LogType logged, const std::string& message, const std::string& stack) {
     LogState& s = S();
+    const LogType type = ConsoleLevels::Apply(logged, message);
     if (Severity(type) < s.consoleLeast.load()) return;
     const std::string text = s.compact.load() ? Log::ConsoleLine(type, message, stack)
                                               : "[" + std::string(LogTypeName(type)) + "] " + message + "\n" +

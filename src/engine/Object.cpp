@@ -37,7 +37,7 @@ std::vector<Object::LiveObject> Object::LiveObjects() {
     std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<LiveObject> out;
     out.reserve(r.live.size());
-    for (const auto& [id, o] : r.live) out.push_back({id, o->GetName()});
+    for (const auto& [id, o] : r.live) out.push_back({id, o->GetName(), o->RefCount(), o->IsDestroyed()});
     return out;
 }
 

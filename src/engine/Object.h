@@ -37,11 +37,13 @@ public:
     void ReleaseRef() const noexcept;
     uint32_t RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
 
-    // Every object still in memory (destroyed or not), as "name#id", oldest
-    // first: what a test left alive.
+    // Every object still in memory (destroyed or not), oldest first: what a
+    // test left alive, with how many handles still hold each.
     struct LiveObject {
         int32_t instanceId;
         std::string name;
+        uint32_t handles = 0;
+        bool destroyed = false;
     };
     static std::vector<LiveObject> LiveObjects();
 

@@ -223,6 +223,20 @@ class GameClientTest(unittest.TestCase):
         with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
             self.assertIn("hello from the first game", f.read())  # the file keeps them
 
+    def test_information_lines_show_as_information_on_the_console_only(self):
+        game = self.game(main='function main() DB.LogError("just so you know") end\n')
+        code, out, _ = self.run_client("--writable", "w", game)
+        self.assertEqual(code, 0, out)
+        lines = [line for line in out.splitlines() if "just so you know" in line]
+        self.assertEqual(len(lines), 1, out)
+        self.assertRegex(lines[0], r"^Log ")
+        self.assertNotRegex(out, r"(?m)^Error .*打印信息")  # the start-up's own marked lines too
+        code, out, _ = self.run_client("--log-level", "warning", "--writable", "w2", game)
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("just so you know", out)
+        with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
+            self.assertIn("-> Error: 打印信息，不是报错： just so you know", f.read())  # the file keeps the level
+
     def test_each_game_folder_gets_its_own_writable_folder(self):
         a, b = self.game("a"), self.game("b")
         for g in (a, b):

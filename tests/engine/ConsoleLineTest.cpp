@@ -4,10 +4,13 @@
 
 #include "engine/Log.h"
 
+#include "engine/ConsoleLevels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +19,10 @@ using engine::LogType;
 
 class ConsoleLineTest : public ::testing::Test {
 protected:
-    void TearDown() override { Log::ResetForTests(); }
+    void TearDown() override {
+        engine::ConsoleLevels::SetRule(nullptr);
+        Log::ResetForTests();
+    }
 };
 
 TEST_F(ConsoleLineTest, OneLineLevelOnceAndFrameNumber) {
@@ -63,6 +69,28 @@ TEST_F(ConsoleLineTest, ConsoleLevelHidesOnlyFromTheConsole) {
     EXPECT_EQ(out.find("quiet line"), std::string::npos);
     EXPECT_NE(out.find("loud line"), std::string::npos);
     EXPECT_NE(out.find("louder line"), std::string::npos);
+}
+
+// A console rule prints an entry at another level (and filters it there);
+// the listeners still get the level it was logged at.
+TEST_F(ConsoleLineTest, ConsoleRuleMovesAnEntryForTheConsoleOnly) {
+    Log::SetConsoleStyle(true, false);
+    Log::SetConsoleLevel(LogType::Log);
+    engine::ConsoleLevels::SetRule([](LogType type, const std::string& message) {
+        return message.find("[info]") != std::string::npos ? LogType::Log : type;
+    });
+    std::vector<LogType> seen;
+    Log::AddLogMessageReceived([&](const std::string&, const std::string&, LogType t) { seen.push_back(t); });
+    ::testing::internal::CaptureStderr();
+    Log::Error("[info] moved");
+    Log::Error("kept");
+    Log::SetConsoleLevel(LogType::Warning);
+    Log::Error("[info] hidden now");
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen, (std::vector<LogType>{LogType::Error, LogType::Error, LogType::Error}));
+    EXPECT_NE(out.find("Log       f0      [info] moved\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Error     f0      kept\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("hidden now"), std::string::npos) << out;
 }
 
 }  // namespace

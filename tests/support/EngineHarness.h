@@ -2,11 +2,15 @@
 // GoogleTest fixture base for anything standing on the engine: a fresh engine
 // per test (Engine::Reset), the engine's component types registered, fresh
 // writable / read-only / resources folders wired into Application and
-// Resources, a log capture, and a simulated clock.
+// Resources, a log capture, and a simulated clock. A test fails when engine
+// objects it made are still in memory at its end (after its own teardown, a
+// final frame and the engine's reset): something still holds them. An object
+// a test keeps on purpose (a process-wide cache) is named with Keep.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "engine/Engine.h"
@@ -17,6 +21,8 @@ namespace support {
 
 class EngineHarness : public ::testing::Test {
 protected:
+    // The leak check runs here, after the fixture's own members let go.
+    ~EngineHarness() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -41,11 +47,23 @@ protected:
         return pred();
     }
     engine::Engine& GetEngine() { return engine::Engine::Instance(); }
+    // This object may outlive the test.
+    void Keep(const engine::Object* o) {
+        if (o) m_kept.insert(o->GetInstanceID());
+    }
+
+    // Fails the test for each engine object made since SetUp that is still in
+    // memory and not kept (the destructor runs it; tests of the check call it).
+    void ExpectNothingLeftAlive();
 
     TempDir writable{"gametest-writable"};
     TempDir readonly{"gametest-readonly"};
     TempDir resources{"gametest-resources"};
     LogCapture log;
+
+private:
+    std::set<int32_t> m_before;
+    std::set<int32_t> m_kept;
 };
 
 }  // namespace support

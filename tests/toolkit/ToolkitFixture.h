@@ -8,7 +8,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "toolkit/UIKit.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIHitBox.h"
@@ -32,20 +32,15 @@ public:
     }
 };
 
-class ToolkitFixture : public EngineHarness {
+class ToolkitFixture : public SystemHarness {
 protected:
     static constexpr int kLayer = 5;
     void SetUp() override {
         EngineHarness::SetUp();
-        toolkit::UICamera::mNotifyToggle = true;
         root = toolkit::UIKit::CreateUI(kLayer, 720);
         panelGo = toolkit::UIKit::AddChild(root.get());
         panelGo->SetName("Panel");
         panel = panelGo->AddComponent<toolkit::UIPanel>();
-    }
-    void TearDown() override {
-        toolkit::UICamera::mNotifyToggle = true;
-        EngineHarness::TearDown();
     }
     // A widget of kind T with a hit box and a recorder, centred at (x, y).
     template <typename T = toolkit::UIWidget>

@@ -88,6 +88,9 @@ Ref<GameObject> CMonUIManager::getGameObject(const std::string& strViewName, con
         if (auto it = view->second.find(strViewName); it != view->second.end()) found = it->second;
     }
     if (found) return found;
+    // A manager made before the scene's holder woke (or one that outlived
+    // its root) looks for the root again.
+    if (!m_uiRootTF) m_uiRootTF = Ref<engine::Transform>(FindUIRoot());
     if (m_uiRootTF) {
         const std::string path = strParentName.empty() ? strViewName : strParentName + "/" + strViewName;
         if (engine::Transform* t = m_uiRootTF->Find(path)) return Ref<GameObject>(t->GetGameObject());
@@ -215,7 +218,9 @@ void CMonUIManager::initView(Ref<engine::Object> obj, const TOptViewData& data) 
     const std::string parentName = data.m_strParentName.empty() ? UIContainer::MAIN : data.m_strParentName;
     Ref<GameObject> parent = getGameObject(parentName, "");
     if (!parent) {
-        DB::LogError("Can not find the ui parent : " + data.m_strParentName);
+        // Name the container looked for (the default one when none was
+        // given) and the view, so a scene without containers says so.
+        DB::LogError("Can not find the ui parent : " + parentName + " (view " + data.m_strViewName + ")");
         // Nothing is left behind under the UI root.
         GameObject::Destroy(go);
         return;

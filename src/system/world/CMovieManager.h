@@ -14,4 +14,7 @@ public:
     // Plays "<pName>.mp4" from the read-only data folder on black with the
     // controls hidden; true once it has played, false when it is missing.
     bool PlayMovie(const std::string& pName);
+
+protected:
+    void OnDestroy() override;
 };

@@ -319,6 +319,12 @@ void UICamera::OnDisable() {
     auto& l = Cameras();
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
     if (current == this) current = nullptr;
+    // With no UI camera left nothing reads input: the hover and the
+    // selection end, and their objects are not kept alive past a restart.
+    if (l.empty()) {
+        hoveredObject.reset();
+        Selected().reset();
+    }
 }
 
 void UICamera::DeclareFields(engine::Fields<UICamera>& f) {

@@ -18,14 +18,21 @@ namespace toolkit {
 
 using engine::Vector3;
 
+engine::Ref<UIHeadless> UIHeadless::s_driver;
+
 UIHeadless& UIHeadless::Instance() {
-    static engine::Ref<UIHeadless> driver;
-    if (!driver) {
+    if (!s_driver) {
         engine::Ref<engine::GameObject> go = engine::GameObject::Create("UIHeadless");
         engine::GameObject::DontDestroyOnLoad(go.get());
-        driver = go->AddComponent<UIHeadless>();
+        s_driver = go->AddComponent<UIHeadless>();
     }
-    return *driver;
+    return *s_driver;
+}
+
+void UIHeadless::OnDestroy() {
+    // A destroyed driver is no driver: its handle would keep it and its
+    // object in memory until the next call made a new one.
+    if (s_driver.raw() == this) s_driver.reset();
 }
 
 void UIHeadless::Queue(Step s) {

@@ -36,8 +36,10 @@ public:
 
 protected:
     void Update() override;
+    void OnDestroy() override;
 
 private:
+    static engine::Ref<UIHeadless> s_driver;
     struct Step {
         enum class Kind { Down, Move, Up, KeyDown, KeyUp } kind;
         engine::Vector3 at;

@@ -71,6 +71,13 @@ void UICenterOnChild::OnEnable() {
     if (mHooked) Recenter();
 }
 
+void UICenterOnChild::OnDestroy() {
+    // The scroll view's drag hooks hold this component; it lets go of the
+    // scroll view so the two do not keep each other alive.
+    mScrollView.reset();
+    mCentered.reset();
+}
+
 void UICenterOnChild::Start() {
     Hook();
     Recenter();

@@ -47,6 +47,7 @@ public:
 protected:
     void OnEnable() override;
     void Start() override;
+    void OnDestroy() override;
 
     // The one centring step both public operations use; centre in world
     // space (the window's point for the alignment).

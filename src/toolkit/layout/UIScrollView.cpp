@@ -355,6 +355,14 @@ void UIScrollView::HookBars() {
 
 void UIScrollView::Start() { UpdateScrollbars(true); }
 
+void UIScrollView::OnDestroy() {
+    // The bars' change hooks hold this view; it lets go of the bars so the
+    // two do not keep each other alive.
+    horizontalScrollBar.reset();
+    verticalScrollBar.reset();
+    mHookedH = mHookedV = nullptr;
+}
+
 void UIScrollView::OnDisable() {
     mPressed = false;
     mDragStarted = false;

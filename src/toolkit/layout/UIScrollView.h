@@ -106,6 +106,7 @@ public:
 protected:
     void Start() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void LateFrame() override;
 
 private:

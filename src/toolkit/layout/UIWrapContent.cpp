@@ -62,6 +62,15 @@ void UIWrapContent::StartWrap() {
 
 void UIWrapContent::OnMove(UIPanel&) { WrapContent(); }
 
+void UIWrapContent::OnDestroy() {
+    // The panel's hook holds this component: drop it, and let go of the
+    // panel, so neither keeps the other alive.
+    if (mPanel && !mFirstTime) mPanel->onClipMove = nullptr;
+    mPanel.reset();
+    mScroll.reset();
+    mChildren.clear();
+}
+
 void UIWrapContent::SortBasedOnScrollMovement() {
     if (!CacheScrollView()) return;
     CacheChildren();

@@ -47,6 +47,7 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
     bool CacheScrollView();
     void CacheChildren();
 

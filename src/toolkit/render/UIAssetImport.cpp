@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/BundleRefs.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/JsonFields.h"
 #include "toolkit/render/UIAtlas.h"
@@ -54,14 +55,21 @@ struct Shared {
     }
 };
 
+// An engine reset drops every object, and with them what was converted.
+template <typename S>
+S& ClearedOnReset() {
+    static S s;
+    static const bool listening = [] {
+        engine::Engine::Instance().AddResetListener([] { s.entries.clear(); });
+        return true;
+    }();
+    (void)listening;
+    return s;
+}
 Shared<engine::Texture2D, PixelTexture>& Textures() {
-    static Shared<engine::Texture2D, PixelTexture> s;
-    return s;
+    return ClearedOnReset<Shared<engine::Texture2D, PixelTexture>>();
 }
-Shared<engine::Font, FontFace>& Faces() {
-    static Shared<engine::Font, FontFace> s;
-    return s;
-}
+Shared<engine::Font, FontFace>& Faces() { return ClearedOnReset<Shared<engine::Font, FontFace>>(); }
 
 Ref<PixelTexture> Convert(const engine::Texture2D& t) {
     Ref<PixelTexture> p = PixelTexture::Create(t.GetName(), t.GetWidth(), t.GetHeight());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/ComponentFields.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 
@@ -215,6 +216,17 @@ void UILabel::SetAmbiguousFont(engine::Object* font) {
 }
 
 void UILabel::UpdatePrinterSettings() {
+    // The printer's settings are the last label's; after an engine reset they
+    // must not keep that label's emoji provider (and its atlas) alive.
+    static const bool listening = [] {
+        engine::Engine::Instance().AddResetListener([] {
+            TextPrinter::emojiProvider.reset();
+            TextPrinter::bitmapFont = nullptr;
+            TextPrinter::dynamicFont = nullptr;
+        });
+        return true;
+    }();
+    (void)listening;
     TextPrinter::bitmapFont = mBitmapFont.get();
     TextPrinter::dynamicFont = mFont.get();
     TextPrinter::fontSize = mFinalFontSize;
@@ -226,10 +238,8 @@ void UILabel::UpdatePrinterSettings() {
     TextPrinter::symbolStyle = symbolStyle;
     TextPrinter::tint = color();
     TextPrinter::hasEmojis = mHasEmojis;
-    if (mHasEmojis) {
-        TextPrinter::emojiProvider = emojiProvider();
-        TextPrinter::emojiAlignment = mEmojiAlignment;
-    }
+    TextPrinter::emojiProvider = mHasEmojis ? emojiProvider() : nullptr;
+    if (mHasEmojis) TextPrinter::emojiAlignment = mEmojiAlignment;
     const bool wrapWidth = mOverflow != Overflow::ResizeFreely;
     const bool wrapHeight = mOverflow == Overflow::ShrinkContent || mOverflow == Overflow::ClampContent;
     TextPrinter::rectWidth = wrapWidth ? mWidth : 1000000;

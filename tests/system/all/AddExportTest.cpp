@@ -3,7 +3,7 @@
 
 #include "script/Class.h"
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/all/BindCustom.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ void RegisterHostCounterTwice(lua_State* L) {
     script::Class<HostCounter>(L, "HostCounter").Method("Twice", [](HostCounter& c, int k) { return c.Add(2 * k); });
 }
 
-class AddExportTest : public support::EngineHarness {
+class AddExportTest : public support::SystemHarness {
 protected:
     void TearDown() override {
         BindCustom::ClearAddedExports();

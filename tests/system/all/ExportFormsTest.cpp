@@ -5,7 +5,7 @@
 // absent. A class added to the export list without a row here fails.
 
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/all/BindCustom.h"
 #include "system/all/ExportReference.h"
 
@@ -376,7 +376,7 @@ std::string FormOf(const ExportMember* m) {
     return "?";
 }
 
-class ExportFormsTest : public support::EngineHarness {
+class ExportFormsTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

@@ -3,7 +3,7 @@
 // must not reach are absent.
 
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/all/BindCustom.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-class ExportListTest : public support::EngineHarness {
+class ExportListTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

@@ -20,7 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/WebRequest.h"
 #include "support/CoreTestServices.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/assets/CAssetLoaderManager.h"
 #include "system/assets/CDefaultAssetManager.h"
 #include "system/assets/CDependenceManager.h"
@@ -40,41 +40,20 @@ namespace assetstest {
 
 using nlohmann::json;
 
-class AssetsFixture : public support::EngineHarness {
+class AssetsFixture : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();
         log.SetQuiet(true);
         engine::Application::SetDataPath(readonly.Path() + "/app/Data");
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
-        DB::ResetForTests();
-        CLoader::CPoolManager::ResetForTests();
-        CLoader::CLoaderPath::ResetForTests();
-        CLoader::DependencyTable::ClearCache();
-        CLoader::FilePresence::Clear();
-        CLoader::CLoadBlur::ClearCache();
-        CLoaderManager::m_instance.reset();
-        CDefaultAssetManager::m_instance.reset();
-        CAssetLoaderManager::m_instance.reset();
-        CDependenceManager::g_instance.reset();
-        CLoader::CLoaderManager::m_instance.reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         camera = engine::GameObject::Create("Main Camera");
         Settings({});
     }
     void TearDown() override {
         engine::WebRequest::AbortAll();
-        CLoaderManager::m_instance.reset();
-        CDefaultAssetManager::m_instance.reset();
-        CAssetLoaderManager::m_instance.reset();
-        CDependenceManager::g_instance.reset();
-        CLoader::CLoaderManager::m_instance.reset();
-        CLoader::CPoolManager::ResetForTests();
         camera.reset();
         EngineHarness::TearDown();
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
     }
 
     // Shipped settings (package type 4: an Android release build).

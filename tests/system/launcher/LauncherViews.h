@@ -36,19 +36,6 @@ namespace launchertest {
 inline const char* const kLauncherBundles[] = {"ui_trans", "ui_sure_alertWin_com", "ui_sure_alertWin_com_err",
                                                "ui_win_online_alert", "ui_loadSlider"};
 
-// Fresh singletons of the view manager, the loader and the launcher screens.
-inline void ResetLauncherSingletons() {
-    CLoader::CPoolManager::ResetForTests();
-    CLoader::CLoaderPath::ResetForTests();
-    CLoaderManager::m_instance.reset();
-    CLoader::CLoaderManager::m_instance.reset();
-    CMonUIManager::g_instance.reset();
-    CLoginManager::m_instance.reset();
-    CLoginManager::ui_name = "ui_trans";
-    CLoadSlider::g_instance.reset();
-    UILoadProgress::INTERVAL = 1.5f;
-}
-
 // The packed launcher bundles where the loader finds them on the platform
 // set now: the local folder, or on the Windows player (whose local folder
 // lies outside the test's folders) the shipped one.
@@ -70,8 +57,6 @@ inline void InstallLauncherBundles() {
 inline engine::Ref<engine::GameObject> MakeLauncherUI(engine::Ref<engine::GameObject>& camera) {
     toolkit::RegisterToolkitComponents();
     RegisterLauncherComponents();
-    toolkit::UICamera::mNotifyToggle = true;
-    ResetLauncherSingletons();
     engine::Ref<engine::GameObject> root = toolkit::UIKit::CreateUI(5, 720);
     root->SetName("UI Root");
     for (const char* c : {"Container_Game", "Container_Main", "Container_Alert", "Container_Float", "Container_Mask"})

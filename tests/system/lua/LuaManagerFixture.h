@@ -4,7 +4,7 @@
 // scripts in the writable folder or the shipped resources.
 
 #include "engine/Resources.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
@@ -36,24 +36,19 @@ struct LuaTestServices final : CLuaManagerServices {
     }
 };
 
-class LuaManagerFixture : public support::EngineHarness {
+class LuaManagerFixture : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();
         log.SetQuiet(true);
-        GlobalPath::ResetForTests();
-        GameData::ResetForTests();
-        DB::ResetForTests();
-        CLuaManager::g_instance.reset();
         m_previousServices = CLuaManagerServices::Install(&services);
         GlobalPath::is_lua_encry = false;
         mgr = CLuaManager::getInstance();
     }
     void TearDown() override {
+        // The manager goes while the services it was built with are installed.
         CLuaManager::g_instance.reset();
         CLuaManagerServices::Install(m_previousServices);
-        GlobalPath::ResetForTests();
-        DB::ResetForTests();
         EngineHarness::TearDown();
     }
 

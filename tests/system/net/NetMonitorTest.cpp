@@ -48,7 +48,6 @@ class NetMonitorTest : public LuaManagerFixture {
 protected:
     void SetUp() override {
         LuaManagerFixture::SetUp();
-        CNetMonitor::g_instance.reset();
         services.bindList = [] {
             return script::BindList{{"CLuaManager", &RegisterCLuaManager},
                                     {"CByteBuffer", &RegisterCByteBuffer},
@@ -59,11 +58,7 @@ protected:
         WriteScript("main", kMain);
         ASSERT_TRUE(Build());
     }
-    void TearDown() override {
-        if (CNetMonitor::g_instance) CNetMonitor::g_instance->Release();
-        CNetMonitor::g_instance.reset();
-        LuaManagerFixture::TearDown();
-    }
+    void TearDown() override { LuaManagerFixture::TearDown(); }
 
     std::string Run(const std::string& code) {
         lua_State* L = mgr->m_LuaState;

@@ -40,16 +40,6 @@ class PlatformFixture : public LuaManagerFixture {
 protected:
     void SetUp() override {
         LuaManagerFixture::SetUp();
-        ServerConfig::ResetForTests();
-        SDKPlatform::ResetForTests();
-        SDKInterface::ResetForTests();
-        SDKInfo::ResetForTests();
-        AndroidUtil::ResetForTests();
-        NotificationManager::ResetForTests();
-        WindowsRatio::ResetForTests();
-        ZebSDKCallback::ClearInstance();
-        bridge.Reset();
-        host::RecordingWindowSystem::Default().Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         camera = engine::GameObject::Create("Main Camera");
         DB::IsActive = true;
@@ -63,6 +53,7 @@ protected:
     // A new engine, empty folders and log, for one case of a table.
     void Fresh() {
         TearDown();
+        support::SystemState::Clear();
         for (const std::string& dir : {writable.Path(), resources.Path(), readonly.Path()}) {
             for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
         }

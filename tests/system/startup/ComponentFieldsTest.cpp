@@ -10,7 +10,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/ObjectDocument.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/startup/StartupComponents.h"
 
 namespace {
@@ -64,7 +64,7 @@ json Sample(const FieldInfo& f, FieldKind kind, const json& current) {
     }
 }
 
-class ComponentFields : public support::EngineHarness {
+class ComponentFields : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

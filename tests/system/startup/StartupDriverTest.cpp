@@ -31,15 +31,10 @@ using namespace startuptest;
 
 class StartupDriverTest : public StartupFixture {
 protected:
-    void SetUp() override {
-        StartupFixture::SetUp();
-        CUnzipStreamingAssets::m_instance.reset();
-        CCopyStreamingToLocal::m_instance.reset();
-        AndroidUtil::ResetForTests();
-    }
     // A new engine and empty folders, for one case of a table.
     void Fresh() {
         TearDown();
+        support::SystemState::Clear();
         for (const std::string& dir : {writable.Path(), resources.Path(), readonly.Path()}) {
             for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
         }
@@ -437,6 +432,7 @@ TEST_F(StartupDriverTest, VersionChangeEmptiesOnlyAFolderTheClientMade) {
 
         // The next start ships a new build.
         TearDown();
+        support::SystemState::Clear();
         SetUp();
         log.Clear();
         Ship(shipped);

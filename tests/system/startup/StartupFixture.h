@@ -19,7 +19,7 @@
 #include "engine/Input.h"
 #include "engine/SceneManager.h"
 #include "engine/WebRequest.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 #include "system/core/log/DB.h"
@@ -59,28 +59,11 @@ function HandleEvent(id, arg) DB.Log("[test] event " .. tostring(id)) end
 sdk_callback = { OnBackPressed = function() DB.Log("[test] back pressed") end }
 )";
 
-class StartupFixture : public support::EngineHarness {
+class StartupFixture : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
         log.SetQuiet(true);
-        // What a fresh process starts with.
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
-        DB::ResetForTests();
-        ServerConfig::ResetForTests();
-        CMainwork::ResetForTests();
-        CSendPoint::m_deviceID.clear();
-        SDKPlatform::ResetForTests();
-        SDKInterface::ResetForTests();
-        SDKInfo::ResetForTests();
-        NotificationManager::ResetForTests();
-        WindowsRatio::ResetForTests();
-        host::RecordingNativeBridge::Default().Reset();
-        CHotfixManagerNew::ResetForTests();
-        ZebSDKCallback::ClearInstance();
-        CAvatarManager::g_instance.reset();
-        launchertest::ResetLauncherSingletons();
         InstallSystemServices();
         engine::SceneManager::SetScenesRoot(std::string(GAME_SOURCE_DIR) + "/demo/scenes");
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);

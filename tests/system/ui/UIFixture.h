@@ -40,13 +40,7 @@ protected:
     void SetUp() override {
         LuaManagerFixture::SetUp();
         toolkit::RegisterToolkitComponents();
-        toolkit::UICamera::mNotifyToggle = true;
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        CLoader::CPoolManager::ResetForTests();
-        CLoader::CLoaderPath::ResetForTests();
-        CLoaderManager::m_instance.reset();
-        CLoader::CLoaderManager::m_instance.reset();
-        CMonUIManager::g_instance.reset();
         root = toolkit::UIKit::CreateUI(kLayer, 720);
         root->SetName("UI Root");
         for (const char* c :
@@ -64,11 +58,6 @@ protected:
     }
     void TearDown() override {
         toolkit::UIEventHost::Install(previousHost);
-        CMonUIManager::g_instance.reset();
-        CLoaderManager::m_instance.reset();
-        CLoader::CLoaderManager::m_instance.reset();
-        CLoader::CPoolManager::ResetForTests();
-        toolkit::UICamera::mNotifyToggle = true;
         camera.reset();
         root.reset();
         LuaManagerFixture::TearDown();

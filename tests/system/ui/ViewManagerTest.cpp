@@ -148,10 +148,17 @@ TEST_F(ViewManager, FailuresLogAndLeaveNothingBehind) {
     PutView("shop", ShopView());
     const int before = root->GetTransform()->GetChildCount();
     ui().createUISync("shop", "ui_lost", "Container_Nowhere", "LOST", "");
-    EXPECT_TRUE(log.Contains("Can not find the ui parent : Container_Nowhere"));
+    EXPECT_TRUE(log.Contains("Can not find the ui parent : Container_Nowhere (view ui_lost)")) << log.Dump();
     Step(2);
     EXPECT_EQ(root->GetTransform()->GetChildCount(), before);
     EXPECT_FALSE(ui().getGameObject("ui_lost", ""));
+    // Without the default container the line names it, not an empty name.
+    engine::GameObject::DestroyImmediate(Container("Container_Main")->GetGameObject());
+    ui().createUISync("shop", "ui_lost2", "", "LOST", "");
+    EXPECT_TRUE(log.Contains("Can not find the ui parent : Container_Main (view ui_lost2)")) << log.Dump();
+    Step(2);
+    EXPECT_FALSE(ui().getGameObject("ui_lost2", ""));
+    root->GetComponent<toolkit::UIViewRoot>()->GetContainer("Container_Main");  // back for what follows
     // A name without the prefix is still found again: no second instance.
     ui().createUISync("shop", "plainview", "", "P1", "");
     ui().createUISync("shop", "plainview", "", "P2", "");

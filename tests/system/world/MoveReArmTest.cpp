@@ -27,12 +27,6 @@ namespace {
 
 class MoveReArm : public inputtest::InputFixture {
 protected:
-    void TearDown() override {
-        COnClick::g_Instance.reset();
-        CJoySystem::g_instance.reset();
-        CAvatarManager::g_instance.reset();
-        InputFixture::TearDown();
-    }
 };
 
 TEST_F(MoveReArm, TheMapPressIsAskedFirstThenTheJoystickThenTheMoveCompletes) {

@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/LayerNames.h"
 #include "engine/Resources.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/TempDir.h"
 #include "system/core/util/OracleSupport.h"
 #include "system/world/CAPathFindPath.h"
@@ -38,7 +38,7 @@ std::string MapFile(const std::vector<std::string>& rows, const char* eol = "\n"
 
 Vector3 Centre(int x, int z) { return {static_cast<float>(x) + 0.5f, 0, static_cast<float>(z) + 0.5f}; }
 
-class WalkGrid : public support::EngineHarness {
+class WalkGrid : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();
@@ -48,11 +48,6 @@ protected:
         ASSERT_TRUE(grid && finder);
     }
     void TearDown() override {
-        CAPathGrid::g_Instance.reset();
-        CAPathFindPath::g_instance.reset();
-        CAPathFindPath::grid.reset();
-        CMovePath::g_instance.reset();
-        CAvatarManager::g_instance.reset();
         CAPathGrid::MAX_GRID_SIDE = 4096;
         EngineHarness::TearDown();
     }

@@ -150,3 +150,22 @@ TEST_F(InputDelivery, NotifySwitchAndNestingLimitDropMessages) {
     toolkit::UICamera::Notify(GameObject("a"), "Ping");
     EXPECT_EQ(echo->count, toolkit::UICamera::kMaxNotifyDepth);
 }
+
+// The hover and the selection are process-wide; when the UI (its camera with
+// it) is destroyed, as a restart does, they must not keep the objects alive.
+TEST_F(InputDelivery, DestroyingTheUIEndsTheHoverAndTheSelection) {
+    engine::Ref<toolkit::UIWidget> a = Add("a", 0, 0, 100, 100, 1);
+    MouseTo(10, 10);
+    Step();
+    ASSERT_EQ(toolkit::UICamera::hoveredObject.get(), a->GetGameObject());
+    toolkit::UICamera::SetSelectedObject(a->GetGameObject());
+    const int32_t id = a->GetGameObject()->GetInstanceID();
+    a.reset();
+    panelGo.reset();
+    engine::GameObject::DestroyImmediate(root);
+    root.reset();
+    Step();  // the frame's end lets go of the destroyed objects
+    EXPECT_EQ(toolkit::UICamera::hoveredObject.raw(), nullptr);
+    EXPECT_EQ(toolkit::UICamera::selectedObject(), nullptr);
+    for (const auto& o : engine::Object::LiveObjects()) EXPECT_NE(o.instanceId, id) << o.name << " is still in memory";
+}

@@ -19,6 +19,12 @@ engine::GameObject* CCamera::GetMainCameraObject() {
     return engine::GameObject::Find("Main Camera").get();
 }
 
+void CCamera::OnDestroy() {
+    // A destroyed holder is no holder: the handle it leaves behind would keep
+    // it, and through it the whole UI tree, alive until the next scene.
+    if (m_inst.raw() == this) m_inst.reset();
+}
+
 void CCamera::Awake() {
     m_inst = this;
     using engine::GameObject;

@@ -41,6 +41,7 @@ public:
     std::vector<std::string> MissingCameras() const;
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     static engine::Ref<CCamera> m_inst;

@@ -1,15 +1,25 @@
 #include "system/ui/text/CGetLabelWidth.h"
 
+#include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "toolkit/text/FontFace.h"
 #include "toolkit/text/TextPrinter.h"
 
 namespace {
 // Kept by file: the resources folder may change (tests, a restart), and the
-// glyphs measured so far stay with their face.
+// glyphs measured so far stay with their face. An engine reset drops it with
+// every other object.
 engine::Ref<toolkit::FontFace> SystemFont() {
     static std::string loadedPath;
     static engine::Ref<toolkit::FontFace> font;
+    static const bool listening = [] {
+        engine::Engine::Instance().AddResetListener([] {
+            font.reset();
+            loadedPath.clear();
+        });
+        return true;
+    }();
+    (void)listening;
     for (const char* ext : {"", ".ttf", ".ttc", ".otf"}) {
         const std::string path = engine::Resources::Resolve(std::string(CGetLabelWidth::FONT_PATH) + ext);
         if (path.empty()) continue;

@@ -28,6 +28,14 @@ void CToggleScroll::Start() {
     });
 }
 
+void CToggleScroll::OnDestroy() {
+    // The centring's and the toggle's hooks hold this tab: it lets go of
+    // them so that none of the three keeps the others alive.
+    center.reset();
+    page.reset();
+    toggle.reset();
+}
+
 void CToggleScroll::OnCenter(engine::GameObject* centred) {
     if (centred && centred == page.get() && toggle) toggle->SetValue(true);
     if (!eventID.empty())

@@ -25,4 +25,5 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 };

@@ -42,6 +42,13 @@ bool CToggleScrollNew::ReceiveMessage(std::string_view name, const engine::Messa
     return false;
 }
 
+void CToggleScrollNew::OnDestroy() {
+    // The list of tabs holds this one too: emptied, it keeps none alive.
+    mToggleScrollList.clear();
+    mToggle.reset();
+    scrollView.reset();
+}
+
 void CToggleScrollNew::OnClickEnd() {
     if (!mSetUp || mToggleScrollList.size() == 1 || !mToggle->value() || mIsClick) return;
     for (const auto& t : mToggleScrollList) {

@@ -29,6 +29,7 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     bool mSetUp = false;

@@ -305,4 +305,7 @@ void UIWrapContent::UnRegisterForDragScrollView() {
 void UIWrapContent::OnDestroy() {
     // This object already counts as missing here, so the table entry goes by id.
     if (mDragScrollView) mDragScrollView->mWrapDic.erase(GetInstanceID());
+    mDragScrollView.reset();
+    mTrans.reset();
+    toolkit::UIWrapContent::OnDestroy();
 }

@@ -3,7 +3,7 @@
 // table's order), and refusal once the Lua state is gone.
 
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/callbacks/CEventDelegate.h"
 #include "system/core/callbacks/CEventDelegate_lua.h"
 
@@ -79,7 +79,7 @@ TEST(Callback, HotfixErrorNames) {
     EXPECT_STREQ(HotfixErrorName(HotfixError::HotfixBigUrlError), "HotfixBigUrlError");
 }
 
-class LuaCallbackTest : public support::EngineHarness {
+class LuaCallbackTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

@@ -2,7 +2,7 @@
 // second destroys itself with its message; the plain singleton is made once
 // under its lock, with Init run on the finished object.
 
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/util/Singleton.h"
 #include "system/core/util/SingletonMono.h"
 
@@ -20,7 +20,7 @@ public:
     void OnDestroy() override { SingletonMono<Probe>::OnDestroy(); }
 };
 
-class SingletonMonoTest : public support::EngineHarness {
+class SingletonMonoTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

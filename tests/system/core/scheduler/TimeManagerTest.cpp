@@ -9,7 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/log/DB.h"
 #include "support/ScriptQueryDouble.h"
 #include "system/core/settings/ScriptQuery.h"
@@ -20,11 +20,10 @@ namespace {
 
 using engine::Time;
 
-class TimeManagerTest : public support::EngineHarness {
+class TimeManagerTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
-        DB::ResetForTests();
         tm = TimeManager::EnsureInstance();
         ASSERT_NE(tm, nullptr);
         Step();  // the scheduler starts ticking from here

@@ -15,13 +15,13 @@
 
 #include "engine/SwitchableComponent.h"
 #include "engine/GameObject.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 
 namespace {
 
 class Host : public engine::SwitchableComponent {};
 
-class BackgroundJobTest : public support::EngineHarness {};
+class BackgroundJobTest : public support::SystemHarness {};
 
 TEST_F(BackgroundJobTest, AFailureOnTheWorkerIsRethrownOnTheMainThread) {
     std::thread::id worker;

@@ -7,7 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/LuaFixture.h"
 #include "system/core/util/Bezier_lua.h"
 #include "system/core/util/BigNumber_lua.h"
@@ -29,7 +29,7 @@ using engine::Ref;
 
 namespace {
 
-class UtilExportsTest : public support::EngineHarness {
+class UtilExportsTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();

@@ -6,7 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/CameraPipelineData.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/util/UtilAnimation.h"
 #include "system/core/util/UtilAnimator.h"
 #include "system/core/util/UtilCamera.h"
@@ -17,7 +17,7 @@ using engine::Transform;
 
 namespace {
 
-class UtilGameObjectTest : public support::EngineHarness {
+class UtilGameObjectTest : public support::SystemHarness {
 protected:
     Ref<GameObject> Make(const std::string& name, const Ref<GameObject>& parent = nullptr) {
         Ref<GameObject> go = GameObject::Create(name);

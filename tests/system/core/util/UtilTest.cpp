@@ -13,7 +13,7 @@
 #include "engine/Application.h"
 #include "engine/LayerNames.h"
 #include "support/CoreTestServices.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/core/util/StringMD5.h"
@@ -26,11 +26,10 @@ using engine::Transform;
 
 namespace {
 
-class UtilTest : public support::EngineHarness {
+class UtilTest : public support::SystemHarness {
 protected:
     void TearDown() override {
         UtilTime::SetClock(nullptr);
-        GlobalPath::ResetForTests();
         support::EngineHarness::TearDown();
     }
 

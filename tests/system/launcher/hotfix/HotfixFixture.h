@@ -20,7 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/WebRequest.h"
 #include "support/CoreTestServices.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 #include "system/core/log/DB.h"
@@ -71,16 +71,11 @@ inline std::string Md5Of(const std::string& path) {
     return std::string(buf, n);
 }
 
-class HotfixFixture : public support::EngineHarness {
+class HotfixFixture : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
         log.SetQuiet(true);
-        DB::ResetForTests();
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
-        CHotfixManagerNew::ResetForTests();
-        CSendPoint::m_deviceID.clear();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         peer = std::make_unique<support::PeerProcess>("content_server_peer.py",
                                                       std::vector<std::string>{"--root", content.Path()});

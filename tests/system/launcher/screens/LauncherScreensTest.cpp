@@ -14,7 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/log/DB.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/core/settings/GameData.h"
@@ -40,22 +40,15 @@ using launchertest::ViewObject;
 using launchertest::ViewOpen;
 using M = CLoginManager;
 
-class LauncherScreensTest : public support::EngineHarness {
+class LauncherScreensTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
         log.SetQuiet(true);
-        DB::ResetForTests();
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
         resources.Write("txt/data_game.json", R"({"debug_log_local": true})");
         GameData::getInstance()->Init();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         ui = launchertest::MakeLauncherUI(camera);
-    }
-    void TearDown() override {
-        launchertest::ResetLauncherSingletons();
-        support::EngineHarness::TearDown();
     }
     // A click at a point of the UI (one unit a pixel, origin at the centre)
     // through the UI camera's input.

@@ -10,14 +10,14 @@
 
 #include "engine/Engine.h"
 #include "engine/WebRequest.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/PeerProcess.h"
 #include "system/launcher/subpackage/CSubPackagePackage.h"
 #include "system/launcher/subpackage/CSubPackageRequest.h"
 
 namespace {
 
-class SocketRequestTest : public support::EngineHarness {
+class SocketRequestTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();

@@ -11,7 +11,7 @@
 
 #include "engine/GameObject.h"
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/PeerProcess.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
@@ -27,15 +27,11 @@ namespace {
 
 constexpr int kBig = 7, kIndex = 2, kMacro = 13, kMarket = 9;
 
-class SubPackageTest : public support::EngineHarness {
+class SubPackageTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
         log.SetQuiet(true);
-        DB::ResetForTests();
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
-        CSubPackageManager::m_instance.reset();
         const json settings = {{"debug_log_local", true},
                                {"bigVersion", std::to_string(kBig)},
                                {"platformMacro", std::to_string(kMacro)},
@@ -46,10 +42,6 @@ protected:
         ServerConfig::m_market = kMarket;
         engine::GameObject::Create("Main Camera");
         fs::create_directories(writable.File("assets"));
-    }
-    void TearDown() override {
-        CSubPackageManager::m_instance.reset();
-        support::EngineHarness::TearDown();
     }
 
     // Serves the package: files {name: text}; extra fields go to the peer.

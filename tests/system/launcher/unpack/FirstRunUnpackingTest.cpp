@@ -17,7 +17,7 @@
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
@@ -68,7 +68,7 @@ struct PlatformCase {
 const PlatformCase kPlatforms[] = {
     {"Android", Variant::Android}, {"iOS type 6", Variant::IOS}, {"Windows type 7", Variant::Windows}};
 
-class FirstRunUnpackingTest : public support::EngineHarness {
+class FirstRunUnpackingTest : public support::SystemHarness {
 protected:
     void SetUp() override {
         support::EngineHarness::SetUp();
@@ -82,12 +82,7 @@ protected:
     // folders kept.
     void Boot() {
         log.SetQuiet(true);
-        DB::ResetForTests();
-        GameData::ResetForTests();
-        GlobalPath::ResetForTests();
         CLoadSlider::Instance()->CloseLoadSliderUI();
-        CCopyStreamingToLocal::m_instance.reset();
-        CUnzipStreamingAssets::m_instance.reset();
         resources.Write("txt/data_game.json", R"({"debug_log_local": true})");
         GameData::getInstance()->Init();
         ui = launchertest::MakeLauncherUI(camera);
@@ -95,6 +90,7 @@ protected:
     void Restart(Variant v) {
         CLoadSlider::Instance()->CloseLoadSliderUI();
         support::EngineHarness::TearDown();
+        support::SystemState::Clear();
         support::EngineHarness::SetUp();
         Boot();
         UsePlatform(v);
@@ -419,7 +415,7 @@ TEST_F(FirstRunUnpackingTest, PhoneProgressCountsArchivesOnTheBar) {
 
 TEST_F(FirstRunUnpackingTest, BarValueFromCountsNeverFallsAndSurvivesAZeroTotal) {
     std::shared_ptr<CLoadSlider> bar = CLoadSlider::Instance();
-    ASSERT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider"));
+    ASSERT_TRUE(bar->CreateLoadSliderUI("ui_loadSlider")) << log.Dump();
     struct Row {
         double current, total;
         float rate, expect;

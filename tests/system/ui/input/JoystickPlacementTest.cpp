@@ -39,11 +39,6 @@ protected:
         Frame();
         Frame();
     }
-    void TearDown() override {
-        CJoySystem::g_instance.reset();
-        CJoySystemTween::mInstance.reset();
-        InputFixture::TearDown();
-    }
     Vector3 OnScreen(engine::GameObject* go) {
         return CCamera::getInstance()->uiCamera->WorldToScreenPoint(go->GetTransform()->GetPosition());
     }

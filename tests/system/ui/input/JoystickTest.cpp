@@ -17,10 +17,6 @@ namespace {
 
 class Joystick : public inputtest::InputFixture {
 protected:
-    void TearDown() override {
-        CJoySystem::g_instance.reset();
-        InputFixture::TearDown();
-    }
     // A joystick whose base sits at the screen's centre.
     void Make(int width = 1280, int height = 720) {
         engine::Screen::SetResolution(width, height, false);

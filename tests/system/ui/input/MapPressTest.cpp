@@ -44,8 +44,6 @@ protected:
         world.touch = {740, 360, 0};
     }
     void TearDown() override {
-        COnClick::g_Instance.reset();
-        CJoySystem::g_instance.reset();
         engine::LayerNames::Reset();
         InputFixture::TearDown();
     }

@@ -17,7 +17,7 @@
 #include "engine/Resources.h"
 #include "engine/TextMesh.h"
 #include "script/LuaServer.h"
-#include "support/EngineHarness.h"
+#include "support/SystemState.h"
 #include "support/LuaFixture.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/ui/text/CTextMeshSetValue.h"
@@ -51,7 +51,7 @@ Ink PythonInk(const std::string& font, int px, const std::string& text) {
     return ink;
 }
 
-class TextMeshSetValue : public support::EngineHarness {
+class TextMeshSetValue : public support::SystemHarness {
 protected:
     void SetUp() override {
         EngineHarness::SetUp();

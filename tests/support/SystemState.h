@@ -88,6 +88,7 @@
 #include "host/RecordingNativeBridge.h"
 #include "host/RecordingWindowSystem.h"
 #include "system/platform/AndroidUtil.h"
+#include "system/platform/CVoiceManager.h"
 #include "system/platform/NotificationManager.h"
 #include "system/platform/SDKInfo.h"
 #include "system/platform/SDKInterface.h"
@@ -95,6 +96,10 @@
 #include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
 #define SYSTEMSTATE_PLATFORM 1
+#endif
+#if __has_include("system/tools/GameProfiler.h")
+#include "system/tools/GameProfiler.h"
+#define SYSTEMSTATE_TOOLS 1
 #endif
 #if __has_include("system/startup/CMainwork.h")
 #include "system/startup/CMainwork.h"
@@ -223,8 +228,12 @@ public:
         AndroidUtil::ResetForTests();
         NotificationManager::ResetForTests();
         WindowsRatio::ResetForTests();
+        CVoiceManager::ResetForTests();
         host::RecordingNativeBridge::Default().Reset();
         host::RecordingWindowSystem::Default().Reset();
+#endif
+#ifdef SYSTEMSTATE_TOOLS
+        GameProfiler::ResetForTests();
 #endif
 #ifdef SYSTEMSTATE_STARTUP
         CMainwork::ResetForTests();

@@ -30,14 +30,21 @@ using engine::RuntimePlatform;
 
 engine::Ref<GameProfiler> GameProfiler::Instance;
 
-std::function<std::string()> GameProfiler::DateTimeText = [] {
+std::string GameProfiler::LocalDateTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(buf);
-};
+}
+
+std::function<std::string()> GameProfiler::DateTimeText = &GameProfiler::LocalDateTime;
+
+void GameProfiler::ResetForTests() {
+    Instance = nullptr;
+    DateTimeText = &GameProfiler::LocalDateTime;
+}
 
 void GameProfiler::DeclareFields(engine::Fields<GameProfiler>& f) {
     f.Field("LOG_FILE_PATH", &GameProfiler::LOG_FILE_PATH)

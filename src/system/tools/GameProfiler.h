@@ -64,6 +64,9 @@ public:
     static std::string FloatText(float v);
     // The local date and time as the records write it; replaceable (tests).
     static std::function<std::string()> DateTimeText;
+    static std::string LocalDateTime();
+    // No instance, the local clock.
+    static void ResetForTests();
 
     // --- state (read by tests) ---
     struct LogEntry {

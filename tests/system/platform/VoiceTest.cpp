@@ -33,8 +33,6 @@ class VoiceTest : public LuaManagerFixture {
 protected:
     void SetUp() override {
         LuaManagerFixture::SetUp();
-        CMonUIManager::g_instance.reset();
-        CVoiceManager::ResetForTests();
         DB::IsActive = true;
         services.bindList = [] {
             return script::BindList{{"CLuaManager", &RegisterCLuaManager},
@@ -53,10 +51,6 @@ function main() end
         voice->clickEventID = "voice_click";
         voice->gestureEventID = "voice_gesture";
         Frame();
-    }
-    void TearDown() override {
-        CMonUIManager::g_instance.reset();
-        LuaManagerFixture::TearDown();
     }
     void Press(bool down) { voice->GetGameObject()->SendMessage(toolkit::UIMessage::Press, down); }
     // Frames of 1/32 s for `seconds`, the events of each kept with its time.

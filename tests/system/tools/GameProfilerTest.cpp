@@ -62,11 +62,6 @@ protected:
         Step(1, k16);
         Samples(k16, 1);
     }
-    void TearDown() override {
-        GameProfiler::Instance = nullptr;
-        CAvatarManager::g_instance.reset();
-        PlatformFixture::TearDown();
-    }
     // Runs n samples at the frame step; the events of each, numbered from 1
     // within this call ("5:EVT_LESS_FPS_SECOND").
     std::vector<std::string> Samples(float dt, int n) {

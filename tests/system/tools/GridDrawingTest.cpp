@@ -37,10 +37,6 @@ protected:
         engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
         ASSERT_TRUE(engine::LayerNames::SetLayerName(kMap, "Map"));
     }
-    void TearDown() override {
-        CAvatarManager::g_instance.reset();
-        LuaManagerFixture::TearDown();
-    }
     // A box collider on a layer whose top face is at `top`.
     engine::Ref<engine::GameObject> Ground(int layer, float x0, float z0, float x1, float z1, float top) {
         auto go = engine::GameObject::Create("ground");

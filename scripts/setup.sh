@@ -14,6 +14,7 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libpixman-1-dev libre2-dev libicu-dev opencc fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
+  libboost-dev python3-websockets
   python3 python3-pil python3-networkx zip unzip xz-utils openssl curl clang-format
 )
 # The word filter benchmark's yardstick (Hyperscan is built for amd64 only).

@@ -167,6 +167,15 @@ def main():
     put("hotfix", "list", "dir\\x.lua|1|0cc175b9c0f1b6a831c399e269772661\r\nnomd5.lua|3\n../up.lua|1|x\n")
     put("hotfix", "answer", "1|3KB|12,11|1||1")
 
+    # subpackage: descriptor answers (a URL prefix, a path prefix, a field
+    # that is no number) and list files (empty entries, refused names, the
+    # list naming itself)
+    put("subpackage", "descriptor", "1|1048576|http://127.0.0.1:8000/sub/|3|7|1")
+    put("subpackage", "descriptor_path", "1|0|/cdn/sub/|12|40|2")
+    put("subpackage", "descriptor_bad", "1|ten|/cdn/sub/|2|7|1")
+    put("subpackage", "list", "ui_a.ab,models/hero.ab,,sounds/hit.zip,")
+    put("subpackage", "list_refused", "a.ab,../escape.ab,/abs.ab,a/./b.ab,7_3.ab,c\\d.ab")
+
 
 if __name__ == "__main__":
     main()

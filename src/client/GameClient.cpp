@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/CommandLine.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ConsoleLevels.h"
 #include "engine/DebugDraw.h"
@@ -75,6 +76,8 @@ const char* const kUsage =
     "                    the run ends\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
+    "  -- ARG...         everything after \"--\" is the game's own command line (the PC\n"
+    "                    launchers' arguments, e.g. port9480 id=ab12 key=k1)\n"
     "  --version         print the version\n"
     "  --help            this text\n"
     "exit status: 0 clean run, 1 no usable scene \"Main\", 2 bad options, 3 the scripts reported errors\n";
@@ -147,6 +150,7 @@ struct Options {
     std::vector<TimedClick> clicks;
     std::string captureUi;
     std::string captureDebug;
+    std::vector<std::string> gameArgs;  // the program, then what follows "--"
 };
 
 // "X,Y,FRAME" with a frame of 1 or more.
@@ -250,8 +254,13 @@ bool ParseColour(std::string_view s, int& out) {
 // 0: go on; 1: done (help, version); 2: bad option.
 int Parse(int argc, char** argv, Options& o) {
     bool haveGame = false;
+    o.gameArgs.assign(1, argc > 0 ? argv[0] : "gameclient");
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        if (a == "--") {
+            o.gameArgs.insert(o.gameArgs.end(), argv + i + 1, argv + argc);
+            break;
+        }
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 1;
@@ -432,6 +441,7 @@ int RunClientHere(int argc, char** argv) {
     // what a Windows player writes next to it stays under the client's folders.
     Application::SetDataPath(DataFolderBeside(o.writable));
     Application::SetTargetFrameRate(o.fps);
+    CommandLine::SetArgs(o.gameArgs);
     Resources::SetRoot(o.resources);
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;

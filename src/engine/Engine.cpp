@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/CommandLine.h"
 #include "engine/Camera.h"
 #include "engine/DebugDraw.h"
 #include "engine/DeviceFacts.h"
@@ -89,6 +90,7 @@ void Engine::Reset() {
     SceneManager::Reset();
     Time::Reset();
     Application::Reset();
+    CommandLine::SetArgs({});
     Screen::Reset();
     DeviceFacts::Reset();
     Input::Reset();

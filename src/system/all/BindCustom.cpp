@@ -119,6 +119,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CVoiceManager);
     GAME_EXPORT(CPressRecVoice);
     GAME_EXPORT(CVoiceSignAnim);
+    GAME_EXPORT(PCChannalAPI);
     // 10. Developer tools
     GAME_EXPORT(GameProfiler);
     // Engine and system types beyond the binding layer's own lists

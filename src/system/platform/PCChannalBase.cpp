@@ -124,6 +124,23 @@ engine::Task PCChannalBase::HttpPostRunner(PostCallback callback, std::string ht
     if (callback) callback(isError ? request->GetError() : request->GetText(), isError);
 }
 
+void PCChannalBase::HttpPostBody(PostCallback callback, std::string httpUrl, std::string body, std::string contentType,
+                                 Form headers) {
+    StartTask(HttpPostBodyRunner(std::move(callback), std::move(httpUrl), std::move(body), std::move(contentType),
+                                 std::move(headers)));
+}
+
+engine::Task PCChannalBase::HttpPostBodyRunner(PostCallback callback, std::string httpUrl, std::string body,
+                                               std::string contentType, Form headers) {
+    auto request = engine::WebRequest::Post(std::move(httpUrl), std::move(body), std::move(contentType));
+    for (auto& [name, value] : headers) request->SetRequestHeader(std::move(name), std::move(value));
+    CertificateCheck::Attach(*request);
+    request->Send();
+    co_await request;
+    const bool isError = !request->GetError().empty();
+    if (callback) callback(isError ? request->GetError() : request->GetText(), isError);
+}
+
 engine::Task PCChannalBase::HttpGetRunner(GetCallback callback, std::string httpUrl) {
     auto request = engine::WebRequest::Get(std::move(httpUrl));
     CertificateCheck::Attach(*request);

@@ -27,6 +27,9 @@ public:
 
     void HttpPost(PostCallback callback, std::string httpUrl, const Form& stringDict);
     void HttpGet(GetCallback callback, std::string httpUrl);
+    // A POST of a ready body (UTF-8) with its content type and extra headers.
+    void HttpPostBody(PostCallback callback, std::string httpUrl, std::string body, std::string contentType,
+                      Form headers);
 
     // Two scrambling passes (flag 0, then 1) over the trimmed text.
     static std::string EncodeString(std::string_view inStr);
@@ -47,4 +50,6 @@ public:
 private:
     engine::Task HttpPostRunner(PostCallback callback, std::string httpUrl, Form form);
     engine::Task HttpGetRunner(GetCallback callback, std::string httpUrl);
+    engine::Task HttpPostBodyRunner(PostCallback callback, std::string httpUrl, std::string body,
+                                    std::string contentType, Form headers);
 };

@@ -14,6 +14,8 @@
 #include "system/platform/CPressRecVoice.h"
 #include "system/platform/CVoiceSignAnim.h"
 #include "system/platform/IOSRect.h"
+#include "system/platform/PCChannalAPI.h"
+#include "system/platform/PCChannalBase.h"
 #include "system/platform/SDKInterface.h"
 #include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
@@ -45,6 +47,8 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<WindowsRatio>("WindowsRatio");
     ComponentRegistry::Register<CPressRecVoice>("CPressRecVoice");
     ComponentRegistry::Register<CVoiceSignAnim>("CVoiceSignAnim");
+    ComponentRegistry::Register<PCChannalBase>("PCChannalBase");
+    ComponentRegistry::Register<PCChannalAPI>("PCChannalAPI");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();

@@ -333,6 +333,7 @@ void UICamera::DeclareFields(engine::Fields<UICamera>& f) {
         .Field("useMouse", &UICamera::useMouse)
         .Field("useTouch", &UICamera::useTouch)
         .Field("useKeyboard", &UICamera::useKeyboard)
+        .Field("autoHideCursor", &UICamera::autoHideCursor)
         .Field("mouseDragThreshold", &UICamera::mouseDragThreshold)
         .Field("touchDragThreshold", &UICamera::touchDragThreshold)
         .Field("mouseClickThreshold", &UICamera::mouseClickThreshold)

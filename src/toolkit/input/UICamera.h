@@ -67,6 +67,8 @@ public:
     bool useMouse = true;
     bool useTouch = true;
     bool useKeyboard = true;
+    // The mouse cursor hides itself while touches or keys drive the UI.
+    bool autoHideCursor = true;
     float mouseDragThreshold = 4;
     float touchDragThreshold = 40;
     float mouseClickThreshold = 10;

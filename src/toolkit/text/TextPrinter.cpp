@@ -428,6 +428,9 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
             if (lastSpace != std::u16string::npos && !BreaksAnywhere(cp)) {
                 const size_t at = lastSpace;
                 if (!newLine()) {
+                    // Out of lines: the cut goes at the break too, so the
+                    // last line never ends in part of a word.
+                    out.resize(at);
                     fitted = false;
                     break;
                 }

@@ -1,13 +1,16 @@
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
+#include "engine/WebRequest.h"
 #include "support/EngineHarness.h"
 #include "support/HttpPeer.h"
+#include "support/TestCerts.h"
 #include "system/platform/PCChannalBase.h"
 
 namespace {
@@ -225,4 +228,44 @@ TEST_F(PCChannalBaseHttp, GetDeliversTheBody) {
     EXPECT_FALSE(got.isError);
     EXPECT_EQ(got.text, "ok=1");
     EXPECT_EQ(peer.RequestsFor("/q").at(0)["method"], "GET");
+}
+
+namespace {
+// The trusted test root for one test; the system's roots again after it.
+struct TrustTestRoot {
+    explicit TrustTestRoot(const std::string& ca) { engine::WebRequest::SetDefaultCAFile(ca); }
+    ~TrustTestRoot() { engine::WebRequest::SetDefaultCAFile(""); }
+};
+}  // namespace
+
+// A channel service behind https is reached only when its certificate
+// chains to the trusted root and names the host.
+TEST_F(PCChannalBaseHttp, HttpsAnswersOnlyFromAServerTheTrustedRootVouchesFor) {
+    const auto& c = support::TestCerts::Get();
+    ASSERT_FALSE(c.dir.empty()) << "openssl could not make the test certificates";
+    support::HttpPeer peer({{"valid", c.validCert, c.validKey},
+                            {"unknownroot", c.unknownRootCert, c.unknownRootKey},
+                            {"wronghost", c.wrongHostCert, c.wrongHostKey}});
+    ASSERT_TRUE(peer.Ok());
+    peer.Route("/s", nlohmann::json::array({{{"body", "secure"}}}));
+    TrustTestRoot trust(c.caFile);
+    std::map<std::string, Delivery> got;
+    for (const char* name : {"valid", "unknownroot", "wronghost"}) {
+        channel->HttpPost(
+            [&got, name](const std::string& text, bool isError) {
+                Delivery& d = got[name];
+                ++d.calls;
+                d.text = text;
+                d.isError = isError;
+            },
+            peer.TlsUrl(name, "/s"), {{"k", "v"}});
+    }
+    ASSERT_TRUE(StepUntilReal([&] { return got.size() == 3; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(got["valid"].isError) << got["valid"].text;
+    EXPECT_EQ(got["valid"].text, "secure");
+    for (const char* name : {"unknownroot", "wronghost"}) {
+        EXPECT_TRUE(got[name].isError) << name;
+        EXPECT_NE(got[name].text, "secure") << name;
+    }
+    EXPECT_EQ(peer.RequestsFor("/s").size(), 1u);  // the refused servers never saw the form
 }

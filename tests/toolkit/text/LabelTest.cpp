@@ -89,6 +89,20 @@ TEST_F(Label, HeightAndLineLimitsCutTheText) {
     byLines->SetMaxLineCount(0);
     byLines->SetHeight(kSize);  // one line
     EXPECT_EQ(byLines->processedText(), "aaa");
+    // The last line ends at a word break when it has one: "aaa aa" would
+    // fit, but the cut is never inside a word; a word with no break before
+    // it is still cut where the line ends.
+    auto clamped = MakeLabel("aaa aaa aaa", static_cast<int>(std::ceil(Width(kLatin, U"aaa aa"))), kSize);
+    EXPECT_EQ(clamped->processedText(), "aaa");
+    EXPECT_FALSE(clamped->fitsInRegion());
+    const int sixA = static_cast<int>(std::ceil(Width(kLatin, U"aaaaaa")));
+    clamped->SetWidth(sixA);
+    clamped->SetText("aaaaaaaa");
+    EXPECT_EQ(clamped->processedText(), "aaaaaa");
+    clamped->SetWidth(static_cast<int>(std::ceil(Width(kLatin, U"aaa aa"))));
+    clamped->SetText("aa aaa aaa aaa");
+    clamped->SetHeight(2 * kSize);
+    EXPECT_EQ(clamped->processedText(), "aa aaa\naaa");
     // Shrink instead: the font size drops until all of it fits.
     byLines->SetOverflowMethod(UILabel::Overflow::ShrinkContent);
     EXPECT_TRUE(byLines->fitsInRegion());

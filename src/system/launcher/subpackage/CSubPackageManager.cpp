@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,34 +22,14 @@
 #include "system/core/util/UtilObject.h"
 #include "system/archive/ArchiveUnpacker.h"
 #include "system/core/util/BackgroundJob.h"
-#include "system/archive/SafeName.h"
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
+#include "system/launcher/subpackage/SubPackageLists.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kTag = "@@@@@subpackage_mgr =============== ";
-
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(sep, start);
-        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return out;
-        start = end + 1;
-    }
-}
-
-template <typename T>
-std::optional<T> ParseNumber(const std::string& text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-    return value;
-}
 
 int32_t InstalledVersion() {
     return UtilObject::ToInt32(GameData::getInstance()->GetLocalValue(GameData::key_bigVersion));
@@ -150,34 +129,28 @@ engine::Task CSubPackageManager::DescriptorTask(std::string url, int32_t generat
 
 void CSubPackageManager::CheckDescriptor(const std::string& text) {
     DB::Log(kTag + "ReHttpSubPackageCheck.DataAsText: " + text);
-    std::vector<std::string> fields = Split(text, '|');
-    m_respArgs = fields;
-    if (fields.size() != 6 || fields[0] != "1") {
+    m_respArgs = SubPackageLists::Split(text, '|');
+    SubPackageLists::DescriptorFault fault{};
+    const auto descriptor = SubPackageLists::ParseDescriptor(text, &fault);
+    if (!descriptor) {
+        if (fault == SubPackageLists::DescriptorFault::number)
+            engine::Log::Error(kTag + "descriptor field is not a number: " + text);
         Fail(ERR_DESCRIPTOR);
         return;
     }
-    const auto total = ParseNumber<int64_t>(fields[1]);
-    const auto id = ParseNumber<int32_t>(fields[3]);
-    const auto version = ParseNumber<int32_t>(fields[4]);
-    const auto macro = ParseNumber<int32_t>(fields[5]);
-    if (!total || !id || !version || !macro || *total < 0) {
-        engine::Log::Error(kTag + "descriptor field is not a number: " + text);
-        Fail(ERR_DESCRIPTOR);
-        return;
-    }
-    m_totalSize = *total;
+    m_totalSize = descriptor->total;
     m_hasSize = m_hasSizeLast = 0;
-    if (*version != m_version) {
+    if (descriptor->version != m_version) {
         Fail(ERR_VERSION);
         return;
     }
-    if (*macro != GlobalPath::platform_macro()) {
+    if (descriptor->macro != GlobalPath::platform_macro()) {
         Fail(ERR_PLATFORM);
         return;
     }
     m_notDownQueue.clear();
     m_hasDownQueue.clear();
-    m_assetListTxtName = fields[4] + "_" + fields[3] + GlobalPath::Extension_Asset;
+    m_assetListTxtName = descriptor->listFileName;
     m_notDownQueue.push_back(m_assetListTxtName);
     std::error_code ec;
     const fs::path folder = AssetFolder();
@@ -331,16 +304,11 @@ std::optional<std::vector<std::string>> CSubPackageManager::ListedNames(std::vec
     std::error_code ec;
     if (m_assetListTxtName.empty() || !fs::exists(listPath, ec)) return std::nullopt;
     const std::string text = ReadText(listPath);
-    std::vector<std::string> names;
-    if (text.empty()) return names;
-    for (std::string& n : Split(text, ',')) {
-        if (n.empty()) continue;  // between two commas, or after a trailing one
-        if (!SafeName::IsConfined(n) || n == m_assetListTxtName) {
-            engine::Log::Error(kTag + "refused list name: " + n);
-            if (refused) refused->push_back(n);
-            continue;
-        }
-        names.push_back(std::move(n));
+    std::vector<std::string> refusedHere;
+    std::vector<std::string> names = SubPackageLists::ParseList(text, m_assetListTxtName, &refusedHere);
+    for (std::string& n : refusedHere) {
+        engine::Log::Error(kTag + "refused list name: " + n);
+        if (refused) refused->push_back(std::move(n));
     }
     return names;
 }

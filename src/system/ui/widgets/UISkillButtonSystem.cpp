@@ -5,6 +5,7 @@
 
 #include "engine/ComponentFields.h"
 #include "system/core/util/UtilGameObject.h"
+#include "system/ui/events/CDoubleClick.h"
 #include "system/core/util/UtilObject.h"
 #include "toolkit/input/UIEventSink.h"
 
@@ -86,27 +87,29 @@ void UISkillButtonSystem::Wire(int pStart, int pNum, enum Wire kind) {
     for (int i = pStart; i < pStart + pNum; ++i) {
         engine::GameObject* button = Button(i);
         if (!button) continue;
+        // Each wiring adds a component of its own; an existing one is not reused.
+        if (kind == Wire::Double) {
+            // The double click is timed by a CDoubleClick on the button, in
+            // scaled game time, like any other double-click button.
+            auto clicks = button->AddComponent<CDoubleClick>();
+            clicks->onDoubleClick = [self](engine::GameObject* go) {
+                if (self && self->EventCall_SkillBtn_Click_Double)
+                    self->EventCall_SkillBtn_Click_Double(ButtonNumber(go));
+            };
+            continue;
+        }
         auto sink = button->AddComponent<toolkit::UIEventSink>();
-        switch (kind) {
-            case Wire::Press:
-                sink->onPress = [self](engine::GameObject* go, bool pressed) {
-                    if (!self) return;
-                    const sDelegate& call =
-                        pressed ? self->EventCall_SkillBtn_Press : self->EventCall_SkillBtn_PressRelease;
-                    if (call) call(ButtonNumber(go));
-                };
-                break;
-            case Wire::Click:
-                sink->onClick = [self](engine::GameObject* go) {
-                    if (self && self->EventCall_SkillBtn_Click) self->EventCall_SkillBtn_Click(ButtonNumber(go));
-                };
-                break;
-            case Wire::Double:
-                sink->onDoubleClick = [self](engine::GameObject* go) {
-                    if (self && self->EventCall_SkillBtn_Click_Double)
-                        self->EventCall_SkillBtn_Click_Double(ButtonNumber(go));
-                };
-                break;
+        if (kind == Wire::Press) {
+            sink->onPress = [self](engine::GameObject* go, bool pressed) {
+                if (!self) return;
+                const sDelegate& call =
+                    pressed ? self->EventCall_SkillBtn_Press : self->EventCall_SkillBtn_PressRelease;
+                if (call) call(ButtonNumber(go));
+            };
+        } else {
+            sink->onClick = [self](engine::GameObject* go) {
+                if (self && self->EventCall_SkillBtn_Click) self->EventCall_SkillBtn_Click(ButtonNumber(go));
+            };
         }
     }
 }

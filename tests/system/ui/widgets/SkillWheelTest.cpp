@@ -10,6 +10,7 @@
 #include "WidgetFixture.h"
 #include "system/ui/widgets/CSkillScroll.h"
 #include "system/ui/widgets/UISkillButtonSystem.h"
+#include "system/ui/events/CDoubleClick.h"
 #include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIMessage.h"
 
@@ -136,6 +137,7 @@ TEST_F(SkillWheel, WiredButtonsReportTheirNumberPlusOne) {
     wheel->AddBtnEventsPress(1, 5);
     wheel->AddBtnEventsClick(1, 5);
     wheel->AddBtnEventsClickDouble(0, 2);
+    Step(10);
     engine::Transform* w = wheelGo->GetTransform();
     for (int i = 1; i <= 6; ++i) {
         engine::GameObject* b = w->Find("ui_btn" + std::to_string(i))->GetGameObject();
@@ -143,12 +145,25 @@ TEST_F(SkillWheel, WiredButtonsReportTheirNumberPlusOne) {
         toolkit::UICamera::Notify(b, toolkit::UIMessage::Press, false);
         toolkit::UICamera::Notify(b, toolkit::UIMessage::Click);
     }
-    // Button 0 beside the wheel reports 1; button 6 was not wired.
-    toolkit::UICamera::Notify(holder->GetTransform()->Find("ui_btn0")->GetGameObject(),
-                              toolkit::UIMessage::DoubleClick);
-    toolkit::UICamera::Notify(w->Find("ui_btn1")->GetGameObject(), toolkit::UIMessage::DoubleClick);
+    // Button 0 beside the wheel reports 1; button 6 was not wired. A double
+    // click is two clicks within the CDoubleClick's interval (scaled game
+    // time); one click, or two further apart, is none. Button 1 is wired for
+    // clicks too, so each of its clicks also reports.
+    Step(10);
+    auto click = [](engine::GameObject* b) { toolkit::UICamera::Notify(b, toolkit::UIMessage::Click); };
+    engine::GameObject* zero = holder->GetTransform()->Find("ui_btn0")->GetGameObject();
+    engine::GameObject* one = w->Find("ui_btn1")->GetGameObject();
+    click(zero);
+    Step(10);
+    click(zero);
+    EXPECT_EQ(got.size(), 15u) << "two clicks a third of a second apart are no double click";
+    click(zero);
+    click(one);
+    click(one);
+    ASSERT_NE(one->GetComponent<CDoubleClick>(), nullptr);
+    EXPECT_EQ(wheelGo->GetTransform()->Find("ui_btn2")->GetGameObject()->GetComponent<CDoubleClick>(), nullptr);
     EXPECT_EQ(got, (std::vector<std::string>{"p2", "r2", "c2", "p3", "r3", "c3", "p4", "r4", "c4", "p5", "r5", "c5",
-                                             "p6", "r6", "c6", "d1", "d2"}));
+                                             "p6", "r6", "c6", "d1", "c2", "c2", "d2"}));
 }
 
 }  // namespace

@@ -376,7 +376,7 @@ void BM_ObstacleWindow_500Avatars(benchmark::State& state) {
         go->SetLayer(10);
         go->GetTransform()->SetPosition(id == 1 ? Vector3(128, 0, 128) : Vector3(near(rng), 0, near(rng)));
         auto a = go->AddComponent<CAvatar>();
-        a->m_id = id;
+        a->uid = id;
         a->m_transform = engine::Ref<engine::Transform>(go->GetTransform());
         reg->m_dicAvatar[id] = a;
         if (id == 1) reg->m_myselfAvatar = a;

@@ -15,7 +15,16 @@
 // bundle, scenes/<name>.json. Texture files (PNG, JPEG) are checked and
 // stored as they are; a Template may take its object document from a file;
 // a Mesh gives its arrays inline ("vertices", "normals", "uv", "colors",
-// "triangles").
+// "triangles"; for a skinned mesh also "boneWeights": [[i0, i1, i2, i3, w0,
+// w1, w2, w3], ...] one per vertex, "bindposes": [[16 numbers, column by
+// column], ...] one per bone, and "subMeshes": [[first index, index count],
+// ...]). An AnimationClip takes "length", "frameRate", "loop" and
+// "wrapMode"; an Animator component lists its controller's clips in its
+// field "clips" ([{"ref": id}, ...]); a SkinnedMeshRenderer names its
+// "sharedMesh", "bones" (objects of its own template) and "sharedMaterials".
+// A DataAsset of type "CAvaPartData" is an avatar part: "fields" {"content":
+// [bone names], "mesh": {"ref": id}, "material": {"ref": id}, "shader":
+// "kind|name", "shaderGUID": text}.
 
 #include <algorithm>
 #include <cstdio>
@@ -129,6 +138,37 @@ void MeshFromJson(const json& o, Mesh& m) {
             m.triangles.push_back(i.get<int32_t>());
         }
     }
+    auto numbers = [](const json& v, size_t n, const char* what) {
+        if (!v.is_array() || v.size() != n) throw Failure{std::string("bad ") + what + " " + v.dump()};
+        for (const auto& x : v) {
+            if (!x.is_number()) throw Failure{std::string("bad ") + what + " " + v.dump()};
+        }
+    };
+    if (o.contains("boneWeights")) {
+        for (const auto& v : o["boneWeights"]) {
+            numbers(v, 8, "bone weight");
+            for (size_t k = 0; k < 4; ++k) {
+                if (!v[k].is_number_integer()) throw Failure{"bad bone weight " + v.dump()};
+            }
+            m.boneWeights.push_back({v[0].get<int32_t>(), v[1].get<int32_t>(), v[2].get<int32_t>(), v[3].get<int32_t>(),
+                                     v[4].get<float>(), v[5].get<float>(), v[6].get<float>(), v[7].get<float>()});
+        }
+    }
+    if (o.contains("bindposes")) {
+        for (const auto& v : o["bindposes"]) {
+            numbers(v, 16, "bind pose");
+            Matrix4x4 b;
+            for (size_t k = 0; k < 16; ++k) b.m[k] = v[k].get<float>();
+            m.bindposes.push_back(b);
+        }
+    }
+    if (o.contains("subMeshes")) {
+        for (const auto& v : o["subMeshes"]) {
+            if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
+                throw Failure{"bad sub-mesh " + v.dump()};
+            m.subMeshes.push_back({v[0].get<int32_t>(), v[1].get<int32_t>()});
+        }
+    }
     std::string err;
     if (!m.IsValid(&err)) throw Failure{"mesh '" + m.GetName() + "': " + err};
 }
@@ -194,7 +234,9 @@ int Pack(const fs::path& src, const std::string& out) {
                     if (!o.contains("data")) {
                         Mesh m(o["name"].get<std::string>());
                         MeshFromJson(o, m);
-                        for (const char* a : {"vertices", "normals", "uv", "colors", "triangles"}) o.erase(a);
+                        for (const char* a : {"vertices", "normals", "uv", "colors", "triangles", "boneWeights",
+                                              "bindposes", "subMeshes"})
+                            o.erase(a);
                         o["data"] = base + ".mesh";
                         w.AddEntry(base + ".mesh", EncodeMeshArrays(m), true);
                     }

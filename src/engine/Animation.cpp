@@ -1,5 +1,7 @@
 #include "engine/Animation.h"
 
+#include <cstdio>
+
 #include "engine/Time.h"
 
 namespace engine {
@@ -23,6 +25,7 @@ std::shared_ptr<AnimationState> Animation::GetState(std::string_view name) const
 }
 
 bool Animation::Play(std::string_view name) {
+    m_calls.push_back("Play " + std::string(name));
     const auto target = GetState(name);
     if (!target) return false;
     for (auto& s : m_states) {
@@ -33,12 +36,28 @@ bool Animation::Play(std::string_view name) {
     return true;
 }
 
+bool Animation::CrossFade(std::string_view name, float fadeLength) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(fadeLength));
+    m_calls.push_back("CrossFade " + std::string(name) + " " + text);
+    const auto target = GetState(name);
+    if (!target) return false;
+    // Nothing blends here: the target takes over, its time kept.
+    if (!target->enabled) target->time = 0;
+    for (auto& s : m_states) {
+        s->enabled = s == target;
+        s->weight = s == target ? 1.0f : 0.0f;
+    }
+    return true;
+}
+
 bool Animation::IsPlaying(std::string_view name) const {
     const auto s = GetState(name);
     return s && s->enabled;
 }
 
 void Animation::Stop() {
+    m_calls.push_back("Stop");
     for (auto& s : m_states) {
         s->enabled = false;
         s->time = 0;

@@ -36,8 +36,14 @@ public:
 
     // Plays the clip from its start (false for an unknown clip).
     bool Play(std::string_view name);
+    // Fades the clip in over fadeLength seconds and the others out; the
+    // clip goes on from where it is when it plays already.
+    bool CrossFade(std::string_view name, float fadeLength = 0.3f);
     bool IsPlaying(std::string_view name) const;
     void Stop();
+
+    // "Play run", "CrossFade idle 0.3", "Stop", in call order.
+    const std::vector<std::string>& GetCallLog() const { return m_calls; }
 
     void CopyFrom(const Component& source) override;
 
@@ -45,6 +51,7 @@ private:
     void Update() override;
 
     std::vector<std::shared_ptr<AnimationState>> m_states;
+    std::vector<std::string> m_calls;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/ComponentFields.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -120,10 +121,29 @@ void Animator::CrossFade(std::string_view stateName, float transitionDuration, i
     }
 }
 
+void Animator::DeclareFields(Fields<Animator>& f) {
+    f.Field("clips", &Animator::m_clips, &Animator::SetAnimationClips).Field("speed", &Animator::m_speed);
+}
+
+void Animator::SetAnimationClips(std::vector<Ref<AnimationClip>> clips) {
+    m_clips = std::move(clips);
+    for (const Ref<AnimationClip>& c : m_clips) {
+        if (!c) continue;
+        int li = -1;
+        if (FindState(0, StringToHash(c->GetName()), &li) < 0) AddState(c->GetName(), c->length, 0);
+    }
+}
+
+void Animator::SetSpeed(float speed) {
+    Record("Speed " + Number(speed));
+    m_speed = speed;
+}
+
 void Animator::Update() { Update(Time::GetDeltaTime()); }
 
 void Animator::Update(float deltaTime) {
     Record("Update " + Number(deltaTime));
+    deltaTime *= m_speed;
     for (Layer& l : m_layers) {
         if (l.current.state >= 0) l.current.time += deltaTime;
         if (l.next.state < 0) continue;

@@ -11,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/SwitchableComponent.h"
 
 namespace engine {
+
+template <typename T>
+class Fields;
 
 struct AnimatorStateInfo {
     int32_t fullPathHash = 0;  // 0 when there is no state
@@ -44,17 +48,29 @@ public:
     void CrossFade(std::string_view stateName, float transitionDuration, int layer = -1,
                    float normalizedTime = kNoTime);
 
-    // Advances every layer by deltaTime seconds.
+    // The controller's clips, in its order; each also gives a state of its
+    // name on the first layer. No clips: the animator has no controller.
+    const std::vector<Ref<AnimationClip>>& GetAnimationClips() const { return m_clips; }
+    void SetAnimationClips(std::vector<Ref<AnimationClip>> clips);
+    bool HasController() const { return !m_clips.empty(); }
+
+    // Playback speed: every update advances by deltaTime times this.
+    float GetSpeed() const { return m_speed; }
+    void SetSpeed(float speed);
+
+    // Advances every layer by deltaTime seconds (times the speed).
     void Update(float deltaTime);
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
 
-    // "Update 0", "Play run 0 -inf", "CrossFade idle 0.2 0 -inf", in call order.
+    // "Update 0", "Play run 0 -inf", "CrossFade idle 0.2 0 -inf", "Speed 0",
+    // in call order.
     const std::vector<std::string>& GetCallLog() const { return m_calls; }
     void ClearCallLog() { m_calls.clear(); }
 
+    static void DeclareFields(Fields<Animator>& f);
     void CopyFrom(const Component& source) override;
 
 private:
@@ -86,6 +102,8 @@ private:
 
     std::vector<Layer> m_layers;
     std::vector<std::string> m_calls;
+    std::vector<Ref<AnimationClip>> m_clips;
+    float m_speed = 1;
 };
 
 }  // namespace engine

@@ -184,6 +184,7 @@ Ref<Object> AssetBundle::BuildObject(BundleObjectData& o, const BundleData& data
             c->length = doc.value("length", 0.0f);
             c->frameRate = doc.value("frameRate", 30.0f);
             c->loop = doc.value("loop", false);
+            c->wrapMode = doc.value("wrapMode", 0);
             if (doc.contains("events")) {
                 for (const auto& e : doc["events"]) {
                     AnimationEvent ev;
@@ -204,10 +205,16 @@ Ref<Object> AssetBundle::BuildObject(BundleObjectData& o, const BundleData& data
             Ref<Asset> m = o.mesh->Clone();
             return Ref<Object>(m.get());
         }
-        case AssetKind::Data:
-            return Ref<Object>(
-                MakeRef<DataAsset>(o.name, doc.value("type", std::string()), doc.value("fields", json::object()))
-                    .get());
+        case AssetKind::Data: {
+            Ref<DataAsset> d =
+                MakeRef<DataAsset>(o.name, doc.value("type", std::string()), doc.value("fields", json::object()));
+            if (doc.contains("fields")) {
+                for (auto& [k, v] : doc["fields"].items()) {
+                    if (BundleRefs::IsRef(v)) d->SetReference(k, ref(v));
+                }
+            }
+            return Ref<Object>(d.get());
+        }
     }
     error = "unknown kind";
     return nullptr;
@@ -303,7 +310,10 @@ bool AssetBundle::Build(BundleData& data, std::string& error) {
     // Materials refer to shaders and textures, so those come first; template
     // fields may refer to anything, so templates come last and their
     // reference fields are set when every object exists.
-    auto rank = [](AssetKind k) { return k == AssetKind::Template ? 2 : k == AssetKind::Material ? 1 : 0; };
+    // Data assets may name meshes and materials, so they follow those.
+    auto rank = [](AssetKind k) {
+        return k == AssetKind::Template ? 3 : k == AssetKind::Data ? 2 : k == AssetKind::Material ? 1 : 0;
+    };
     auto pass = [&](int which) {
         for (size_t i = 0; i < data.objects.size(); ++i) {
             BundleObjectData& o = data.objects[i];
@@ -314,7 +324,7 @@ bool AssetBundle::Build(BundleData& data, std::string& error) {
         }
         return true;
     };
-    const bool built = pass(0) && pass(1) && pass(2) && ApplyRefFields(data, error);
+    const bool built = pass(0) && pass(1) && pass(2) && pass(3) && ApplyRefFields(data, error);
     m_refFields.clear();
     m_localObjects.clear();
     if (!built) {

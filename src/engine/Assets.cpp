@@ -439,12 +439,38 @@ Ref<Asset> Shader::Clone() const {
     return s;
 }
 
+namespace {
+
+// The shaders the engine itself ships; made on first look-up, so a reset
+// that clears the table gets fresh ones.
+struct BuiltinShader {
+    const char* name;
+    int renderQueue;
+};
+constexpr BuiltinShader kBuiltinShaders[] = {
+    {"Mobile/Diffuse", 2000},
+    {"Diffuse", 2000},
+    {"Unlit/Texture", 2000},
+    {"Unlit/Transparent", 3000},
+};
+
+}  // namespace
+
 Ref<Shader> Shader::Find(std::string_view name) {
-    auto& t = Shaders();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    std::erase_if(t.shaders, [](const Ref<Shader>& s) { return !s; });
-    for (auto it = t.shaders.rbegin(); it != t.shaders.rend(); ++it) {
-        if ((*it)->GetName() == name) return *it;
+    {
+        auto& t = Shaders();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        std::erase_if(t.shaders, [](const Ref<Shader>& s) { return !s; });
+        for (auto it = t.shaders.rbegin(); it != t.shaders.rend(); ++it) {
+            if ((*it)->GetName() == name) return *it;
+        }
+    }
+    for (const BuiltinShader& b : kBuiltinShaders) {
+        if (name != b.name) continue;
+        Ref<Shader> s = MakeRef<Shader>(b.name, b.renderQueue);
+        s->properties = {"_Color", "_MainTex"};
+        Add(s);
+        return s;
     }
     return nullptr;
 }
@@ -570,6 +596,7 @@ Ref<Asset> AnimationClip::Clone() const {
     c->length = length;
     c->frameRate = frameRate;
     c->loop = loop;
+    c->wrapMode = wrapMode;
     c->events = events;
     return c;
 }
@@ -581,7 +608,27 @@ Ref<Asset> Mesh::Clone() const {
     m->uv = uv;
     m->colors = colors;
     m->triangles = triangles;
+    m->boneWeights = boneWeights;
+    m->bindposes = bindposes;
+    m->subMeshes = subMeshes;
     return m;
+}
+
+SubMeshDescriptor Mesh::GetSubMesh(int i) const {
+    if (i < 0 || i >= GetSubMeshCount()) return {};
+    if (subMeshes.empty()) return {0, static_cast<int32_t>(triangles.size())};
+    return subMeshes[static_cast<size_t>(i)];
+}
+
+void Mesh::Clear() {
+    vertices.clear();
+    normals.clear();
+    uv.clear();
+    colors.clear();
+    triangles.clear();
+    boneWeights.clear();
+    bindposes.clear();
+    subMeshes.clear();
 }
 
 Bounds Mesh::GetBounds() const {
@@ -609,10 +656,32 @@ bool Mesh::IsValid(std::string* error) const {
     for (int32_t i : triangles) {
         if (i < 0 || size_t(i) >= n) return fail("mesh: a triangle index is outside the vertices");
     }
+    if (!boneWeights.empty() && boneWeights.size() != n)
+        return fail("mesh: bone weights do not match the vertex count");
+    const auto bones = static_cast<int64_t>(bindposes.size());
+    for (const BoneWeight& w : boneWeights) {
+        for (int32_t b : {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3}) {
+            if (b < 0 || (b > 0 && b >= bones)) return fail("mesh: a bone index is outside the bind poses");
+        }
+    }
+    for (const SubMeshDescriptor& d : subMeshes) {
+        if (d.indexStart < 0 || d.indexCount < 0 || d.indexCount % 3 != 0 ||
+            int64_t(d.indexStart) + d.indexCount > int64_t(triangles.size()))
+            return fail("mesh: a sub-mesh lies outside the triangle indexes");
+    }
     return true;
 }
 
-Ref<Asset> DataAsset::Clone() const { return MakeRef<DataAsset>(GetName(), m_type, m_fields); }
+Ref<Asset> DataAsset::Clone() const {
+    Ref<DataAsset> d = MakeRef<DataAsset>(GetName(), m_type, m_fields);
+    d->m_refs = m_refs;
+    return d;
+}
+
+Ref<Object> DataAsset::GetReference(std::string_view name) const {
+    auto it = m_refs.find(name);
+    return it == m_refs.end() ? nullptr : it->second;
+}
 
 const nlohmann::json& DataAsset::GetField(std::string_view name) const {
     static const nlohmann::json none;

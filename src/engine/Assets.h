@@ -17,6 +17,8 @@
 #include "engine/Bounds.h"
 #include "engine/ByteColor.h"
 #include "engine/Color.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Object.h"
 #include "engine/TextAsset.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -206,7 +208,22 @@ public:
     float length = 0;
     float frameRate = 30;
     bool loop = false;
+    // How playback goes on past the end: 0 the default, 1 once, 2 loop,
+    // 4 ping-pong, 8 clamp forever. An animator's user may change it.
+    int wrapMode = 0;
     std::vector<AnimationEvent> events;  // by time
+};
+
+struct BoneWeight {
+    int32_t boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+    friend bool operator==(const BoneWeight&, const BoneWeight&) = default;
+};
+
+struct SubMeshDescriptor {
+    int32_t indexStart = 0;
+    int32_t indexCount = 0;
+    friend bool operator==(const SubMeshDescriptor&, const SubMeshDescriptor&) = default;
 };
 
 class Mesh : public Asset {
@@ -219,8 +236,24 @@ public:
     std::vector<Vector2> uv;       // empty or one per vertex
     std::vector<Color> colors;     // empty or one per vertex
     std::vector<int32_t> triangles;
+    // Skinning: empty or one weight set per vertex, its indices into the
+    // bind poses (one per bone of the renderer that draws the mesh).
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4x4> bindposes;
+    // Ranges of `triangles` drawn with a material each; none means one
+    // sub-mesh of every index (or none at all for a mesh without indices).
+    std::vector<SubMeshDescriptor> subMeshes;
+
+    int GetSubMeshCount() const {
+        return subMeshes.empty() ? (triangles.empty() ? 0 : 1) : static_cast<int>(subMeshes.size());
+    }
+    // The index range of sub-mesh i: {start, count}; {0, 0} out of range.
+    SubMeshDescriptor GetSubMesh(int i) const;
+    // Empties every array (the mesh object itself stays).
+    void Clear();
     Bounds GetBounds() const;
-    // Every array sized by the vertex count (or empty) and every index inside it.
+    // Every array sized by the vertex count (or empty), every index inside
+    // it, sub-meshes inside the indices and bone indices inside the bind poses.
     bool IsValid(std::string* error = nullptr) const;
 };
 
@@ -236,10 +269,16 @@ public:
     const nlohmann::json& GetFields() const { return m_fields; }
     // The field's value, or null JSON when missing.
     const nlohmann::json& GetField(std::string_view name) const;
+    // Fields that refer to other assets of the bundle (a mesh, a material),
+    // by field name; none when the field holds no such reference.
+    Ref<Object> GetReference(std::string_view name) const;
+    void SetReference(const std::string& name, Ref<Object> target) { m_refs[name] = std::move(target); }
+    const std::map<std::string, Ref<Object>, std::less<>>& GetReferences() const { return m_refs; }
 
 private:
     std::string m_type;
     nlohmann::json m_fields;
+    std::map<std::string, Ref<Object>, std::less<>> m_refs;
 };
 
 }  // namespace engine

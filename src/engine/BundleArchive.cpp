@@ -466,6 +466,8 @@ bool Reader::ParsePayload(BundleObjectData& o) {
             for (const char* k : {"length", "frameRate"}) {
                 if (doc.contains(k) && !doc[k].is_number()) return Fail(who + ": '" + k + "' is not a number");
             }
+            if (doc.contains("wrapMode") && !doc["wrapMode"].is_number_integer())
+                return Fail(who + ": 'wrapMode' is not an integer");
             if (doc.contains("events")) {
                 if (!doc["events"].is_array()) return Fail(who + ": 'events' is not an array");
                 for (auto& e : doc["events"]) {
@@ -592,6 +594,19 @@ bool Reader::CheckRefs(const BundleData& d) {
         const BundleObjectData& o = d.objects[i];
         if (o.kind != AssetKind::Template) continue;
         if (!CheckFieldRefs(o.doc["object"], 0, d, locals[i], "Template '" + o.name + "'")) return false;
+    }
+    for (const BundleObjectData& o : d.objects) {
+        if (o.kind != AssetKind::Data || !o.doc.contains("fields")) continue;
+        // A data asset's top-level fields may name an asset of the bundle
+        // (a part's mesh and material); templates and data are built later.
+        for (auto& [k, v] : o.doc["fields"].items()) {
+            const std::string what = "DataAsset '" + o.name + "' field '" + k + "'";
+            if (!CheckValueRefs(v, d, {}, what)) return false;
+            if (!IsRef(v)) continue;
+            const AssetKind target = d.objects[d.indexById.at(v["ref"].get<int>())].kind;
+            if (target == AssetKind::Template || target == AssetKind::Data)
+                return Fail(what + " refers to a " + AssetKindName(target) + ", which a data asset cannot hold");
+        }
     }
     for (const BundleObjectData& o : d.objects) {
         if (o.kind != AssetKind::Material) continue;
@@ -760,18 +775,32 @@ bool IsSafeEntryName(std::string_view name, std::string* why) {
 }
 
 std::string EncodeMeshArrays(const Mesh& m) {
+    // Meshes without skinning or sub-meshes keep the first layout, so their
+    // entries stay byte for byte what they were.
+    const bool skinned = !m.boneWeights.empty() || !m.bindposes.empty() || !m.subMeshes.empty();
     std::string s = "GMSH";
-    PutU32(s, 1);
+    PutU32(s, skinned ? 2 : 1);
     PutU32(s, uint32_t(m.vertices.size()));
-    uint32_t flags = (m.normals.empty() ? 0 : 1) | (m.uv.empty() ? 0 : 2) | (m.colors.empty() ? 0 : 4);
+    uint32_t flags = (m.normals.empty() ? 0 : 1) | (m.uv.empty() ? 0 : 2) | (m.colors.empty() ? 0 : 4) |
+                     (m.boneWeights.empty() ? 0 : 8);
     PutU32(s, flags);
     PutU32(s, uint32_t(m.triangles.size()));
+    if (skinned) {
+        PutU32(s, uint32_t(m.bindposes.size()));
+        PutU32(s, uint32_t(m.subMeshes.size()));
+    }
     for (const Vector3& v : m.vertices) PutFloats(s, &v.x, 1), PutFloats(s, &v.y, 1), PutFloats(s, &v.z, 1);
     for (const Vector3& v : m.normals) PutFloats(s, &v.x, 1), PutFloats(s, &v.y, 1), PutFloats(s, &v.z, 1);
     for (const Vector2& v : m.uv) PutFloats(s, &v.x, 1), PutFloats(s, &v.y, 1);
     for (const Color& c : m.colors)
         PutFloats(s, &c.r, 1), PutFloats(s, &c.g, 1), PutFloats(s, &c.b, 1), PutFloats(s, &c.a, 1);
+    for (const BoneWeight& w : m.boneWeights) {
+        for (int32_t b : {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3}) PutU32(s, uint32_t(b));
+        for (float f : {w.weight0, w.weight1, w.weight2, w.weight3}) PutFloats(s, &f, 1);
+    }
     for (int32_t i : m.triangles) PutU32(s, uint32_t(i));
+    for (const Matrix4x4& b : m.bindposes) PutFloats(s, b.m.data(), b.m.size());
+    for (const SubMeshDescriptor& d : m.subMeshes) PutU32(s, uint32_t(d.indexStart)), PutU32(s, uint32_t(d.indexCount));
     return s;
 }
 
@@ -781,14 +810,19 @@ bool DecodeMeshArrays(std::string_view bytes, Mesh& m, std::string& error) {
         return false;
     }
     Cursor c{bytes.data() + 4, bytes.size() - 4};
-    uint32_t version, nv, flags, ni;
+    uint32_t version, nv, flags, ni, nb = 0, ns = 0;
     c.U32(version), c.U32(nv), c.U32(flags), c.U32(ni);
-    if (version != 1 || (flags & ~7u)) {
+    const uint32_t known = version == 2 ? 15u : 7u;
+    if ((version != 1 && version != 2) || (flags & ~known)) {
         error = "mesh: unknown layout version or flags";
         return false;
     }
-    uint64_t per = 3 + ((flags & 1) ? 3 : 0) + ((flags & 2) ? 2 : 0) + ((flags & 4) ? 4 : 0);
-    if (uint64_t(nv) * per * 4 + uint64_t(ni) * 4 != c.left) {
+    if (version == 2 && !(c.U32(nb) && c.U32(ns))) {
+        error = "mesh: the counts do not match the entry size";
+        return false;
+    }
+    uint64_t per = 3 + ((flags & 1) ? 3 : 0) + ((flags & 2) ? 2 : 0) + ((flags & 4) ? 4 : 0) + ((flags & 8) ? 8 : 0);
+    if (uint64_t(nv) * per * 4 + uint64_t(ni) * 4 + uint64_t(nb) * 64 + uint64_t(ns) * 8 != c.left) {
         error = "mesh: the counts do not match the entry size";
         return false;
     }
@@ -801,12 +835,24 @@ bool DecodeMeshArrays(std::string_view bytes, Mesh& m, std::string& error) {
     for (auto& v : m.uv) ok = ok && c.F(v.x) && c.F(v.y);
     m.colors.resize((flags & 4) ? nv : 0);
     for (auto& v : m.colors) ok = ok && c.F(v.r) && c.F(v.g) && c.F(v.b) && c.F(v.a);
-    m.triangles.resize(ni);
-    for (auto& i : m.triangles) {
+    auto index = [&](int32_t& i) {
         uint32_t u = 0;
         ok = ok && c.U32(u);
         i = int32_t(u);
+    };
+    m.boneWeights.resize((flags & 8) ? nv : 0);
+    for (auto& w : m.boneWeights) {
+        index(w.boneIndex0), index(w.boneIndex1), index(w.boneIndex2), index(w.boneIndex3);
+        ok = ok && c.F(w.weight0) && c.F(w.weight1) && c.F(w.weight2) && c.F(w.weight3);
     }
+    m.triangles.resize(ni);
+    for (auto& i : m.triangles) index(i);
+    m.bindposes.resize(nb);
+    for (auto& b : m.bindposes) {
+        for (float& f : b.m) ok = ok && c.F(f);
+    }
+    m.subMeshes.resize(ns);
+    for (auto& d : m.subMeshes) index(d.indexStart), index(d.indexCount);
     if (!ok) error = "mesh: a value is not a finite number";
     return ok;
 }

@@ -18,9 +18,10 @@
 //                 "floats": {prop: n}, "colors": {prop: [r,g,b,a]}
 //   Font, AudioClip   "data": entry
 //   TextAsset     "data": entry or "text"
-//   AnimationClip "length", "frameRate", "loop", "events": [{time, function, string, float, int}]
+//   AnimationClip "length", "frameRate", "loop", "wrapMode", "events": [{time, function, string, float, int}]
 //   Mesh          "data": entry in the mesh array layout below
-//   DataAsset     "type", "fields": {...}
+//   DataAsset     "type", "fields": {...}; a top-level field may be {"ref": id}
+//                 of an asset other than a template or a data asset
 //
 // A bundle is untrusted input. Reading never uses an entry name as a file
 // path; names that are absolute, hold "..", a backslash or a drive, and
@@ -67,6 +68,11 @@ enum class BundleKind { Asset, Scene };
 // Mesh array entry: "GMSH", u32 version 1, u32 vertex count, u32 flags
 // (1 normals, 2 uv, 4 colors), u32 index count, then little-endian float
 // arrays (vertices xyz, normals xyz, uv xy, colors rgba) and int32 indexes.
+// Version 2 (skinned meshes, sub-meshes) adds flag 8 (bone weights) and,
+// after the index count, u32 bind-pose count and u32 sub-mesh count; after
+// the colours come the bone weights (4 int32 indexes, 4 float weights per
+// vertex), then the indexes, the bind poses (16 floats each, column by
+// column) and the sub-meshes (int32 first index, int32 index count).
 std::string EncodeMeshArrays(const Mesh& mesh);
 bool DecodeMeshArrays(std::string_view bytes, Mesh& into, std::string& error);
 

@@ -1,6 +1,8 @@
 // Registration of the engine's own scene components; their fields are
 // declared beside each class.
 
+#include "engine/Animation.h"
+#include "engine/Animator.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/CapsuleCollider.h"
@@ -11,6 +13,7 @@
 #include "engine/Light.h"
 #include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
 
@@ -27,6 +30,9 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<HeightFieldCollider>("HeightFieldCollider");
     ComponentRegistry::Register<MeshCollider>("MeshCollider");
     ComponentRegistry::Register<CharacterController>("CharacterController");
+    ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<Animation>("Animation");
+    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
 }
 
 }  // namespace engine

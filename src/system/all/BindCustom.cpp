@@ -98,6 +98,16 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CMovePath);
     GAME_EXPORT(CSceneManager);
     GAME_EXPORT(CMovieManager);
+    GAME_EXPORT(CAvatarManager);
+    GAME_EXPORT(CAvatarData);
+    GAME_EXPORT(CAvatar);
+    GAME_EXPORT(AvatarCapsule);
+    GAME_EXPORT(CAvatarElementData);
+    GAME_EXPORT(CAvatarElementUpdate);
+    GAME_EXPORT(CAvatarBinder);
+    GAME_EXPORT(CAnimationMotion);
+    GAME_EXPORT(UnitAnimation);
+    GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
     // 9. Platform SDK, channels and device services

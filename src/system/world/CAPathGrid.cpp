@@ -352,14 +352,14 @@ void CAPathGrid::UpdateObstacles() {
         NodeItem* n = CellAt(a->m_transform->GetPosition());
         if (!n || n->isWallStatic || n->uid != 0) return;
         n->isWall = true;
-        n->uid = a->m_id;
+        n->uid = a->uid;
     };
     // Looked up once per registered avatar: a sorted copy, not a scan per look-up.
     m_listed.assign(zLastAvatarDic.begin(), zLastAvatarDic.end());
     std::sort(m_listed.begin(), m_listed.end());
     auto listed = [this](uint32_t id) { return std::binary_search(m_listed.begin(), m_listed.end(), id); };
     for (uint32_t id : zLastAvatarDic) checkAction(avatars->GetCAvatar(id));
-    if (!listed(me->m_id)) checkAction(me);
+    if (!listed(me->uid)) checkAction(me);
     for (const auto& [id, ref] : avatars->m_dicAvatar) {
         if (!listed(id)) checkAction(ref.get());
     }

@@ -20,3 +20,17 @@ void CMoveMotion::CheckComplete() {
     callBackParam = {};
     done(param);
 }
+
+void CMoveMotion::setMotionRun(engine::Vector3 pos, float dis, bool walk) {
+    m_runTarget = pos;
+    m_runDis = dis;
+    m_runWalk = walk;
+    ++runCount;
+    StartMove();
+}
+
+void CMoveMotion::reset() {
+    m_isMoveStop = true;
+    m_callBack = nullptr;
+    callBackParam = {};
+}

@@ -143,7 +143,7 @@ TEST_F(MoveReArm, WallsMapRayAndAvatarPick) {
     on.gameObject = engine::Ref<engine::GameObject>(avatar->GetGameObject());
     avatar->OnMouseDownHit(0, on);
     EXPECT_EQ(click->m_clickAvatarUid, 0u);  // id 0: nobody
-    avatar->m_id = 42;
+    avatar->uid = 42;
     engine::RaycastHit elsewhere;
     elsewhere.gameObject = engine::GameObject::Create("b");
     avatar->OnMouseDownHit(0, elsewhere);

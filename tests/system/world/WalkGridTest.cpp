@@ -311,7 +311,7 @@ TEST_F(WalkGrid, ObstaclesAreMarkedInTheWindowInOrder) {
         if (wallLayer) go->SetLayer(9);
         go->GetTransform()->SetPosition(p);
         auto a = go->AddComponent<CAvatar>();
-        a->m_id = id;
+        a->uid = id;
         a->m_transform = engine::Ref<engine::Transform>(go->GetTransform());
         reg->m_dicAvatar[id] = a;
         return a;

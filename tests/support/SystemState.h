@@ -99,6 +99,7 @@
 #endif
 #if __has_include("system/tools/GameProfiler.h")
 #include "system/tools/GameProfiler.h"
+#include "system/tools/ToolAvatarEditor.h"
 #define SYSTEMSTATE_TOOLS 1
 #endif
 #if __has_include("system/startup/CMainwork.h")
@@ -234,6 +235,7 @@ public:
 #endif
 #ifdef SYSTEMSTATE_TOOLS
         GameProfiler::ResetForTests();
+        ToolAvatarEditor::Instance = nullptr;
 #endif
 #ifdef SYSTEMSTATE_STARTUP
         CMainwork::ResetForTests();

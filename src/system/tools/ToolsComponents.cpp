@@ -6,6 +6,7 @@
 #include "system/tools/GameProfiler.h"
 #include "system/tools/GizmosMap.h"
 #include "system/tools/SceneGridDrawer.h"
+#include "system/tools/ToolAvatarEditor.h"
 #include "system/tools/iosUtilGUI.h"
 
 void RegisterToolsComponents() {
@@ -16,4 +17,5 @@ void RegisterToolsComponents() {
     ComponentRegistry::Register<AndroidUtilGUI>("AndroidUtilGUI");
     ComponentRegistry::Register<iosUtilGUI>("iosUtilGUI");
     ComponentRegistry::Register<BossTransformSetting>("BossTransformSetting");
+    ComponentRegistry::Register<ToolAvatarEditor>("ToolAvatarEditor");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Animator.h"
 #include "engine/DeviceFacts.h"
 #include "engine/ImmediateGui.h"
 #include "engine/Quaternion.h"
@@ -15,6 +16,7 @@
 #include "system/platform/PlatformFixture.h"
 #include "system/tools/AndroidUtilGUI.h"
 #include "system/tools/BossTransformSetting.h"
+#include "system/tools/ToolAvatarEditor.h"
 #include "system/tools/iosUtilGUI.h"
 
 using engine::ImmediateGui;
@@ -195,6 +197,67 @@ TEST_F(BossPanelTest, ReadsTheActivePortraitAndItsButtonsScaleIt) {
     Step();
     EXPECT_FLOAT_EQ(setting->Scale, 2.5f);
     EXPECT_TRUE(ImmediateGui::Find(Op::Label, "缩放值：2.5"));
+}
+
+// An avatar whose animator holds the named clips.
+Ref<CAvatar> MakeAvatar(const std::string& name, std::initializer_list<const char*> clips) {
+    Ref<engine::GameObject> go = engine::GameObject::Create(name);
+    auto animator = go->AddComponent<engine::Animator>();
+    std::vector<Ref<engine::AnimationClip>> list;
+    for (const char* c : clips) {
+        list.push_back(engine::MakeRef<engine::AnimationClip>(c));
+        list.back()->length = 1;
+    }
+    animator->SetAnimationClips(list);
+    return go->AddComponent<CAvatar>();
+}
+
+TEST_F(DebugPanelTest, AvatarTesterPlaysClipsAndShowsAndRemovesOneDummy) {
+    Ref<CAvatar> hero = MakeAvatar("hero", {"idle", "run", "attack_1"});
+    hero->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 90, 0));  // facing +x
+    hero->GetTransform()->SetPosition({5, 0, 5});
+    auto first = engine::GameObject::Create("tester")->AddComponent<ToolAvatarEditor>();
+    auto second = engine::GameObject::Create("tester2")->AddComponent<ToolAvatarEditor>();
+    EXPECT_EQ(ToolAvatarEditor::Instance.get(), first.get());
+    Step();
+    EXPECT_TRUE(ImmediateGui::Calls().empty());  // no avatar: nothing
+    first->avatar = hero;
+    Step();
+    EXPECT_EQ(first->count, 3);
+    EXPECT_EQ(ImmediateGui::Find(Op::Button, "刷新")->rect, engine::Rect(1, 1, 120, 25));
+    EXPECT_EQ(ImmediateGui::Find(Op::Button, "显示受击者")->rect, engine::Rect(125, 1, 120, 25));
+    const char* names[] = {"动作: idle", "动作: run", "动作: attack_1"};
+    for (int k = 0; k < 3; ++k) {
+        const ImmediateGui::Call* b = ImmediateGui::Find(Op::Button, names[k]);
+        ASSERT_TRUE(b) << names[k];
+        EXPECT_EQ(b->rect, engine::Rect(1, float(30 + 30 * k), 200, 25));
+    }
+    ImmediateGui::Press("动作: run");
+    Step();
+    ASSERT_TRUE(hero->animationMotion->CurrentAnimation());
+    EXPECT_EQ(hero->animationMotion->CurrentAnimation()->getName(), "run");
+
+    // The dummy: a copy in front of the model, two bound radii from the origin.
+    ImmediateGui::Press("显示受击者");
+    Step();
+    ASSERT_TRUE(first->isShowDoll);
+    Ref<CAvatar> doll = first->avatarDoll;
+    ASSERT_TRUE(doll);
+    EXPECT_NE(doll.get(), hero.get());
+    EXPECT_EQ(doll->GetTransform()->GetPosition(), engine::Vector3(2 * hero->avatarCapsule->boundRadius, 0, 0));
+    ImmediateGui::Press("显示受击者");
+    Step(2);
+    EXPECT_FALSE(first->isShowDoll);
+    EXPECT_FALSE(doll);  // destroyed
+    EXPECT_TRUE(hero);
+
+    // Another avatar rebuilds the buttons in the same pass.
+    first->avatar = MakeAvatar("other", {"walk", "die"});
+    Step();
+    EXPECT_EQ(first->count, 2);
+    EXPECT_TRUE(ImmediateGui::Find(Op::Button, "动作: die"));
+    EXPECT_FALSE(ImmediateGui::Find(Op::Button, "动作: run"));
+    (void)second;
 }
 
 }  // namespace

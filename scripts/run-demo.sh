@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the client on the bundled demo content; builds
-# only the client (not the tests or the benchmarks).
+# Sets up what the client needs and runs it on the bundled demo content;
+# installs and builds only the client (scripts/run-tests.sh adds the rest).
 #   scripts/run-demo.sh [gameclient options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default gameclient
+scripts/setup.sh --client default gameclient
 exec build/default/app/gameclient "$@"

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/AtomicFile.h"
 #include "engine/CommandLine.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ConsoleLevels.h"
@@ -28,6 +30,8 @@
 #include "engine/SwitchableComponent.h"
 #include "engine/Time.h"
 #include "host/RecordingNativeBridge.h"
+#include "system/all/BindCustom.h"
+#include "system/all/ExportReference.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
@@ -60,7 +64,9 @@ const char* const kUsage =
     "  --resources DIR   the game folder\n"
     "  --frames N        stop after N frames (default: run until the scripts quit)\n"
     "  --fps N           target frame rate (default 30)\n"
-    "  --log-level log|warning|error   least severe console entry shown (default log)\n"
+    "  --log-level log|info|warning|error   least severe console entry shown (default info:\n"
+    "                    the game's lines, information, warnings and errors; log: also the\n"
+    "                    client's own start-up progress and device facts)\n"
     "  --network wifi|mobile|none      the network the device reports (default: the local store's\n"
     "                    \"network\" value, else wifi)\n"
     "  --color auto|always|never       colour on the console (default auto: on a terminal)\n"
@@ -74,6 +80,8 @@ const char* const kUsage =
     "  --capture-debug FILE  run the developer drawing pass (grid boxes and such) and write\n"
     "                    it and the developer panels of the last frame as a PNG file when\n"
     "                    the run ends\n"
+    "  --script-api FILE write the script API reference (Markdown) of this program's classes,\n"
+    "                    a host's own among them, to FILE (- for the console), and exit\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
     "                    (default: such a run ends with status 3)\n"
     "  -- ARG...         everything after \"--\" is the game's own command line (the PC\n"
@@ -112,11 +120,21 @@ private:
 // keeps them as they were logged.
 constexpr std::string_view kInformationMark = "打印信息，不是报错：";
 
-LogType ConsoleLevelOf(LogType type, const std::string& message) {
-    if (type != LogType::Error && type != LogType::Warning) return type;
-    const size_t at = message.find(kInformationMark);
-    // The mark opens the text: after the date (19) and " -> Error: " (11).
-    return at != std::string::npos && at <= 40 ? LogType::Log : type;
+// Set once the client has said where it runs: from then until the game's
+// main script starts, information is start-up's own progress (settings read,
+// files written, managers made), which the console shows only with
+// --log-level log. Warnings and errors of start-up show as always.
+std::atomic<bool> g_startupIsDetail{false};
+
+ConsoleLevels::Shown ConsoleLevelOf(LogType type, const std::string& message) {
+    ConsoleLevels::Shown shown{type};
+    if (type == LogType::Error || type == LogType::Warning) {
+        const size_t at = message.find(kInformationMark);
+        // The mark opens the text: after the date (19) and " -> Error: " (11).
+        if (at != std::string::npos && at <= 40) shown.type = LogType::Log;
+    }
+    shown.detail = shown.type == LogType::Log && g_startupIsDetail.load() && !CLuaManager::GameScriptsStarted();
+    return shown;
 }
 
 // Clicks asked for on the command line, queued on the headless UI driver
@@ -143,13 +161,15 @@ struct Options {
     int frames = 0;
     int fps = 30;
     LogType consoleLevel = LogType::Log;
-    int colour = -1;  // -1 auto
+    bool consoleDetail = false;  // start-up's own progress and device facts
+    int colour = -1;             // -1 auto
     bool keepRunning = false;
     std::optional<NetworkReachability> network;
     std::string native;
     std::vector<TimedClick> clicks;
     std::string captureUi;
     std::string captureDebug;
+    std::string scriptApi;
     std::vector<std::string> gameArgs;  // the program, then what follows "--"
 };
 
@@ -227,8 +247,9 @@ NetworkReachability ChooseNetwork(const Options& o) {
     return r;
 }
 
-bool ParseLevel(std::string_view s, LogType& out) {
-    if (s == "log")
+bool ParseLevel(std::string_view s, LogType& out, bool& detail) {
+    detail = s == "log";
+    if (s == "log" || s == "info")
         out = LogType::Log;
     else if (s == "warning")
         out = LogType::Warning;
@@ -284,7 +305,8 @@ int Parse(int argc, char** argv, Options& o) {
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
                           a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network" ||
-                          a == "--native" || a == "--click" || a == "--capture-ui" || a == "--capture-debug";
+                          a == "--native" || a == "--click" || a == "--capture-ui" || a == "--capture-debug" ||
+                          a == "--script-api";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -308,7 +330,7 @@ int Parse(int argc, char** argv, Options& o) {
         else if (a == "--fps")
             ok = ParseInt(v, o.fps, 1);
         else if (a == "--log-level")
-            ok = ParseLevel(v, o.consoleLevel);
+            ok = ParseLevel(v, o.consoleLevel, o.consoleDetail);
         else if (a == "--color")
             ok = ParseColour(v, o.colour);
         else if (a == "--network")
@@ -323,6 +345,8 @@ int Parse(int argc, char** argv, Options& o) {
             ok = !v.empty(), o.captureUi = v;
         else if (a == "--capture-debug")
             ok = !v.empty(), o.captureDebug = v;
+        else if (a == "--script-api")
+            ok = !v.empty(), o.scriptApi = v;
         if (!ok) {
             std::fprintf(stderr, "gameclient: bad value '%s' for %s\n", argv[i], argv[i - 1]);
             return 2;
@@ -391,6 +415,23 @@ constexpr size_t kClientStackBytes = size_t{256} << 20;
 
 int RunClientHere(int argc, char** argv);
 
+// The script API reference of this program's export list: the client's
+// classes and those a host program added before RunClient.
+int WriteScriptApi(const std::string& path) {
+    Engine::Instance();
+    const std::string text = ExportReference::Generate(BindCustom::GetBindList());
+    Engine::Reset();
+    if (path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return kExitOk;
+    }
+    if (!AtomicFile::Write(path, text)) {
+        std::fprintf(stderr, "gameclient: cannot write the script API reference to %s\n", path.c_str());
+        return kExitBadOptions;
+    }
+    return kExitOk;
+}
+
 struct ClientRun {
     int argc;
     char** argv;
@@ -426,12 +467,14 @@ namespace {
 int RunClientHere(int argc, char** argv) {
     Options o;
     if (int r = Parse(argc, argv, o)) return r == 1 ? kExitOk : kExitBadOptions;
+    if (!o.scriptApi.empty()) return WriteScriptApi(o.scriptApi);
 
     Engine::Instance();
     Log::SetEchoToStdout(true);
     const bool colour = o.colour >= 0 ? o.colour == 1 : (::isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR"));
     Log::SetConsoleStyle(true, colour);
     Log::SetConsoleLevel(o.consoleLevel);
+    Log::SetConsoleDetail(o.consoleDetail);
     ConsoleLevels::SetRule(&ConsoleLevelOf);
     RegisterEngineComponents();
     Application::SetPlatform(o.platform);
@@ -460,6 +503,7 @@ int RunClientHere(int argc, char** argv) {
     Application::SetInternetReachability(network);
     Log::Info("gameclient " + std::string(Version()) + ": game folder " + o.resources + ", writable folder " +
               o.writable + ", network " + NetworkName(network));
+    g_startupIsDetail = true;
 
     if (!SceneManager::LoadScene("Main")) {
         std::fprintf(stderr, "gameclient: cannot load the scene \"Main\" from %s\n",

@@ -2,9 +2,19 @@
 
 #include <cstdio>
 
+#include "engine/ComponentFields.h"
 #include "engine/Time.h"
 
 namespace engine {
+
+void Animation::DeclareFields(Fields<Animation>& f) { f.Field("clips", &Animation::m_clips, &Animation::SetClips); }
+
+void Animation::SetClips(std::vector<Ref<AnimationClip>> clips) {
+    m_clips = std::move(clips);
+    for (const Ref<AnimationClip>& c : m_clips) {
+        if (c) AddClip(c->GetName(), c->length);
+    }
+}
 
 std::shared_ptr<AnimationState> Animation::AddClip(std::string name, float length) {
     auto state = std::make_shared<AnimationState>();

@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/SwitchableComponent.h"
 
 namespace engine {
+
+template <typename T>
+class Fields;
 
 // One clip's playback state. Shared, so a script that holds it never sees
 // it dangle after the component goes away.
@@ -45,6 +49,11 @@ public:
     // "Play run", "CrossFade idle 0.3", "Stop", in call order.
     const std::vector<std::string>& GetCallLog() const { return m_calls; }
 
+    // The clips a template gives it: each adds (or replaces) its state.
+    const std::vector<Ref<AnimationClip>>& GetClips() const { return m_clips; }
+    void SetClips(std::vector<Ref<AnimationClip>> clips);
+    static void DeclareFields(Fields<Animation>& f);
+
     void CopyFrom(const Component& source) override;
 
 private:
@@ -52,6 +61,7 @@ private:
 
     std::vector<std::shared_ptr<AnimationState>> m_states;
     std::vector<std::string> m_calls;
+    std::vector<Ref<AnimationClip>> m_clips;
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@ State& S() {
     static State* s = new State;  // entries may be logged during static destruction
     return *s;
 }
+// -1: no scope; else the innermost scope's word (0 or 1).
+thread_local int t_detail = -1;
 }  // namespace
 
 void ConsoleLevels::SetRule(Rule rule) {
@@ -22,13 +24,18 @@ void ConsoleLevels::SetRule(Rule rule) {
     S().rule = std::move(next);
 }
 
-LogType ConsoleLevels::Apply(LogType type, const std::string& message) {
+ConsoleLevels::Shown ConsoleLevels::Apply(LogType type, const std::string& message) {
     std::shared_ptr<const Rule> rule;
     {
         std::lock_guard<std::mutex> lock(S().mutex);
         rule = S().rule;
     }
-    return rule ? (*rule)(type, message) : type;
+    Shown shown = rule ? (*rule)(type, message) : Shown{type};
+    if (t_detail >= 0) shown.detail = t_detail == 1;
+    return shown;
 }
+
+ConsoleLevels::Detail::Detail(bool detail) : m_outer(t_detail) { t_detail = detail ? 1 : 0; }
+ConsoleLevels::Detail::~Detail() { t_detail = m_outer; }
 
 }  // namespace engine

@@ -46,6 +46,7 @@ struct LogState {
     std::atomic<bool> compact{false};
     std::atomic<bool> colour{false};
     std::atomic<int> consoleLeast{0};
+    std::atomic<bool> consoleDetail{true};
     std::atomic<int> frame{0};
     std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
     std::mutex queueMutex;
@@ -92,8 +93,9 @@ size_t DatedPrefix(const std::string& m, size_t& dateLen) {
 
 void DefaultWrite(LogType logged, const std::string& message, const std::string& stack) {
     LogState& s = S();
-    const LogType type = ConsoleLevels::Apply(logged, message);
-    if (Severity(type) < s.consoleLeast.load()) return;
+    const ConsoleLevels::Shown shown = ConsoleLevels::Apply(logged, message);
+    const LogType type = shown.type;
+    if (Severity(type) < s.consoleLeast.load() || (shown.detail && !s.consoleDetail.load())) return;
     const std::string text = s.compact.load() ? Log::ConsoleLine(type, message, stack)
                                               : "[" + std::string(LogTypeName(type)) + "] " + message + "\n" +
                                                     (stack.empty() ? std::string() : stack + "\n");
@@ -223,6 +225,7 @@ void Log::SetConsoleStyle(bool compact, bool colour) {
     S().colour = colour;
 }
 void Log::SetConsoleLevel(LogType least) { S().consoleLeast = Severity(least); }
+void Log::SetConsoleDetail(bool shown) { S().consoleDetail = shown; }
 void Log::SetFrameNumber(int frame) { S().frame = frame; }
 
 std::string Log::ConsoleLine(LogType type, const std::string& message, const std::string& stack) {
@@ -285,6 +288,7 @@ void Log::ResetForTests() {
     s.compact = false;
     s.colour = false;
     s.consoleLeast = 0;
+    s.consoleDetail = true;
     s.frame = 0;
     {
         std::lock_guard<std::mutex> lock(s.queueMutex);

@@ -72,6 +72,9 @@ public:
     // The default writer drops entries less severe than `least` (Log <
     // Warning < Assert < Error < Exception); handlers still see them.
     static void SetConsoleLevel(LogType least);
+    // Whether the default writer shows entries the console levels call
+    // detail (see ConsoleLevels); shown by default.
+    static void SetConsoleDetail(bool shown);
     // The frame number the compact form shows (the engine sets it each frame).
     static void SetFrameNumber(int frame);
     // The compact form of one entry, as the default writer prints it.

@@ -189,6 +189,31 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(lit(0, 0, 1280, 600), 0)
         self.assertEqual(lit(300, 600, 1280, 720), 0)
 
+    def test_the_hall_launcher_arguments_after_the_double_dash_reach_the_hall_channel(self):
+        hall_peer = os.path.join(os.path.dirname(PEER), "hall_ws_peer.py")
+        hall = subprocess.Popen([sys.executable, "-u", hall_peer], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                text=True)
+        try:
+            ports = dict(kv.split("=") for kv in hall.stdout.readline().split()[1:])
+            main = ("function main() PCChannalAPI.GetInstance():StartUp() end\n"
+                    "function HandleEvent(id, arg) end\n"
+                    "function HandleSocketData(key, pkg) end\n")
+            game = self.game(main=main)
+            p = subprocess.run([GAMECLIENT, game, "--platform", "windows", "--frames", "240", "--fps", "120", "--",
+                                "port" + ports["ws"], "id=ab12", "key=k1"], cwd=self.tmp, capture_output=True,
+                               text=True, timeout=60, env=self.env())
+            self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+            self.assertIn("连接建立成功", p.stdout)
+            self.assertNotIn("ab12", p.stdout)  # the account id stays out of the log
+            with socket.create_connection(("127.0.0.1", int(ports["control"]))) as c:
+                c.sendall(b'{"op": "received"}\n')
+                answer = json.loads(c.makefile().readline())
+            self.assertGreaterEqual(answer["connections"], 1)
+        finally:
+            hall.stdin.close()
+            hall.wait(timeout=10)
+            hall.stdout.close()
+
     def test_a_click_and_a_capture_from_the_command_line_reach_the_demo_view(self):
         # The staged demo (the default game): its button is 200x60 at 40 below
         # the centre of the 1280x720 screen.
@@ -236,6 +261,41 @@ class GameClientTest(unittest.TestCase):
         self.assertNotIn("just so you know", out)
         with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
             self.assertIn("-> Error: 打印信息，不是报错： just so you know", f.read())  # the file keeps the level
+
+    def test_hello_world_console_shows_the_game_and_keeps_start_up_for_log_level_log(self):
+        game = self.game()
+        code, out, _ = self.run_client("--writable", "w", game)
+        self.assertEqual(code, 0, out)
+        self.assertNotRegex(out, r"(?m)^(Error|Warning) ", out)
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"gameclient .*: game folder .*, writable folder ")  # where it runs, first
+        self.assertIn("hello from the first game", lines[1])  # then the game's own first line
+        for kept in ("CMainwork.InitGame", "GameData", "ui_trans.ab", "GetDeviceID()"):
+            self.assertNotIn(kept, out)
+        code, out, _ = self.run_client("--log-level", "log", "--writable", "w2", game)
+        self.assertEqual(code, 0, out)
+        for shown in ("CMainwork.InitGame", "GameData: no local copy yet", "ui_trans.ab", "GetDeviceID()",
+                      "hello from the first game"):
+            self.assertIn(shown, out)
+        self.assertRegex(out, r"(?m)^Error .*CheckAsset\(\) File at path : ui_trans\.ab is missing")  # its level
+
+    def test_a_shipped_value_changed_after_a_first_run_is_reported(self):
+        game = self.game()
+        self.assertEqual(self.run_client("--writable", "w", game)[0], 0)
+        path = os.path.join(game, "txt", "data_game.json")
+        with open(path) as f:
+            settings = json.load(f)
+        settings["bigVersion"] = settings["bigVersion"] + 1
+        settings["bundleVersionCode"] = "2"
+        settings["server_host"] = "127.0.0.1:9"  # new: not in the local copy, so no difference
+        with open(path, "w") as f:
+            json.dump(settings, f)
+        code, out, _ = self.run_client("--writable", "w", game)
+        self.assertEqual(code, 0, out)
+        said = [line for line in out.splitlines() if "differs from the local copy" in line]
+        self.assertEqual(len(said), 1, out)
+        self.assertRegex(said[0], r"^Warning .*" + re.escape(os.path.join(self.tmp, "w", "data_game.txt")) +
+                         r" in bundleVersionCode, bigVersion; the local values are used")
 
     def test_each_game_folder_gets_its_own_writable_folder(self):
         a, b = self.game("a"), self.game("b")
@@ -292,7 +352,8 @@ class GameClientTest(unittest.TestCase):
                         json.dump({"network": stored}, f)
                 # A cap, not a pace: the update ends well inside it even on a
                 # loaded machine, so the scripts start unless the alert waits.
-                code, out, err = self.run_client("--writable", w, *args, game, frames=6000, fps=1000)
+                code, out, err = self.run_client("--writable", w, "--log-level", "log", *args, game, frames=6000,
+                                                 fps=1000)
                 self.assertEqual(code, 0, out + err)
                 self.assertIn(", network " + says, out)
                 self.assertEqual(alert in out, asks, out)

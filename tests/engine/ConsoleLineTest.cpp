@@ -77,7 +77,7 @@ TEST_F(ConsoleLineTest, ConsoleRuleMovesAnEntryForTheConsoleOnly) {
     Log::SetConsoleStyle(true, false);
     Log::SetConsoleLevel(LogType::Log);
     engine::ConsoleLevels::SetRule([](LogType type, const std::string& message) {
-        return message.find("[info]") != std::string::npos ? LogType::Log : type;
+        return engine::ConsoleLevels::Shown{message.find("[info]") != std::string::npos ? LogType::Log : type};
     });
     std::vector<LogType> seen;
     Log::AddLogMessageReceived([&](const std::string&, const std::string&, LogType t) { seen.push_back(t); });
@@ -91,6 +91,42 @@ TEST_F(ConsoleLineTest, ConsoleRuleMovesAnEntryForTheConsoleOnly) {
     EXPECT_NE(out.find("Log       f0      [info] moved\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Error     f0      kept\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("hidden now"), std::string::npos) << out;
+}
+
+// Detail (a rule's word, or a scope on the logging thread) is hidden from the
+// console when it is off, at any level; it shows at its own level when on, and
+// the listeners always get every entry.
+TEST_F(ConsoleLineTest, DetailShowsOnlyWhenAsked) {
+    Log::SetConsoleStyle(true, false);
+    engine::ConsoleLevels::SetRule([](LogType type, const std::string& message) {
+        return engine::ConsoleLevels::Shown{type, message.rfind("step", 0) == 0};
+    });
+    int seen = 0;
+    Log::AddLogMessageReceived([&](const std::string&, const std::string&, LogType) { ++seen; });
+    for (const bool detail : {false, true}) {
+        Log::SetConsoleDetail(detail);
+        ::testing::internal::CaptureStderr();
+        Log::Info("step one");
+        {
+            engine::ConsoleLevels::Detail scope;
+            Log::Error("scoped error");
+            {
+                engine::ConsoleLevels::Detail nested;
+                Log::Warning("nested warning");
+                engine::ConsoleLevels::Detail said(false);
+                Log::Info("step said");  // never detail, though the rule calls it so
+            }
+            Log::Info("still scoped");
+        }
+        Log::Info("game line");
+        const std::string out = ::testing::internal::GetCapturedStderr();
+        for (const char* d :
+             {"step one", "Error     f0      scoped error", "Warning   f0      nested warning", "still scoped"})
+            EXPECT_EQ(out.find(d) != std::string::npos, detail) << d << " with detail " << detail << ":\n" << out;
+        EXPECT_NE(out.find("Log       f0      game line\n"), std::string::npos) << out;  // the scope ended
+        EXPECT_NE(out.find("Log       f0      step said\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(seen, 12);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ TEST_F(SkinnedMeshTest, AnAvatarSourceFolderPacksAndLoadsWhole) {
             {{"name", "ava_test"},
              {"components",
               {{{"type", "Animator"}, {"fields", {{"clips", {{{"ref", 1}}, {{"ref", 2}}}}, {"speed", 1.5}}}},
+               {{"type", "Animation"}, {"fields", {{"clips", {{{"ref", 2}}}}}}},
                {{"type", "SkinnedMeshRenderer"},
                 {"fields",
                  {{"sharedMesh", {{"ref", 3}}},
@@ -148,6 +149,11 @@ TEST_F(SkinnedMeshTest, AnAvatarSourceFolderPacksAndLoadsWhole) {
     animator->Play("skill_attack");
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("skill_attack"));
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).length, 0.5f);
+    Ref<Animation> legacy = ava->GetComponent<Animation>();
+    ASSERT_TRUE(legacy);
+    ASSERT_TRUE(legacy->GetState("skill_attack"));
+    EXPECT_FLOAT_EQ(legacy->GetState("skill_attack")->length, 0.5f);
+    EXPECT_TRUE(legacy->Play("skill_attack"));
     Ref<SkinnedMeshRenderer> smr = ava->GetComponent<SkinnedMeshRenderer>();
     ASSERT_TRUE(smr);
     EXPECT_EQ(smr->GetSharedMesh(), mesh);

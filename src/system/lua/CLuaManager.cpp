@@ -76,6 +76,7 @@ bool CLuaManager::IsRunning() const { return m_LuaState && m_luaSvr && m_luaSvr-
 void CLuaManager::initLua(const std::string& _luaFile) {
     // The new state replaces the old one, also the one the editor left open.
     ReleaseState();
+    s_gameStarted = false;
     m_strLua = _luaFile;
     const GlobalPath::ScriptLimits limits = GlobalPath::ReadScriptLimits();
     script::SandboxOptions sandbox = script::LuaServer::GameFolders();
@@ -104,6 +105,7 @@ void CLuaManager::InitComplete() {
     m_tracebackRef = luaL_ref(m_LuaState, LUA_REGISTRYINDEX);
     m_tracebackState = m_LuaState;
     s_startFailed = false;  // a reload that starts cleanly drives the game again
+    s_gameStarted = true;   // the main script's own top level is the game's too
     if (!m_luaSvr->DoFile(m_strLua)) {
         // Its error is logged above; calling main now would only add a
         // misleading "Can not find the lua function :main".
@@ -200,6 +202,7 @@ std::optional<std::string> CLuaManager::LuaLoader(const std::string& fn, std::st
 
 int CLuaManager::s_scriptErrors = 0;
 bool CLuaManager::s_startFailed = false;
+std::atomic<bool> CLuaManager::s_gameStarted{false};
 
 void CLuaManager::LuaError(const std::string& errorStr) {
     ++s_scriptErrors;

@@ -18,6 +18,7 @@
 #include "script/Value.h"
 #include "system/lua/UILuaCall.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     // True once the main script did not load or its main function raised an
     // error: the scripts then have nothing left that drives the game.
     static bool StartFailed() { return s_startFailed; }
+    // True from the moment a state starts running the main script until the
+    // next state is built (restart, reload): what is logged meanwhile comes
+    // from the game, not from start-up. Read on any thread.
+    static bool GameScriptsStarted() { return s_gameStarted.load(std::memory_order_relaxed); }
     // Calls fun without arguments after two ends of frame.
     void doTaskNextFrame(script::LuaFunction fun);
 
@@ -89,6 +94,7 @@ public:
 private:
     static int s_scriptErrors;
     static bool s_startFailed;
+    static std::atomic<bool> s_gameStarted;
     // Closes the state in every case (CloseState leaves it open in the editor).
     void ReleaseState();
     void InitProgress(int p);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "engine/Application.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GameData.h"
 
@@ -116,5 +117,9 @@ PCChannelSettings PCChannelSettings::Read() {
         else
             Refuse(key_rux_pay_key, "must be " + std::to_string(kPayKeyLength) + " letters and digits");
     }
+    s.ruxNativeDir = engine::Application::GetStreamingAssetsPath();
+    ReadText(key_rux_native_dir, s.ruxNativeDir);
+    s.ruxBrowserPath = engine::Application::GetStreamingAssetsPath() + "/WebBrowser";
+    ReadText(key_rux_browser_path, s.ruxBrowserPath);
     return s;
 }

@@ -29,6 +29,8 @@ public:
     static constexpr const char* key_rux_gid = "pc_rux_gid";
     static constexpr const char* key_rux_dept = "pc_rux_dept";
     static constexpr const char* key_rux_pay_key = "pc_rux_pay_key";
+    static constexpr const char* key_rux_native_dir = "pc_rux_native_dir";
+    static constexpr const char* key_rux_browser_path = "pc_rux_browser_path";
 
     static constexpr size_t kReportSaltLength = 20;
     static constexpr size_t kPayKeyLength = 32;
@@ -53,6 +55,8 @@ public:
     std::string ruxGid = "0";
     std::string ruxDept = "38";
     std::string ruxPayKey = "00000000000000000000000000000000";
+    std::string ruxNativeDir;    // the channel's native libraries; default the read-only data folder
+    std::string ruxBrowserPath;  // the pay-page program; default <read-only data folder>/WebBrowser
 
     // The settings as stored now.
     static PCChannelSettings Read();

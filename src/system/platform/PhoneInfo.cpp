@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/Application.h"
+#include "engine/ConsoleLevels.h"
 #include "engine/Screen.h"
 #include "host/LocalHost.h"
 #include "system/core/log/DB.h"
@@ -27,6 +28,9 @@ std::string PhoneInfo::GenDeviceID() {
 }
 
 std::string PhoneInfo::Trace(const char* variant, const char* operation, const std::string& value) {
+    // A trace of what the device reported, at warning level in the log; not
+    // a problem, so the console keeps it with the client's own detail.
+    engine::ConsoleLevels::Detail detail;
     DB::LogWarning(std::string(variant) + "." + operation + "() -------- " + value);
     return value;
 }

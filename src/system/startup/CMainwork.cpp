@@ -335,6 +335,9 @@ void CMainwork::HotfixError(::HotfixError error) {
 
 void CMainwork::InitGame() {
     DB::Log("CMainwork.InitGame");
+    // The settings are final here (a new build's replaced the local copy):
+    // shipped edits the local copy overrides are said, not silently dropped.
+    GameData::getInstance()->ReportShippedDifferences();
     // The scripts start on one whole version: a hot update killed in its
     // switch is finished first.
     HotfixStage::Recover();

@@ -13,6 +13,8 @@
 #include "system/launcher/LauncherComponents.h"
 #include "system/platform/CPressRecVoice.h"
 #include "system/platform/CVoiceSignAnim.h"
+#include "system/platform/GameRuxChannelAPI.h"
+#include "system/platform/GameRuxEngineChannelAPI.h"
 #include "system/platform/IOSRect.h"
 #include "system/platform/PCChannalAPI.h"
 #include "system/platform/PCChannalBase.h"
@@ -49,6 +51,8 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<CVoiceSignAnim>("CVoiceSignAnim");
     ComponentRegistry::Register<PCChannalBase>("PCChannalBase");
     ComponentRegistry::Register<PCChannalAPI>("PCChannalAPI");
+    ComponentRegistry::Register<GameRuxChannelAPI>("GameRuxChannelAPI");
+    ComponentRegistry::Register<GameRuxEngineChannelAPI>("GameRuxEngineChannelAPI");
     RegisterLauncherComponents();
     CSceneDepend::Register();
     CLoader::CPoolManagerLooker::Register();

@@ -367,13 +367,15 @@ void CAvatarManager::CheckObstacle() {
         if (t->GetLocalScale() != engine::Vector3(1, 1, 1)) t->SetLocalScale(engine::Vector3(1, 1, 1));
         return;
     }
+    // Cells by truncation toward zero, kept in floats: a far-off server
+    // position must not overflow an integer.
     const engine::Vector3 p = t->GetPosition();
-    const int cx = static_cast<int>(p.x), cz = static_cast<int>(p.z);
+    const float cx = std::trunc(p.x), cz = std::trunc(p.z);
     bool onBag = false;
     for (const auto& [uid, other] : m_dicAvatar) {
         if (!Alive(other.get()) || other->uType != kDropBagType) continue;
         const engine::Vector3 q = other->GetTransform()->GetPosition();
-        if (static_cast<int>(q.x) == cx && static_cast<int>(q.z) == cz) {
+        if (std::trunc(q.x) == cx && std::trunc(q.z) == cz) {
             onBag = true;
             break;
         }

@@ -13,6 +13,9 @@
 #include "system/world/CAvatarManager.h"
 
 void RegisterCClipEvent(lua_State* L);
+void RegisterCAvatar(lua_State* L);
+void RegisterCAnimationMotion(lua_State* L);
+void RegisterUnitAnimation(lua_State* L);
 
 namespace {
 
@@ -23,7 +26,11 @@ protected:
     void SetUp() override {
         LuaManagerFixture::SetUp();
         services.bindList = [] {
-            return script::BindList{{"CLuaManager", &RegisterCLuaManager}, {"CClipEvent", &RegisterCClipEvent}};
+            return script::BindList{{"CLuaManager", &RegisterCLuaManager},
+                                    {"CClipEvent", &RegisterCClipEvent},
+                                    {"CAvatar", &RegisterCAvatar},
+                                    {"CAnimationMotion", &RegisterCAnimationMotion},
+                                    {"UnitAnimation", &RegisterUnitAnimation}};
         };
         WriteScript("main", R"(
             function main() end
@@ -198,6 +205,33 @@ TEST_F(AvatarAnimationTest, ClipEventsReachTheScriptsOncePerPlayWithTheirParamet
     EXPECT_EQ(Got(), "EVT_START:42:nil,EVT_HIT:42:a|b,EVT_START:42:nil,EVT_HIT:42:a|b");
 }
 
+TEST_F(AvatarAnimationTest, ScriptsTuneAndPlayClipsThroughTheExports) {
+    Ref<CAvatar> a = MakeAvatar({{"skill_attack", 1}, {"idle", 1}}, 12);
+    lua_State* L = mgr->m_LuaState;
+    script::Stack<Ref<CAvatar>>::Push(L, a);
+    lua_setglobal(L, "ava");
+    ASSERT_EQ(luaL_dostring(L, R"(
+        local m = ava.animationMotion
+        local clip = m:getAnimation("attack")
+        clip.m_rate = 2
+        clip.CrossMode = "CROSSFABE"
+        clip:addClipEvent("hit", "EVT_LUA", 0, nil)
+        clip:addClipEvent("hit2", "EVT_LUA2", 0, "p1;p2")
+        m:play("attack", function(uid) doneUid = uid end)
+        playing = m.CurrentAnimation.name .. "/" .. m.lstAniamtionCount .. "/" .. tostring(clip.isCrossMode)
+    )"),
+              0)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(GlobalText("playing"), "skill_attack/2/true");
+    EXPECT_EQ(animator->GetCallLog().back(), "CrossFade skill_attack 0.1 0 -inf");
+    for (int i = 0; i < 8; ++i) {
+        Step(1, 0.125f);
+        mgr->onUpdate();
+    }
+    EXPECT_EQ(Global("doneUid"), 12);
+    EXPECT_EQ(Got(), "EVT_LUA:12:nil,EVT_LUA2:12:p1|p2");
+}
+
 TEST_F(AvatarAnimationTest, PassesLoopsAndEventLists) {
     UnitAnimation u("attack_1", 1, 5);
     // Same id and parameters replace; without parameters each call appends.
@@ -229,6 +263,19 @@ TEST_F(AvatarAnimationTest, PassesLoopsAndEventLists) {
     EXPECT_EQ(passes, 3);
     EXPECT_EQ(fired, 1);
     EXPECT_FLOAT_EQ(u.m_loopTime, 3);
+
+    // Looping by wrap mode: never over, the event re-armed every pass.
+    u.loopTime = 0;
+    u.wrapMode = UnitAnimation::kWrapLoop;
+    u.reset();
+    fired = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+        const bool wasTriggered = u.m_lstClipEvent[0]->m_bIsTriggered;
+        u.update();
+        if (!wasTriggered && u.m_lstClipEvent[0]->m_bIsTriggered) ++fired;
+    }
+    EXPECT_FALSE(u.IsOver());
+    EXPECT_EQ(fired, 50 / 9 + 1);  // a pass is 8 frames of play and one of restart
 }
 
 }  // namespace

@@ -169,7 +169,6 @@ TEST_F(AvatarPartsTest, BundlePartsLoadOnceAndWrongKindsOrSceneLoadsAreHandled) 
         return bytes;
     };
     PutLocal("part_ava_body_9", partBundle("part_ava_body_9"));
-    PutLocal("part_ava_body_8", partBundle("part_ava_body_8"));
     PutLocal("part_ava_text_1", TextBundle("part_ava_text_1", "not a part"));
     // The asset shader the part names, where a synchronous load finds it.
     engine::Ref<engine::Shader> skin = engine::MakeRef<engine::Shader>("Skin_g7");
@@ -200,7 +199,10 @@ TEST_F(AvatarPartsTest, BundlePartsLoadOnceAndWrongKindsOrSceneLoadsAreHandled) 
     EXPECT_EQ(calls, 2);
 
     // A part that arrives while a scene loads waits for the scene, then
-    // applies, and its callback fires once.
+    // applies, and its callback fires once. In the temporary pool the
+    // loader answers at once, while the scene is surely still loading.
+    const std::string key8 = CAvatarElementUpdate::PartAssetName("ava", "body_8");
+    CLoader::CPoolManager::GetInstance()->CacheTempObj(key8, PartAsset(key8, oracle["parts"]["weapon_1"]).get());
     Ref<engine::GameObject> other = Skeleton(oracle);
     Ref<CAvatarElementUpdate> late = other->AddComponent<CAvatarElementUpdate>();
     late->SetAvatar(other.get());
@@ -210,13 +212,14 @@ TEST_F(AvatarPartsTest, BundlePartsLoadOnceAndWrongKindsOrSceneLoadsAreHandled) 
     scenes->loadSceneAsync("sce_missing", nullptr);
     ASSERT_TRUE(scenes->IsLoading());
     late->SetData(Element("body", "body_8"));
-    ASSERT_TRUE(FramesUntil([&] { return late->PendingCount() == 1 || lateCalls > 0; })) << log.Dump();
+    EXPECT_EQ(late->PendingCount(), 1u);
     EXPECT_EQ(lateCalls, 0);
     ASSERT_TRUE(FramesUntil([&] { return !scenes->IsLoading() && lateCalls > 0; })) << log.Dump();
     Step(5);
     EXPECT_EQ(lateCalls, 1);
     EXPECT_EQ(late->PendingCount(), 0u);
-    EXPECT_EQ(other->GetComponent<engine::SkinnedMeshRenderer>()->GetSharedMesh()->vertices.size(), 3u);
+    EXPECT_EQ(other->GetComponent<engine::SkinnedMeshRenderer>()->GetSharedMesh()->vertices.size(),
+              oracle["parts"]["weapon_1"]["vertices"].size());
 }
 
 TEST_F(AvatarPartsTest, AnEmptyMergeStillCallsBackAndMaterialsAreFoundByPart) {

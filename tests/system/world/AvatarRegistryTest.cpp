@@ -1,13 +1,16 @@
 // The avatar registry: creation, move and removal queues in frame order
 // (with removals while a load is queued or under way), the move rounding
 // against Python's arithmetic, the visibility window and the obstacle
-// check, static avatars going back to the pool, and the bone anchors.
+// check, static avatars going back to the pool, the bone anchors, and the
+// avatar object's tint, hiding, capsules and clones.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
 
+#include "engine/CapsuleCollider.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "system/world/AvatarFixture.h"
 
 namespace {
@@ -220,8 +223,15 @@ TEST_F(AvatarRegistryTest, ClearAllPoolsEveryAvatarAtOnce) {
     Ref<CAvatar> me = Place(1, 1, Vector3(0, 0, 0), "ava_all");
     Place(2, 2, Vector3(0, 0, 0), "ava_all");
     reg->SetMyself(me.get());
+    // A second object for a registered uid goes back to the pool untouched.
+    Ref<engine::GameObject> twin = engine::GameObject::Create("ava_all");
+    Ref<CAvatar> twinAvatar = twin->AddComponent<CAvatar>();
+    EXPECT_FALSE(reg->RegisterAvatar(2, 5, twinAvatar.get()));
+    EXPECT_EQ(Idle("ava_all"), 1u);
+    EXPECT_EQ(reg->GetCAvatar(2)->uType, 2);
+    EXPECT_EQ(twinAvatar->uid, 0u);
     reg->ClearAllAvatarsImmediate();
-    EXPECT_EQ(Idle("ava_all"), 2u);
+    EXPECT_EQ(Idle("ava_all"), 3u);
     EXPECT_TRUE(reg->m_dicAvatar.empty());
     EXPECT_EQ(reg->GetMyself(), nullptr);
 }
@@ -257,6 +267,62 @@ TEST_F(AvatarRegistryTest, AnchorsAreFoundByBoneNameAndFallBackToTheRoot) {
     ASSERT_EQ(a->lstMarkPoint.size(), 2u);
     EXPECT_EQ(a->lstMarkPoint[0]->GetName(), "Bone002");
     EXPECT_EQ(a->lstMarkPoint[1]->GetName(), "Bone001");
+}
+
+TEST_F(AvatarRegistryTest, TintHideCapsulesAndClonesOfTheAvatarObject) {
+    Ref<engine::GameObject> root = engine::GameObject::Create("ava_tint");
+    Ref<CAvatar> a = root->AddComponent<CAvatar>();
+    auto part = [&](const std::string& name) {
+        Ref<engine::GameObject> go = engine::GameObject::Create(name);
+        go->GetTransform()->SetParent(root->GetTransform());
+        Ref<engine::SkinnedMeshRenderer> r = go->AddComponent<engine::SkinnedMeshRenderer>();
+        r->SetSharedMaterials({engine::MakeRef<engine::Material>(name + "_mat", engine::Shader::Find("Mobile/Diffuse")),
+                               engine::MakeRef<engine::Material>(name + "_other", engine::Shader::Find("Diffuse"))});
+        return r;
+    };
+    Ref<engine::SkinnedMeshRenderer> body = part("body"), weapon = part("W01_sword");
+    const engine::Material* shared = body->GetSharedMaterials()[0].get();
+
+    // Only the renderers' own copies of materials with that shader change.
+    a->ChangeColor(engine::Color(1, 0, 0, 0.5f), "Mobile/Diffuse");
+    a->ChangeBrightness(2.5f, "Mobile/Diffuse");
+    EXPECT_EQ(body->GetMaterials()[0]->GetColor("_Color"), engine::Color(1, 0, 0, 0.5f));
+    EXPECT_FALSE(body->GetMaterials()[1]->HasProperty("_Color"));
+    EXPECT_FALSE(shared->HasProperty("_Color"));
+    EXPECT_FLOAT_EQ(a->GetBrightness("Mobile/Diffuse"), 2.5f);
+    EXPECT_FLOAT_EQ(a->GetBrightness("Nope"), 1.0f);
+
+    // Hiding leaves the "W0" meshes shown.
+    a->IsVisible(false);
+    EXPECT_FALSE(body->GetEnabled());
+    EXPECT_TRUE(weapon->GetEnabled());
+    a->IsVisible(true);
+    EXPECT_TRUE(body->GetEnabled());
+
+    // One character controller however often it is asked; a capsule record
+    // change alone does not make a second collider.
+    a->SetCapsuleController(AvatarCapsule::ControllerCapsule);
+    a->SetCapsuleController(AvatarCapsule::ControllerCapsule);
+    a->SetCapsuleController(AvatarCapsule::ColliderCapsule);
+    EXPECT_EQ(root->GetComponents<engine::CharacterController>().size(), 1u);
+    EXPECT_FALSE(root->GetComponent<engine::CapsuleCollider>());
+    EXPECT_EQ(a->avatarCapsule->capsuleType, AvatarCapsule::ColliderCapsule);
+    EXPECT_EQ(a->moveMotion->m_controller.get(), root->GetComponent<engine::CharacterController>().get());
+    a->avatarCapsule->height = 3;
+    a->UpdataCapsuleController();
+    EXPECT_FLOAT_EQ(root->GetComponent<engine::CharacterController>()->GetHeight(), 3);
+
+    // A clone for the previews: at the origin, of the local player when the
+    // uid is unknown, none without either.
+    EXPECT_EQ(reg->GetAvatarClone(8), nullptr);
+    root->GetTransform()->SetPosition(Vector3(5, 1, 5));
+    ASSERT_TRUE(reg->RegisterAvatar(8, 1, a.get()));
+    reg->SetMyself(a.get());
+    Ref<engine::GameObject> copy = reg->GetAvatarClone(12345);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetTransform()->GetPosition(), Vector3(0, 0, 0));
+    EXPECT_TRUE(copy->GetComponent<CAvatar>());
+    engine::GameObject::DestroyImmediate(copy.get());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/Application.h"
 #include "engine/AtomicFile.h"
 #include "engine/JsonDocument.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "system/core/log/DB.h"
 #include "system/core/settings/GlobalPath.h"
@@ -123,6 +125,7 @@ std::string GameData::ShippedText(bool& found) {
 
 void GameData::Init(const EVENT_VOID& func) {
     DB::Log("GameData.Init");
+    m_differencesReported = false;
     bool found = false;
     std::string shipped = ShippedText(found);
     if (!found) {
@@ -143,6 +146,7 @@ void GameData::Init(const EVENT_VOID& func) {
     if (GlobalPath::CheckDataGamePath()) {
         std::string reason = "unreadable";
         if (ReadWhole(local, text)) m_gameData = ParseObject(text, &reason);
+        if (m_gameData) engine::Log::Info("GameData: the settings in use are the local copy " + local);
         if (!m_gameData) {
             // Keep the damaged copy for inspection and go on with the shipped
             // values, so the client never starts without settings.
@@ -158,10 +162,16 @@ void GameData::Init(const EVENT_VOID& func) {
                ReadWhole(GlobalPath::PATH_GAME_DATA_STREAMING(), text) && (m_gameData = ParseObject(text))) {
         // The Windows player may ship a local copy beside its data; it seeds
         // the writable copy once.
+        engine::Log::Info("GameData: no local copy yet; " + local + " starts from " +
+                          GlobalPath::PATH_GAME_DATA_STREAMING());
         WriteFile();
     } else {
         m_gameData = m_sourceData;
-        if (m_gameData) WriteFile();
+        if (m_gameData) {
+            engine::Log::Info("GameData: no local copy yet; " + local + " starts from the shipped " +
+                              GlobalPath::PATH_GAME_DATA_RESOURCE);
+            WriteFile();
+        }
     }
     if (!m_gameData) m_gameData = std::make_shared<Dictionary>(Dictionary::object());
     if (func) func();
@@ -226,6 +236,38 @@ void GameData::ReplaceSourceToLocal() {
     m_gameData = m_sourceData;
     if (!m_gameData) m_gameData = std::make_shared<Dictionary>(Dictionary::object());
     WriteFile();
+}
+
+std::vector<std::string> GameData::ShippedDifferences() const {
+    std::vector<std::string> keys;
+    if (!m_sourceData || !m_gameData || m_sourceData == m_gameData) return keys;
+    // What the client writes into the local copy by itself, so that it
+    // differs from the shipped copy by design.
+    const std::string* const bookkeeping[] = {&key_miniVersion, &key_hotfix_version, &key_subpackageIndex,
+                                              &key_auditVersion};
+    for (const auto& [key, shipped] : m_sourceData->items()) {
+        if (std::any_of(std::begin(bookkeeping), std::end(bookkeeping),
+                        [&](const std::string* b) { return *b == key; }))
+            continue;
+        auto it = m_gameData->find(key);
+        if (it != m_gameData->end() && *it != shipped) keys.push_back(key);
+    }
+    return keys;
+}
+
+void GameData::ReportShippedDifferences() {
+    if (m_differencesReported) return;
+    m_differencesReported = true;
+    const std::vector<std::string> keys = ShippedDifferences();
+    if (keys.empty()) return;
+    std::string names;
+    for (const std::string& k : keys) names += (names.empty() ? "" : ", ") + k;
+    // Said whatever the debug-log switch: an edit that does not apply must
+    // never pass unseen.
+    engine::Log::Warning("GameData: the shipped " + GlobalPath::PATH_GAME_DATA_RESOURCE +
+                         " differs from the local copy " + GlobalPath::PATH_GAME_DATA_ROOT() + " in " + names +
+                         "; the local values are used (shipped values replace the local copy on a first run, when it "
+                         "is damaged, and for package types 4-7 when bundleVersionCode or bigVersion changes)");
 }
 
 bool GameData::WriteFile() {

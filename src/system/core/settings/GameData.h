@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class GameData {
 public:
@@ -29,6 +30,13 @@ public:
     std::optional<std::string> GetSourceValue(const std::string& key) const;
     // The local settings become the shipped ones (one shared dictionary).
     void ReplaceSourceToLocal();
+    // Keys both copies hold with different values, in the shipped order,
+    // leaving out the bookkeeping the client itself keeps in the local copy
+    // (hot-update and sub-package versions).
+    std::vector<std::string> ShippedDifferences() const;
+    // One warning naming those keys and the local file whose values stand,
+    // once per Init; nothing when the copies agree.
+    void ReportShippedDifferences();
 
     // The text form readers receive: texts as they are, integers in decimal,
     // booleans "True"/"False", other numbers in their shortest decimal form.
@@ -68,4 +76,5 @@ private:
     static std::string ShippedText(bool& found);
 
     static std::unique_ptr<GameData> m_instance;
+    bool m_differencesReported = false;
 };

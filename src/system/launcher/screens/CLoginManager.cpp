@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/ConsoleLevels.h"
 #include "system/core/log/DB.h"
 #include "system/ui/CMonUIManager.h"
 #include "toolkit/input/UIEventSink.h"
@@ -16,7 +17,13 @@ std::shared_ptr<CMonUIManager> Views() { return CMonUIManager::getInstance(); }
 std::shared_ptr<CLoginManager> CLoginManager::getInstance() {
     if (m_instance) return m_instance;
     m_instance = std::make_shared<CLoginManager>();
-    Views()->createUISync(ui_name, ui_name, kMask, "", "");
+    {
+        // The transition view only decorates start-up; a game without it
+        // starts all the same, so its absence (logged as an error) is the
+        // client's own detail on the console.
+        engine::ConsoleLevels::Detail detail;
+        Views()->createUISync(ui_name, ui_name, kMask, "", "");
+    }
     if (engine::Ref<engine::GameObject> view = Views()->getGameObject(ui_name, ui_name))
         view->GetTransform()->SetLocalPosition({0, 0, 1000});
     return m_instance;
@@ -80,7 +87,12 @@ void CLoginManager::OnClickDestroy(const std::string& view, const std::string& b
 void CLoginManager::ShowAlertUI(const std::string& content, const std::string& button, const ClickCallback& ok,
                                 const ClickCallback& cancel) {
     if (!OpenAlert(kAlert, kMask)) return;
-    DB::Log("ShowAlertUI: " + content);
+    {
+        // An alert waits for the player: the console says what it asks even
+        // while start-up's own lines are kept back.
+        engine::ConsoleLevels::Detail said(false);
+        DB::Log("ShowAlertUI: " + content);
+    }
     SetLabel(kAlert, kNotice, content);
     SetLabel(kAlert, kOkLabel, button);
     OnClickDestroy(kAlert, kOk, ok);
@@ -94,7 +106,10 @@ void CLoginManager::ShowAlertUI(const std::string& content, const std::string& b
 void CLoginManager::ShowAlertUIError(const std::string& content, const std::string& button,
                                      const ClickCallback& callback) {
     if (!OpenAlert(kAlertError, kMask)) return;
-    DB::Log("ShowAlertUIError: " + content);
+    {
+        engine::ConsoleLevels::Detail said(false);  // as ShowAlertUI's
+        DB::Log("ShowAlertUIError: " + content);
+    }
     SetLabel(kAlertError, kNotice, content);
     SetLabel(kAlertError, kOkLabel, button);
     OnClickDestroy(kAlertError, kOk, callback);

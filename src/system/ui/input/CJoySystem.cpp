@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Application.h"
+#include "engine/ComponentFields.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
@@ -17,6 +18,18 @@ using engine::Vector3;
 engine::Ref<CJoySystem> CJoySystem::g_instance;
 
 CJoySystem* CJoySystem::getInstance() { return g_instance.get(); }
+
+// The base, the knob and its tween come from the view's template, with the
+// zones in design pixels.
+void CJoySystem::DeclareFields(engine::Fields<CJoySystem>& f) {
+    f.Field("m_gJoy", &CJoySystem::m_gJoy)
+        .Field("m_gJoyPoint", &CJoySystem::m_gJoyPoint)
+        .Field("m_gJoyTween", &CJoySystem::m_gJoyTween)
+        .Field("deadZoom", &CJoySystem::deadZoom)
+        .Field("liveZoom", &CJoySystem::liveZoom)
+        .Field("feignZoom", &CJoySystem::feignZoom)
+        .Field("maxZoom", &CJoySystem::maxZoom);
+}
 
 void CJoySystem::Awake() {
     g_instance = engine::Ref<CJoySystem>(this);

@@ -10,12 +10,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/tweens/PositionTween.h"
 
 class CJoySystem : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CJoySystem>& f);
     static constexpr float DesignWidth = 1280;
     // Keyboard offset in design pixels, scaled with the screen like the zones.
     static constexpr float kKeyOffset = 30;

@@ -4,8 +4,15 @@
 #include <limits>
 #include <string>
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "system/core/util/Util.h"
+
+// The slider and the label are found when it starts; a template sets the skill
+// and its times.
+void CDManager::DeclareFields(engine::Fields<CDManager>& f) {
+    f.Field("skillID", &CDManager::skillID).Field("cdTime", &CDManager::cdTime).Field("endTime", &CDManager::endTime);
+}
 
 void CDManager::Start() {
     sdrPro = GetComponent<toolkit::UISlider>();

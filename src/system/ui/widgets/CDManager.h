@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/SwitchableComponent.h"
 #include "toolkit/text/UILabel.h"
 #include "toolkit/widgets/UISlider.h"
 
 class CDManager : public engine::SwitchableComponent {
 public:
+    static void DeclareFields(engine::Fields<CDManager>& f);
     engine::Ref<toolkit::UISlider> sdrPro;
     engine::Ref<toolkit::UILabel> lblNum;
     int skillID = 0;

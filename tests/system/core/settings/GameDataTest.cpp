@@ -170,6 +170,40 @@ TEST_F(GameDataTest, MissingShippedResourceStillReadsTheLocalCopy) {
     EXPECT_EQ(gd().GetSourceValue("k"), std::nullopt);
 }
 
+// After a first run the local copy wins: a shipped edit is named once, with
+// the local file whose values stand; keys only one copy has, and the versions
+// the client keeps in the local copy itself, are no difference.
+TEST_F(GameDataTest, ShippedEditsTheLocalCopyOverridesAreSaidOnce) {
+    Ship(shipped);
+    gd().Init();
+    EXPECT_TRUE(Logged(engine::LogType::Log,
+                       "GameData: no local copy yet; " + LocalPath() + " starts from the shipped txt/data_game"));
+    EXPECT_TRUE(gd().ShippedDifferences().empty());
+    gd().Save("own", 1);
+    ordered_json edited = shipped;
+    edited["debug_log_local"] = true;
+    edited["ratio"] = 2;
+    edited["auditVersion"] = "9";  // bookkeeping
+    edited["added"] = "new";       // not in the local copy
+    GameData::ResetForTests();
+    Ship(edited);
+    gd().Init();
+    EXPECT_TRUE(Logged(engine::LogType::Log, "GameData: the settings in use are the local copy " + LocalPath()));
+    EXPECT_EQ(gd().ShippedDifferences(), (std::vector<std::string>{"debug_log_local", "ratio"}));
+    gd().ReportShippedDifferences();
+    gd().ReportShippedDifferences();
+    EXPECT_EQ(LoggedCount(engine::LogType::Warning, "GameData: the shipped txt/data_game differs from the local copy " +
+                                                        LocalPath() + " in debug_log_local, ratio; the local values"),
+              1);
+    EXPECT_EQ(gd().GetLocalValue("debug_log_local"), "False");  // behaviour unchanged: the local copy stands
+    gd().ReplaceSourceToLocal();
+    EXPECT_TRUE(gd().ShippedDifferences().empty());
+    // A start after the local copy took the shipped values has nothing to say.
+    gd().Init();
+    gd().ReportShippedDifferences();
+    EXPECT_EQ(LoggedCount(engine::LogType::Warning, "differs from the local copy"), 1);
+}
+
 TEST_F(GameDataTest, ReplaceSourceToLocalDropsLocalOnlyKeys) {
     Ship(shipped);
     WriteFile(LocalPath(), "{\"bigVersion\": 2, \"copyStreamingToLocal\": 1, \"dev_step_10\": 10}");

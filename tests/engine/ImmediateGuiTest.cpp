@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/DebugDraw.h"
@@ -32,7 +33,19 @@ public:
 
 class ImmediateGuiTest : public support::EngineHarness {
 protected:
-    Painter& Add() { return *GameObject::Create("painter")->AddComponent<Painter>(); }
+    Painter& Add() {
+        painters.push_back(GameObject::Create("painter")->AddComponent<Painter>());
+        return *painters.back();
+    }
+    // The harness's last frame runs after the test body: the painters'
+    // functions refer to its locals, so they go first.
+    void TearDown() override {
+        for (auto& p : painters)
+            if (p) p->gui = p->debug = nullptr;
+        painters.clear();
+        EngineHarness::TearDown();
+    }
+    std::vector<Ref<Painter>> painters;
 };
 
 TEST_F(ImmediateGuiTest, LayoutFlowsTopToBottomAndRowsLeftToRight) {

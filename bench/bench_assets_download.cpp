@@ -1,14 +1,20 @@
 // On-demand downloads and the name disguise, each beside its yardstick:
-//   500 small bundles through CAssetLoaderManager (size probe, then three
-//       requests in flight) from the tests' Python HTTP peer on loopback
-//       vs  `curl --parallel --parallel-max 3` fetching the same 500 addresses
+//   500 small bundles through CAssetLoaderManager (size probes, then three
+//       requests in flight) from the content peer on loopback
+//       (tests/peers/content_server_peer.py, answering with TCP_NODELAY)
+//       vs  `curl --parallel --parallel-max 3` fetching the same 500
+//       addresses from the same peer; the two alternate for five rounds and
+//       the medians are reported
 //   StringBlur::Enblur / CLoadBlur::EnblurFileName per name (and the cached
 //       form a hot loader uses)  vs  a bare EVP loop doing the same MD5 and
 //       two-key triple DES per name
 // Counters: "ratio" is our time over the yardstick's.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,7 +29,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
-#include "support/HttpPeer.h"
 #include "system/assets/CAssetLoaderManager.h"
 #include "system/assets/CLoader/CLoadBlur.h"
 #include "system/assets/CLoader/CLoaderPath.h"
@@ -53,36 +58,66 @@ const fs::path& Dir() {
 
 std::string Name(int i) { return "efx_od_" + std::to_string(i); }
 
-std::string Base64(const std::string& bytes) { return CLoader::CLoadBlur::ToBase64String(bytes); }
-
-// The peer, serving 500 small template bundles (about 600 bytes each) under
-// /data/assets/a/.
-support::HttpPeer& Peer() {
-    static support::HttpPeer peer;
-    static bool routed = [] {
-        if (!peer.Ok()) return false;
+// The content peer on a root folder that holds 500 small template bundles
+// (about 600 bytes each) under data/assets/a/; ended with its stdin.
+class ContentPeer {
+public:
+    ContentPeer() {
+        const fs::path files = Dir() / "peer" / "data" / "assets" / "a";
+        fs::create_directories(files);
         for (int i = 0; i < kBundles; ++i) {
             engine::BundleWriter w(Name(i), engine::BundleKind::Asset);
             int id = w.AddTemplate(Name(i), nlohmann::json{{"name", Name(i)}, {"children", {{{"name", "a"}}}}});
             w.SetMainAsset(id, engine::AssetKind::Template);
-            std::string bytes, error;
-            w.WriteMemory(bytes, error);
-            peer.Route("/data/assets/a/" + Name(i) + ".ab", nlohmann::json::array({{{"body_b64", Base64(bytes)}}}));
+            std::string error;
+            w.WriteFile((files / (Name(i) + ".ab")).string(), error);
         }
-        return true;
-    }();
-    (void)routed;
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        const std::string script = std::string(GAME_PEERS_DIR) + "/content_server_peer.py";
+        const std::string root = (Dir() / "peer").string();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--nodelay",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_stdin = in[1];
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        const size_t at = line.find("http=");
+        if (at != std::string::npos) port = std::stoi(line.substr(at + 5));
+    }
+    ~ContentPeer() {
+        if (m_stdin >= 0) ::close(m_stdin);
+        int status;
+        if (m_pid > 0) ::waitpid(m_pid, &status, 0);
+    }
+    bool Ok() const { return port > 0; }
+    std::string HostPort() const { return "127.0.0.1:" + std::to_string(port); }
+    std::string Url(const std::string& path) const { return "http://" + HostPort() + path; }
+
+private:
+    int port = 0;
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+};
+
+ContentPeer& Peer() {
+    static ContentPeer peer;
     return peer;
 }
 
-double g_curlSeconds = 0;
-
-void BM_OnDemand_Yardstick_CurlParallel3_500(benchmark::State& state) {
-    support::HttpPeer& peer = Peer();
-    if (!peer.Ok()) {
-        state.SkipWithError("no peer");
-        return;
-    }
+// The yardstick: one curl run over the 500 addresses, three at a time.
+double CurlRound(const ContentPeer& peer) {
     const fs::path out = Dir() / "curl";
     const fs::path config = Dir() / "curl.cfg";
     {
@@ -92,26 +127,13 @@ void BM_OnDemand_Yardstick_CurlParallel3_500(benchmark::State& state) {
             cfg << "output = \"" << (out / (Name(i) + ".ab")).string() << "\"\n";
         }
     }
+    fs::remove_all(out);
+    fs::create_directories(out);
     const std::string cmd = "curl -s -f --parallel --parallel-max 3 -K " + config.string();
-    double total = 0;
-    int64_t n = 0;
-    for (auto _ : state) {
-        fs::remove_all(out);
-        fs::create_directories(out);
-        auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime(s);
-        total += s;
-        ++n;
-    }
-    g_curlSeconds = total / double(n);
-    state.counters["ms_wall"] = g_curlSeconds * 1e3;
+    auto t0 = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
-BENCHMARK(BM_OnDemand_Yardstick_CurlParallel3_500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A fresh engine with a main camera and settings naming the peer.
 CAssetLoaderManager* FreshQueue(const std::string& hostPort) {
@@ -134,66 +156,79 @@ CAssetLoaderManager* FreshQueue(const std::string& hostPort) {
     GlobalPath::ResetForTests();
     GameData::getInstance()->Init();
     CLoader::CLoaderPath::ResetForTests();
+    // Every round starts cold: no probe answer of an earlier round is kept.
+    CAssetLoaderManager::ClearProbeAnswers();
     CAssetLoaderManager::m_instance.reset();
     static engine::Ref<engine::GameObject> camera;
     camera = engine::GameObject::Create("Main Camera");
     return CAssetLoaderManager::getInstance();
 }
 
-void BM_OnDemand_500Bundles(benchmark::State& state) {
-    support::HttpPeer& peer = Peer();
+struct OurRound {
+    double seconds = -1, probeSeconds = 0;
+    int frames = 0;
+};
+
+// One batch of the 500 names, frames back to back: the wall time is the
+// transfers' and the queue's, not a frame pacing.
+OurRound QueueRound(const ContentPeer& peer, const std::vector<std::string>& names) {
+    OurRound r;
+    CAssetLoaderManager* queue = FreshQueue(peer.HostPort());
+    if (!queue) return r;
+    engine::Engine& e = engine::Engine::Instance();
+    bool done = false;
+    int failed = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    queue->DownloadAssets(
+        names, nullptr, [&](int32_t code) { failed = code; }, [&] { done = true; }, nullptr, false);
+    const auto cap = t0 + std::chrono::seconds(120);
+    while (!done && !failed && std::chrono::steady_clock::now() < cap) {
+        e.Frame(1.0f / 30);
+        ++r.frames;
+        // The probes end when the batch's names are set.
+        if (r.probeSeconds == 0 && !queue->m_allAssets.empty())
+            r.probeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (done && !failed) r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_OnDemand_500Bundles_BesideCurlParallel3(benchmark::State& state) {
+    ContentPeer& peer = Peer();
     if (!peer.Ok()) {
         state.SkipWithError("no peer");
         return;
     }
     std::vector<std::string> names;
     for (int i = 0; i < kBundles; ++i) names.push_back(Name(i));
-    double total = 0, frames = 0, probeTotal = 0;
-    int64_t n = 0;
+    std::vector<double> ours, curl, ratios, probes, frames;
     for (auto _ : state) {
-        CAssetLoaderManager* queue = FreshQueue(peer.HostPort());
-        if (!queue) {
-            state.SkipWithError("no download queue");
+        const double c = CurlRound(peer);
+        const OurRound o = QueueRound(peer, names);
+        if (c <= 0 || o.seconds <= 0) {
+            state.SkipWithError(c <= 0 ? "curl failed" : "the batch did not complete");
             return;
         }
-        engine::Engine& e = engine::Engine::Instance();
-        bool done = false;
-        int failed = 0;
-        auto t0 = std::chrono::steady_clock::now();
-        queue->DownloadAssets(
-            names, nullptr, [&](int32_t code) { failed = code; }, [&] { done = true; }, nullptr, false);
-        int f = 0;
-        const auto cap = t0 + std::chrono::seconds(120);
-        double probeS = 0;
-        // Frames back to back: the wall time is the transfers' and the
-        // queue's, not a frame pacing.
-        while (!done && !failed && std::chrono::steady_clock::now() < cap) {
-            e.Frame(1.0f / 30);
-            ++f;
-            // The size probe (one blocking request a frame) ends when the
-            // batch's names are set.
-            if (probeS == 0 && !queue->m_allAssets.empty())
-                probeS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!done) {
-            state.SkipWithError("the batch did not complete");
-            return;
-        }
-        state.SetIterationTime(s);
-        total += s;
-        probeTotal += probeS;
-        frames += f;
-        ++n;
+        state.SetIterationTime(o.seconds);
+        ours.push_back(o.seconds);
+        curl.push_back(c);
+        ratios.push_back(o.seconds / c);
+        probes.push_back(o.probeSeconds);
+        frames.push_back(o.frames);
     }
-    const double per = total / double(n);
-    state.counters["ms_wall"] = per * 1e3;
-    state.counters["ms_probe"] = probeTotal / double(n) * 1e3;
-    state.counters["frames"] = frames / double(n);
-    if (g_curlSeconds > 0) state.counters["ratio"] = per / g_curlSeconds;
+    state.counters["ms_ours"] = Median(ours) * 1e3;
+    state.counters["ms_curl"] = Median(curl) * 1e3;
+    state.counters["ms_probe"] = Median(probes) * 1e3;
+    state.counters["frames"] = Median(frames);
+    state.counters["ratio"] = Median(ratios);
     engine::Engine::Reset();
 }
-BENCHMARK(BM_OnDemand_500Bundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OnDemand_500Bundles_BesideCurlParallel3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 const char* const kKey = "testkey";
 

@@ -293,6 +293,7 @@ bool AssetBundle::ApplyRefFields(const BundleData& data, std::string& error) {
 }
 
 bool AssetBundle::Build(BundleData& data, std::string& error) {
+    BundleRefs::Building building;
     m_kind = data.kind;
     m_sceneNames = data.sceneNames;
     for (const auto& [name, doc] : data.scenes) {

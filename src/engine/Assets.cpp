@@ -441,38 +441,50 @@ Ref<Asset> Shader::Clone() const {
 
 namespace {
 
-// The shaders the engine itself ships; made on first look-up, so a reset
-// that clears the table gets fresh ones.
+// Shaders the engine itself provides: scene, effect and avatar data name
+// them, and a material must find them without a bundle having registered them.
 struct BuiltinShader {
     const char* name;
     int renderQueue;
+    std::initializer_list<const char*> properties;
 };
-constexpr BuiltinShader kBuiltinShaders[] = {
-    {"Mobile/Diffuse", 2000},
-    {"Diffuse", 2000},
-    {"Unlit/Texture", 2000},
-    {"Unlit/Transparent", 3000},
+const BuiltinShader kBuiltinShaders[] = {
+    {"Mobile/Diffuse", 2000, {"_Color", "_MainTex"}},
+    {"Diffuse", 2000, {"_Color", "_MainTex"}},
+    {"Unlit/Texture", 2000, {"_Color", "_MainTex"}},
+    {"Unlit/Transparent", 3000, {"_Color", "_MainTex"}},
+    {"Particles/Additive", 3000, {"_MainTex", "_TintColor"}},
+    {"Particles/Alpha Blended", 3000, {"_MainTex", "_TintColor"}},
+    {"Screen/MotionBlur", 2000, {"_MainTex", "_AccumOrig"}},
+    {"Hidden/MobileBloom", 2000, {"_MainTex", "_Bloom"}},
 };
 
 }  // namespace
 
 Ref<Shader> Shader::Find(std::string_view name) {
+    auto& t = Shaders();
     {
-        auto& t = Shaders();
         std::lock_guard<std::mutex> lock(t.mutex);
         std::erase_if(t.shaders, [](const Ref<Shader>& s) { return !s; });
         for (auto it = t.shaders.rbegin(); it != t.shaders.rend(); ++it) {
             if ((*it)->GetName() == name) return *it;
         }
     }
+    // A built-in one is made when first asked for; a bundle's shader of the
+    // same name, added later, wins.
     for (const BuiltinShader& b : kBuiltinShaders) {
         if (name != b.name) continue;
         Ref<Shader> s = MakeRef<Shader>(b.name, b.renderQueue);
-        s->properties = {"_Color", "_MainTex"};
+        for (const char* p : b.properties) s->properties.emplace_back(p);
         Add(s);
         return s;
     }
     return nullptr;
+}
+
+bool Shader::IsBuiltin(std::string_view name) {
+    return std::any_of(std::begin(kBuiltinShaders), std::end(kBuiltinShaders),
+                       [name](const BuiltinShader& b) { return name == b.name; });
 }
 
 void Shader::Add(const Ref<Shader>& shader) {

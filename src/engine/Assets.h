@@ -96,8 +96,11 @@ public:
     // Property names the shader declares (informational).
     std::vector<std::string> properties;
 
-    // The most recently added live shader of that name, or none.
+    // The most recently added live shader of that name; else the engine's
+    // built-in shader of that name (Mobile/Diffuse, Particles/Additive,
+    // Particles/Alpha Blended, Screen/MotionBlur, Hidden/MobileBloom); else none.
     static Ref<Shader> Find(std::string_view name);
+    static bool IsBuiltin(std::string_view name);
     // Makes a shader findable by name (bundles add theirs when they load).
     static void Add(const Ref<Shader>& shader);
     static void ClearFindable();

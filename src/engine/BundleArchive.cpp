@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "engine/AtomicFile.h"
@@ -26,14 +27,28 @@ using nlohmann::json;
 namespace {
 
 constexpr time_t kFixedMtime = 315532800;  // 1980-01-01: packs of the same input are identical
+// Entries up to this size get their whole buffer before they are read (and
+// deflated ones are inflated in one call); larger ones grow as bytes arrive,
+// since a damaged entry may declare far more than it holds.
+constexpr uint64_t kInflateHere = uint64_t(4) << 20;
 
 struct EntryRef {
     zip_uint64_t index;
     uint64_t size;
     // Stored, unencrypted entries are read as they lie and their checksum
-    // compared here, with a faster CRC-32 than libzip's.
+    // compared here, with a faster CRC-32 than libzip's; deflated ones are
+    // inflated here too when the directory was read without libzip.
     bool plain = false;
+    bool deflated = false;
+    uint64_t compressedSize = 0;
     uint32_t crc = 0;
+};
+
+// One entry of the central directory as it lies in the file.
+struct DirEntry {
+    std::string name;
+    uint32_t method = 0, flags = 0, crc = 0;
+    uint64_t compressedSize = 0, size = 0, localOffset = 0;
 };
 
 // The container's bytes, for reading stored entries straight into their
@@ -86,35 +101,62 @@ private:
 uint32_t U16(const uint8_t* b) { return uint32_t(b[0]) | uint32_t(b[1]) << 8; }
 uint32_t U32(const uint8_t* b) { return U16(b) | U16(b + 2) << 16; }
 
-// Local header offsets by entry name, from the central directory; empty
-// when the directory is not the plain (non-zip64) kind.
-std::map<std::string, uint64_t, std::less<>> LocalHeaders(const RawBytes& raw) {
-    std::map<std::string, uint64_t, std::less<>> out;
+// The central directory, when it is the plain kind (one disk, no zip64, no
+// comment in the way of finding it): false otherwise, and libzip reads the
+// container instead. Opening through libzip costs about as much as reading
+// a megabyte, most of it for what this reads in two small reads.
+bool ReadDirectory(const RawBytes& raw, std::vector<DirEntry>& out) {
+    out.clear();
     constexpr uint64_t kEocd = 22, kMaxComment = 65535;
     const uint64_t size = raw.Size();
-    if (size < kEocd) return out;
-    const uint64_t tailLen = std::min<uint64_t>(size, kEocd + kMaxComment);
-    std::vector<uint8_t> tail(tailLen);
-    if (!raw.ReadAt(size - tailLen, tail.data(), tail.size())) return out;
-    for (uint64_t i = tailLen - kEocd + 1; i-- > 0;) {
-        const uint8_t* e = tail.data() + i;
-        if (U32(e) != 0x06054b50 || i + kEocd + U16(e + 20) != tailLen) continue;
-        const uint32_t count = U16(e + 10), cdSize = U32(e + 12), cdOffset = U32(e + 16);
-        if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) return out;
-        if (uint64_t(cdOffset) + cdSize > size) return out;  // before allocating what a hostile file declares
-        std::vector<uint8_t> cd(cdSize);
-        if (!raw.ReadAt(cdOffset, cd.data(), cd.size())) return out;
-        size_t at = 0;
-        for (uint32_t k = 0; k < count; ++k) {
-            if (at + 46 > cd.size() || U32(&cd[at]) != 0x02014b50) return {};
-            const uint32_t n = U16(&cd[at + 28]), m = U16(&cd[at + 30]), c = U16(&cd[at + 32]);
-            if (at + 46 + n > cd.size()) return {};
-            out.emplace(std::string(reinterpret_cast<const char*>(&cd[at + 46]), n), U32(&cd[at + 42]));
-            at += 46 + size_t(n) + m + c;
+    if (size < kEocd) return false;
+    // Nearly always the record ends the file; else look back over a comment.
+    std::vector<uint8_t> tail(kEocd);
+    if (!raw.ReadAt(size - kEocd, tail.data(), kEocd)) return false;
+    uint64_t at = 0;
+    if (U32(tail.data()) != 0x06054b50 || U16(tail.data() + 20) != 0) {
+        const uint64_t tailLen = std::min<uint64_t>(size, kEocd + kMaxComment);
+        tail.resize(tailLen);
+        if (!raw.ReadAt(size - tailLen, tail.data(), tail.size())) return false;
+        bool found = false;
+        for (uint64_t i = tailLen - kEocd + 1; i-- > 0;) {
+            if (U32(tail.data() + i) == 0x06054b50 && i + kEocd + U16(tail.data() + i + 20) == tailLen) {
+                at = i;
+                found = true;
+                break;
+            }
         }
-        return out;
+        if (!found) return false;
     }
-    return out;
+    const uint8_t* e = tail.data() + at;
+    const uint32_t disk = U16(e + 4), cdDisk = U16(e + 6), onDisk = U16(e + 8), count = U16(e + 10);
+    const uint32_t cdSize = U32(e + 12), cdOffset = U32(e + 16);
+    if (disk != 0 || cdDisk != 0 || onDisk != count) return false;
+    if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) return false;
+    // Before allocating what a hostile file declares.
+    if (uint64_t(cdOffset) + cdSize > size - kEocd - (tail.size() - at - kEocd)) return false;
+    std::vector<uint8_t> cd(cdSize);
+    if (!raw.ReadAt(cdOffset, cd.data(), cd.size())) return false;
+    size_t pos = 0;
+    out.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (pos + 46 > cd.size() || U32(&cd[pos]) != 0x02014b50) return false;
+        const uint32_t n = U16(&cd[pos + 28]), m = U16(&cd[pos + 30]), c = U16(&cd[pos + 32]);
+        if (pos + 46 + n + m + c > cd.size()) return false;
+        DirEntry d;
+        d.flags = U16(&cd[pos + 8]);
+        d.method = U16(&cd[pos + 10]);
+        d.crc = U32(&cd[pos + 16]);
+        d.compressedSize = U32(&cd[pos + 20]);
+        d.size = U32(&cd[pos + 24]);
+        d.localOffset = U32(&cd[pos + 42]);
+        if (d.compressedSize == 0xFFFFFFFF || d.size == 0xFFFFFFFF || d.localOffset == 0xFFFFFFFF) return false;
+        if (U16(&cd[pos + 34]) != 0) return false;  // another disk
+        d.name.assign(reinterpret_cast<const char*>(&cd[pos + 46]), n);
+        out.push_back(std::move(d));
+        pos += 46 + size_t(n) + m + c;
+    }
+    return pos == cd.size();
 }
 
 // The same rule as the zip wrapper's: a ratio counts only past the floor,
@@ -126,9 +168,13 @@ bool OverRatio(uint64_t inflated, uint64_t compressed) {
 
 class Reader {
 public:
-    explicit Reader(zip_t* za, RawBytes raw = {}) : m_za(za), m_raw(raw) {}
+    // libzip is opened when needed: for a container whose directory is not
+    // the plain kind, and for entries the plain reads do not take.
+    using Opener = std::function<zip_t*(std::string& error)>;
+    Reader(Opener open, RawBytes raw) : m_open(std::move(open)), m_raw(raw) {}
     ~Reader() {
         if (m_za) zip_discard(m_za);
+        if (m_inflater) libdeflate_free_decompressor(m_inflater);
     }
 
     std::unique_ptr<BundleData> Run(std::string& error);
@@ -157,8 +203,20 @@ private:
 
     template <typename Buffer>
     bool ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, uint32_t& crc);
+    template <typename Buffer>
+    bool ReadDeflated(const std::string& name, const EntryRef& e, Buffer& out);
+    // The offset of the entry's data after its local header, when that header
+    // is where the directory says and agrees with it (name and method).
+    bool LocalData(const std::string& name, uint32_t method, uint64_t& data);
+    zip_t* Zip();
+    bool IndexFromLibzip(uint64_t& total, uint64_t& compressed);
 
-    zip_t* m_za;
+    Opener m_open;
+    zip_t* m_za = nullptr;
+    bool m_openFailed = false;
+    libdeflate_decompressor* m_inflater = nullptr;
+    std::vector<DirEntry> m_directory;
+    bool m_plainDirectory = false;
     RawBytes m_raw;
     std::map<std::string, uint64_t, std::less<>> m_localHeaders;
     std::map<std::string, EntryRef, std::less<>> m_entries;
@@ -193,17 +251,71 @@ bool Reader::PixelsRefused(const std::string& who, uint64_t bytes) {
                  " bytes; " + std::to_string(room) + " left)");
 }
 
+zip_t* Reader::Zip() {
+    if (m_za || m_openFailed) return m_za;
+    std::string why;
+    m_za = m_open(why);
+    if (!m_za) {
+        m_openFailed = true;
+        Fail(why);
+    }
+    return m_za;
+}
+
+// Names, sizes and caps of every entry, whoever read the directory.
 bool Reader::IndexEntries() {
-    if (m_raw.Usable()) m_localHeaders = LocalHeaders(m_raw);
-    zip_int64_t n = zip_get_num_entries(m_za, 0);
+    if (m_raw.Usable()) m_plainDirectory = ReadDirectory(m_raw, m_directory);
+    for (const DirEntry& d : m_directory) m_localHeaders.emplace(d.name, d.localOffset);
+    uint64_t total = 0, compressed = 0;
+    if (!m_plainDirectory) {
+        if (!IndexFromLibzip(total, compressed)) return false;
+    } else {
+        if (m_directory.size() > BundleLimits::kMaxEntries)
+            return Fail(std::to_string(m_directory.size()) + " entries, more than " +
+                        std::to_string(BundleLimits::kMaxEntries));
+        for (size_t i = 0; i < m_directory.size(); ++i) {
+            const DirEntry& d = m_directory[i];
+            std::string why;
+            if (!IsSafeEntryName(d.name, &why)) return Fail("entry name '" + d.name + "' refused: " + why);
+            if (d.size > BundleLimits::kMaxEntryBytes)
+                return Fail("entry '" + d.name + "' declares " + std::to_string(d.size) + " bytes, more than allowed");
+            total += d.size;
+            if (total > BundleLimits::kMaxTotalBytes) return Fail("the entries declare more bytes than allowed");
+            if (OverRatio(d.size, d.compressedSize))
+                return Fail("entry '" + d.name + "' inflates " + std::to_string(d.compressedSize) + " bytes to " +
+                            std::to_string(d.size) + ", over the ratio limit of " +
+                            std::to_string(BundleLimits::kMaxRatio));
+            compressed += d.compressedSize;
+            EntryRef ref{zip_uint64_t(i), d.size};
+            const bool encrypted = d.flags & 1;
+            if (!encrypted && d.method == ZIP_CM_STORE) {
+                if (d.compressedSize != d.size)
+                    return Fail("entry '" + d.name + "' is stored but declares two different sizes");
+                ref.plain = true;
+            }
+            ref.deflated = !encrypted && d.method == ZIP_CM_DEFLATE;
+            ref.compressedSize = d.compressedSize;
+            ref.crc = d.crc;
+            if (!m_entries.emplace(d.name, ref).second) return Fail("duplicate entry name '" + d.name + "'");
+        }
+    }
+    if (OverRatio(total, compressed))
+        return Fail("the entries inflate " + std::to_string(compressed) + " bytes to " + std::to_string(total) +
+                    ", over the ratio limit of " + std::to_string(BundleLimits::kMaxRatio));
+    return true;
+}
+
+bool Reader::IndexFromLibzip(uint64_t& total, uint64_t& compressed) {
+    zip_t* za = Zip();
+    if (!za) return false;
+    zip_int64_t n = zip_get_num_entries(za, 0);
     if (n < 0) return Fail("cannot count the entries");
     if (uint64_t(n) > BundleLimits::kMaxEntries)
         return Fail(std::to_string(n) + " entries, more than " + std::to_string(BundleLimits::kMaxEntries));
-    uint64_t total = 0, compressed = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE))
             return Fail("unreadable entry #" + std::to_string(i));
         std::string name = st.name;
@@ -227,9 +339,6 @@ bool Reader::IndexEntries() {
         }
         if (!m_entries.emplace(name, ref).second) return Fail("duplicate entry name '" + name + "'");
     }
-    if (OverRatio(total, compressed))
-        return Fail("the entries inflate " + std::to_string(compressed) + " bytes to " + std::to_string(total) +
-                    ", over the ratio limit of " + std::to_string(BundleLimits::kMaxRatio));
     return true;
 }
 
@@ -246,13 +355,18 @@ bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
         if (crc != e.crc) return Fail("entry '" + name + "' is truncated or damaged (CRC error)");
         return true;
     }
-    zip_file_t* f = zip_fopen_index(m_za, e.index, 0);
-    if (!f) return Fail("cannot open entry '" + name + "': " + zip_strerror(m_za));
+    if (e.deflated && e.size <= kInflateHere && ReadDeflated(name, e, out)) return true;
+    // Anything the reads above do not take (or find wrong) libzip reads, and
+    // names the fault as it sees it.
+    zip_t* za = Zip();
+    if (!za) return false;
+    zip_file_t* f = zip_fopen_index(za, e.index, 0);
+    if (!f) return Fail("cannot open entry '" + name + "': " + zip_strerror(za));
     // Memory only as bytes arrive: a damaged entry may declare far more than
     // it holds. Small entries are sized at once.
-    constexpr uint64_t kUpFront = uint64_t(4) << 20, kStep = uint64_t(1) << 20;
+    constexpr uint64_t kStep = uint64_t(1) << 20;
     out.clear();
-    if (e.size <= kUpFront) out.reserve(size_t(e.size));
+    if (e.size <= kInflateHere) out.reserve(size_t(e.size));
     uint64_t got = 0;
     zip_int64_t r = 1;
     while (got < e.size) {
@@ -278,22 +392,50 @@ bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
 // The entry's data straight from the container's bytes, when its local
 // header is where the central directory says and agrees with it; false
 // (nothing read) otherwise, and libzip reads it instead.
-template <typename Buffer>
-bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, uint32_t& crc) {
+bool Reader::LocalData(const std::string& name, uint32_t method, uint64_t& data) {
     auto it = m_localHeaders.find(name);
     if (it == m_localHeaders.end()) return false;
     uint8_t h[30];
     if (!m_raw.ReadAt(it->second, h, sizeof h)) return false;
     const uint32_t n = U16(h + 26), m = U16(h + 28);
-    if (U32(h) != 0x04034b50 || U16(h + 8) != ZIP_CM_STORE || (U16(h + 6) & 1) || n != name.size()) return false;
-    std::string local(n, '\0');
-    if (!m_raw.ReadAt(it->second + 30, local.data(), n) || local != name) return false;
-    const uint64_t data = it->second + 30 + n + m;
-    if (data > m_raw.Size() || e.size > m_raw.Size() - data) return false;
+    if (U32(h) != 0x04034b50 || U16(h + 8) != method || (U16(h + 6) & 1) || n != name.size()) return false;
+    char local[BundleLimits::kMaxEntryNameLength];
+    if (n > sizeof local || !m_raw.ReadAt(it->second + 30, local, n) || name.compare(0, n, local, n) != 0) return false;
+    data = it->second + 30 + n + m;
+    return data <= m_raw.Size();
+}
+
+template <typename Buffer>
+bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, uint32_t& crc) {
+    uint64_t data = 0;
+    if (!LocalData(name, ZIP_CM_STORE, data) || e.size > m_raw.Size() - data) return false;
     out.resize(e.size);
-    if (!m_raw.ReadAt(data, out.data(), out.size())) return false;
-    crc = libdeflate_crc32(0, out.data(), out.size());
+    // In slices, each checked while it is still in the cache.
+    constexpr size_t kSlice = size_t(256) * 1024;
+    crc = 0;
+    for (size_t done = 0; done < out.size();) {
+        const size_t n = std::min(kSlice, out.size() - done);
+        if (!m_raw.ReadAt(data + done, out.data() + done, n)) return false;
+        crc = libdeflate_crc32(crc, out.data() + done, n);
+        done += n;
+    }
     return true;
+}
+
+// A deflated entry (the documents) inflated here with its declared size
+// exactly; false when anything disagrees, and libzip tries it instead.
+template <typename Buffer>
+bool Reader::ReadDeflated(const std::string& name, const EntryRef& e, Buffer& out) {
+    uint64_t data = 0;
+    if (!LocalData(name, ZIP_CM_DEFLATE, data) || e.compressedSize > m_raw.Size() - data) return false;
+    std::vector<uint8_t> packed(e.compressedSize);
+    if (!m_raw.ReadAt(data, packed.data(), packed.size())) return false;
+    if (!m_inflater && !(m_inflater = libdeflate_alloc_decompressor())) return false;
+    out.resize(e.size);
+    if (libdeflate_deflate_decompress(m_inflater, packed.data(), packed.size(), out.data(), out.size(), nullptr) !=
+        LIBDEFLATE_SUCCESS)
+        return false;
+    return libdeflate_crc32(0, out.data(), out.size()) == e.crc;
 }
 
 bool Reader::ReadJson(const std::string& name, json& out) {
@@ -695,25 +837,41 @@ std::string OpenError(zip_error_t& err) {
     return "not a readable bundle container (" + s + ")";
 }
 
-std::unique_ptr<BundleData> ParseSource(zip_source_t* src, zip_error_t& err, std::string& error, RawBytes raw = {},
-                                        bool headOnly = false) {
-    if (!src) {
-        error = OpenError(err);
-        return nullptr;
-    }
-    zip_t* za = nullptr;
-    {
-        ZipTimeLock zone;
-        za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    }
-    if (!za) {
-        zip_source_free(src);
-        error = OpenError(err);
-        return nullptr;
-    }
-    zip_error_fini(&err);
-    Reader r(za, raw);
+// libzip on a source made when it is first needed.
+Reader::Opener LibzipOpener(std::function<zip_source_t*(zip_error_t&)> makeSource) {
+    return [makeSource = std::move(makeSource)](std::string& error) -> zip_t* {
+        zip_error_t err;
+        zip_error_init(&err);
+        zip_source_t* src = makeSource(err);
+        if (!src) {
+            error = OpenError(err);
+            return nullptr;
+        }
+        zip_t* za = nullptr;
+        {
+            ZipTimeLock zone;
+            za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+        }
+        if (!za) {
+            zip_source_free(src);
+            error = OpenError(err);
+            return nullptr;
+        }
+        zip_error_fini(&err);
+        return za;
+    };
+}
+
+std::unique_ptr<BundleData> Parse(Reader::Opener open, RawBytes raw, std::string& error, bool headOnly) {
+    Reader r(std::move(open), raw);
     return headOnly ? r.Head(error) : r.Run(error);
+}
+
+std::unique_ptr<BundleData> ParseBytes(const void* data, size_t size, std::string& error, bool headOnly) {
+    const void* bytes = size ? data : "";
+    auto open =
+        LibzipOpener([bytes, size](zip_error_t& err) { return zip_source_buffer_create(bytes, size, 0, &err); });
+    return Parse(std::move(open), RawBytes::Memory(bytes, size), error, headOnly);
 }
 
 void PutU32(std::string& s, uint32_t v) {
@@ -866,33 +1024,19 @@ std::unique_ptr<BundleData> BundleReader::ParseHeadFile(const std::string& path,
 }
 
 std::unique_ptr<BundleData> BundleReader::ParseHeadMemory(const void* data, size_t size, std::string& error) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(size ? data : "", size, 0, &err);
-    return ParseSource(src, err, error, RawBytes::Memory(size ? data : "", size), true);
+    return ParseBytes(data, size, error, true);
 }
 
 std::unique_ptr<BundleData> BundleReader::OpenFile(const std::string& path, std::string& error, bool headOnly) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, &err);
-    if (!src) {
-        std::string why = zip_error_strerror(&err);
-        zip_error_fini(&err);
-        error = "cannot open '" + path + "' (" + why + ")";
-        return nullptr;
-    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::unique_ptr<BundleData> d = ParseSource(src, err, error, RawBytes::File(fd), headOnly);
+    auto open = LibzipOpener([path](zip_error_t& err) { return zip_source_file_create(path.c_str(), 0, -1, &err); });
+    std::unique_ptr<BundleData> d = Parse(std::move(open), RawBytes::File(fd), error, headOnly);
     if (fd >= 0) ::close(fd);
     return d;
 }
 
 std::unique_ptr<BundleData> BundleReader::ParseMemory(const void* data, size_t size, std::string& error) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(size ? data : "", size, 0, &err);
-    return ParseSource(src, err, error, RawBytes::Memory(size ? data : "", size));
+    return ParseBytes(data, size, error, false);
 }
 
 bool BundleReader::ListFile(const std::string& path, std::vector<EntryInfo>& out, std::string& error) {

@@ -10,8 +10,12 @@
 //
 //   if (BundleRefs::IsRef(v)) return BundleRefs::Read(v, c.texture);
 //
-// Outside a bundle (a scene file, a view) there is nothing to refer to, and
-// Read refuses.
+// Outside a bundle (a scene file, a view, a scene of a scene bundle) a field
+// names an asset of a bundle instead: {"bundle": "<name>"} is that bundle's
+// main asset, {"bundle": "<name>", "asset": "<object name>"} one object of
+// it; the game's loader finds them (BundleAssetServices). Inside a bundle
+// only ids count: a named reference is not resolved (the field stays unset,
+// with the usual warning), so building a bundle never loads another.
 
 #include <string>
 #include <type_traits>
@@ -28,6 +32,8 @@ class BundleRefs {
 public:
     // {"ref": <integer>} and nothing else.
     static bool IsRef(const nlohmann::json& v);
+    // {"bundle": <text>} or {"bundle": <text>, "asset": <text>}.
+    static bool IsNamedRef(const nlohmann::json& v);
     // True when v is a reference or holds one at any depth.
     static bool HoldsRef(const nlohmann::json& v);
 
@@ -74,6 +80,15 @@ public:
     // What a kind is called in refusals ("Texture", "GameObject", ...).
     static std::string KindOf(const Object* o);
 
+    // While alive, a bundle is being built: named references are refused.
+    class Building {
+    public:
+        Building();
+        ~Building();
+        Building(const Building&) = delete;
+        Building& operator=(const Building&) = delete;
+    };
+
 private:
     template <typename T>
     static const char* Label() {
@@ -90,6 +105,7 @@ private:
         return "object of the field's type";
     }
     static Object* Lookup(const nlohmann::json& v, const char* wanted);
+    static Object* LookupNamed(const nlohmann::json& v, const char* wanted);
     static void WrongKind(const nlohmann::json& v, const Object* got, const char* wanted);
 };
 

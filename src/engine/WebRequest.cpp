@@ -9,13 +9,17 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <unordered_set>
 
 namespace engine {
 
@@ -109,6 +113,7 @@ struct WebRequest::Impl {
             r.m_responseHeaders.clear();
             r.m_statusLine = Trim(line);
             self->headerBytes = 0;
+            r.m_runningLength.store(-1, std::memory_order_relaxed);
         }
         self->headerBytes += len;
         if (r.m_maxHeaderBytes && self->headerBytes > r.m_maxHeaderBytes) {
@@ -118,6 +123,8 @@ struct WebRequest::Impl {
         auto colon = line.find(':');
         if (colon != std::string_view::npos && !StartsWith(line, "HTTP/")) {
             r.m_responseHeaders.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+            if (IEquals(r.m_responseHeaders.back().first, "Content-Length"))
+                r.m_runningLength.store(r.GetContentLength(), std::memory_order_relaxed);
         }
         return len;
     }
@@ -130,7 +137,7 @@ struct WebRequest::Impl {
             self->stoppedAfterHeaders = true;
             return 0;  // ends the transfer without reading the body
         }
-        if (r.m_maxBodyBytes && r.m_downloaded + len > r.m_maxBodyBytes) {
+        if (r.m_maxBodyBytes && r.m_downloaded.load(std::memory_order_relaxed) + len > r.m_maxBodyBytes) {
             self->bodyTooLarge = true;
             return 0;
         }
@@ -139,11 +146,11 @@ struct WebRequest::Impl {
                 self->writeFailed = true;
                 return 0;
             }
-            r.m_downloaded += len;
+            r.m_downloaded.fetch_add(len, std::memory_order_relaxed);
             return len;
         }
         r.m_body.insert(r.m_body.end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + len);
-        r.m_downloaded += len;
+        r.m_downloaded.fetch_add(len, std::memory_order_relaxed);
         return len;
     }
 
@@ -212,8 +219,125 @@ struct WebRequest::Impl {
 
 namespace {
 
+// The transfer thread: it alone drives libcurl's multi handle, so transfers
+// advance between frames too. The main thread hands it transfers to start
+// and to stop, and takes the finished ones in PollAll; while a transfer is
+// with the thread, only the thread touches it (the callbacks above run
+// there), apart from the two atomic figures a progress read needs.
+class TransferThread {
+public:
+    static TransferThread& Get() {
+        // libcurl (and the TLS library's exit handler) first, so that at exit
+        // this thread is stopped before they are torn down.
+        GlobalInit();
+        static TransferThread t;
+        return t;
+    }
+
+    void Add(CURL* easy) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable()) Start();
+        m_toAdd.push_back(easy);
+        ++m_requested;
+        curl_multi_wakeup(m_multi);
+    }
+
+    // Returns once the thread has let go of the transfer; a finished one
+    // not yet taken is forgotten.
+    void Remove(CURL* easy) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::erase_if(m_finished, [easy](const auto& f) { return f.first == easy; });
+        m_finishedCount.store(m_finished.size(), std::memory_order_release);
+        if (!m_thread.joinable()) return;
+        // Not started yet: it never will be.
+        if (std::erase(m_toAdd, easy)) return;
+        m_toRemove.push_back(easy);
+        const uint64_t mine = ++m_requested;
+        curl_multi_wakeup(m_multi);
+        m_applied.wait(lock, [&] { return m_appliedUpTo >= mine; });
+        std::erase_if(m_finished, [easy](const auto& f) { return f.first == easy; });
+        m_finishedCount.store(m_finished.size(), std::memory_order_release);
+    }
+
+    std::vector<std::pair<CURL*, CURLcode>> TakeFinished() {
+        // A frame that finds nothing finished leaves the lock to the thread.
+        if (m_finishedCount.load(std::memory_order_acquire) == 0) return {};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finishedCount.store(0, std::memory_order_relaxed);
+        return std::exchange(m_finished, {});
+    }
+
+    ~TransferThread() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            if (m_multi) curl_multi_wakeup(m_multi);
+        }
+        if (m_thread.joinable()) m_thread.join();
+        for (CURL* e : m_inMulti) curl_multi_remove_handle(m_multi, e);
+        if (m_multi) curl_multi_cleanup(m_multi);
+    }
+
+private:
+    void Start() {
+        GlobalInit();
+        m_multi = curl_multi_init();
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    void Run() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stop) return;
+                for (CURL* e : m_toRemove) {
+                    if (m_inMulti.erase(e)) curl_multi_remove_handle(m_multi, e);
+                }
+                for (CURL* e : m_toAdd) {
+                    if (curl_multi_add_handle(m_multi, e) == CURLM_OK) {
+                        m_inMulti.insert(e);
+                    } else {
+                        m_finished.emplace_back(e, CURLE_FAILED_INIT);
+                        m_finishedCount.store(m_finished.size(), std::memory_order_release);
+                    }
+                }
+                m_toAdd.clear();
+                m_toRemove.clear();
+                m_appliedUpTo = m_requested;
+            }
+            m_applied.notify_all();
+            int running = 0;
+            curl_multi_perform(m_multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* e = msg->easy_handle;
+                const CURLcode code = msg->data.result;
+                curl_multi_remove_handle(m_multi, e);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_inMulti.erase(e);
+                m_finished.emplace_back(e, code);
+                m_finishedCount.store(m_finished.size(), std::memory_order_release);
+            }
+            // Sleeps until a socket is ready, a timer of libcurl is due, or
+            // the main thread has something for it (wakeup).
+            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_applied;
+    std::vector<CURL*> m_toAdd, m_toRemove;
+    std::vector<std::pair<CURL*, CURLcode>> m_finished;
+    std::atomic<size_t> m_finishedCount{0};  // m_finished.size(), read without the lock
+    std::unordered_set<CURL*> m_inMulti;     // the thread's own
+    uint64_t m_requested = 0, m_appliedUpTo = 0;
+    bool m_stop = false;
+    CURLM* m_multi = nullptr;
+    std::thread m_thread;
+};
+
 struct Driver {
-    CURLM* multi = nullptr;
     bool pollerRegistered = false;
     uint64_t pollerId = 0;
     uint64_t generation = 0;
@@ -253,13 +377,6 @@ struct Driver {
                 Engine::Instance().RemovePoller(d.pollerId);
             }
         });
-    }
-    CURLM* Multi() {
-        if (!multi) {
-            GlobalInit();
-            multi = curl_multi_init();
-        }
-        return multi;
     }
 };
 
@@ -376,9 +493,10 @@ int64_t WebRequest::GetContentLength() const {
 
 float WebRequest::GetDownloadProgress() const {
     if (IsDone()) return 1.0f;
-    int64_t total = GetContentLength();
+    // The headers belong to the transfer thread until the request is done.
+    int64_t total = m_runningLength.load(std::memory_order_relaxed);
     if (total <= 0) return 0.0f;
-    return std::min(1.0f, float(double(m_downloaded) / double(total)));
+    return std::min(1.0f, float(double(GetDownloadedBytes()) / double(total)));
 }
 
 bool WebRequest::Prepare() {
@@ -465,6 +583,7 @@ void WebRequest::StartLocalFile() {
     m_responseCode = 200;
     m_finalUrl = m_url;
     m_responseHeaders = {{"Content-Length", std::to_string(bytes.size())}};
+    m_runningLength.store(int64_t(bytes.size()), std::memory_order_relaxed);
     if (m_headersOnly) {
         Finish(WebRequestResult::Success, {});
         return;
@@ -479,11 +598,11 @@ void WebRequest::StartLocalFile() {
             Finish(WebRequestResult::DataProcessingError, "Cannot write the download file: " + m_downloadFile);
             return;
         }
-        m_downloaded = bytes.size();
+        m_downloaded.store(bytes.size(), std::memory_order_relaxed);
         Finish(WebRequestResult::Success, {});
         return;
     }
-    m_downloaded = bytes.size();
+    m_downloaded.store(bytes.size(), std::memory_order_relaxed);
     m_body = std::move(bytes);
     Finish(WebRequestResult::Success, {});
 }
@@ -591,11 +710,7 @@ WebRequest& WebRequest::Send() {
         d.local.push_back(self);
         return *this;
     }
-    if (curl_multi_add_handle(d.Multi(), m_impl->easy) != CURLM_OK) {
-        Finish(WebRequestResult::ConnectionError, "Cannot start the transfer");
-        d.local.push_back(self);
-        return *this;
-    }
+    TransferThread::Get().Add(m_impl->easy);
     m_impl->inMulti = true;
     d.active.emplace(m_impl->easy, self);
     return *this;
@@ -627,7 +742,7 @@ void WebRequest::Abort() {
     Ref<WebRequest> keep(this);
     Driver& d = Driver::Get();
     if (m_impl->inMulti) {
-        curl_multi_remove_handle(d.multi, m_impl->easy);
+        TransferThread::Get().Remove(m_impl->easy);
         m_impl->inMulti = false;
         d.active.erase(m_impl->easy);
     }
@@ -655,18 +770,12 @@ void WebRequest::PollAll() {
             finished.push_back(std::move(r));
         }
     }
-    if (d.multi && !d.active.empty()) {
-        int running = 0;
-        curl_multi_perform(d.multi, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(d.multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            auto it = d.active.find(msg->easy_handle);
+    if (!d.active.empty()) {
+        for (auto [easy, code] : TransferThread::Get().TakeFinished()) {
+            auto it = d.active.find(easy);
             if (it == d.active.end()) continue;
             Ref<WebRequest> r = std::move(it->second);
             d.active.erase(it);
-            CURLcode code = msg->data.result;
-            curl_multi_remove_handle(d.multi, r.raw()->m_impl->easy);
             r.raw()->m_impl->inMulti = false;
             r.raw()->CompleteFromCurl(code);
             finished.push_back(std::move(r));

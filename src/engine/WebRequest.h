@@ -1,7 +1,9 @@
 #pragma once
 // The engine's web request: asynchronous HTTP(S) on libcurl's multi interface,
-// advanced once per frame on the main thread (WebRequest::PollAll, called by
-// the engine's frame), plus a blocking variant. It also reads file:// URLs and
+// driven by a transfer thread so that transfers advance between frames too;
+// each finished request is completed on the main thread in the next
+// WebRequest::PollAll (called by the engine's frame), as are its callbacks.
+// Plus a blocking variant. It also reads file:// URLs and
 // plain paths, so callers can treat shipped files and downloads alike.
 //
 // A finished request keeps three outcomes apart: a transport failure (no
@@ -12,6 +14,7 @@
 // against the CA file (SetDefaultCAFile / SetCAFile; empty = the system's
 // trust store). A CertificateHook can be attached on top of that.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -63,6 +66,8 @@ public:
     int64_t GetTimeoutMs() const { return m_timeoutMs; }
     void SetConnectTimeoutMs(int64_t ms) { m_connectTimeoutMs = ms > 0 ? ms : 0; }
     void SetRequestHeader(std::string name, std::string value);
+    // The hook runs on the transfer thread (asynchronous requests) or the
+    // calling thread (SendBlocking): it must not touch engine objects.
     void SetCertificateHook(std::shared_ptr<CertificateHook> handler) { m_certHandler = std::move(handler); }
     const std::shared_ptr<CertificateHook>& GetCertificateHook() const { return m_certHandler; }
     void SetCAFile(std::string path) { m_caFile = std::move(path); }
@@ -109,7 +114,8 @@ public:
     const Fields& GetResponseHeaders() const { return m_responseHeaders; }
     // The Content-Length of the final response, -1 when it gave none.
     int64_t GetContentLength() const;
-    uint64_t GetDownloadedBytes() const { return m_downloaded; }
+    // Readable while the request runs (the transfer thread counts).
+    uint64_t GetDownloadedBytes() const { return m_downloaded.load(std::memory_order_relaxed); }
     // 0..1 while the size is known, else 0 until done.
     float GetDownloadProgress() const;
 
@@ -162,7 +168,10 @@ private:
     std::vector<uint8_t> m_body;
     std::string m_error;
     Fields m_responseHeaders;
-    uint64_t m_downloaded = 0;
+    std::atomic<uint64_t> m_downloaded{0};
+    // The final response's Content-Length as the transfer thread saw it, for
+    // progress while the headers are still the thread's (-1: none yet).
+    std::atomic<int64_t> m_runningLength{-1};
 
     std::unique_ptr<Impl> m_impl;
 

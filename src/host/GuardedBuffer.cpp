@@ -9,7 +9,9 @@ GuardedBuffer::GuardedBuffer(size_t capacity, std::string_view text)
     : m_capacity(capacity), m_bytes(capacity + 2 * kGuardBytes, 0) {
     std::fill_n(m_bytes.begin(), kGuardBytes, kGuardByte);
     std::fill_n(m_bytes.end() - kGuardBytes, kGuardBytes, kGuardByte);
-    if (capacity > 0) std::memcpy(data(), text.data(), std::min(text.size(), capacity - 1));
+    // An empty text may have no storage at all: copy only what there is.
+    const size_t n = capacity > 0 ? std::min(text.size(), capacity - 1) : 0;
+    if (n > 0) std::memcpy(data(), text.data(), n);
 }
 
 bool GuardedBuffer::Intact() const {

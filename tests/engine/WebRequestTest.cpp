@@ -69,6 +69,45 @@ protected:
 
 }  // namespace
 
+// A transfer advances between frames: with no poll at all the whole body
+// arrives (a slow frame costs no download time), and the request is still
+// completed, callback and all, only by the next poll, on this thread.
+TEST_F(WebRequestHttp, TransfersAdvanceBetweenPolls) {
+    std::string body(1 << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = char((i * 131) >> 7);
+    static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    for (size_t i = 0; i < body.size(); i += 3) {
+        uint32_t n = uint32_t(uint8_t(body[i])) << 16;
+        if (i + 1 < body.size()) n |= uint32_t(uint8_t(body[i + 1])) << 8;
+        if (i + 2 < body.size()) n |= uint8_t(body[i + 2]);
+        encoded += b64[(n >> 18) & 63];
+        encoded += b64[(n >> 12) & 63];
+        encoded += i + 1 < body.size() ? b64[(n >> 6) & 63] : '=';
+        encoded += i + 2 < body.size() ? b64[n & 63] : '=';
+    }
+    peer.Route("/slow", json{{"body_b64", encoded}, {"chunk", 65536}, {"chunk_delay", 0.01}});
+    auto r = WebRequest::Get(peer.Url("/slow"));
+    const auto caller = std::this_thread::get_id();
+    int calls = 0;
+    r->SetOnComplete([&](WebRequest& done) {
+        ++calls;
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_TRUE(done.IsDone());
+    });
+    r->Send();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (r->GetDownloadedBytes() < body.size() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(r->GetDownloadedBytes(), body.size());
+    EXPECT_FALSE(r->IsDone());
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(Wait(r));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(r->IsSuccess()) << r->GetError();
+    EXPECT_TRUE(r->GetText() == body);
+}
+
 TEST_F(WebRequestHttp, SuccessCarriesStatusBodyAndHeaders) {
     peer.Route("/hello", json{{"status", 200}, {"body", "héllo"}, {"headers", {{"X-Thing", "42"}}}});
     auto r = WebRequest::Get(peer.Url("/hello?x=1"));

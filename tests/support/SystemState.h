@@ -193,6 +193,7 @@ public:
 #endif
 #ifdef SYSTEMSTATE_ASSETS
         CAssetLoaderManager::m_instance.reset();
+        CAssetLoaderManager::ClearProbeAnswers();
         CDependenceManager::g_instance.reset();
         CLoader::CLoaderManager::m_instance.reset();
         CLoader::CPoolManagerLooker::mInstance.reset();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "engine/AtomicFile.h"
 #include "engine/BundleArchive.h"
@@ -38,11 +39,28 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
+std::unordered_map<std::string, int64_t>& ProbeAnswers() {
+    static std::unordered_map<std::string, int64_t> answers;
+    return answers;
+}
+
 }  // namespace
 
 CAssetLoaderManager* CAssetLoaderManager::getInstance() { return ManagerOnMainCamera(m_instance, true); }
 
 void CAssetLoaderManager::Awake() { SetEnabled(false); }
+
+void CAssetLoaderManager::ClearProbeAnswers() { ProbeAnswers().clear(); }
+
+engine::Ref<engine::WebRequest> CAssetLoaderManager::StartProbe(const std::string& address) {
+    auto probe = engine::WebRequest::Get(address);
+    probe->SetMaxRedirects(4);
+    probe->SetMaxHeaderBytes(4096);
+    probe->SetHeadersOnly(true);
+    probe->SetTimeoutMs(TimeoutSeconds() * 1000);
+    probe->Send();
+    return probe;
+}
 
 int64_t CAssetLoaderManager::TimeoutSeconds() {
     const int64_t s = CLoader::AssetSettings::GetInt("asset_download_timeout", 30);
@@ -120,7 +138,35 @@ engine::Task CAssetLoaderManager::ProbeTask(Batch batch) {
     int64_t total = 0;
     std::vector<std::string> keep;
     m_refused.clear();
-    for (const std::string& name : batch.names) {
+    // The probes run a few at a time ahead of the name being handled, and
+    // their answers are taken in the batch's order, one name a frame, so
+    // what the batch logs, counts and keeps is as if each waited for its own.
+    struct Probe {
+        std::string address;
+        engine::Ref<engine::WebRequest> request;  // none: answered from the run's answers
+    };
+    std::vector<std::optional<Probe>> probes(batch.names.size());
+    std::unordered_set<std::string> planned;
+    for (size_t i = 0; i < batch.names.size(); ++i) {
+        const std::string& name = batch.names[i];
+        if (!CLoader::AssetName::IsSafe(name) || m_downloadingQueue.count(name) || !planned.insert(name).second)
+            continue;
+        probes[i] = Probe{Address(name), nullptr};
+    }
+    size_t launched = 0;
+    auto launchAhead = [&](size_t from) {
+        size_t inFlight = 0;
+        for (size_t j = from; j < launched; ++j) {
+            if (probes[j] && probes[j]->request && !probes[j]->request->IsDone()) ++inFlight;
+        }
+        for (; launched < probes.size() && inFlight < kProbesInFlight; ++launched) {
+            if (!probes[launched] || ProbeAnswers().count(probes[launched]->address)) continue;
+            probes[launched]->request = StartProbe(probes[launched]->address);
+            ++inFlight;
+        }
+    };
+    for (size_t i = 0; i < batch.names.size(); ++i) {
+        const std::string& name = batch.names[i];
         if (!CLoader::AssetName::Check(name, "DownloadAssets")) {
             m_refused.push_back(name);
             continue;
@@ -129,21 +175,32 @@ engine::Task CAssetLoaderManager::ProbeTask(Batch batch) {
             keep.push_back(name);
             continue;
         }
-        const std::string address = Address(name);
+        if (!probes[i]) probes[i] = Probe{Address(name), nullptr};
+        const std::string address = probes[i]->address;
         Log::Info("下载链接 : " + address);
         m_downloadingQueue.insert(name);
+        launchAhead(i);
         bool removed = false;
-        auto probe = engine::WebRequest::Get(address);
-        probe->SetMaxRedirects(4);
-        probe->SetMaxHeaderBytes(4096);
-        probe->SetHeadersOnly(true);
-        probe->SetTimeoutMs(TimeoutSeconds() * 1000);
-        probe->SendBlocking();
-        if (!probe->IsSuccess()) {
-            Log::Error(kTag + "asset : " + name + " \n exception : " + probe->GetError());
+        int64_t length = -1;
+        std::string failure;
+        if (auto known = ProbeAnswers().find(address); known != ProbeAnswers().end() && !probes[i]->request) {
+            length = known->second;
+        } else {
+            engine::Ref<engine::WebRequest> probe = probes[i]->request;
+            if (!probe) probe = StartProbe(address);
+            if (!probe->IsDone()) co_await probe;
+            probes[i]->request.reset();
+            if (!probe->IsSuccess()) {
+                failure = probe->GetError();
+            } else {
+                length = probe->GetContentLength();
+                ProbeAnswers()[address] = length;
+            }
+        }
+        if (!failure.empty()) {
+            Log::Error(kTag + "asset : " + name + " \n exception : " + failure);
             removed = true;
         } else {
-            const int64_t length = probe->GetContentLength();
             if (length == 0) removed = true;
             total += length;
         }

@@ -69,6 +69,10 @@ public:
 
     // Probe and fallback time-out, seconds (the setting "asset_download_timeout", default 30).
     static int64_t TimeoutSeconds();
+    // Size probes run this many at a time, ahead of the name being handled.
+    static constexpr size_t kProbesInFlight = 8;
+    // A probe's answer (the length by address) is kept for the run.
+    static void ClearProbeAnswers();
 
     void Awake() override;
 
@@ -83,6 +87,7 @@ private:
 
     void StartNextBatch();
     engine::Task ProbeTask(Batch batch);
+    static engine::Ref<engine::WebRequest> StartProbe(const std::string& address);
     void NextStep();
     engine::Task RequestTask();
     void StoreBytes(const std::vector<uint8_t>& bytes, const std::string& name);

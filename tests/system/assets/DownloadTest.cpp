@@ -134,6 +134,53 @@ TEST_F(DownloadTest, OverlappingBatchesAreQueuedWithTheirOwnCallbacks) {
     EXPECT_EQ(peer.RequestsFor(Path("a1")).size(), 3u);
 }
 
+// The size probes of a batch run together: while the first name's probe is
+// held by the server, the others have already been asked. Their answers are
+// taken in order and kept for the run, so after a restart of the queue the
+// same names are fetched without a probe.
+TEST_F(DownloadTest, ProbesRunTogetherAndTheirAnswersAreKept) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) names.push_back("efx_probe" + std::to_string(i));
+    // The first answer waits far past the caps below; everything else is at once.
+    peer.Route(Path(names[0]),
+               json::array({BundleBody(names[0], {{"delay", 20}, {"times", 1}}), BundleBody(names[0])}));
+    for (size_t i = 1; i < names.size(); ++i) peer.Route(Path(names[i]), json::array({BundleBody(names[i])}));
+    int allComplete = 0;
+    queue->DownloadAssets(
+        names, nullptr, nullptr, [&] { ++allComplete; }, nullptr, false);
+    auto probed = [&] {
+        size_t n = 0;
+        for (const std::string& name : names) n += peer.RequestsFor(Path(name)).empty() ? 0 : 1;
+        return n;
+    };
+    // Every probe asked and all but the held one answered.
+    EXPECT_TRUE(FramesUntil([&] { return probed() == names.size() && engine::WebRequest::ActiveCount() == 1; }, 10000))
+        << probed();
+    EXPECT_EQ(allComplete, 0);
+    engine::WebRequest::AbortAll();  // the held probe fails: its name leaves the batch
+    ASSERT_TRUE(FramesUntil([&] { return allComplete == 1; }, 20000)) << log.Dump();
+    EXPECT_FALSE(Stored(names[0]));
+    for (size_t i = 1; i < names.size(); ++i) {
+        EXPECT_TRUE(Stored(names[i])) << names[i];
+        EXPECT_EQ(peer.RequestsFor(Path(names[i])).size(), 2u) << names[i];  // probe + download
+    }
+
+    // A fresh queue (as after a restart) asks the server once per name.
+    for (const std::string& name : names) std::filesystem::remove(CAssetLoaderManager::SavedPath(name, false));
+    engine::GameObject::DestroyImmediate(CAssetLoaderManager::m_instance);
+    CAssetLoaderManager::m_instance.reset();
+    Step();
+    queue = CAssetLoaderManager::getInstance();
+    ASSERT_NE(queue, nullptr);
+    allComplete = 0;
+    queue->DownloadAssets(
+        names, nullptr, nullptr, [&] { ++allComplete; }, nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return allComplete == 1; })) << log.Dump();
+    for (const std::string& name : names) EXPECT_TRUE(Stored(name)) << name;
+    EXPECT_EQ(peer.RequestsFor(Path(names[0])).size(), 3u);  // the failed probe is asked again, then fetched
+    for (size_t i = 1; i < names.size(); ++i) EXPECT_EQ(peer.RequestsFor(Path(names[i])).size(), 3u) << names[i];
+}
+
 TEST_F(DownloadTest, PauseKeepsTheRequestsInFlightAndResumes) {
     for (const char* n : {"p1", "p2", "p3", "p4"}) peer.Route(Path(n), json::array({BundleBody(n, {{"delay", 0.05}})}));
     bool done = false;

@@ -55,6 +55,7 @@ void CLoaderManager::Awake() {
         Log::Error("CLoaderManager is exist, But you still want to add a copy");
     }
     m_instance = this;
+    engine::BundleAssetServices::Install(&m_assetLookup);
     SetEnabled(false);
     cryptoKeyIOS = AssetSettings::Get(AssetSettings::key_crypto_key_ios);
 }
@@ -63,6 +64,7 @@ void CLoaderManager::OnDestroy() {
     // Queued and running loads are abandoned with their host.
     m_listBusyLoaderInfo.clear();
     if (m_instance.raw() == this) m_instance.reset();
+    if (!m_instance) engine::BundleAssetServices::Install(nullptr);
 }
 
 Ref<engine::Object> CLoaderManager::GetObject(const Ref<engine::Object>& obj, bool isClone) {
@@ -334,6 +336,12 @@ Ref<engine::Object> CLoaderManager::LoadSyncObject(const std::string& assetName,
     if (Ref<engine::GameObject> idle = pool->GetGameObject(assetName)) return idle;
     if (Ref<engine::Object> found = pool->FindObject(assetName)) return GetObject(found, isClone);
     if (!AssetName::Check(assetName, "LoadSync")) return nullptr;
+    Ref<engine::AssetBundle> bundle = OpenSync(assetName);
+    if (!bundle) return nullptr;
+    return TakeMainAsset(bundle, assetName, isCache, isClone);
+}
+
+Ref<engine::AssetBundle> CLoaderManager::OpenSync(const std::string& assetName) {
     CheckAsset(assetName, true);
     const std::string path = BundlePath(assetName, true);
     if (ReportedMissing(assetName, path)) return nullptr;
@@ -356,12 +364,32 @@ Ref<engine::Object> CLoaderManager::LoadSyncObject(const std::string& assetName,
                      LogType::Error);
             return nullptr;
         }
-        return TakeMainAsset(bundle, assetName, isCache, isClone);
+        return bundle;
     } catch (const std::exception&) {
         DebugLog("LoadSync() assetName=" + assetName + " AssetBundle at path: " + path + " is can not be load",
                  LogType::Error);
         return nullptr;
     }
+}
+
+Ref<engine::Object> CLoaderManager::LoadBundleAsset(const std::string& bundleName, const std::string& asset) {
+    if (asset.empty()) return LoadSyncObject(bundleName, false, false);
+    auto named = [&](const Ref<engine::AssetBundle>& b) { return b ? b->LoadAsset(asset) : nullptr; };
+    // A scene bundle stays loaded; so may one a script holds.
+    if (Ref<engine::Object> found = named(engine::AssetBundle::FindLoaded(bundleName))) return found;
+    CPoolManager* pool = CPoolManager::GetInstance();
+    if (Ref<engine::Object> main = pool->FindObject(bundleName); main && main->GetName() == asset) return main;
+    if (!AssetName::Check(bundleName, "LoadSync")) return nullptr;
+    Ref<engine::AssetBundle> bundle = OpenSync(bundleName);
+    if (!bundle) return nullptr;  // reported as for any load
+    Ref<engine::Object> found = named(bundle);
+    if (!pool->FindObject(bundleName)) {
+        if (Ref<engine::Object> main = bundle->GetMainAsset()) pool->CacheTempObj(bundleName, main.get());
+    }
+    // Its objects stay with whoever holds them (the document's component).
+    bundle->Unload(false);
+    if (!found) Log::Error("The bundle '" + bundleName + "' holds no asset '" + asset + "'");
+    return found;
 }
 
 // ---- the fallback download ----

@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Task.h"
+#include "system/assets/CLoader/BundleAssetLookup.h"
 #include "system/assets/CLoader/LoaderInfo.h"
 
 namespace CLoader {
@@ -36,6 +37,11 @@ public:
         return LoadSyncObject(assetName, isClone, isCache).template As<T>();
     }
     engine::Ref<engine::Object> LoadSyncObject(const std::string& assetName, bool isClone, bool isCache);
+    // An object of a bundle, for a document's reference: the bundle's main
+    // asset when `asset` is empty (as LoadSync, pooled), else the object of
+    // that name, from the loaded bundle or from the bundle opened for it
+    // (its main asset is pooled as by LoadSync). None, logged, when absent.
+    engine::Ref<engine::Object> LoadBundleAsset(const std::string& bundleName, const std::string& asset);
 
     // The fallback download of a bundle missing from both folders.
     void CheckAsset(const std::string& assetName, bool isSync);
@@ -103,6 +109,11 @@ private:
     // True when CheckAsset has already reported this name as missing and the
     // file is still absent: the load's own failure line would repeat it.
     bool ReportedMissing(const std::string& assetName, const std::string& path) const;
+    // The bundle file of a synchronous load opened (none, logged in debug
+    // mode, when it is absent or refused).
+    engine::Ref<engine::AssetBundle> OpenSync(const std::string& assetName);
+
+    BundleAssetLookup m_assetLookup;
     // The asset taken from a loaded bundle: pooled (unless the pool already
     // holds a live one of that name, which wins) and handed out by isClone.
     engine::Ref<engine::Object> TakeMainAsset(const engine::Ref<engine::AssetBundle>& bundle, const std::string& name,

@@ -122,6 +122,10 @@ TEST_F(TimeManagerTest, RunAfterFrameZeroRunsInThisTickOrTheNext) {
     };
     Step(3);
     EXPECT_EQ(runs, (std::vector<std::string>{"before@0", "after@1"}));
+    // The probes' hooks hold this body's locals: they go before the
+    // harness's last frame runs.
+    engine::GameObject::DestroyImmediate(early->GetGameObject());
+    engine::GameObject::DestroyImmediate(late->GetGameObject());
 }
 
 TEST_F(TimeManagerTest, StartsInThePastAreRefusedWithAWarning) {

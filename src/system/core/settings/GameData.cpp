@@ -246,8 +246,10 @@ std::vector<std::string> GameData::ShippedDifferences() const {
     const std::string* const bookkeeping[] = {&key_miniVersion, &key_hotfix_version, &key_subpackageIndex,
                                               &key_auditVersion};
     for (const auto& [key, shipped] : m_sourceData->items()) {
+        // A named copy for the lambda: clang 14 cannot capture a structured binding.
+        const std::string& name = key;
         if (std::any_of(std::begin(bookkeeping), std::end(bookkeeping),
-                        [&](const std::string* b) { return *b == key; }))
+                        [&](const std::string* b) { return *b == name; }))
             continue;
         auto it = m_gameData->find(key);
         if (it != m_gameData->end() && *it != shipped) keys.push_back(key);

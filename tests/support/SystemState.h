@@ -90,6 +90,7 @@
 #include "host/RecordingNativeBridge.h"
 #include "host/RecordingWindowSystem.h"
 #include "system/platform/AndroidUtil.h"
+#include "system/platform/CVoiceManager.h"
 #include "system/platform/NotificationManager.h"
 #include "system/platform/SDKInfo.h"
 #include "system/platform/SDKInterface.h"
@@ -97,6 +98,11 @@
 #include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
 #define SYSTEMSTATE_PLATFORM 1
+#endif
+#if __has_include("system/tools/GameProfiler.h")
+#include "system/tools/GameProfiler.h"
+#include "system/tools/ToolAvatarEditor.h"
+#define SYSTEMSTATE_TOOLS 1
 #endif
 #if __has_include("system/startup/CMainwork.h")
 #include "system/startup/CMainwork.h"
@@ -230,8 +236,13 @@ public:
         AndroidUtil::ResetForTests();
         NotificationManager::ResetForTests();
         WindowsRatio::ResetForTests();
+        CVoiceManager::ResetForTests();
         host::RecordingNativeBridge::Default().Reset();
         host::RecordingWindowSystem::Default().Reset();
+#endif
+#ifdef SYSTEMSTATE_TOOLS
+        GameProfiler::ResetForTests();
+        ToolAvatarEditor::Instance = nullptr;
 #endif
 #ifdef SYSTEMSTATE_STARTUP
         CMainwork::ResetForTests();

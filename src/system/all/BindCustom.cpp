@@ -137,10 +137,14 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(PhoneInfoWindows);
     GAME_EXPORT(NotificationManager);
     GAME_EXPORT(WindowsRatio);
+    GAME_EXPORT(CVoiceManager);
+    GAME_EXPORT(CPressRecVoice);
+    GAME_EXPORT(CVoiceSignAnim);
     GAME_EXPORT(PCChannalAPI);
     GAME_EXPORT(GameRuxChannelAPI);
     GAME_EXPORT(GameRuxEngineChannelAPI);
     // 10. Developer tools
+    GAME_EXPORT(GameProfiler);
     // Engine and system types beyond the binding layer's own lists
     GAME_EXPORT(DateTime);
 

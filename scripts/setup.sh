@@ -26,7 +26,7 @@ if ((!CLIENT_ONLY)); then
   # The tests, their oracles and peers, the format check and the benchmarks.
   PACKAGES+=(
     opencc fonts-dejavu-core fonts-wqy-microhei libgtest-dev libgmock-dev libbenchmark-dev python3-websockets
-    python3 python3-pil python3-networkx zip unzip xz-utils openssl curl clang-format
+    python3 python3-pil python3-networkx python3-scipy zip unzip xz-utils openssl curl clang-format
   )
   # The word filter benchmark's yardstick (Hyperscan is built for amd64 only).
   if [[ "$(dpkg --print-architecture 2>/dev/null)" == "amd64" ]]; then

@@ -21,6 +21,7 @@
 #include "engine/CommandLine.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/ConsoleLevels.h"
+#include "engine/DebugDraw.h"
 #include "engine/Engine.h"
 #include "engine/LocalStore.h"
 #include "engine/Log.h"
@@ -36,6 +37,7 @@
 #include "system/lua/CLuaManager.h"
 #include "system/startup/SystemServices.h"
 #include "toolkit/input/UIHeadless.h"
+#include "toolkit/render/DeveloperOverlay.h"
 
 #ifndef GAME_VERSION
 #define GAME_VERSION "0.0.0"
@@ -75,6 +77,9 @@ const char* const kUsage =
     "  --click X,Y,FRAME press and release the mouse at screen pixel X,Y (from the bottom-left)\n"
     "                    once FRAME frames ran, through the UI's hit test (may be repeated)\n"
     "  --capture-ui FILE write what the UI camera draws as a PNG file when the run ends\n"
+    "  --capture-debug FILE  run the developer drawing pass (grid boxes and such) and write\n"
+    "                    it and the developer panels of the last frame as a PNG file when\n"
+    "                    the run ends\n"
     "  --script-api FILE write the script API reference (Markdown) of this program's classes,\n"
     "                    a host's own among them, to FILE (- for the console), and exit\n"
     "  --keep-running    go on after the main script failed to load or main raised an error\n"
@@ -163,6 +168,7 @@ struct Options {
     std::string native;
     std::vector<TimedClick> clicks;
     std::string captureUi;
+    std::string captureDebug;
     std::string scriptApi;
     std::vector<std::string> gameArgs;  // the program, then what follows "--"
 };
@@ -299,7 +305,8 @@ int Parse(int argc, char** argv, Options& o) {
         }
         bool takesValue = a == "--platform" || a == "--writable" || a == "--readonly" || a == "--resources" ||
                           a == "--frames" || a == "--fps" || a == "--log-level" || a == "--color" || a == "--network" ||
-                          a == "--native" || a == "--click" || a == "--capture-ui" || a == "--script-api";
+                          a == "--native" || a == "--click" || a == "--capture-ui" || a == "--capture-debug" ||
+                          a == "--script-api";
         if (!takesValue) {
             std::fprintf(stderr, "gameclient: unknown option '%s'\n%s", argv[i], kUsage);
             return 2;
@@ -336,6 +343,8 @@ int Parse(int argc, char** argv, Options& o) {
             if (ok) o.clicks.push_back(c);
         } else if (a == "--capture-ui")
             ok = !v.empty(), o.captureUi = v;
+        else if (a == "--capture-debug")
+            ok = !v.empty(), o.captureDebug = v;
         else if (a == "--script-api")
             ok = !v.empty(), o.scriptApi = v;
         if (!ok) {
@@ -519,11 +528,15 @@ int RunClientHere(int argc, char** argv) {
     if (!o.keepRunning) driver->AddComponent<StartFailureStop>();
     if (!o.clicks.empty()) driver->AddComponent<ClickPlayer>()->clicks = o.clicks;
 
+    // Developer drawing runs in the editor; a capture wants it on any platform.
+    if (!o.captureDebug.empty()) DebugDraw::SetForcedOn(true);
     CLuaManager::ResetScriptErrorCount();
     int ran = Engine::Instance().Run(o.frames);
     Log::Info("gameclient: stopped after " + std::to_string(ran) + " frames");
     if (!o.captureUi.empty() && toolkit::UIHeadless::Capture(o.captureUi))
         Log::Info("gameclient: UI picture written to " + o.captureUi);
+    if (!o.captureDebug.empty() && toolkit::DeveloperOverlay::Capture(o.captureDebug))
+        Log::Info("gameclient: developer picture written to " + o.captureDebug);
     // Stopped by the frame count: the quit hooks still run (the network
     // thread stops), then every object goes, closing the Lua state.
     if (!Application::IsQuitting()) Application::Quit();

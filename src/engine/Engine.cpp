@@ -7,8 +7,10 @@
 #include "engine/Application.h"
 #include "engine/CommandLine.h"
 #include "engine/Camera.h"
+#include "engine/DebugDraw.h"
 #include "engine/DeviceFacts.h"
 #include "engine/HookCall.h"
+#include "engine/ImmediateGui.h"
 #include "engine/Input.h"
 #include "engine/LayerNames.h"
 #include "engine/LocalStore.h"
@@ -95,6 +97,8 @@ void Engine::Reset() {
     LayerNames::Reset();
     Resources::Reset();
     LocalStore::Reset();
+    ImmediateGui::Reset();
+    DebugDraw::Reset();
     Log::ResetForTests();
 }
 
@@ -481,7 +485,10 @@ void Engine::Frame(float dt) {
 
     m_phase = FramePhase::Render;
     RenderPass();
+    if (DebugDraw::IsPassOn()) DebugDraw::RunPass();
+    ImmediateGui::BeginPass();
     RunHook(kOnImmediateGui);
+    ImmediateGui::EndPass();
 
     m_phase = FramePhase::EndOfFrame;
     m_tasks.ResumeEndOfFrame();

@@ -1,6 +1,7 @@
 // Registration of the engine's own scene components; their fields are
 // declared beside each class.
 
+#include "engine/AudioSource.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/BoxCollider.h"
@@ -13,6 +14,7 @@
 #include "engine/Light.h"
 #include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
+#include "engine/MotionBlur.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
@@ -30,6 +32,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<HeightFieldCollider>("HeightFieldCollider");
     ComponentRegistry::Register<MeshCollider>("MeshCollider");
     ComponentRegistry::Register<CharacterController>("CharacterController");
+    ComponentRegistry::Register<AudioSource>("AudioSource");
+    ComponentRegistry::Register<MotionBlur>("MotionBlur");
     ComponentRegistry::Register<Animator>("Animator");
     ComponentRegistry::Register<Animation>("Animation");
     ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");

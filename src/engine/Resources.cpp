@@ -32,6 +32,7 @@ using Extensions = std::initializer_list<const char*>;
 const Extensions kTextExtensions = {".txt", ".json", ".bytes", ".lua", ""};
 const Extensions kImageExtensions = {".png", ".jpg"};
 const Extensions kFontExtensions = {".ttf", ".otf"};
+const Extensions kAudioExtensions = {".wav", ".ogg"};
 
 std::string Normalize(std::string_view path) {
     std::string p(path);
@@ -162,6 +163,17 @@ Ref<Font> Resources::LoadFont(std::string_view path) {
         return nullptr;
     }
     return MakeRef<Font>(BaseName(path), std::move(bytes));
+}
+
+Ref<AudioClip> Resources::LoadAudioClip(std::string_view path) {
+    std::string bytes, name, error;
+    if (!Find(path, bytes, name, kAudioExtensions)) return nullptr;
+    AudioInfo info;
+    if (!ReadAudioHeader(bytes, info, error)) {
+        Log::Error("Resources: '" + name + "' is not a sound file (" + error + ")");
+        return nullptr;
+    }
+    return MakeRef<AudioClip>(BaseName(path), std::move(bytes), std::move(info));
 }
 
 void Resources::Reset() { S() = ResState{}; }

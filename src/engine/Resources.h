@@ -3,7 +3,8 @@
 // Load<TextAsset>("txt/data_game") finds "txt/data_game" with the extension
 // .txt, .json, .bytes or .lua, or none, in that order; Load<GameObject> reads
 // an object document (JSON) and returns it as a template; Load<Texture2D>
-// decodes ".png" then ".jpg", Load<Font> takes ".ttf" then ".otf". A file that
+// decodes ".png" then ".jpg", Load<Font> takes ".ttf" then ".otf",
+// Load<AudioClip> reads ".wav" then ".ogg" (its header gives the length). A file that
 // is found but does not decode gives null with one error line. Resources
 // registered in memory (Register) come first. Paths are relative to the root
 // and never leave it; missing or refused paths give null.
@@ -33,15 +34,19 @@ public:
             return LoadTexture(path);
         else if constexpr (std::is_same_v<T, Font>)
             return LoadFont(path);
+        else if constexpr (std::is_same_v<T, AudioClip>)
+            return LoadAudioClip(path);
         else
             static_assert(std::is_same_v<T, TextAsset> || std::is_same_v<T, GameObject> ||
-                              std::is_same_v<T, Texture2D> || std::is_same_v<T, Font>,
-                          "Resources::Load supports TextAsset, GameObject, Texture2D and Font");
+                              std::is_same_v<T, Texture2D> || std::is_same_v<T, Font> || std::is_same_v<T, AudioClip>,
+                          "Resources::Load supports TextAsset, GameObject, Texture2D, Font and AudioClip");
     }
     static Ref<TextAsset> LoadTextAsset(std::string_view path);
     static Ref<GameObject> LoadTemplate(std::string_view path);
     static Ref<Texture2D> LoadTexture(std::string_view path);
     static Ref<Font> LoadFont(std::string_view path);
+    // Named after the file, without its extension.
+    static Ref<AudioClip> LoadAudioClip(std::string_view path);
 
     // The file a path resolves to, or empty.
     static std::string Resolve(std::string_view path);

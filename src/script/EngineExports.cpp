@@ -340,6 +340,9 @@ void RegisterTextMesh(lua_State* L) {
 
 }  // namespace
 
+// AudioExports.cpp
+void RegisterAudio(lua_State* L);
+
 BindList LuaServer::EngineBindList() {
     return {
         {"Object", &RegisterObject},
@@ -352,6 +355,7 @@ BindList LuaServer::EngineBindList() {
         {"Rect", &RegisterRect},
         {"Camera, Screen", &RegisterCameraAndScreen},
         {"TextMesh, MeshRenderer", &RegisterTextMesh},
+        {"AudioClip, AudioSource", &RegisterAudio},
     };
 }
 

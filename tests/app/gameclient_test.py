@@ -163,6 +163,32 @@ class GameClientTest(unittest.TestCase):
         self.assertEqual(code, 2, out + err)
         self.assertIn("--native", err)
 
+    def test_the_developer_picture_shows_the_frame_rate_overlay(self):
+        # A first game whose scene holds the frame-rate monitor with its overlay on.
+        game = self.game()
+        scene_path = os.path.join(game, "scenes", "Main.json")
+        with open(scene_path, encoding="utf-8") as f:
+            scene = json.load(f)
+        scene["objects"].append({"name": "Dev", "components": [{"type": "GameProfiler", "fields": {"isOpenGUI": True}}]})
+        with open(scene_path, "w", encoding="utf-8") as f:
+            json.dump(scene, f)
+        picture = os.path.join(self.tmp, "dev.png")
+        code, out, err = self.run_client("--capture-debug", picture, game, frames=60)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("developer picture written", out)
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracles"))
+        import png_oracle
+        width, height, rows = png_oracle.read(picture)
+        self.assertEqual((width, height), (1280, 720))
+
+        def lit(x0, y0, x1, y1):
+            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if max(rows[y][x * 4:x * 4 + 3]) > 100)
+        # Four 200 x 20 labels from (12, 612), 18 pixels apart (rows from the top); nothing elsewhere.
+        for k in range(4):
+            self.assertGreater(lit(12, 612 + 18 * k, 212, 630 + 18 * k), 30, k)
+        self.assertEqual(lit(0, 0, 1280, 600), 0)
+        self.assertEqual(lit(300, 600, 1280, 720), 0)
+
     def test_the_hall_launcher_arguments_after_the_double_dash_reach_the_hall_channel(self):
         hall_peer = os.path.join(os.path.dirname(PEER), "hall_ws_peer.py")
         hall = subprocess.Popen([sys.executable, "-u", hall_peer], stdin=subprocess.PIPE, stdout=subprocess.PIPE,

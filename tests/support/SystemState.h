@@ -11,6 +11,7 @@
 
 #if __has_include("toolkit/input/UICamera.h")
 #include "toolkit/input/UICamera.h"
+#include "toolkit/input/UIClickSound.h"
 #include "toolkit/layout/UIViewRoot.h"
 #define SYSTEMSTATE_TOOLKIT 1
 #endif
@@ -74,6 +75,7 @@
 #include "system/world/CPlayerStep.h"
 #include "system/world/CRayCastManager.h"
 #include "system/world/CSceneManager.h"
+#include "system/world/CLookCamera.h"
 #include "system/world/CSoundsManager.h"
 #include "system/world/CamCtrl.h"
 #define SYSTEMSTATE_WORLD 1
@@ -88,6 +90,7 @@
 #include "host/RecordingNativeBridge.h"
 #include "host/RecordingWindowSystem.h"
 #include "system/platform/AndroidUtil.h"
+#include "system/platform/CVoiceManager.h"
 #include "system/platform/NotificationManager.h"
 #include "system/platform/SDKInfo.h"
 #include "system/platform/SDKInterface.h"
@@ -95,6 +98,11 @@
 #include "system/platform/WindowsRatio.h"
 #include "system/platform/ZebSDKCallback.h"
 #define SYSTEMSTATE_PLATFORM 1
+#endif
+#if __has_include("system/tools/GameProfiler.h")
+#include "system/tools/GameProfiler.h"
+#include "system/tools/ToolAvatarEditor.h"
+#define SYSTEMSTATE_TOOLS 1
 #endif
 #if __has_include("system/startup/CMainwork.h")
 #include "system/startup/CMainwork.h"
@@ -177,6 +185,8 @@ public:
         toolkit::UICamera::ToggleNotify(true);
         toolkit::UICamera::hoveredObject.reset();
         toolkit::UICamera::SetSelectedObject(nullptr);
+        toolkit::UIClickSound::SetPlayer(nullptr);
+        toolkit::UIClickSound::ClearHistory();
 #endif
 #ifdef SYSTEMSTATE_CORE
         GameData::ResetForTests();
@@ -202,6 +212,8 @@ public:
         CAPathFindPath::g_instance.reset();
         CAPathFindPath::grid.reset();
         CMovieManager::g_instance.reset();
+        CSoundsManager::mLight.reset();
+        CLookCamera::mMainDisToCamera = 0;
 #endif
 #ifdef SYSTEMSTATE_UI
         CJoySystemTween::mInstance.reset();
@@ -224,8 +236,13 @@ public:
         AndroidUtil::ResetForTests();
         NotificationManager::ResetForTests();
         WindowsRatio::ResetForTests();
+        CVoiceManager::ResetForTests();
         host::RecordingNativeBridge::Default().Reset();
         host::RecordingWindowSystem::Default().Reset();
+#endif
+#ifdef SYSTEMSTATE_TOOLS
+        GameProfiler::ResetForTests();
+        ToolAvatarEditor::Instance = nullptr;
 #endif
 #ifdef SYSTEMSTATE_STARTUP
         CMainwork::ResetForTests();

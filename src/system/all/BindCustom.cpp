@@ -98,6 +98,17 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CMovePath);
     GAME_EXPORT(CSceneManager);
     GAME_EXPORT(CMovieManager);
+    GAME_EXPORT(CSoundsManager);
+    GAME_EXPORT(CSoundPlayer);
+    GAME_EXPORT(CButtonVoice);
+    GAME_EXPORT(CamCtrl);
+    GAME_EXPORT(ShakeOrder);
+    GAME_EXPORT(CamPathTween);
+    GAME_EXPORT(CFollowAvatar);
+    GAME_EXPORT(CShenBing);
+    GAME_EXPORT(CSHenBingSingle);
+    GAME_EXPORT(CTower);
+    GAME_EXPORT(CLayerCtrl);
     GAME_EXPORT(CAvatarManager);
     GAME_EXPORT(CAvatarData);
     GAME_EXPORT(CAvatar);
@@ -126,10 +137,14 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(PhoneInfoWindows);
     GAME_EXPORT(NotificationManager);
     GAME_EXPORT(WindowsRatio);
+    GAME_EXPORT(CVoiceManager);
+    GAME_EXPORT(CPressRecVoice);
+    GAME_EXPORT(CVoiceSignAnim);
     GAME_EXPORT(PCChannalAPI);
     GAME_EXPORT(GameRuxChannelAPI);
     GAME_EXPORT(GameRuxEngineChannelAPI);
     // 10. Developer tools
+    GAME_EXPORT(GameProfiler);
     // Engine and system types beyond the binding layer's own lists
     GAME_EXPORT(DateTime);
 

@@ -44,6 +44,7 @@ void CLogin::ClearData() {
     CBattleManager::g_instance.reset();
     CPlayerStep::g_instance.reset();
     CSoundsManager::g_instance.reset();
+    CSoundsManager::mLight.reset();
     CBadWordChecker::g_instance.reset();
     ZebSDKCallback::ClearInstance();
     CEfxManager::g_instance.reset();

@@ -11,6 +11,8 @@
 #include "system/core/scene/DriverHost.h"
 #include "system/core/scheduler/TimeManager.h"
 #include "system/launcher/LauncherComponents.h"
+#include "system/platform/CPressRecVoice.h"
+#include "system/platform/CVoiceSignAnim.h"
 #include "system/platform/GameRuxChannelAPI.h"
 #include "system/platform/GameRuxEngineChannelAPI.h"
 #include "system/platform/IOSRect.h"
@@ -22,6 +24,7 @@
 #include "system/startup/CLogin.h"
 #include "system/startup/CMainwork.h"
 #include "system/startup/CUpdatework.h"
+#include "system/tools/ToolsComponents.h"
 #include "system/ui/events/EventComponents.h"
 #include "system/ui/text/TextServices.h"
 #include "system/ui/widgets/WidgetComponents.h"
@@ -44,6 +47,8 @@ void RegisterStartupComponents() {
     ComponentRegistry::Register<SDKInterface>("SDKInterface");
     ComponentRegistry::Register<IOSRect>("IOSRect");
     ComponentRegistry::Register<WindowsRatio>("WindowsRatio");
+    ComponentRegistry::Register<CPressRecVoice>("CPressRecVoice");
+    ComponentRegistry::Register<CVoiceSignAnim>("CVoiceSignAnim");
     ComponentRegistry::Register<PCChannalBase>("PCChannalBase");
     ComponentRegistry::Register<PCChannalAPI>("PCChannalAPI");
     ComponentRegistry::Register<GameRuxChannelAPI>("GameRuxChannelAPI");
@@ -57,4 +62,5 @@ void RegisterStartupComponents() {
     RegisterWidgetComponents();
     RegisterEventComponents();
     RegisterWorldComponents();
+    RegisterToolsComponents();
 }

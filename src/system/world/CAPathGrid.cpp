@@ -105,11 +105,10 @@ void CAPathGrid::ClearGrid() {
     m_regionsValid = false;
 }
 
-bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileName) {
-    auto fail = [&](size_t line, const std::string& why) {
+std::optional<CAPathGrid::GridText> CAPathGrid::ParseGridText(std::string_view bytes, const std::string& fileName) {
+    auto fail = [&](size_t line, const std::string& why) -> std::optional<GridText> {
         DB::LogError("walk grid " + fileName + (line ? ": line " + std::to_string(line) : std::string()) + ": " + why);
-        ClearGrid();
-        return false;
+        return std::nullopt;
     };
     std::vector<std::string_view> pieces;
     for (size_t start = 0;;) {
@@ -133,7 +132,10 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     if (pieces[1].size() < 3) return fail(2, "row too short");
     const size_t firstValues = CountPieces(pieces[1].substr(1, pieces[1].size() - 3), ',');
 
-    std::vector<Node> cells(rows * columns);
+    GridText grid;
+    grid.rows = static_cast<int>(rows);
+    grid.columns = static_cast<int>(columns);
+    grid.cells.assign(rows * columns, kAbsent);
     for (size_t i = 0; i < rows; ++i) {
         const size_t line = i + 2;
         const std::string_view row = pieces[i + 1];
@@ -155,15 +157,31 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
             if (!ParseInt32(text, v))
                 return fail(line,
                             "value " + std::to_string(j + 1) + " \"" + std::string(text) + "\" is not an integer");
-            const int r = static_cast<int>(i);
-            const int c = static_cast<int>(j);
-            cells[i * columns + j] = std::make_shared<NodeItem>(
-                v == 0, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
+            grid.cells[i * columns + j] = v == 0 ? kWall : kWalkable;
         }
     }
+    return grid;
+}
+
+bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileName) {
+    std::optional<GridText> grid = ParseGridText(bytes, fileName);
+    if (!grid) {
+        ClearGrid();
+        return false;
+    }
+    const auto columns = static_cast<size_t>(grid->columns);
+    std::vector<Node> cells(grid->cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (grid->cells[k] == kAbsent) continue;
+        const int r = static_cast<int>(k / columns);
+        const int c = static_cast<int>(k % columns);
+        cells[k] = std::make_shared<NodeItem>(
+            grid->cells[k] == kWall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f),
+            r, c);
+    }
     m_cells = std::move(cells);
-    mapWith = static_cast<int>(rows);
-    mapHeight = static_cast<int>(columns);
+    mapWith = grid->rows;
+    mapHeight = grid->columns;
     m_regionsValid = false;
     return true;
 }

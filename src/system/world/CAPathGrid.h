@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,18 @@ public:
     // Same, for a named level; what InitGrid runs. False when no grid came of
     // it (then the grid is empty, and a later call for the name reads again).
     bool InitGridFor(const std::string& levelName);
+    // A walk-grid file's cells, row-major [rows][columns]: a value of 0 is a
+    // wall, any other value walkable; a slot no value of its row reaches is
+    // absent.
+    static constexpr int8_t kAbsent = -1, kWall = 0, kWalkable = 1;
+    struct GridText {
+        int rows = 0;
+        int columns = 0;
+        std::vector<int8_t> cells;
+    };
+    // The one reading of a walk-grid file (the grid and its debug drawing);
+    // on a fault logs one error naming `fileName` and the row, and gives none.
+    static std::optional<GridText> ParseGridText(std::string_view bytes, const std::string& fileName);
     // Replaces the grid by the one in `bytes`; on a fault logs one error naming
     // `fileName` and the row, and leaves no grid. Exposed for tests and tools.
     bool LoadGridText(std::string_view bytes, const std::string& fileName);

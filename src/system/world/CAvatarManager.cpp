@@ -64,7 +64,7 @@ CAvatarManager::CAvatarManager() { EnsureWorldLayers(); }
 
 void CAvatarManager::SetMyself(CAvatar* avatar) {
     m_myselfAvatar = engine::Ref<CAvatar>(avatar);
-    CamCtrl::getInstance()->SetEnabled(true);
+    if (CamCtrl* cam = CamCtrl::getInstance()) cam->SetEnabled(true);
 }
 
 void CAvatarManager::AddMySummon(uint32_t uid, CAvatar* avatar) {
@@ -306,9 +306,11 @@ void CAvatarManager::CheckVisible() {
     ++m_tickCheck;
     CAvatar* a = GetCAvatar(uid);
     if (!Alive(a)) return;
+    // The follow camera lives on the main camera's object; without one
+    // nothing follows.
     CamCtrl* cam = CamCtrl::getInstance();
     engine::Transform* t = a->GetTransform();
-    if (!cam->isFollow) {
+    if (!cam || !cam->isFollow) {
         if (t->GetLocalScale() != engine::Vector3(1, 1, 1)) t->SetLocalScale(engine::Vector3(1, 1, 1));
         return;
     }
@@ -330,7 +332,7 @@ void CAvatarManager::CheckStatic() {
     ++m_tickCheckStatic;
     CAvatar* a = GetCAvatar(uid);
     CamCtrl* cam = CamCtrl::getInstance();
-    if (!Alive(a) || !cam->isFollow) return;
+    if (!Alive(a) || !cam || !cam->isFollow) return;
     const engine::Vector3 me = m_myselfAvatar->GetTransform()->GetPosition();
     const engine::Vector3 p = a->GetTransform()->GetPosition();
     m_tmpPos2AStatic = engine::Vector2(std::floor(me.x), std::floor(me.z));
@@ -363,7 +365,7 @@ void CAvatarManager::CheckObstacle() {
     CAvatar* a = NextOfMyType(m_tickCheckPlayer, 0);
     if (!a || a->uid == 0 || !Alive(a) || !a->mIsVisible || a->mLayer == kLayerWall) return;
     engine::Transform* t = a->GetTransform();
-    if (!CamCtrl::getInstance()->isFollow) {
+    if (CamCtrl* cam = CamCtrl::getInstance(); !cam || !cam->isFollow) {
         if (t->GetLocalScale() != engine::Vector3(1, 1, 1)) t->SetLocalScale(engine::Vector3(1, 1, 1));
         return;
     }

@@ -123,7 +123,7 @@ float CSceneManager::getFloorYByRay(float x, float z, float miss) {
 
 void CSceneManager::SetWorldInput(bool on) {
     if (COnClick* click = COnClick::getInstance()) click->SetEnabled(on);
-    CamCtrl::getInstance()->SetEnabled(on);
+    if (CamCtrl* cam = CamCtrl::getInstance()) cam->SetEnabled(on);
 }
 
 void CSceneManager::loadSceneAsync(const std::string& assetName, LoadCallback luaFun) {

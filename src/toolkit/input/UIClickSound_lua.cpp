@@ -9,6 +9,7 @@ using namespace toolkit;
 void RegisterUIClickSound(lua_State* L) {
     script::Class<UIClickSound>(L, "UIClickSound")
         .Base<engine::SwitchableComponent>()
+        .Field("audioClip", &UIClickSound::audioClip)
         .Field("trigger", &UIClickSound::trigger)
         .Field("volume", &UIClickSound::volume)
         .Field("pitch", &UIClickSound::pitch)

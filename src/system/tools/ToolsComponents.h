@@ -1,0 +1,4 @@
+#pragma once
+// Registers the developer tools' component types by name.
+
+void RegisterToolsComponents();

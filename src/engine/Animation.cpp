@@ -46,6 +46,14 @@ bool Animation::Play(std::string_view name) {
     return true;
 }
 
+bool Animation::PlayDefault() {
+    if (m_states.empty()) {
+        m_calls.push_back("Play");
+        return false;
+    }
+    return Play(m_states.front()->name);
+}
+
 bool Animation::CrossFade(std::string_view name, float fadeLength) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(fadeLength));

@@ -40,6 +40,9 @@ public:
 
     // Plays the clip from its start (false for an unknown clip).
     bool Play(std::string_view name);
+    // Plays the default clip (the first one) from its start; false without clips.
+    bool PlayDefault();
+    const std::vector<std::shared_ptr<AnimationState>>& GetStates() const { return m_states; }
     // Fades the clip in over fadeLength seconds and the others out; the
     // clip goes on from where it is when it plays already.
     bool CrossFade(std::string_view name, float fadeLength = 0.3f);

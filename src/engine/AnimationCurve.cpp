@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { SetKeys(std::move(keys)); }
@@ -14,6 +16,38 @@ AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1)
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
     const float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0.0f;
     return AnimationCurve({Keyframe(t0, v0, 0, slope), Keyframe(t1, v1, slope, 0)});
+}
+
+AnimationCurve AnimationCurve::Constant(float t0, float t1, float v) {
+    return AnimationCurve({Keyframe(t0, v, 0, 0), Keyframe(t1, v, 0, 0)});
+}
+
+bool AnimationCurve::FromJson(const nlohmann::json& v, AnimationCurve& out) {
+    if (!v.is_array() || v.size() > size_t(kMaxDocumentKeys)) return false;
+    auto number = [](const nlohmann::json& n, float& f) {
+        if (!n.is_number()) return false;
+        f = n.get<float>();
+        return std::isfinite(f);
+    };
+    AnimationCurve curve;
+    for (const nlohmann::json& k : v) {
+        Keyframe key;
+        if (k.is_array()) {
+            if ((k.size() != 2 && k.size() != 4) || !number(k[0], key.time) || !number(k[1], key.value)) return false;
+            if (k.size() == 4 && (!number(k[2], key.inTangent) || !number(k[3], key.outTangent))) return false;
+        } else if (k.is_object()) {
+            if (!k.contains("time") || !k.contains("value") || !number(k["time"], key.time) ||
+                !number(k["value"], key.value))
+                return false;
+            if (k.contains("inTangent") && !number(k["inTangent"], key.inTangent)) return false;
+            if (k.contains("outTangent") && !number(k["outTangent"], key.outTangent)) return false;
+        } else {
+            return false;
+        }
+        if (curve.AddKey(key) < 0) return false;
+    }
+    out = std::move(curve);
+    return true;
 }
 
 void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {

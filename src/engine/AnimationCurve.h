@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
 
 struct Keyframe {
@@ -22,6 +24,14 @@ public:
     // The toolkit's default easing: 0 at 0, 1 at 1, flat ends.
     static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
     static AnimationCurve Linear(float t0, float v0, float t1, float v1);
+    static AnimationCurve Constant(float t0, float t1, float v);
+
+    // A curve from a document: an array of keys, each [time, value] or
+    // [time, value, inTangent, outTangent] or an object with those names; a
+    // key without tangents is flat. False (and `out` unchanged) for anything
+    // else: a key that is not finite, two keys at one time, too many keys.
+    static bool FromJson(const nlohmann::json& v, AnimationCurve& out);
+    static constexpr int kMaxDocumentKeys = 1024;
 
     // Index of the new key, or -1 when a key already sits at that time.
     int AddKey(const Keyframe& key);

@@ -455,6 +455,9 @@ const BuiltinShader kBuiltinShaders[] = {
     {"Unlit/Transparent", 3000, {"_Color", "_MainTex"}},
     {"Particles/Additive", 3000, {"_MainTex", "_TintColor"}},
     {"Particles/Alpha Blended", 3000, {"_MainTex", "_TintColor"}},
+    // Variants that cut particles outside a band of y (scroll panels).
+    {"Particles/Additive_Clip", 3000, {"_MainTex", "_TintColor", "_MinY", "_MaxY"}},
+    {"Particles/Alpha Blended_Clip", 3000, {"_MainTex", "_TintColor", "_MinY", "_MaxY"}},
     {"Screen/MotionBlur", 2000, {"_MainTex", "_AccumOrig"}},
     {"Hidden/MobileBloom", 2000, {"_MainTex", "_Bloom"}},
 };

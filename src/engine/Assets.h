@@ -98,7 +98,8 @@ public:
 
     // The most recently added live shader of that name; else the engine's
     // built-in shader of that name (Mobile/Diffuse, Particles/Additive,
-    // Particles/Alpha Blended, Screen/MotionBlur, Hidden/MobileBloom); else none.
+    // Particles/Alpha Blended and their "_Clip" variants, Screen/MotionBlur,
+    // Hidden/MobileBloom); else none.
     static Ref<Shader> Find(std::string_view name);
     static bool IsBuiltin(std::string_view name);
     // Makes a shader findable by name (bundles add theirs when they load).

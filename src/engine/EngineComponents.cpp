@@ -15,6 +15,8 @@
 #include "engine/MeshCollider.h"
 #include "engine/MeshRenderer.h"
 #include "engine/MotionBlur.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ParticleSystemRenderer.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
@@ -37,6 +39,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Animator>("Animator");
     ComponentRegistry::Register<Animation>("Animation");
     ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<ParticleSystemRenderer>("ParticleSystemRenderer");
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/MeshRenderer.h"
 
+#include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
@@ -22,9 +23,6 @@ Bounds MeshRenderer::GetBounds() const {
     return world;
 }
 
-void MeshRenderer::CopyFrom(const Component& source) {
-    SwitchableComponent::CopyFrom(source);
-    if (const auto* r = dynamic_cast<const MeshRenderer*>(&source)) m_sharedMaterial = r->m_sharedMaterial;
-}
+void MeshRenderer::DeclareFields(Fields<MeshRenderer>& f) { f.Base<Renderer>(); }
 
 }  // namespace engine

@@ -3,22 +3,16 @@
 // mesh source so far is the text mesh on the same object; bounds are that
 // mesh's box in world space (a point at the object's position without one).
 
-#include "engine/Assets.h"
 #include "engine/Bounds.h"
-#include "engine/SwitchableComponent.h"
+#include "engine/Renderer.h"
 
 namespace engine {
 
-class MeshRenderer : public SwitchableComponent {
+class MeshRenderer : public Renderer {
 public:
-    const Ref<Material>& GetSharedMaterial() const { return m_sharedMaterial; }
-    void SetSharedMaterial(Ref<Material> m) { m_sharedMaterial = std::move(m); }
     Bounds GetBounds() const;
 
-    void CopyFrom(const Component& source) override;
-
-private:
-    Ref<Material> m_sharedMaterial;
+    static void DeclareFields(Fields<MeshRenderer>& f);
 };
 
 }  // namespace engine

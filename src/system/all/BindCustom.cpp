@@ -117,6 +117,8 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CAvatarElementUpdate);
     GAME_EXPORT(CAvatarBinder);
     GAME_EXPORT(CAnimationMotion);
+    GAME_EXPORT(CMoveMotion);
+    GAME_EXPORT(CPlayerStep);
     GAME_EXPORT(UnitAnimation);
     GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display

@@ -128,7 +128,8 @@ protected:
         animator->SetAnimationClips({idle});
         go->AddComponent<engine::CharacterController>();
         Ref<engine::SkinnedMeshRenderer> smr = go->AddComponent<engine::SkinnedMeshRenderer>();
-        smr->SetSharedMaterials({engine::MakeRef<engine::Material>("body"), engine::MakeRef<engine::Material>("weapon_1")});
+        smr->SetSharedMaterials(
+            {engine::MakeRef<engine::Material>("body"), engine::MakeRef<engine::Material>("weapon_1")});
         GameObject::Create("Bip001 Head")->GetTransform()->SetParent(go->GetTransform());
         myself = go->AddComponent<CAvatar>();
         CAvatarManager::getInstance()->SetMyself(myself.get());

@@ -116,6 +116,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CAvatarElementData);
     GAME_EXPORT(CAvatarElementUpdate);
     GAME_EXPORT(CAvatarBinder);
+    GAME_EXPORT(CAvatarModel);
     GAME_EXPORT(CAnimationMotion);
     GAME_EXPORT(CMoveMotion);
     GAME_EXPORT(CPlayerStep);

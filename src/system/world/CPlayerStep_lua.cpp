@@ -13,8 +13,7 @@ void RegisterCPlayerStep(lua_State* L) {
         .Method("SetAvatar", [](P& p, engine::Ref<CAvatar> avatar) { p.SetAvatar(avatar.get()); })
         .Method("GetAvatar", [](const P& p) { return engine::Ref<CAvatar>(p.GetAvatar()); })
         .Method("sendMove", &P::sendMove)
-        .Method("APathMove",
-                [](P& p, const std::vector<V>& path, float dis, V pos) { p.APathMove(path, dis, pos); })
+        .Method("APathMove", [](P& p, const std::vector<V>& path, float dis, V pos) { p.APathMove(path, dis, pos); })
         .Method("ClearPath", &P::ClearPath)
         .Method("WaitPath", &P::WaitPath)
         .Field("isCallLua", &P::isCallLua)

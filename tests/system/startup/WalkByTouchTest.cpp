@@ -137,8 +137,8 @@ TEST_F(WalkByTouchTest, AHeldPressWalksCellAfterCellAndTheJoystickTakesOver) {
     joy->m_isPress = true;
     joy->m_sourcePos = {100, 100, 0};
     joy->m_touchPos = {100, 160, 0};
-    Run("lgc_joy_input.UpdateJoyMove(Vector3(" + std::to_string(stopped.x) + ", 0, " +
-        std::to_string(stopped.z + 1) + "))");
+    Run("lgc_joy_input.UpdateJoyMove(Vector3(" + std::to_string(stopped.x) + ", 0, " + std::to_string(stopped.z + 1) +
+        "))");
     Tick(32);
     EXPECT_GE(Global("joys"), 3);
     EXPECT_GE(Pos().z, 7.5f);

@@ -191,7 +191,7 @@ TEST_F(PlayerStepTest, AnUnforcedReportNeedsAMoveOfPointThreeToTwo) {
         bool sent;
     };
     const std::vector<Case> cases = {
-        {{0.28125f, 0, 0}, false}, {{0.3125f, 0, 0}, true}, {{2, 0, 0}, true},
+        {{0.28125f, 0, 0}, false}, {{0.3125f, 0, 0}, true},   {{2, 0, 0}, true},
         {{2.03125f, 0, 0}, false}, {{0, 0.25f, 0.25f}, true},  // 0.354 in 3D, 0.25 on the ground
     };
     for (const Case& c : cases) {
@@ -345,7 +345,8 @@ TEST_F(PlayerStepTest, AnUnreachableFreeCellNearABlockedDestinationIsNotSearched
     std::vector<CAPathGrid::Node> ring;
     for (int dx = -2; dx <= 2; ++dx)
         for (int dz = -2; dz <= 2; ++dz)
-            if (std::max(std::abs(dx), std::abs(dz)) == 2) ring.push_back(grid->Cell(50 + dx, 50 + dz)->shared_from_this());
+            if (std::max(std::abs(dx), std::abs(dz)) == 2)
+                ring.push_back(grid->Cell(50 + dx, 50 + dz)->shared_from_this());
     for (const auto& n : ring) grid->changeItemWall(n, true);
     Tick(1);
     const uint64_t first = step->searchCount;

@@ -218,9 +218,9 @@ class GameClientTest(unittest.TestCase):
         # The staged demo (the default game): its button is 200x60 at 40 below
         # the centre of the 1280x720 screen.
         picture = os.path.join(self.tmp, "ui.png")
-        # The view loads on worker threads in real time: click two seconds in, so a
-        # slow (sanitizer) build has it on screen, and before the demo quits by itself.
-        code, out, err = self.run_client("--click", "640,320,120", "--capture-ui", picture, frames=170, fps=60)
+        # The view loads on worker threads in real time: the click is due at once and
+        # waits for the button to be on screen; the demo quits by itself after 3 s.
+        code, out, err = self.run_client("--click", "640,320,1", "--capture-ui", picture, frames=900, fps=60)
         self.assertEqual(code, 0, out + err)
         self.assertIn("[demo] button clicked 1 times", out)
         with open(picture, "rb") as f:

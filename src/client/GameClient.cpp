@@ -32,6 +32,7 @@
 #include "host/RecordingNativeBridge.h"
 #include "system/all/BindCustom.h"
 #include "system/all/ExportReference.h"
+#include "system/core/log/StartupBacklog.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
@@ -507,6 +508,8 @@ int RunClientHere(int argc, char** argv) {
     Resources::SetRoot(o.resources);
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;
+    // From here every line reaches the log file, also those before its writer starts.
+    StartupBacklog::Begin();
     InstallSystemServices();
     if (!o.native.empty()) {
         std::ifstream in(o.native, std::ios::binary);

@@ -248,6 +248,17 @@ class GameClientTest(unittest.TestCase):
         with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
             self.assertIn("hello from the first game", f.read())  # the file keeps them
 
+    def test_the_log_file_starts_with_the_first_start_up_line(self):
+        code, out, _ = self.run_client("--writable", "w", self.game())
+        self.assertEqual(code, 0, out)
+        with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
+            text = f.read()
+        first = text.find("gameclient " + VERSION + ": game folder")
+        self.assertGreater(first, 0, text[:400])
+        self.assertLess(first, text.find("CMainwork.Awake"))
+        self.assertLess(text.find("CMainwork.Awake"), text.find("CMainwork.Start"))
+        self.assertLess(text.find("CMainwork.Start"), text.find("hello from the first game"))
+
     def test_information_lines_show_as_information_on_the_console_only(self):
         game = self.game(main='function main() DB.LogError("just so you know") end\n')
         code, out, _ = self.run_client("--writable", "w", game)

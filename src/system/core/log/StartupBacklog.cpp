@@ -59,7 +59,8 @@ std::vector<StartupBacklog::Line> StartupBacklog::Take() {
     }
     if (id) engine::Log::RemoveLogMessageReceived(id);
     if (dropped)
-        out.push_back({std::to_string(dropped) + " more start-up lines were not kept for the log file", {},
+        out.push_back({std::to_string(dropped) + " more start-up lines were not kept for the log file",
+                       {},
                        engine::LogType::Warning});
     return out;
 }

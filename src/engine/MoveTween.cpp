@@ -74,8 +74,8 @@ void MoveTween::BeginMove() {
     m_moving = true;
     Transform* tr = GetTransform();
     m_from = tr ? tr->GetPosition() : Vector3();
-    const float length = m_settings.path.size() >= 2 ? PathLength(m_settings.path)
-                                                     : Vector3::Distance(m_from, m_settings.position);
+    const float length =
+        m_settings.path.size() >= 2 ? PathLength(m_settings.path) : Vector3::Distance(m_from, m_settings.position);
     m_duration = m_settings.speed > 0 ? length / m_settings.speed : 0.0f;
 }
 

@@ -125,8 +125,8 @@ TEST_F(MoveTweenTest, CurvesFromDocuments) {
     EXPECT_FLOAT_EQ(AnimationCurve::Constant(0, 1, 1).Evaluate(0.7f), 1);
     EXPECT_FLOAT_EQ(AnimationCurve::Linear(0, 0, 1, 1).Evaluate(0.3f), 0.3f);
 
-    for (const char* bad : {"{}", "[[0]]", "[[0, 1, 2]]", "[[0, \"1\"]]", "[[0, 0], [0, 1]]", "[7]",
-                            R"([{"time": 0}])"}) {
+    for (const char* bad :
+         {"{}", "[[0]]", "[[0, 1, 2]]", "[[0, \"1\"]]", "[[0, 0], [0, 1]]", "[7]", R"([{"time": 0}])"}) {
         AnimationCurve keep = AnimationCurve::Constant(0, 1, 3);
         EXPECT_FALSE(AnimationCurve::FromJson(json::parse(bad), keep)) << bad;
         EXPECT_FLOAT_EQ(keep.Evaluate(0.5f), 3) << bad;

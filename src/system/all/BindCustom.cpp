@@ -124,6 +124,10 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
+    GAME_EXPORT(EfxOrder);
+    GAME_EXPORT(EffectMoveData);
+    GAME_EXPORT(FXController);
+    GAME_EXPORT(CEfxManager);
     // 9. Platform SDK, channels and device services
     GAME_EXPORT(ZebSDKInterface);
     GAME_EXPORT(ZebSDKInterfaceAndroid);

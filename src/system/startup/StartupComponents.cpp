@@ -1,3 +1,4 @@
+#include "system/effects/EffectComponents.h"
 #include "system/startup/StartupComponents.h"
 
 #include "engine/ComponentFields.h"
@@ -62,5 +63,6 @@ void RegisterStartupComponents() {
     RegisterWidgetComponents();
     RegisterEventComponents();
     RegisterWorldComponents();
+    RegisterEffectComponents();
     RegisterToolsComponents();
 }

@@ -7,6 +7,7 @@
 #include "system/all/BindCustom.h"
 #include "system/core/log/DB.h"
 #include "system/core/report/ErrorUpload.h"
+#include "system/effects/EffectServices.h"
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
 #include "system/launcher/screens/CLoginManager.h"
 #include "system/lua/CLuaManager.h"
@@ -156,6 +157,7 @@ void InstallAll(bool on) {
     AvatarPreviewServices::Install(on ? &AvatarPreviewHost::Instance() : nullptr);
     toolkit::UIAssetHost::Install(on ? &CUIAssetHost::Instance() : nullptr);
     LogUploadServices::Install(on ? &Upload() : nullptr);
+    EffectServices::InstallAll(on);
 }
 }  // namespace
 

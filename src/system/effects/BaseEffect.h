@@ -1,0 +1,55 @@
+#pragma once
+// Base of the timed parts of an effect: wait `delay` seconds, fire the start
+// action, animate for `duration` seconds with a progress from 0 to 1, then
+// loop (wait again) or end. The controller plays and stops them together;
+// they also run by themselves whenever their object is active.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/SwitchableComponent.h"
+#include "engine/Transform.h"
+#include "system/effects/IEffect.h"
+
+namespace engine {
+template <typename T>
+class Fields;
+}
+
+class BaseEffect : public engine::SwitchableComponent, public IEffect {
+public:
+    // Kept as a number: a value other than these never ends.
+    enum ModeType : int32_t { Once = 0, Loop = 1 };
+
+    std::string NameEffect = "effect";
+    int32_t modeType = Once;
+    float delay = 0;
+    float duration = 2;
+    bool DisableOnFinish = true;
+    std::string layer = "Effect";
+    float m_fDelayBuf = 0;
+    float m_fDurationBuf = 0;
+    bool m_bIsPlay = false;
+    bool m_bIsStart = false;
+    engine::Ref<engine::Transform> m_transform;
+
+    void play() override;
+    void stop() override {}
+    virtual void onEffectPlay() {}
+    virtual void onEffectEnd() {}
+    virtual void onUpdate() {}
+    virtual void onDestroy() {}
+    virtual void onInit() {}
+
+    void Init() { onInit(); }
+    // Progress of the animated phase, 0 to 1.
+    float DurationRate() const;
+
+    static void DeclareFields(engine::Fields<BaseEffect>& f);
+
+protected:
+    void Update() override;
+    void OnDestroy() override { onDestroy(); }
+    // The frame time the timeline runs on.
+    virtual float FrameDelta() const;
+};

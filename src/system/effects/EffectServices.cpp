@@ -1,0 +1,37 @@
+#include "system/effects/EffectServices.h"
+
+#include "system/effects/CEfxManager.h"
+#include "system/effects/FXController.h"
+
+EffectServices& EffectServices::Instance() {
+    static EffectServices services;
+    return services;
+}
+
+void EffectServices::InstallAll(bool on) {
+    AvatarEffectServices::Install(on ? &Instance() : nullptr);
+    SceneEffectServices::Install(on ? &Instance() : nullptr);
+}
+
+void EffectServices::RecycleEffects(engine::GameObject* root, bool onlyRemoveParent) {
+    if (!root) return;
+    for (const auto& fx : root->GetComponentsInChildren<FXController>(true)) {
+        if (fx && (!onlyRemoveParent || fx->remove_parent)) fx->Recycle(true);
+    }
+}
+
+std::vector<engine::Ref<engine::GameObject>> EffectServices::EffectObjects(engine::GameObject* root,
+                                                                         bool includeInactive) {
+    std::vector<engine::Ref<engine::GameObject>> out;
+    if (!root) return out;
+    for (const auto& fx : root->GetComponentsInChildren<FXController>(includeInactive)) {
+        if (fx && fx->GetGameObject()) out.emplace_back(fx->GetGameObject());
+    }
+    return out;
+}
+
+void EffectServices::preLoadEfx(const std::string& name, int32_t count, bool isCache, bool isShow) {
+    // The scene's preload asks for no asynchronous textures.
+    (void)isShow;
+    if (CEfxManager* m = CEfxManager::getInstance()) m->preLoadEfx(name, count, isCache, false);
+}

@@ -201,7 +201,8 @@ void CEffectMove::Update() {
     if (!isStart || listEffect.empty()) return;
     fTimePlay += engine::Time::GetDeltaTime();
     for (EffectNum& n : listEffect) {
-        if (n.triggeredType == EffectNum::TimeTriggered && !n.isTriggered && !n.missing && n.time <= fTimePlay) Spawn(n);
+        if (n.triggeredType == EffectNum::TimeTriggered && !n.isTriggered && !n.missing && n.time <= fTimePlay)
+            Spawn(n);
     }
 }
 

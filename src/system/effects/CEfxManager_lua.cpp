@@ -13,14 +13,10 @@ void RegisterCEfxManager(lua_State* L) {
         .Field("efxOff", &M::efxOff)
         .Field("curShowCount", &M::curShowCount)
         .Field("unUseOrderList", &M::unUseOrderList)
-        .Method("getEffect",
-                [](M& m, const std::string& name, TF parent, bool force) {
-                    return FX(m.getEffect(name, parent.get(), force));
-                })
-        .Method("getEffect",
-                [](M& m, const std::string& name, TF parent, bool force, bool asyn) {
-                    return FX(m.getEffect(name, parent.get(), force, asyn));
-                })
+        .Method("getEffect", [](M& m, const std::string& name, TF parent,
+                                bool force) { return FX(m.getEffect(name, parent.get(), force)); })
+        .Method("getEffect", [](M& m, const std::string& name, TF parent, bool force,
+                                bool asyn) { return FX(m.getEffect(name, parent.get(), force, asyn)); })
         .Method("createAndPlay", [](M& m, FX fx) { m.createAndPlay(fx.get()); })
         .Method("Recycle", [](M& m, FX fx, bool isStop) { m.Recycle(fx.get(), isStop); })
         .Method("DeletePool", [](M& m, FX fx) { m.DeletePool(fx.get()); })

@@ -21,7 +21,7 @@ void EffectServices::RecycleEffects(engine::GameObject* root, bool onlyRemovePar
 }
 
 std::vector<engine::Ref<engine::GameObject>> EffectServices::EffectObjects(engine::GameObject* root,
-                                                                         bool includeInactive) {
+                                                                           bool includeInactive) {
     std::vector<engine::Ref<engine::GameObject>> out;
     if (!root) return out;
     for (const auto& fx : root->GetComponentsInChildren<FXController>(includeInactive)) {

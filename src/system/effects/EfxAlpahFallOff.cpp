@@ -20,7 +20,8 @@ void EfxAlpahFallOff::DeclareFields(engine::Fields<EfxAlpahFallOff>& f) {
 void EfxAlpahFallOff::Start() {
     stop();
     if (renderObject.empty()) {
-        if (engine::GameObject* go = GetGameObject()) renderObject = go->GetComponentsInChildren<engine::Renderer>(false);
+        if (engine::GameObject* go = GetGameObject())
+            renderObject = go->GetComponentsInChildren<engine::Renderer>(false);
     }
 }
 

@@ -6,10 +6,8 @@ void Efx_RenderAlpha::DeclareFields(engine::Fields<Efx_RenderAlpha>& f) {
     f.Base<BaseEffect>()
         .Field("from", &Efx_RenderAlpha::from)
         .Field("to", &Efx_RenderAlpha::to)
-        .Custom("alphaCure",
-                [](Efx_RenderAlpha& c, const nlohmann::json& v) {
-                    return engine::AnimationCurve::FromJson(v, c.alphaCure);
-                })
+        .Custom("alphaCure", [](Efx_RenderAlpha& c,
+                                const nlohmann::json& v) { return engine::AnimationCurve::FromJson(v, c.alphaCure); })
         .Field("m_render", &Efx_RenderAlpha::m_render)
         .OwnTree()
         .Field("m_material", &Efx_RenderAlpha::m_material);

@@ -6,10 +6,8 @@ void Efx_RenderColor::DeclareFields(engine::Fields<Efx_RenderColor>& f) {
     f.Base<BaseEffect>()
         .Field("from", &Efx_RenderColor::from)
         .Field("to", &Efx_RenderColor::to)
-        .Custom("colorCure",
-                [](Efx_RenderColor& c, const nlohmann::json& v) {
-                    return engine::AnimationCurve::FromJson(v, c.colorCure);
-                })
+        .Custom("colorCure", [](Efx_RenderColor& c,
+                                const nlohmann::json& v) { return engine::AnimationCurve::FromJson(v, c.colorCure); })
         .Field("m_render", &Efx_RenderColor::m_render)
         .OwnTree()
         .Field("m_material", &Efx_RenderColor::m_material);

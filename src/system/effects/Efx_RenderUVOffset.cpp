@@ -6,10 +6,8 @@ void Efx_RenderUVOffset::DeclareFields(engine::Fields<Efx_RenderUVOffset>& f) {
     f.Base<BaseEffect>()
         .Field("from", &Efx_RenderUVOffset::from)
         .Field("to", &Efx_RenderUVOffset::to)
-        .Custom("uvCure",
-                [](Efx_RenderUVOffset& c, const nlohmann::json& v) {
-                    return engine::AnimationCurve::FromJson(v, c.uvCure);
-                })
+        .Custom("uvCure", [](Efx_RenderUVOffset& c,
+                             const nlohmann::json& v) { return engine::AnimationCurve::FromJson(v, c.uvCure); })
         .Field("m_offset", &Efx_RenderUVOffset::m_offset)
         .Field("m_render", &Efx_RenderUVOffset::m_render)
         .OwnTree();

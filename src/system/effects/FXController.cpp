@@ -148,7 +148,8 @@ engine::Ref<engine::Texture2D> FXController::DefaultTexture(engine::Ref<engine::
     if (!loaded) {
         loaded = true;
         const std::string name = CDefaultAssetManager::getInstance()->default_tex;
-        if (!name.empty()) cache = CLoaderManager::GetInstance()->LoadSync<engine::Texture2D>(name, false, isCache, false);
+        if (!name.empty())
+            cache = CLoaderManager::GetInstance()->LoadSync<engine::Texture2D>(name, false, isCache, false);
     }
     return cache;
 }
@@ -220,7 +221,8 @@ void FXController::LoadAssetAndSet() {
                 engine::Ref<engine::Material> target = mat;
                 loader->LoadAsyn(
                     key,
-                    [me, target, prop](const std::string& asset, engine::Ref<engine::Object> obj, const script::Value&) {
+                    [me, target, prop](const std::string& asset, engine::Ref<engine::Object> obj,
+                                       const script::Value&) {
                         if (me) me->LoadAsynFinish(asset, std::move(obj), target, prop);
                     },
                     false, isCache, script::Value(), true);

@@ -14,10 +14,12 @@ void RegisterFXController(lua_State* L) {
         .Field("IsLoop", &F::IsLoop)
         .Field("PlayOnActive", &F::PlayOnActive)
         .Field("isAsynTexture", &F::isAsynTexture)
-        .Property("childrenEfxSet", [](F& f) {
-            std::vector<engine::Ref<engine::SwitchableComponent>> out(f.childrenEfxSet.begin(), f.childrenEfxSet.end());
-            return out;
-        })
+        .Property("childrenEfxSet",
+                  [](F& f) {
+                      std::vector<engine::Ref<engine::SwitchableComponent>> out(f.childrenEfxSet.begin(),
+                                                                                f.childrenEfxSet.end());
+                      return out;
+                  })
         .Field("isDetachParentObject", &F::isDetachParentObject)
         .Field("m_transform", &F::m_transform)
         .Method("init", &F::init)
@@ -31,10 +33,8 @@ void RegisterFXController(lua_State* L) {
         .Method("scaleParticlesEffect", &F::scaleParticlesEffect)
         .Method("SetRenderQAfterHovik", &F::SetRenderQAfterHovik)
         .Method("SetSortOrder", &F::SetSortOrder)
-        .Method("PlayAnim",
-                [](F& f, engine::Ref<engine::GameObject> obj, const std::string& clip, bool crossFade) {
-                    f.PlayAnim(obj.get(), clip, crossFade);
-                })
+        .Method("PlayAnim", [](F& f, engine::Ref<engine::GameObject> obj, const std::string& clip,
+                               bool crossFade) { f.PlayAnim(obj.get(), clip, crossFade); })
         .Property("IsPlay", &F::IsPlay)
         .Property("fxTransform", [](F& f) { return engine::Ref<engine::Transform>(f.fxTransform()); })
         .Property(

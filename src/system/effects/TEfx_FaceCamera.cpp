@@ -5,5 +5,6 @@
 
 void TEfx_FaceCamera::OnEnable() {
     engine::Ref<engine::Camera> main = engine::Camera::GetMain();
-    if (main && main->GetTransform() && GetTransform()) GetTransform()->SetEulerAngles(main->GetTransform()->GetEulerAngles());
+    if (main && main->GetTransform() && GetTransform())
+        GetTransform()->SetEulerAngles(main->GetTransform()->GetEulerAngles());
 }

@@ -60,7 +60,7 @@ bool SafeLevelName(const std::string& name) {
 }  // namespace
 
 CAPathGrid::NodeItem::NodeItem(bool wall, engine::Vector3 position, int row, int column)
-    : isWall(wall), isWallStatic(wall), pos(position), x(row), y(column) {}
+    : isWall(wall), absent(false), x(row), y(column), isWallStatic(wall), pos(position) {}
 
 std::string CAPathGrid::NodeItem::ToString() const {
     char buf[192];
@@ -98,7 +98,8 @@ bool CAPathGrid::InitGridFor(const std::string& levelName) {
 }
 
 void CAPathGrid::ClearGrid() {
-    m_cells.clear();
+    m_block.reset();
+    m_nodes = nullptr;
     mapWith = 0;
     mapHeight = 0;
     sceName.clear();
@@ -170,16 +171,18 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
         return false;
     }
     const auto columns = static_cast<size_t>(grid->columns);
-    std::vector<Node> cells(grid->cells.size());
+    auto block = std::make_shared<std::vector<NodeItem>>(grid->cells.size());
+    std::vector<NodeItem>& cells = *block;
     for (size_t k = 0; k < cells.size(); ++k) {
         if (grid->cells[k] == kAbsent) continue;
         const int r = static_cast<int>(k / columns);
         const int c = static_cast<int>(k % columns);
-        cells[k] = std::make_shared<NodeItem>(
-            grid->cells[k] == kWall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f),
-            r, c);
+        cells[k] = NodeItem(grid->cells[k] == kWall,
+                            engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
+        cells[k].m_cells = block;
     }
-    m_cells = std::move(cells);
+    m_block = std::move(block);
+    m_nodes = m_block->data();
     mapWith = grid->rows;
     mapHeight = grid->columns;
     m_regionsValid = false;
@@ -195,7 +198,7 @@ CAPathGrid::NodeItem* CAPathGrid::CellAt(engine::Vector3 position) const {
 
 CAPathGrid::Node CAPathGrid::getItem(engine::Vector3 position) const {
     NodeItem* n = CellAt(position);
-    return n ? n->shared_from_this() : nullptr;
+    return n ? n->Handle() : nullptr;
 }
 
 std::vector<CAPathGrid::Node> CAPathGrid::getNeibourhood(const Node& node) const {
@@ -208,7 +211,7 @@ std::vector<CAPathGrid::Node> CAPathGrid::getNeibourhood(const Node& node) const
             const int z = node->y + dz;
             if (x < 0 || z < 0 || x >= mapWith || z >= mapHeight) continue;
             NodeItem* n = Cell(x, z);
-            out.push_back(n ? n->shared_from_this() : nullptr);
+            out.push_back(n ? n->Handle() : nullptr);
         }
     }
     return out;
@@ -230,25 +233,24 @@ void CAPathGrid::changeItemUID(const Node& node, uint32_t id) {
 
 uint32_t CAPathGrid::NextSearchStamp() {
     if (++m_stamp == 0) {
-        for (const Node& n : m_cells) {
-            if (n) n->openStamp = n->closeStamp = 0;
-        }
+        if (m_block)
+            for (NodeItem& n : *m_block) n.openStamp = n.closeStamp = 0;
         m_stamp = 1;
     }
     return m_stamp;
 }
 
 void CAPathGrid::LabelRegions() {
-    for (const Node& n : m_cells) {
-        if (n) n->region = -1;
-    }
-    auto passable = [](const NodeItem* n) { return n && !(n->isWallStatic && n->isWall); };
+    if (!m_block) return;
+    for (NodeItem& n : *m_block) n.region = -1;
+    auto passable = [](const NodeItem* n) { return n && !n->absent && !(n->isWallStatic && n->isWall); };
     int32_t next = 0;
     std::vector<NodeItem*> stack;
-    for (const Node& seed : m_cells) {
-        if (!passable(seed.get()) || seed->region >= 0) continue;
+    for (NodeItem& cell : *m_block) {
+        NodeItem* seed = &cell;
+        if (!passable(seed) || seed->region >= 0) continue;
         seed->region = next;
-        stack.push_back(seed.get());
+        stack.push_back(seed);
         while (!stack.empty()) {
             NodeItem* c = stack.back();
             stack.pop_back();

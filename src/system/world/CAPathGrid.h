@@ -16,31 +16,43 @@
 
 class CAPathGrid : public engine::SwitchableComponent {
 public:
-    class NodeItem : public std::enable_shared_from_this<NodeItem> {
+    class NodeItem {
     public:
+        NodeItem() = default;
         NodeItem(bool wall, engine::Vector3 position, int row, int column);
 
+        // What the search reads first, together.
         bool isWall = false;
-        bool isWallStatic = false;
-        bool isRun = false;
-        engine::Vector3 pos;
+        bool absent = true;  // a slot of the grid no value of its row reached
         int x = 0;
         int y = 0;
         int gCost = 0;
         int hCost = 0;
-        uint32_t uid = 0;
         NodeItem* parent = nullptr;
-
-        int fCost() const { return gCost + hCost; }
-        std::string ToString() const;
-
         // Search bookkeeping: a cell is in the open (closed) set of search n
         // when its stamp is n, so clearing the sets costs nothing.
         uint32_t openStamp = 0;
         uint32_t closeStamp = 0;
         uint32_t openSlot = 0;  // index in the open list while open
+
+        bool isWallStatic = false;
+        bool isRun = false;
+        engine::Vector3 pos;
+        uint32_t uid = 0;
         // Connected region of the static walls (8-neighbourhood); -1 for a wall.
         int32_t region = -1;
+
+        int fCost() const { return gCost + hCost; }
+        std::string ToString() const;
+        // A handle on this cell for the scripts (it keeps the cells it came with alive).
+        std::shared_ptr<NodeItem> Handle() {
+            std::shared_ptr<void> cells = m_cells.lock();
+            return cells ? std::shared_ptr<NodeItem>(std::move(cells), this) : nullptr;
+        }
+
+    private:
+        friend class CAPathGrid;
+        std::weak_ptr<void> m_cells;
     };
     using Node = std::shared_ptr<NodeItem>;
 
@@ -93,7 +105,8 @@ public:
     // Raw look-ups for the search; null for an absent or outside slot.
     NodeItem* Cell(int row, int column) const {
         if (row < 0 || column < 0 || row >= mapWith || column >= mapHeight) return nullptr;
-        return m_cells[static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column)].get();
+        NodeItem* n = &m_nodes[static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column)];
+        return n->absent ? nullptr : n;
     }
     NodeItem* CellAt(engine::Vector3 position) const;
     bool HasGrid() const { return mapWith > 0 && mapHeight > 0; }
@@ -113,7 +126,10 @@ protected:
 private:
     void LabelRegions();
 
-    std::vector<Node> m_cells;       // row-major [mapWith][mapHeight]; null = absent
+    // Row-major [mapWith][mapHeight], in one block so the search reads
+    // neighbouring cells from neighbouring memory.
+    std::shared_ptr<std::vector<NodeItem>> m_block;
+    NodeItem* m_nodes = nullptr;
     std::vector<uint32_t> m_listed;  // zLastAvatarDic sorted, for the obstacle pass
     bool m_regionsValid = false;
     uint32_t m_stamp = 0;

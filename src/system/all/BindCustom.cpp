@@ -118,6 +118,8 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CAvatarBinder);
     GAME_EXPORT(CAvatarModel);
     GAME_EXPORT(CAnimationMotion);
+    GAME_EXPORT(CMoveMotion);
+    GAME_EXPORT(CPlayerStep);
     GAME_EXPORT(UnitAnimation);
     GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display

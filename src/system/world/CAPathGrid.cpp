@@ -100,6 +100,7 @@ bool CAPathGrid::InitGridFor(const std::string& levelName) {
 void CAPathGrid::ClearGrid() {
     m_block.reset();
     m_nodes = nullptr;
+    m_flags = nullptr;
     mapWith = 0;
     mapHeight = 0;
     sceName.clear();
@@ -172,18 +173,25 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
         return false;
     }
     const auto columns = static_cast<size_t>(grid->columns);
-    auto block = std::make_shared<std::vector<NodeItem>>(grid->cells.size());
-    std::vector<NodeItem>& cells = *block;
+    auto block = std::make_shared<Block>();
+    block->nodes.resize(grid->cells.size());
+    block->flags.assign(grid->cells.size(), kFlagAbsent);
+    std::vector<NodeItem>& cells = block->nodes;
+    const std::shared_ptr<void> owner = block;
     for (size_t k = 0; k < cells.size(); ++k) {
         if (grid->cells[k] == kAbsent) continue;
         const int r = static_cast<int>(k / columns);
         const int c = static_cast<int>(k % columns);
-        cells[k] = NodeItem(grid->cells[k] == kWall,
-                            engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
-        cells[k].m_cells = block;
+        const bool wall = grid->cells[k] == kWall;
+        cells[k] = NodeItem(wall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r,
+                            c);
+        cells[k].m_cells = owner;
+        block->flags[k] = wall ? (kFlagWall | kFlagStatic) : 0;
+        cells[k].isWall.m_flags = &block->flags[k];
     }
     m_block = std::move(block);
-    m_nodes = m_block->data();
+    m_nodes = m_block->nodes.data();
+    m_flags = m_block->flags.data();
     mapWith = grid->rows;
     mapHeight = grid->columns;
     m_regionsValid = false;
@@ -240,7 +248,7 @@ void CAPathGrid::changeItemUID(const Node& node, uint32_t id) {
 uint32_t CAPathGrid::NextSearchStamp() {
     if (++m_stamp == 0) {
         if (m_block)
-            for (NodeItem& n : *m_block) n.openStamp = n.closeStamp = 0;
+            for (NodeItem& n : m_block->nodes) n.openStamp = n.closeStamp = 0;
         m_stamp = 1;
     }
     return m_stamp;
@@ -248,11 +256,11 @@ uint32_t CAPathGrid::NextSearchStamp() {
 
 void CAPathGrid::LabelRegions() {
     if (!m_block) return;
-    for (NodeItem& n : *m_block) n.region = -1;
+    for (NodeItem& n : m_block->nodes) n.region = -1;
     auto passable = [](const NodeItem* n) { return n && !n->absent && !(n->isWallStatic && n->isWall); };
     int32_t next = 0;
     std::vector<NodeItem*> stack;
-    for (NodeItem& cell : *m_block) {
+    for (NodeItem& cell : m_block->nodes) {
         NodeItem* seed = &cell;
         if (!passable(seed) || seed->region >= 0) continue;
         seed->region = next;
@@ -351,8 +359,10 @@ void CAPathGrid::UpdateObstacles() {
     bool moved = false;
     for (int x = zStartX; x <= zEndX; ++x) {
         for (int z = zStartZ; z <= zEndZ; ++z) {
-            NodeItem* n = Cell(x, z);
-            if (!n || !n->isWall || n->isWallStatic) continue;
+            const size_t k = static_cast<size_t>(x) * static_cast<size_t>(mapHeight) + static_cast<size_t>(z);
+            // Only a wall that is not static (and present) is a mark.
+            if ((m_flags[k] & (kFlagWall | kFlagStatic | kFlagAbsent)) != kFlagWall) continue;
+            NodeItem* n = &m_nodes[k];
             n->isWall = false;
             if (n->uid != 0) zLastAvatarDic.push_back(n->uid);
             n->clearedUid = n->uid;

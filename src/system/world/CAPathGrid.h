@@ -16,13 +16,38 @@
 
 class CAPathGrid : public engine::SwitchableComponent {
 public:
+    // Per-cell flags the search and the obstacle pass read from one compact
+    // array of the grid instead of the cells themselves.
+    static constexpr uint8_t kFlagWall = 1, kFlagStatic = 2, kFlagAbsent = 4;
+
+    // A cell's wall flag: reads and writes like a bool, and every write also
+    // lands in the grid's flag array.
+    class WallFlag {
+    public:
+        WallFlag() = default;
+        explicit WallFlag(bool v) : m_v(v) {}
+        WallFlag(const WallFlag& o) : m_v(o.m_v) {}
+        WallFlag& operator=(const WallFlag& o) { return *this = static_cast<bool>(o); }
+        WallFlag& operator=(bool v) {
+            m_v = v;
+            if (m_flags) *m_flags = static_cast<uint8_t>((*m_flags & ~kFlagWall) | (v ? kFlagWall : 0));
+            return *this;
+        }
+        operator bool() const { return m_v; }
+
+    private:
+        friend class CAPathGrid;
+        bool m_v = false;
+        uint8_t* m_flags = nullptr;
+    };
+
     class NodeItem {
     public:
         NodeItem() = default;
         NodeItem(bool wall, engine::Vector3 position, int row, int column);
 
         // What the search reads first, together.
-        bool isWall = false;
+        WallFlag isWall;
         bool absent = true;  // a slot of the grid no value of its row reached
         int x = 0;
         int y = 0;
@@ -108,10 +133,13 @@ public:
     // Raw look-ups for the search; null for an absent or outside slot.
     NodeItem* Cell(int row, int column) const {
         if (row < 0 || column < 0 || row >= mapWith || column >= mapHeight) return nullptr;
-        NodeItem* n = &m_nodes[static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column)];
-        return n->absent ? nullptr : n;
+        const size_t k = static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column);
+        return (m_flags[k] & kFlagAbsent) ? nullptr : &m_nodes[k];
     }
     NodeItem* CellAt(engine::Vector3 position) const;
+    // The flags of a slot inside the grid (row-major index).
+    const uint8_t* Flags() const { return m_flags; }
+    NodeItem* NodeAt(size_t index) const { return &m_nodes[index]; }
     bool HasGrid() const { return mapWith > 0 && mapHeight > 0; }
     // Whether a walk between the two cells may exist (false only when the
     // static walls separate them).
@@ -137,8 +165,13 @@ private:
 
     // Row-major [mapWith][mapHeight], in one block so the search reads
     // neighbouring cells from neighbouring memory.
-    std::shared_ptr<std::vector<NodeItem>> m_block;
+    struct Block {
+        std::vector<NodeItem> nodes;
+        std::vector<uint8_t> flags;  // kFlag* per cell, same order
+    };
+    std::shared_ptr<Block> m_block;
     NodeItem* m_nodes = nullptr;
+    uint8_t* m_flags = nullptr;
     std::vector<uint32_t> m_listed;  // zLastAvatarDic sorted, for the obstacle pass
     bool m_regionsValid = false;
     uint32_t m_stamp = 0;

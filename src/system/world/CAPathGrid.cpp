@@ -183,8 +183,8 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
         const int r = static_cast<int>(k / columns);
         const int c = static_cast<int>(k % columns);
         const bool wall = grid->cells[k] == kWall;
-        cells[k] = NodeItem(wall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r,
-                            c);
+        cells[k] =
+            NodeItem(wall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
         cells[k].m_cells = owner;
         block->flags[k] = wall ? (kFlagWall | kFlagStatic) : 0;
         cells[k].isWall.m_flags = &block->flags[k];
@@ -386,14 +386,23 @@ void CAPathGrid::UpdateObstacles() {
         n->isWall = true;
         n->uid = a->uid;
     };
-    // Looked up once per registered avatar: a sorted copy, not a scan per look-up.
-    m_listed.assign(zLastAvatarDic.begin(), zLastAvatarDic.end());
-    std::sort(m_listed.begin(), m_listed.end());
-    auto listed = [this](uint32_t id) { return std::binary_search(m_listed.begin(), m_listed.end(), id); };
-    for (uint32_t id : zLastAvatarDic) checkAction(avatars->GetCAvatar(id));
-    if (!listed(me->uid)) checkAction(me);
-    for (const auto& [id, ref] : avatars->m_dicAvatar) {
-        if (!listed(id)) checkAction(ref.get());
+    // One walk of the registry into a flat copy (uid order); the listed uids
+    // are found in it by halving instead of a tree look-up each.
+    m_roster.clear();
+    for (const auto& [id, ref] : avatars->m_dicAvatar) m_roster.emplace_back(id, ref.get());
+    m_rosterListed.assign(m_roster.size(), 0);
+    bool meListed = false;
+    for (uint32_t id : zLastAvatarDic) {
+        meListed = meListed || id == me->uid;
+        auto it = std::lower_bound(m_roster.begin(), m_roster.end(), id,
+                                   [](const std::pair<uint32_t, CAvatar*>& e, uint32_t v) { return e.first < v; });
+        if (it == m_roster.end() || it->first != id) continue;
+        m_rosterListed[static_cast<size_t>(it - m_roster.begin())] = 1;
+        checkAction(it->second);
+    }
+    if (!meListed) checkAction(me);
+    for (size_t i = 0; i < m_roster.size(); ++i) {
+        if (!m_rosterListed[i]) checkAction(m_roster[i].second);
     }
     if (moved || restored != cleared) ++m_wallVersion;
 }

@@ -14,6 +14,8 @@
 #include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
+class CAvatar;
+
 class CAPathGrid : public engine::SwitchableComponent {
 public:
     // Per-cell flags the search and the obstacle pass read from one compact
@@ -172,7 +174,10 @@ private:
     std::shared_ptr<Block> m_block;
     NodeItem* m_nodes = nullptr;
     uint8_t* m_flags = nullptr;
-    std::vector<uint32_t> m_listed;  // zLastAvatarDic sorted, for the obstacle pass
+    // The obstacle pass's copy of the registry (uid order) and which of its
+    // avatars were re-marked first from zLastAvatarDic.
+    std::vector<std::pair<uint32_t, CAvatar*>> m_roster;
+    std::vector<uint8_t> m_rosterListed;
     bool m_regionsValid = false;
     uint32_t m_stamp = 0;
     uint32_t m_obstaclePass = 0;

@@ -521,7 +521,7 @@ BlockedWalk BuildBlockedWalk() {
     for (int dx = -2; dx <= 2; ++dx)
         for (int dz = -2; dz <= 2; ++dz)
             if (std::max(std::abs(dx), std::abs(dz)) == 2)
-                w.grid->changeItemWall(w.grid->Cell(400 + dx, 400 + dz)->shared_from_this(), true);
+                w.grid->changeItemWall(w.grid->Cell(400 + dx, 400 + dz)->Handle(), true);
     return w;
 }
 

@@ -6,7 +6,11 @@
 //    the same cells straight from an array;
 //  - the moving-obstacle window with 500 avatars, against a loop that marks
 //    500 cells of a plain array;
-//  - ray casts among 10,000 colliders, against testing 100 colliders one by one.
+//  - ray casts among 10,000 colliders, against testing 100 colliders one by one;
+//  - the path follower's frame with a blocked, unreachable destination on a
+//    512 map, against the one search around it that each frame would run
+//    again if a failed search were not remembered;
+//  - 500 avatars moving along paths, against advancing 500 points in an array.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +41,7 @@
 #include "system/world/CAPathGrid.h"
 #include "system/world/CAvatar.h"
 #include "system/world/CAvatarManager.h"
+#include "system/world/CPlayerStep.h"
 #include "system/world/CSceneManager.h"
 
 namespace {
@@ -56,6 +61,7 @@ void FreshEngine() {
     CAPathFindPath::grid.reset();
     CSceneManager::g_instance.reset();
     CAvatarManager::g_instance.reset();
+    CPlayerStep::g_instance.reset();
     engine::GameObject::DontDestroyOnLoad(engine::GameObject::Create("Main Camera"));
 }
 
@@ -483,5 +489,134 @@ BENCHMARK(BM_Raycast_10000Colliders);
 BENCHMARK(BM_Raycast_BruteForce100Yardstick);
 
 }  // namespace
+
+// ---- the path follower with a blocked destination
+
+// A 512 map, the player walking toward a destination taken by another
+// avatar inside a closed ring of occupied cells: every free cell next to the
+// destination is unreachable, so each search around it explores the map.
+struct BlockedWalk {
+    CAPathGrid* grid = nullptr;
+    CPlayerStep* step = nullptr;
+    Vector3 player{10.5f, 0, 10.5f}, dest{400.5f, 0, 400.5f};
+};
+
+BlockedWalk BuildBlockedWalk() {
+    FreshEngine();
+    BlockedWalk w;
+    w.grid = CAPathGrid::getInstance();
+    if (!w.grid || !w.grid->LoadGridText(GridText(Map(512, std::string(512, '.'))), "bench")) return {};
+    auto go = engine::GameObject::Create("me");
+    go->GetTransform()->SetPosition(w.player);
+    auto me = go->AddComponent<CAvatar>();
+    me->setAvatarUid(1);
+    w.step = CPlayerStep::getInstance();
+    w.step->isCallLua = false;
+    w.step->SetAvatar(me.get());
+    auto path = CAPathFindPath::getInstance()->FindingPath(w.player, w.dest);
+    if (!path) return {};
+    w.step->APathMove(*path, 0, w.player);
+    w.grid->changeItemWall(w.grid->getItem(w.dest), true);
+    w.grid->changeItemUID(w.grid->getItem(w.dest), 99);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dz = -2; dz <= 2; ++dz)
+            if (std::max(std::abs(dx), std::abs(dz)) == 2)
+                w.grid->changeItemWall(w.grid->Cell(400 + dx, 400 + dz)->Handle(), true);
+    return w;
+}
+
+void BM_PlayerStep_BlockedDestination512(benchmark::State& state) {
+    BlockedWalk w = BuildBlockedWalk();
+    if (!w.step) {
+        state.SkipWithError("no grid");
+        return;
+    }
+    w.step->onUpdate();  // the first frame searches
+    const uint64_t searches = w.step->searchCount;
+    for (auto _ : state) w.step->onUpdate();
+    state.counters["searches after the first frame"] = static_cast<double>(w.step->searchCount - searches);
+    state.SetLabel("per frame after the first");
+    engine::Engine::Reset();
+}
+
+void BM_PlayerStep_SearchAroundYardstick(benchmark::State& state) {
+    BlockedWalk w = BuildBlockedWalk();
+    if (!w.step) {
+        state.SkipWithError("no grid");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(w.grid->GetNearbyGrid(w.player, w.dest, CPlayerStep::NEAR_RANGE));
+    state.SetLabel("one search around the destination");
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_PlayerStep_BlockedDestination512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerStep_SearchAroundYardstick)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- 500 avatars moving along paths
+
+constexpr int kMovers = 500;
+constexpr float kFrame = 1.0f / 30.0f;
+
+// A square loop of 40 cells a side, started at a different point by each.
+std::vector<Vector3> Loop(int offset) {
+    std::vector<Vector3> pts;
+    for (int i = 0; i < 160; ++i) {
+        const int k = (i + offset) % 160, side = k / 40, t = k % 40;
+        const float x = side == 0 ? t : side == 1 ? 40 : side == 2 ? 40 - t : 0;
+        const float z = side == 0 ? 0 : side == 1 ? t : side == 2 ? 40 : 40 - t;
+        pts.push_back({x + 0.5f, 0, z + 0.5f});
+    }
+    return pts;
+}
+
+void BM_Movement_500AvatarsOnPaths(benchmark::State& state) {
+    FreshEngine();
+    std::vector<CMoveMotion*> motions;
+    std::vector<std::vector<Vector3>> loops;
+    for (int i = 0; i < kMovers; ++i) {
+        auto go = engine::GameObject::Create("a");
+        loops.push_back(Loop(i % 160));
+        go->GetTransform()->SetPosition(loops.back().front());
+        auto a = go->AddComponent<CAvatar>();
+        a->setAvatarUid(static_cast<uint32_t>(i + 1));
+        a->moveMotion->m_characterController = go->AddComponent<engine::CharacterController>();
+        a->SetEnabled(false);  // the pass below is the movement, run by hand
+        motions.push_back(a->moveMotion.get());
+    }
+    engine::Engine::Instance().Frame(kFrame);  // the frame time the steps read
+    for (size_t i = 0; i < motions.size(); ++i) motions[i]->setMovePath(loops[i], 0, 160);
+    for (auto _ : state) {
+        for (size_t i = 0; i < motions.size(); ++i) {
+            motions[i]->onUpdate();
+            if (motions[i]->IsMoveStop()) motions[i]->setMovePath(loops[i], 0, 160);
+        }
+    }
+    state.SetLabel("per frame of 500 avatars");
+    engine::Engine::Reset();
+}
+
+void BM_Movement_ArrayYardstick(benchmark::State& state) {
+    std::vector<Vector3> pos(kMovers), dir(kMovers, Vector3(1, 0, 0));
+    std::vector<size_t> next(kMovers, 1);
+    std::vector<std::vector<Vector3>> loops;
+    for (int i = 0; i < kMovers; ++i) loops.push_back(Loop(i % 160)), pos[static_cast<size_t>(i)] = loops.back()[0];
+    const float step = kFrame * 10;
+    for (auto _ : state) {
+        for (size_t i = 0; i < pos.size(); ++i) {
+            const Vector3 to = loops[i][next[i]];
+            const Vector3 d = to - pos[i];
+            const float len = std::sqrt(d.x * d.x + d.z * d.z);
+            if (len <= step) {
+                pos[i] = to;
+                next[i] = (next[i] + 1) % loops[i].size();
+            } else {
+                pos[i] += d * (step / len);
+            }
+        }
+        benchmark::DoNotOptimize(pos.data());
+    }
+}
+BENCHMARK(BM_Movement_500AvatarsOnPaths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Movement_ArrayYardstick)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@ struct InputState {
     std::set<int> held, down, up;
     std::string inputString;
     Vector3 mouse;
+    Vector3 mouseDelta;
     Vector2 scroll;
     std::vector<Touch> touches;
     std::map<std::string, float, std::less<>> axes;
@@ -59,6 +60,7 @@ bool Input::GetMouseButtonUp(int button) {
     return button >= 0 && button < 7 && GetKeyUp(static_cast<Key>(MouseCode(button)));
 }
 Vector3 Input::GetMousePosition() { return S().mouse; }
+Vector3 Input::GetMouseDelta() { return S().mouseDelta; }
 Vector2 Input::GetMouseScrollDelta() { return S().scroll; }
 
 int Input::GetTouchCount() { return static_cast<int>(S().touches.size()); }
@@ -109,6 +111,7 @@ void Input::BeginFrame() {
     s.keyEvents.clear();
     s.inputString.swap(s.pendingString);
     s.pendingString.clear();
+    s.mouseDelta = s.mouseMoved ? s.pendingMouse - s.mouse : Vector3::zero();
     if (s.mouseMoved) s.mouse = s.pendingMouse;
     s.mouseMoved = false;
     s.scroll = s.pendingScroll;

@@ -28,6 +28,8 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static Vector3 GetMousePosition();
+    // How far the mouse moved at the start of this frame.
+    static Vector3 GetMouseDelta();
     static Vector2 GetMouseScrollDelta();
 
     static int GetTouchCount();

@@ -74,6 +74,7 @@
 #include "system/world/CMovieManager.h"
 #include "system/world/CPlayerStep.h"
 #include "system/world/CRayCastManager.h"
+#include "system/world/InputMotion.h"
 #include "system/world/CSceneManager.h"
 #include "system/world/CLookCamera.h"
 #include "system/world/CSoundsManager.h"
@@ -214,6 +215,7 @@ public:
         CMovieManager::g_instance.reset();
         CSoundsManager::mLight.reset();
         CLookCamera::mMainDisToCamera = 0;
+        InputMotion::ResetState();
 #endif
 #ifdef SYSTEMSTATE_UI
         CJoySystemTween::mInstance.reset();

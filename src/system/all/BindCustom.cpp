@@ -109,6 +109,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CSHenBingSingle);
     GAME_EXPORT(CTower);
     GAME_EXPORT(CLayerCtrl);
+    GAME_EXPORT(InputMotion);
     GAME_EXPORT(CAvatarManager);
     GAME_EXPORT(CAvatarData);
     GAME_EXPORT(CAvatar);

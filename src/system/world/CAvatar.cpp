@@ -4,6 +4,7 @@
 #include "engine/CharacterController.h"
 #include "engine/GameObject.h"
 #include "engine/LayerNames.h"
+#include "system/world/CRayCastManager.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "system/core/util/Util.h"
 #include "system/ui/input/COnClick.h"
@@ -35,6 +36,15 @@ void CAvatar::Awake() {
     animationMotion->onAwake();
     moveMotion->animationMotion = animationMotion;
     moveMotion->m_transform = m_transform;
+    for (const char* layer : kPickLayers) {
+        CRayCastManager::AddListener(
+            layer, {engine::Ref<engine::Object>(this), "OnMouseDownHit",
+                    [this](int32_t index, const engine::RaycastHit& hit) { OnMouseDownHit(index, hit); }});
+    }
+}
+
+void CAvatar::OnDestroy() {
+    for (const char* layer : kPickLayers) CRayCastManager::RemoveListener(layer, this, "OnMouseDownHit");
 }
 
 void CAvatar::Update() {

@@ -84,9 +84,13 @@ public:
     // The ray-pick manager's touch ray hit this avatar.
     void OnMouseDownHit(int index, const engine::RaycastHit& hit);
 
+    // The layers whose picks reach OnMouseDownHit.
+    static constexpr const char* kPickLayers[] = {"Wall", "Avatar", "AvatarHide"};
+
 protected:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     engine::Transform* Anchor(engine::Ref<engine::Transform>& cached, const char* bone);

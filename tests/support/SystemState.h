@@ -84,6 +84,7 @@
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/CGray.h"
+#include "system/effects/IMGE_Bloom.h"
 #define SYSTEMSTATE_EFFECTS 1
 #endif
 #if __has_include("system/platform/ZebSDKCallback.h")
@@ -169,6 +170,7 @@ public:
 #endif
 #ifdef SYSTEMSTATE_EFFECTS
         CGray::g_instance.reset();
+        IMGE_Bloom::_instance.reset();
 #endif
 #ifdef SYSTEMSTATE_NET
         CByteBufferPool::ClearInstance();

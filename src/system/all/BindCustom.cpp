@@ -121,6 +121,8 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display
     GAME_EXPORT(CHeadAnchor);
+    GAME_EXPORT(CUniversalRP);
+    GAME_EXPORT(IMGE_Bloom);
     // 9. Platform SDK, channels and device services
     GAME_EXPORT(ZebSDKInterface);
     GAME_EXPORT(ZebSDKInterfaceAndroid);

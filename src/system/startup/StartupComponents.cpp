@@ -29,6 +29,7 @@
 #include "system/ui/text/TextServices.h"
 #include "system/ui/widgets/WidgetComponents.h"
 #include "system/world/WorldComponents.h"
+#include "system/effects/EffectsComponents.h"
 #include "toolkit/ToolkitComponents.h"
 
 void RegisterStartupComponents() {
@@ -62,5 +63,6 @@ void RegisterStartupComponents() {
     RegisterWidgetComponents();
     RegisterEventComponents();
     RegisterWorldComponents();
+    RegisterEffectsComponents();
     RegisterToolsComponents();
 }

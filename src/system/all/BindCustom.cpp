@@ -116,7 +116,10 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CAvatarElementData);
     GAME_EXPORT(CAvatarElementUpdate);
     GAME_EXPORT(CAvatarBinder);
+    GAME_EXPORT(CAvatarModel);
     GAME_EXPORT(CAnimationMotion);
+    GAME_EXPORT(CMoveMotion);
+    GAME_EXPORT(CPlayerStep);
     GAME_EXPORT(UnitAnimation);
     GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display

@@ -20,6 +20,7 @@
 #include "system/core/scheduler/TimeManager.h"
 #include "system/ui/input/COnClick.h"
 #include "system/ui/text/DefaultEmojiProvider.h"
+#include "system/world/AvatarPreviewHost.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CMovePath.h"
 #include "system/world/CRayCastManager.h"
@@ -152,6 +153,7 @@ void InstallAll(bool on) {
     toolkit::LabelServices::Install(services);
     toolkit::WidgetPressServices::Install(services);
     toolkit::UIEventHost::Install(on ? &CUIEventHost::Instance() : nullptr);
+    AvatarPreviewServices::Install(on ? &AvatarPreviewHost::Instance() : nullptr);
     toolkit::UIAssetHost::Install(on ? &CUIAssetHost::Instance() : nullptr);
     LogUploadServices::Install(on ? &Upload() : nullptr);
 }

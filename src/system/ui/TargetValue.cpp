@@ -11,6 +11,7 @@
 #include "engine/Vector3.h"
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/core/log/DB.h"
+#include "system/ui/AvatarPreviewServices.h"
 #include "toolkit/layout/UIGridLayout.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/layout/UIScrollView.h"
@@ -122,13 +123,20 @@ void NoPropertyLog(engine::Component* obj, const std::string& property, const sc
 }
 
 const TypeEntry kTypes[] = {
-    {"UILabel", &TargetValue::setUILabelValue},     {"UIInput", &TargetValue::setUIInputValue},
-    {"UISprite", &TargetValue::setUISpriteValue},   {"UIButton", &TargetValue::setUIButtonValue},
-    {"Transform", &TargetValue::setTransformValue}, {"UISlider", &TargetValue::setUISliderValue},
-    {"UIToggle", &TargetValue::setUIToggleValue},   {"UISpriteAnimation", &TargetValue::setUISpriteAnimationValue},
-    {"UIWidget", &TargetValue::setUIWidgetValue},   {"UITexture", &TargetValue::setUITextureValue},
-    {"UIPanel", &TargetValue::setUIPanelValue},     {"UIScrollView", &TargetValue::setUIScrollViewValue},
+    {"UILabel", &TargetValue::setUILabelValue},
+    {"UIInput", &TargetValue::setUIInputValue},
+    {"UISprite", &TargetValue::setUISpriteValue},
+    {"UIButton", &TargetValue::setUIButtonValue},
+    {"Transform", &TargetValue::setTransformValue},
+    {"UISlider", &TargetValue::setUISliderValue},
+    {"UIToggle", &TargetValue::setUIToggleValue},
+    {"UISpriteAnimation", &TargetValue::setUISpriteAnimationValue},
+    {"UIWidget", &TargetValue::setUIWidgetValue},
+    {"UITexture", &TargetValue::setUITextureValue},
+    {"UIPanel", &TargetValue::setUIPanelValue},
+    {"UIScrollView", &TargetValue::setUIScrollViewValue},
     {"UIGrid", &TargetValue::setUIGridValue},
+    {AvatarPreviewServices::kTypeName, &TargetValue::setCAvatarModelValue},
 };
 
 }  // namespace
@@ -275,4 +283,18 @@ void TargetValue::setUIPanelValue(engine::Component* obj, const std::string& p, 
     auto& c = As<toolkit::UIPanel>(obj, "UIPanel");
     if (p == "alpha") return c.SetAlpha(Number(p, v));
     NoPropertyLog(obj, p, v);
+}
+
+void TargetValue::setCAvatarModelValue(engine::Component* obj, const std::string& p, const script::Value& v) {
+    const bool known = p == "assetName" || p == "aniName" || p == "layerName" || p == "UpdateElement";
+    if (!known) return NoPropertyLog(obj, p, v);
+    AvatarPreviewServices* preview = AvatarPreviewServices::Find();
+    if (!preview) return;
+    if (p == "assetName") return preview->SetAssetName(obj, Text(p, v));
+    if (p == "aniName") return preview->SetAniName(obj, Text(p, v));
+    if (p == "layerName") return preview->SetLayerName(obj, Text(p, v));
+    if (const CAvatarElementData* d = v.Get<CAvatarElementData>()) return preview->UpdateElement(obj, *d);
+    const auto data = Exactly<std::shared_ptr<CAvatarElementData>>(p, v, "a part record");
+    if (!data) Fail(p, "a part record", v);
+    preview->UpdateElement(obj, *data);
 }

@@ -103,6 +103,7 @@ void CAPathGrid::ClearGrid() {
     mapHeight = 0;
     sceName.clear();
     m_regionsValid = false;
+    ++m_wallVersion;
 }
 
 std::optional<CAPathGrid::GridText> CAPathGrid::ParseGridText(std::string_view bytes, const std::string& fileName) {
@@ -183,6 +184,7 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     mapWith = grid->rows;
     mapHeight = grid->columns;
     m_regionsValid = false;
+    ++m_wallVersion;
     return true;
 }
 
@@ -220,12 +222,16 @@ void CAPathGrid::changeItemWall(const Node& node, bool wall) {
     if (!n) return;
     // Opening or closing a static wall changes the static regions.
     if (n->isWallStatic && n->isWall != wall) m_regionsValid = false;
+    if (n->isWall != wall) ++m_wallVersion;
     n->isWall = wall;
 }
 
 void CAPathGrid::changeItemUID(const Node& node, uint32_t id) {
     if (!node) return;
-    if (NodeItem* n = Cell(node->x, node->y)) n->uid = id;
+    NodeItem* n = Cell(node->x, node->y);
+    if (!n) return;
+    if (n->uid != id) ++m_wallVersion;
+    n->uid = id;
 }
 
 uint32_t CAPathGrid::NextSearchStamp() {
@@ -336,21 +342,35 @@ void CAPathGrid::UpdateObstacles() {
     zEndZ = std::min(mapHeight - 1, pz + UPDATE_RANGE);
 
     zLastAvatarDic.clear();
+    // Each cleared mark remembers its occupant, so the pass can tell whether
+    // the marks came back as they were (the wall version moves otherwise).
+    if (++m_obstaclePass == 0) m_obstaclePass = 1;
+    size_t cleared = 0, restored = 0;
+    bool moved = false;
     for (int x = zStartX; x <= zEndX; ++x) {
         for (int z = zStartZ; z <= zEndZ; ++z) {
             NodeItem* n = Cell(x, z);
             if (!n || !n->isWall || n->isWallStatic) continue;
             n->isWall = false;
             if (n->uid != 0) zLastAvatarDic.push_back(n->uid);
+            n->clearedUid = n->uid;
+            n->clearedPass = m_obstaclePass;
+            ++cleared;
             n->uid = 0;
         }
     }
-    auto checkAction = [this](CAvatar* a) {
+    auto checkAction = [&](CAvatar* a) {
         if (!a || !a->m_transform) return;
         engine::GameObject* go = a->GetGameObject();
         if (!go || go->GetLayer() != LAYER_WALL) return;
         NodeItem* n = CellAt(a->m_transform->GetPosition());
         if (!n || n->isWallStatic || n->uid != 0) return;
+        if (n->clearedPass == m_obstaclePass && n->clearedUid == a->uid && !n->isWall) {
+            ++restored;
+        } else {
+            moved = true;
+        }
+        n->clearedPass = 0;
         n->isWall = true;
         n->uid = a->uid;
     };
@@ -363,4 +383,5 @@ void CAPathGrid::UpdateObstacles() {
     for (const auto& [id, ref] : avatars->m_dicAvatar) {
         if (!listed(id)) checkAction(ref.get());
     }
+    if (moved || restored != cleared) ++m_wallVersion;
 }

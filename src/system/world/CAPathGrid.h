@@ -41,6 +41,9 @@ public:
         uint32_t openSlot = 0;  // index in the open list while open
         // Connected region of the static walls (8-neighbourhood); -1 for a wall.
         int32_t region = -1;
+        // The occupant a mark had when the obstacle pass numbered here cleared it.
+        uint32_t clearedUid = 0;
+        uint32_t clearedPass = 0;
     };
     using Node = std::shared_ptr<NodeItem>;
 
@@ -107,6 +110,12 @@ public:
     // The obstacle pass (also run by the per-frame call).
     void UpdateObstacles();
 
+    // Moves whenever a cell's wall or occupant changes (a load, a change by
+    // the scripts, an obstacle pass whose marks differ from the last), so a
+    // search that failed need not run again before it moves.
+    uint64_t wallVersion() const { return m_wallVersion; }
+    void TouchWalls() { ++m_wallVersion; }
+
 protected:
     void Update() override;
 
@@ -117,4 +126,6 @@ private:
     std::vector<uint32_t> m_listed;  // zLastAvatarDic sorted, for the obstacle pass
     bool m_regionsValid = false;
     uint32_t m_stamp = 0;
+    uint32_t m_obstaclePass = 0;
+    uint64_t m_wallVersion = 0;
 };

@@ -5,7 +5,13 @@ void RegisterCAPathGrid(lua_State* L) {
     using G = CAPathGrid;
     using N = G::NodeItem;
     script::Class<N>(L, "CAPathGrid.NodeItem")
-        .Field("isWall", &N::isWall)
+        // A script's change of a wall or occupant counts as a change of the grid.
+        .Property(
+            "isWall", [](const N& n) { return n.isWall; },
+            [](N& n, bool v) {
+                if (n.isWall != v && G::g_Instance) G::g_Instance->TouchWalls();
+                n.isWall = v;
+            })
         .ReadOnlyField("isWallStatic", &N::isWallStatic)
         .Field("isRun", &N::isRun)
         .Field("pos", &N::pos)
@@ -13,7 +19,12 @@ void RegisterCAPathGrid(lua_State* L) {
         .ReadOnlyField("y", &N::y)
         .Field("gCost", &N::gCost)
         .Field("hCost", &N::hCost)
-        .Field("uid", &N::uid)
+        .Property(
+            "uid", [](const N& n) { return n.uid; },
+            [](N& n, uint32_t v) {
+                if (n.uid != v && G::g_Instance) G::g_Instance->TouchWalls();
+                n.uid = v;
+            })
         .Property("fCost", [](const N& n) { return n.fCost(); })
         .Property("parent", [](const N& n) { return n.parent ? n.parent->shared_from_this() : std::shared_ptr<N>(); })
         .MetaMethod("__tostring", [](const N& n) { return n.ToString(); });

@@ -15,6 +15,8 @@
 #include "system/world/CAvatar.h"
 #include "system/world/CAvatarBinder.h"
 #include "system/world/CAvatarElementUpdate.h"
+#include "system/world/CAvatarModel.h"
+#include "system/world/CAvatarTab.h"
 #include "system/world/CMoveMotion.h"
 #include "system/world/SceneLightMapSetting.h"
 #include "system/world/SkyboxPlayer.h"
@@ -37,4 +39,6 @@ void RegisterWorldComponents() {
     ComponentRegistry::Register<CAvatarBinder>("CAvatarBinder");
     ComponentRegistry::Register<CAvatarElementUpdate>("CAvatarElementUpdate");
     ComponentRegistry::Register<CMoveMotion>("CMoveMotion");
+    ComponentRegistry::Register<CAvatarModel>("CAvatarModel");
+    ComponentRegistry::Register<CAvatarTab>("CAvatarTab");
 }

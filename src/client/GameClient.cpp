@@ -32,10 +32,12 @@
 #include "host/RecordingNativeBridge.h"
 #include "system/all/BindCustom.h"
 #include "system/all/ExportReference.h"
+#include "system/core/log/StartupBacklog.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
 #include "system/startup/SystemServices.h"
+#include "toolkit/input/UICamera.h"
 #include "toolkit/input/UIHeadless.h"
 #include "toolkit/render/DeveloperOverlay.h"
 
@@ -75,7 +77,8 @@ const char* const kUsage =
     "                    \"messages\" ([{\"object\", \"method\", \"text\", \"after\": seconds}]),\n"
     "                    \"replies\" (method -> messages sent each time it is called)\n"
     "  --click X,Y,FRAME press and release the mouse at screen pixel X,Y (from the bottom-left)\n"
-    "                    once FRAME frames ran, through the UI's hit test (may be repeated)\n"
+    "                    once FRAME frames ran and a widget is under the point (waiting at most\n"
+    "                    ten seconds of frames for one), through the UI's hit test (may be repeated)\n"
     "  --capture-ui FILE write what the UI camera draws as a PNG file when the run ends\n"
     "  --capture-debug FILE  run the developer drawing pass (grid boxes and such) and write\n"
     "                    it and the developer panels of the last frame as a PNG file when\n"
@@ -138,7 +141,10 @@ ConsoleLevels::Shown ConsoleLevelOf(LogType type, const std::string& message) {
 }
 
 // Clicks asked for on the command line, queued on the headless UI driver
-// when their frame comes.
+// once their frame has come and a widget is under the point. Views load on
+// worker threads in real time, so on a slow machine the view a click aims at
+// may not be on screen yet at its frame: the click waits for it, for at most
+// ten seconds of frames, and then goes to whatever is there (with a warning).
 struct TimedClick {
     float x = 0, y = 0;
     int frame = 0;
@@ -146,10 +152,24 @@ struct TimedClick {
 class ClickPlayer : public SwitchableComponent {
 public:
     std::vector<TimedClick> clicks;
+    int fps = 30;
     void Update() override {
         const int n = Time::GetFrameCount();
-        for (const TimedClick& c : clicks)
-            if (c.frame == n) toolkit::UIHeadless::Instance().Click(c.x, c.y);
+        for (size_t i = 0; i < clicks.size();) {
+            const TimedClick& c = clicks[i];
+            const bool due = n >= c.frame;
+            const bool late = n >= c.frame + 10 * fps;
+            if (!due || (!late && !toolkit::UICamera::IsOverUI(Vector2(c.x, c.y)))) {
+                ++i;
+                continue;
+            }
+            if (late)
+                Log::Warning("gameclient: --click " + std::to_string(static_cast<int>(c.x)) + "," +
+                             std::to_string(static_cast<int>(c.y)) + ": no widget under the point after " +
+                             std::to_string(n - c.frame) + " frames; clicking anyway");
+            toolkit::UIHeadless::Instance().Click(c.x, c.y);
+            clicks.erase(clicks.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
 };
 
@@ -488,6 +508,8 @@ int RunClientHere(int argc, char** argv) {
     Resources::SetRoot(o.resources);
     // The start-up driver sets the frame rate from here when it wakes.
     GlobalPath::frameLimit = o.fps;
+    // From here every line reaches the log file, also those before its writer starts.
+    StartupBacklog::Begin();
     InstallSystemServices();
     if (!o.native.empty()) {
         std::ifstream in(o.native, std::ios::binary);
@@ -526,7 +548,11 @@ int RunClientHere(int argc, char** argv) {
     GameObject::DontDestroyOnLoad(driver);
     driver->AddComponent<FrameLogger>();
     if (!o.keepRunning) driver->AddComponent<StartFailureStop>();
-    if (!o.clicks.empty()) driver->AddComponent<ClickPlayer>()->clicks = o.clicks;
+    if (!o.clicks.empty()) {
+        auto player = driver->AddComponent<ClickPlayer>();
+        player->clicks = o.clicks;
+        player->fps = o.fps;
+    }
 
     // Developer drawing runs in the editor; a capture wants it on any platform.
     if (!o.captureDebug.empty()) DebugDraw::SetForcedOn(true);

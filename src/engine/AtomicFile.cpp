@@ -117,10 +117,10 @@ bool AtomicFile::Commit(std::string* error) {
     if (::close(fd) != 0) return fail("cannot write " + m_target.string());
     // Flushed through its name: a library handed TemporaryPath() may have
     // replaced the file we created there with its own.
-    if (!FlushFile(m_temp)) return fail("cannot flush " + m_target.string());
+    if (m_flush && !FlushFile(m_temp)) return fail("cannot flush " + m_target.string());
     if (std::rename(m_temp.c_str(), m_target.c_str()) != 0) return fail("cannot replace " + m_target.string());
     m_temp.clear();
-    SyncFolder(m_target.parent_path());
+    if (m_flush) SyncFolder(m_target.parent_path());
     return true;
 }
 

@@ -34,6 +34,12 @@ public:
     // writes the file itself); Commit still flushes and renames it.
     const std::string& TemporaryPath() const { return m_temp; }
 
+    // For content the client fetches again when it does not open (downloaded
+    // bundles): the same rename at Commit, without the two flushes. A killed
+    // process still leaves the old file or the new one; only a power cut may
+    // leave a damaged file, which the loader refuses and downloads again.
+    void SkipFlush() { m_flush = false; }
+
     bool Append(const void* data, size_t size);
     bool Append(std::string_view text) { return Append(text.data(), text.size()); }
     // Flushes, renames over the target, flushes the folder. False (and the
@@ -58,6 +64,7 @@ private:
 
     std::filesystem::path m_target;
     std::string m_temp;
+    bool m_flush = true;
     int m_fd = -1;
     std::string m_error;
 };

@@ -218,7 +218,7 @@ template <typename T, typename... A>
 class ConstructorCallable final : public Callable {
 public:
     ConstructorCallable() {
-        argKinds = {detail::KindName<A>()...};
+        detail::DescribeCallable<T*, A...>(*this);
         minArgs = maxArgs = static_cast<int>(sizeof...(A));
     }
     int Call(lua_State* L, int base) const override { return CallImpl(L, base, std::index_sequence_for<A...>{}); }

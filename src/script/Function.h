@@ -97,6 +97,11 @@ public:
     // ("number", "string", "boolean", "function", "table", "any", "value";
     // a trailing "?" when nil is accepted).
     std::vector<std::string> argKinds;
+    // Per parameter, the exported class it takes (null for a plain kind),
+    // and what a call returns ("" for nothing), for the same reference.
+    std::vector<const ClassInfo*> argClasses;
+    std::string resultKind;
+    const ClassInfo* resultClass = nullptr;
     // base: stack index of the first parameter (self, when any, is base - 1).
     virtual int Call(lua_State* L, int base) const = 0;
     // Sum of the argument matches, or -1 when the arguments do not fit.
@@ -270,7 +275,11 @@ struct IsVectorArg<std::vector<T, A>> : std::true_type {};
 template <typename T>
 std::string KindName() {
     using U = std::remove_cv_t<std::remove_reference_t<T>>;
-    if constexpr (IsOptionalArg<U>::value) {
+    if constexpr (std::is_void_v<U>) {
+        return "";
+    } else if constexpr (requires { Stack<U>::kKind; }) {
+        return Stack<U>::kKind;
+    } else if constexpr (IsOptionalArg<U>::value) {
         return KindName<typename U::value_type>() + "?";
     } else if constexpr (std::is_same_v<U, bool>) {
         return "boolean";
@@ -284,10 +293,34 @@ std::string KindName() {
     } else if constexpr (std::is_same_v<U, LuaTable> || IsVectorArg<U>::value) {
         return "table";
     } else if constexpr (std::is_same_v<U, LuaRef>) {
-        return "any";
+        return "value";
     } else {
         return "value";
     }
+}
+
+// The exported class a parameter or result of type T carries, or null.
+template <typename T>
+const ClassInfo* KindClass() {
+    using U = std::remove_cv_t<std::remove_reference_t<T>>;
+    if constexpr (std::is_void_v<U> || std::is_arithmetic_v<U> || std::is_enum_v<U>) {
+        return nullptr;
+    } else if constexpr (IsOptionalArg<U>::value) {
+        return KindClass<typename U::value_type>();
+    } else if constexpr (requires { typename Stack<U>::ObjectType; }) {
+        return &ClassOf<typename Stack<U>::ObjectType>();
+    } else {
+        return nullptr;
+    }
+}
+
+// Fills the reference's view of a callable with parameters P... returning R.
+template <typename R, typename... P>
+void DescribeCallable(Callable& c) {
+    c.argKinds = {KindName<P>()...};
+    c.argClasses = {KindClass<P>()...};
+    c.resultKind = KindName<R>();
+    c.resultClass = KindClass<R>();
 }
 }  // namespace detail
 
@@ -299,7 +332,7 @@ template <typename F, typename R, typename... P, typename Def>
 class FreeCallable<F, R, TypeList<P...>, Def> final : public Callable {
 public:
     FreeCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)) {
-        argKinds = {detail::KindName<P>()...};
+        detail::DescribeCallable<R, P...>(*this);
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
     }
@@ -334,7 +367,7 @@ template <typename T, typename F, typename R, typename... P, typename Def, bool 
 class MethodCallable<T, F, R, TypeList<P...>, Def, SelfFirst> final : public Callable {
 public:
     MethodCallable(F f, Def d) : m_f(std::move(f)), m_defaults(std::move(d)), m_cls(&ClassOf<T>()) {
-        argKinds = {detail::KindName<P>()...};
+        detail::DescribeCallable<R, P...>(*this);
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
     }
@@ -426,6 +459,7 @@ std::function<R(A...)> WrapLuaFunction(LuaRef ref) {
 // becomes an empty function. A std::function pushed to Lua is a callable.
 template <typename R, typename... A>
 struct Stack<std::function<R(A...)>> {
+    static constexpr const char* kKind = "function";
     static void Push(lua_State* L, const std::function<R(A...)>& f) {
         if (!f) {
             lua_pushnil(L);

@@ -51,6 +51,7 @@ using Decay = std::remove_cv_t<std::remove_reference_t<T>>;
 template <typename T>
 struct Stack {
     static_assert(std::is_class_v<T>, "no script conversion for this type: specialise script::Stack<T>");
+    using ObjectType = T;  // an exported class: the script API reference names it
 
     static void Push(lua_State* L, const T& v) {
         if constexpr (kIsEngineClass<T>) {
@@ -73,6 +74,7 @@ struct Stack {
 template <typename T>
 struct Stack<T*> {
     using U = std::remove_cv_t<T>;
+    using ObjectType = U;
     static void Push(lua_State* L, T* p) {
         if constexpr (kIsEngineClass<U>) {
             PushEngineObject(L, const_cast<U*>(p), &ClassOf<U>(), const_cast<U*>(p));
@@ -89,6 +91,7 @@ struct Stack<T*> {
 
 template <typename T>
 struct Stack<engine::Ref<T>> {
+    using ObjectType = std::remove_cv_t<T>;
     static void Push(lua_State* L, const engine::Ref<T>& r) {
         T* p = r.get();
         PushEngineObject(L, p, &ClassOf<T>(), p);
@@ -101,6 +104,7 @@ struct Stack<engine::Ref<T>> {
 
 template <typename T>
 struct Stack<std::shared_ptr<T>> {
+    using ObjectType = std::remove_cv_t<T>;
     static void Push(lua_State* L, const std::shared_ptr<T>& p) { PushShared(L, p); }
     static std::shared_ptr<T> Check(lua_State* L, int idx) { return CheckShared<T>(L, idx); }
     static int Match(lua_State* L, int idx) {

@@ -218,9 +218,9 @@ class GameClientTest(unittest.TestCase):
         # The staged demo (the default game): its button is 200x60 at 40 below
         # the centre of the 1280x720 screen.
         picture = os.path.join(self.tmp, "ui.png")
-        # The view loads on worker threads in real time: click two seconds in, so a
-        # slow (sanitizer) build has it on screen, and before the demo quits by itself.
-        code, out, err = self.run_client("--click", "640,320,120", "--capture-ui", picture, frames=170, fps=60)
+        # The view loads on worker threads in real time: the click is due at once and
+        # waits for the button to be on screen; the demo quits by itself after 3 s.
+        code, out, err = self.run_client("--click", "640,320,1", "--capture-ui", picture, frames=900, fps=60)
         self.assertEqual(code, 0, out + err)
         self.assertIn("[demo] button clicked 1 times", out)
         with open(picture, "rb") as f:
@@ -247,6 +247,17 @@ class GameClientTest(unittest.TestCase):
         self.assertNotRegex(out, r"(?m)^Log ")
         with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
             self.assertIn("hello from the first game", f.read())  # the file keeps them
+
+    def test_the_log_file_starts_with_the_first_start_up_line(self):
+        code, out, _ = self.run_client("--writable", "w", self.game())
+        self.assertEqual(code, 0, out)
+        with open(os.path.join(self.tmp, "w", "output_log.txt"), encoding="utf-8-sig") as f:
+            text = f.read()
+        first = text.find("gameclient " + VERSION + ": game folder")
+        self.assertGreater(first, 0, text[:400])
+        self.assertLess(first, text.find("CMainwork.Awake"))
+        self.assertLess(text.find("CMainwork.Awake"), text.find("CMainwork.Start"))
+        self.assertLess(text.find("CMainwork.Start"), text.find("hello from the first game"))
 
     def test_information_lines_show_as_information_on_the_console_only(self):
         game = self.game(main='function main() DB.LogError("just so you know") end\n')

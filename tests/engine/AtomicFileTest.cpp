@@ -108,6 +108,16 @@ TEST_F(AtomicFileTest, AKillDuringAnyFormLeavesOneWholeVersion) {
             read, Whole);
     }
     {
+        SCOPED_TRACE("without the flushes (content fetched again when damaged)");
+        support::KillDuringWrites(
+            [&](int k) {
+                AtomicFile file(target);
+                file.SkipFlush();
+                return file.Append(Version(k)) && file.Commit();
+            },
+            read, Whole);
+    }
+    {
         SCOPED_TRACE("a finished file moved into place");
         const fs::path written = fs::path(dir.Path()) / "next.part";
         support::KillDuringWrites(

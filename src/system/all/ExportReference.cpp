@@ -1,5 +1,7 @@
 #include "system/all/ExportReference.h"
 
+#include "system/all/ExportWords.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -20,15 +22,28 @@ const script::Accessor* AccessorAt(lua_State* L, int idx) {
     return p ? p->get() : nullptr;
 }
 
+// An exported class by its script name (the name is the C++ type's until
+// the class is registered); otherwise the plain kind.
+std::string KindText(const std::string& kind, const script::ClassInfo* cls) {
+    if (!cls || cls->name.empty() || cls->name == cls->type.name()) return kind;
+    const bool orNil = !kind.empty() && kind.back() == '?';
+    return cls->name + (orNil ? "?" : "");
+}
+
 void Arities(lua_State* L, int idx, ExportMember& m) {
     if (const script::OverloadSet* set = script::ToOverloadSet(L, idx)) {
         for (const auto& c : set->overloads) {
             m.arities.emplace_back(c->minArgs, c->maxArgs);
-            m.argKinds.push_back(c->argKinds);
+            std::vector<std::string> kinds;
+            for (size_t i = 0; i < c->argKinds.size(); ++i)
+                kinds.push_back(KindText(c->argKinds[i], i < c->argClasses.size() ? c->argClasses[i] : nullptr));
+            m.argKinds.push_back(std::move(kinds));
+            m.resultKinds.push_back(KindText(c->resultKind, c->resultClass));
         }
     } else {
         m.arities.emplace_back(-1, -1);
         m.argKinds.emplace_back();
+        m.resultKinds.emplace_back();
     }
 }
 
@@ -146,29 +161,62 @@ void ReadInstanceMembers(lua_State* L, int members, ExportClass& c) {
     }
 }
 
-std::string AritiesText(const ExportMember& m) {
+std::vector<std::string> SplitNames(const char* text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == ',') {
+            out.push_back(cur);
+            cur.clear();
+        } else if (*p != ' ' || !cur.empty()) {
+            cur += *p;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// "(number, string[, boolean])" per overload, "name: kind" where the words
+// name the parameters; the bracketed ones may be left out.
+std::string AritiesText(const ExportMember& m, const ExportWord* words) {
+    const std::vector<std::string> names = SplitNames(words ? words->params : nullptr);
     std::string out;
     for (size_t i = 0; i < m.arities.size(); ++i) {
         const auto [lo, hi] = m.arities[i];
         if (!out.empty()) out += " | ";
         const std::vector<std::string>* kinds = i < m.argKinds.size() ? &m.argKinds[i] : nullptr;
         if (lo >= 0 && kinds && kinds->size() == static_cast<size_t>(hi)) {
-            // (number, string[, boolean]): the bracketed ones may be left out.
             out += "(";
             for (int k = 0; k < hi; ++k) {
                 if (k == lo) out += "[";
                 if (k > 0) out += ", ";
-                out += (*kinds)[static_cast<size_t>(k)];
+                const size_t at = static_cast<size_t>(k);
+                if (at < names.size() && names.size() >= static_cast<size_t>(hi)) out += names[at] + ": ";
+                out += (*kinds)[at];
             }
             if (hi > lo) out += "]";
             out += ")";
-        } else if (lo < 0)
-            out += "(...)";
-        else if (lo == hi)
+        } else if (lo < 0) {
+            // A raw function: the words give its parameters whole, kinds included.
+            out += words && *words->params ? "(" + std::string(words->params) + ")" : "(...)";
+        } else if (lo == hi) {
             out += "(" + std::to_string(lo) + ")";
-        else
+        } else {
             out += "(" + std::to_string(lo) + "-" + std::to_string(hi) + ")";
+        }
     }
+    return out;
+}
+
+// " -> kind" when the overloads return something (one kind, or each
+// overload's, "a | b"), or what the words say a raw function returns.
+std::string ResultText(const ExportMember& m, const ExportWord* words) {
+    if (words && *words->returns) return std::string(" -> ") + words->returns;
+    std::vector<std::string> kinds;
+    for (const std::string& r : m.resultKinds)
+        if (!r.empty() && std::find(kinds.begin(), kinds.end(), r) == kinds.end()) kinds.push_back(r);
+    std::string out;
+    for (const std::string& k : kinds) out += (out.empty() ? " -> " : " | ") + k;
     return out;
 }
 
@@ -218,21 +266,28 @@ std::vector<ExportClass> ExportReference::Describe(lua_State* L, const script::B
 std::string ExportReference::Markdown(const std::vector<ExportClass>& classes) {
     std::ostringstream o;
     o << "# Script API reference\n\n"
-         "Generated from the bindings by the build (target `script_api`); do not edit.\n"
+         "Generated from the bindings and the words beside them (src/system/all/ExportWords.cpp)\n"
+         "by the build (target `script_api`); do not edit.\n"
          "Static members are called with a dot (`Class.Member(...)`), instance members with a\n"
          "colon (`obj:Member(...)`); properties are read and written as `obj.name`.\n"
-         "Argument counts are given per overload, `(1-2)` for a trailing default.\n";
+         "Parameters read `name: kind` per overload (`a | b` for two), with the ones that may be\n"
+         "left out in brackets; `-> kind` is what a call returns. A kind is a Lua type, a class\n"
+         "name for an object of that class, `value` for any Lua value; `?` means nil is taken\n"
+         "too. `(...)` is a function whose parameters the binder cannot see.\n";
     for (const ExportClass& c : classes) {
         o << "\n## " << c.name << (c.isClass ? "" : " (table)") << "\n\n";
+        if (const char* about = ExportWords::About(c.name)) o << about << "\n\n";
         if (c.members.empty()) o << "No members.\n";
         for (const ExportMember& m : c.members) {
+            const ExportWord* words = ExportWords::Find(c.name, m.name);
             o << "- ";
             switch (m.kind) {
                 case Kind::Constructor:
-                    o << "constructor `" << c.name << AritiesText(m) << "`";
+                    o << "constructor `" << c.name << AritiesText(m, words) << "`";
                     break;
                 case Kind::Method:
-                    o << (m.isStatic ? "static method `" : "method `") << m.name << AritiesText(m) << "`";
+                    o << (m.isStatic ? "static method `" : "method `") << m.name << AritiesText(m, words)
+                      << ResultText(m, words) << "`";
                     break;
                 case Kind::Property:
                     o << (m.isStatic ? "static property `" : "property `") << m.name << "` ("
@@ -245,6 +300,7 @@ std::string ExportReference::Markdown(const std::vector<ExportClass>& classes) {
                     o << "value `" << m.name << "` (" << m.valueType << ")";
                     break;
             }
+            if (words && *words->text) o << ": " << words->text;
             o << "\n";
         }
     }

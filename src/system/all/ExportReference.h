@@ -22,8 +22,11 @@ struct ExportMember {
     // Constructors and methods: argument counts of each overload (self not
     // counted); -1 when the binder cannot say (a raw Lua C function).
     std::vector<std::pair<int, int>> arities;
-    // The Lua kinds of each overload's parameters (empty when unknown).
+    // The Lua kinds of each overload's parameters (empty when unknown); an
+    // exported class is named by its script name.
     std::vector<std::vector<std::string>> argKinds;
+    // What each overload returns ("" for nothing, or when unknown).
+    std::vector<std::string> resultKinds;
     // Values: the Lua type name ("number", ...).
     std::string valueType;
 };

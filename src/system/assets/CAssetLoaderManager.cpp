@@ -291,7 +291,13 @@ void CAssetLoaderManager::StoreBytes(const std::vector<uint8_t>& bytes, const st
     const std::string savePath = SavedPath(name, m_isRootAsset);
     m_hasSize += static_cast<int64_t>(bytes.size());
     std::string error;
-    if (!engine::AtomicFile::Write(savePath, bytes, &error)) {
+    engine::AtomicFile out(savePath);
+    // A bundle that does not open is deleted and fetched again, so its store
+    // need not wait for the disk (two flushes per file on the main thread
+    // were most of a large batch's time); archives, unpacked at once, do.
+    if (EndsWith(savePath, GlobalPath::Extension_Asset)) out.SkipFlush();
+    if (!out.Append(bytes.data(), bytes.size()) || !out.Commit(&error)) {
+        if (error.empty()) error = out.Error();
         m_hasSize -= static_cast<int64_t>(bytes.size());
         throw std::runtime_error(error);
     }

@@ -16,6 +16,7 @@ struct LuaBytes {
 
 template <>
 struct script::Stack<LuaBytes> {
+    static constexpr const char* kKind = "string";  // or a table of byte numbers
     static void Push(lua_State* L, const LuaBytes& v);
     static LuaBytes Check(lua_State* L, int idx);
     static int Match(lua_State* L, int idx);

@@ -11,6 +11,7 @@
 #include "engine/Screen.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
+#include "system/core/log/StartupBacklog.h"
 #include "system/core/report/CSendPoint.h"
 #include "system/core/scene/CCamera.h"
 #include "system/core/scheduler/TimeManager.h"
@@ -118,6 +119,7 @@ void CMainwork::Awake() {
         m_instance = this;
         return;
     }
+    StartupBacklog::Begin();  // an embedding host's start-up lines reach the log file too
     DB::Log("CMainwork.Awake");
     m_instance = this;
     engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);

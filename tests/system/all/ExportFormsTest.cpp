@@ -8,9 +8,11 @@
 #include "support/SystemState.h"
 #include "system/all/BindCustom.h"
 #include "system/all/ExportReference.h"
+#include "system/all/ExportWords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -571,12 +573,68 @@ TEST_F(ExportFormsTest, ReferenceNamesEveryClassAndMember) {
     for (const Row& r : Rows()) {
         EXPECT_NE(md.find("\n## " + std::string(r.cls)), std::string::npos) << r.cls;
     }
-    EXPECT_NE(md.find("- method `QuitGame()`"), std::string::npos);
+    EXPECT_NE(md.find("- method `QuitGame()`: "), std::string::npos);
     // Argument kinds, with the ones that may be left out in brackets.
     EXPECT_NE(md.find("- static method `DeleteDirectory(string[, boolean])`"), std::string::npos);
     EXPECT_NE(md.find("- static property `HTTP_COUNT_MAX` (read, write)"), std::string::npos);
-    EXPECT_NE(md.find("- constructor `CByteBuffer() | (value)`"), std::string::npos);
+    EXPECT_NE(md.find("- constructor `CByteBuffer() | (bytes: string)`"), std::string::npos);
     EXPECT_EQ(md, ExportReference::Generate(BindCustom::GetBindList()));
+}
+
+// The words name members that exist, with one name per parameter, and every
+// member of the classes they describe has them; the page shows them beside
+// the kinds the binder reads.
+TEST_F(ExportFormsTest, ReferenceWordsFitTheBindings) {
+    const std::vector<ExportClass> classes = [] {
+        script::LuaServer server(false);
+        server.Init(BindCustom::GetBindList(), nullptr, nullptr);
+        while (server.IsRegistering()) server.Tick(0);
+        return ExportReference::Describe(server.State(), BindCustom::GetBindList());
+    }();
+    std::map<std::string, const ExportClass*> byName;
+    for (const ExportClass& c : classes) byName[c.name] = &c;
+    for (const ExportWord& w : ExportWords::All()) {
+        SCOPED_TRACE(std::string(w.cls) + "." + w.member);
+        ASSERT_TRUE(byName.count(w.cls));
+        const ExportMember* m = byName[w.cls]->Find(w.member);
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(std::string(w.text), "");
+        const std::string params = w.params;
+        const size_t names = params.empty() ? 0 : 1 + std::count(params.begin(), params.end(), ',');
+        if (m->kind == ExportMember::Kind::Property || m->kind == ExportMember::Kind::Value) {
+            EXPECT_EQ(names, 0u);
+            continue;
+        }
+        int most = -1;
+        for (const auto& [lo, hi] : m->arities) most = std::max(most, hi);
+        if (most < 0)
+            EXPECT_NE(params.find(':'), std::string::npos) << "a raw function's words give the kinds";
+        else
+            EXPECT_EQ(names, static_cast<size_t>(most));
+    }
+    for (const std::string& cls : ExportWords::DescribedClasses()) {
+        ASSERT_TRUE(byName.count(cls)) << cls;
+        for (const ExportMember& m : byName[cls]->members)
+            EXPECT_NE(ExportWords::Find(cls, m.name), nullptr) << cls << "." << m.name << " has no words";
+    }
+    const std::string md = ExportReference::Markdown(classes);
+    for (const char* line : {
+             "- static method `RunAfterTime(seconds: number, callback: function, args: value) -> number`: ",
+             "- method `GetLocalValue(key: string) -> string?`: The local value as text, or nil.",
+             "- method `Save(key: string, value: value)`: ",
+             "- static method `Log(message: string) | (message: string, channel: number)`: ",
+             "- method `CopyBytes(target: CByteBuffer, count: number)`: ",
+             "- method `LoadSync(assetName: string, isClone: boolean, isCache: boolean, isShow: boolean) -> Object`",
+             "- constructor `CByteBuffer() | (bytes: string)`: ",
+         })
+        EXPECT_NE(md.find(line), std::string::npos) << line;
+    // The described classes show no member whose parameters are unknown.
+    for (const std::string& cls : ExportWords::DescribedClasses()) {
+        const size_t at = md.find("\n## " + cls + "\n");
+        ASSERT_NE(at, std::string::npos) << cls;
+        const std::string section = md.substr(at, md.find("\n## ", at + 1) - at);
+        EXPECT_EQ(section.find("(...)"), std::string::npos) << section;
+    }
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ private:
 namespace script {
 template <typename... Args>
 struct Stack<Callback<Args...>> {
+    static constexpr const char* kKind = "function";
     static void Push(lua_State* L, const Callback<Args...>& cb) {
         if (!cb) {
             lua_pushnil(L);

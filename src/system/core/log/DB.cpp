@@ -1,4 +1,5 @@
 #include "system/core/log/DB.h"
+#include "system/core/log/StartupBacklog.h"
 
 #include "system/core/log/LogUploadServices.h"
 
@@ -45,6 +46,7 @@ engine::GameObject* MainCameraObject() { return engine::GameObject::Find("Main C
 }  // namespace
 
 void DB::ResetForTests() {
+    StartupBacklog::Reset();
     ignoreList.clear();
     mInstance.reset();
     HTTP_COUNT_MAX = 1000;
@@ -146,6 +148,9 @@ std::string DB::LogFilePath() {
 
 void DB::AddListener() {
     if (m_listener) return;
+    // What start-up said before this listened goes first, in order.
+    for (const StartupBacklog::Line& l : StartupBacklog::Take())
+        LogCallbackHandlerLocal(l.condition, l.stackTrace, l.type);
     m_listener =
         engine::Log::AddLogMessageReceived([this](const std::string& condition, const std::string& stackTrace,
                                                   LogType type) { LogCallbackHandler(condition, stackTrace, type); });

@@ -8,6 +8,7 @@
 #include "support/HttpPeer.h"
 #include "support/Installed.h"
 #include "support/ScriptQueryDouble.h"
+#include "system/core/log/StartupBacklog.h"
 #include "system/core/report/ErrorUpload.h"
 #include "system/core/settings/SettingsFixture.h"
 
@@ -146,6 +147,53 @@ TEST_F(DBFile, SwitchOffKeepsOnlyErrorsAndExceptions) {
     DB::LogError("c");
     EXPECT_TRUE(logs.empty());
     EXPECT_TRUE(DB::getInstance()->mLocalLogError.empty());
+}
+
+// Start-up logs before the log component starts listening (it starts a frame
+// after it is made); those lines still reach the file, first and in order,
+// on any thread, and once only.
+class DBStartup : public SettingsFixture {};
+
+TEST_F(DBStartup, LinesBeforeTheListenerReachTheFileFirst) {
+    Ship(ordered_json{{"bigVersion", 3}, {"bundleVersionCode", 1}});
+    StartupBacklog::Begin();
+    engine::Log::Info("first start-up line");
+    std::thread([] { engine::Log::Warning("from a worker"); }).join();
+    GameData::getInstance()->Init();
+    engine::GameObject::Create("Main Camera");
+    DB::getInstance();
+    engine::Log::Error("before the first frame");
+    Frames(1);
+    engine::Log::Info("after it listens");
+    Frames(1);
+    const std::string text = ReadFile(writable + "/output_log.txt");
+    const size_t a = text.find("Log first start-up line"), b = text.find("Warning from a worker"),
+                 c = text.find("Error before the first frame"), d = text.find("Log after it listens");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    ASSERT_NE(c, std::string::npos) << text;
+    ASSERT_NE(d, std::string::npos) << text;
+    EXPECT_LT(a, c);  // a worker's line reaches the log at the main thread's next frame
+    EXPECT_LT(b, d);
+    EXPECT_LT(c, d);
+    EXPECT_EQ(text.find("Log first start-up line", a + 1), std::string::npos);  // once
+    // Once the component listens, keeping stops for the rest of the run.
+    StartupBacklog::Begin();
+    engine::Log::Info("later");
+    EXPECT_TRUE(StartupBacklog::Take().empty());
+}
+
+TEST(StartupBacklogTest, KeepsAtMostItsCapAndCountsTheRest) {
+    StartupBacklog::Reset();
+    StartupBacklog::Begin();
+    for (size_t i = 0; i < StartupBacklog::kMaxLines + 5; ++i) engine::Log::Info("line " + std::to_string(i));
+    const std::vector<StartupBacklog::Line> lines = StartupBacklog::Take();
+    ASSERT_EQ(lines.size(), StartupBacklog::kMaxLines + 1);
+    EXPECT_EQ(lines.front().condition, "line 0");
+    EXPECT_EQ(lines[StartupBacklog::kMaxLines - 1].condition, "line " + std::to_string(StartupBacklog::kMaxLines - 1));
+    EXPECT_EQ(lines.back().condition, "5 more start-up lines were not kept for the log file");
+    EXPECT_EQ(lines.back().type, LogType::Warning);
+    StartupBacklog::Reset();
 }
 
 TEST_F(DBFile, StaticCallsPrefixDateAndLevel) {

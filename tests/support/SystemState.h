@@ -138,6 +138,7 @@ public:
 #endif
 #ifdef SYSTEMSTATE_EFFECTS
         CBattleManager::g_instance.reset();
+        CBattleManager::sceneUIContent.reset();
 #endif
 #ifdef SYSTEMSTATE_WORLD
         CPlayerStep::g_instance.reset();

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -137,6 +138,33 @@ void BM_PropertyGet_HandWritten(benchmark::State& s) { Loop(s, false, true, "s =
 void BM_PropertySet_Ours(benchmark::State& s) { Loop(s, true, true, "o.Value = i"); }
 void BM_PropertySet_HandWritten(benchmark::State& s) { Loop(s, false, true, "o.Value = i"); }
 
+// Ours and the hand-written binding in turn within each iteration, so both
+// meet the same machine load; the time is ours, x_hand_written the ratio of
+// the CPU times over the whole run.
+double ThreadSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+void SideBySide(benchmark::State& state, bool props, const char* body) {
+    Bench ours(true, props, body), hand(false, props, body);
+    double o = 0, h = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        ours.Run();
+        const double t1 = ThreadSeconds();
+        hand.Run();
+        const double t2 = ThreadSeconds();
+        o += t1 - t0;
+        h += t2 - t1;
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+    state.counters["x_hand_written"] = h > 0 ? o / h : 0;
+}
+void BM_MethodCall_SideBySide(benchmark::State& s) { SideBySide(s, false, "s = o:Add(1)"); }
+void BM_PropertyGet_SideBySide(benchmark::State& s) { SideBySide(s, true, "s = s + o.Value"); }
+void BM_PropertySet_SideBySide(benchmark::State& s) { SideBySide(s, true, "o.Value = i"); }
+
 BENCHMARK(BM_MethodCall_Ours);
 BENCHMARK(BM_MethodCall_HandWritten);
 BENCHMARK(BM_MethodCallWithProperties_Ours);
@@ -145,6 +173,9 @@ BENCHMARK(BM_PropertyGet_Ours);
 BENCHMARK(BM_PropertyGet_HandWritten);
 BENCHMARK(BM_PropertySet_Ours);
 BENCHMARK(BM_PropertySet_HandWritten);
+BENCHMARK(BM_MethodCall_SideBySide);
+BENCHMARK(BM_PropertyGet_SideBySide);
+BENCHMARK(BM_PropertySet_SideBySide);
 
 // ---- calls by name and the event queue through the Lua manager ----
 

@@ -132,7 +132,8 @@ public:
 private:
     template <typename T>
     static Component* (*Factory())() {
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        // A type made only by its owner (Transform) has no factory.
+        if constexpr (requires { new T(); })
             return []() -> Component* { return new T(); };
         else
             return nullptr;

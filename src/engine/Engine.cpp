@@ -6,6 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/CommandLine.h"
+#include "engine/ComponentWalk.h"
 #include "engine/Camera.h"
 #include "engine/DebugDraw.h"
 #include "engine/DeviceFacts.h"
@@ -417,9 +418,10 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
             if (k.raw()) DestroyGameObjectNow(k.raw());
         }
     }
-    RefSnapshot<Component> comps(go->m_components);
-    for (auto& c : comps) {
-        if (c.raw() && c.raw() != go->m_transform) DestroyComponentNow(c.raw(), true);
+    ComponentWalk comps(*go);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps.At(i);
+        if (c && c != go->m_transform) DestroyComponentNow(c, true);
     }
     if (Transform* p = go->m_transform->m_parent) {
         p->RemoveChild(go);
@@ -432,6 +434,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     // so a component holding a handle to its own object, or to another part
     // of the tree, cannot keep the whole group alive.
     std::erase_if(go->m_components, [go](const Ref<Component>& c) { return c.raw() != go->m_transform; });
+    ++go->m_componentsStamp;
     ++m_destroyedObjects;
 }
 

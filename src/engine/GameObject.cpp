@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 #include "engine/LayerStamp.h"
 
+#include "engine/ComponentWalk.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/RefSnapshot.h"
@@ -8,9 +9,50 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name, bool isTemplate) : Object(std::move(name)), m_template(isTemplate) {
+namespace {
+// One block per object: a count of its residents, the GameObject, then its
+// Transform. Each resident's delete gives its slot back; the last frees it.
+struct BlockHeader {
+    uint32_t residents;
+};
+constexpr size_t RoundUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
+constexpr size_t kBlockAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr size_t kObjectAt = RoundUp(sizeof(BlockHeader), kBlockAlign);
+constexpr size_t kTransformAt = kObjectAt + RoundUp(sizeof(GameObject), kBlockAlign);
+constexpr size_t kBlockSize = kTransformAt + sizeof(Transform);
+static_assert(alignof(GameObject) <= kBlockAlign && alignof(Transform) <= kBlockAlign);
+
+void ReleaseSlot(char* block) noexcept {
+    auto* header = reinterpret_cast<BlockHeader*>(block);
+    if (--header->residents == 0) ::operator delete(block);
+}
+}  // namespace
+
+GameObject* GameObject::Allocate(std::string name, bool isTemplate) {
+    char* block = static_cast<char*>(::operator new(kBlockSize));
+    auto* header = ::new (block) BlockHeader{1};
+    Transform* t = nullptr;
+    try {
+        t = ::new (block + kTransformAt) Transform();
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    ++header->residents;
+    // Only running out of memory can throw here; the block is then lost.
+    return ::new (block + kObjectAt) GameObject(std::move(name), isTemplate, t);
+}
+
+void GameObject::operator delete(void* p) noexcept { ReleaseSlot(static_cast<char*>(p) - kObjectAt); }
+
+void GameObject::ReleaseTransformSlot(void* transform) noexcept {
+    ReleaseSlot(static_cast<char*>(transform) - kTransformAt);
+}
+
+GameObject::GameObject(std::string name, bool isTemplate, Transform* transform)
+    : Object(std::move(name)), m_template(isTemplate) {
     m_components.reserve(4);  // the Transform and the first few components without regrowing
-    Ref<Transform> t(new Transform());
+    Ref<Transform> t(transform);
     AttachComponent(t.get(), &ComponentRegistry::TypeOf<Transform>());
     m_transform = t.get();
 }
@@ -33,14 +75,14 @@ GameObject::~GameObject() {
 }
 
 Ref<GameObject> GameObject::Create(std::string name) {
-    Ref<GameObject> go(new GameObject(std::move(name), false));
+    Ref<GameObject> go(Allocate(std::move(name), false));
     Engine::Instance().RegisterObject(go.get());
     go->UpdateActiveInHierarchy();
     return go;
 }
 
 Ref<GameObject> GameObject::CreateTemplate(std::string name) {
-    return Ref<GameObject>(new GameObject(std::move(name), true));
+    return Ref<GameObject>(Allocate(std::move(name), true));
 }
 
 void GameObject::SetName(std::string name) {
@@ -76,11 +118,12 @@ void GameObject::UpdateActiveInHierarchy() {
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
     Ref<GameObject> keep(this);
-    // Snapshots: hooks may add or remove components and children.
-    RefSnapshot<Component> comps(m_components);
-    for (auto& c : comps) {
+    // Hooks may add or remove components and children.
+    ComponentWalk comps(*this);
+    for (size_t i = 0; i < comps.size(); ++i) {
         if (m_activeInHierarchy != now) return;  // a hook flipped us; that call finished the work
-        if (c.get() && c->m_gameObject == this) c->RefreshState();
+        Component* c = comps.At(i);
+        if (c && !c->IsDestroyed() && c->m_gameObject == this) c->RefreshState();
     }
     if (m_activeInHierarchy != now || !m_transform) return;
     if (m_transform->m_children.empty()) return;
@@ -101,6 +144,7 @@ void GameObject::AttachComponent(Component* c, const ComponentType* type) {
     c->m_type = type;
     c->SetName(GetName());
     m_components.emplace_back(c);
+    ++m_componentsStamp;
     if (m_activeInHierarchy) c->RefreshState();
 }
 
@@ -108,6 +152,7 @@ void GameObject::DetachComponent(Component* c) {
     for (auto it = m_components.begin(); it != m_components.end(); ++it) {
         if (it->raw() == c) {
             m_components.erase(it);
+            ++m_componentsStamp;
             return;
         }
     }
@@ -115,12 +160,12 @@ void GameObject::DetachComponent(Component* c) {
 
 Ref<Component> GameObject::AddComponent(std::string_view typeName) {
     const ComponentType* t = ComponentRegistry::Find(typeName);
-    if (!t || !t->create) {
-        Log::Error("AddComponent: unknown component type '" + std::string(typeName) + "'");
+    if (t && t->type == std::type_index(typeid(Transform))) {
+        Log::Error("AddComponent: every object already has its Transform");
         return nullptr;
     }
-    if (t->type == std::type_index(typeid(Transform))) {
-        Log::Error("AddComponent: every object already has its Transform");
+    if (!t || !t->create) {
+        Log::Error("AddComponent: unknown component type '" + std::string(typeName) + "'");
         return nullptr;
     }
     Ref<Component> c(t->create());
@@ -129,12 +174,13 @@ Ref<Component> GameObject::AddComponent(std::string_view typeName) {
 }
 
 int GameObject::SendMessage(std::string_view name, const MessageArg& arg) {
-    // A receiver may add or remove components: walk a copy (inline for the
-    // usual few components, so input delivery each frame stays off the heap).
-    RefSnapshot<Component> components(m_components);
+    // A receiver may add or remove components.
+    Ref<GameObject> keep(this);
+    ComponentWalk components(*this);
     int handled = 0;
-    for (const Ref<Component>& c : components) {
-        if (c && c->GetGameObject() == this && c->ReceiveMessage(name, arg)) ++handled;
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components.At(i);
+        if (c && !c->IsDestroyed() && c->GetGameObject() == this && c->ReceiveMessage(name, arg)) ++handled;
     }
     return handled;
 }
@@ -239,7 +285,7 @@ void GameObject::DontDestroyOnLoad(Object* obj) {
 }
 
 Ref<GameObject> GameObject::CloneTree(ReferenceMap& map) const {
-    Ref<GameObject> copy(new GameObject(GetName(), true));
+    Ref<GameObject> copy(Allocate(GetName(), true));
     map.copies[this] = copy.get();
     map.copies[m_transform] = copy->m_transform;
     copy->m_layer = m_layer;
@@ -291,10 +337,11 @@ void GameObject::SetActiveFlagsTree() {
 void GameObject::WakeTree() {
     if (IsDestroyed() || !m_activeInHierarchy) return;
     Ref<GameObject> keep(this);
-    std::vector<Ref<Component>> comps = m_components;
-    for (auto& c : comps) {
+    ComponentWalk comps(*this);
+    for (size_t i = 0; i < comps.size(); ++i) {
         if (!m_activeInHierarchy) return;
-        if (c.get() && c->m_gameObject == this) c->RefreshState();
+        Component* c = comps.At(i);
+        if (c && !c->IsDestroyed() && c->m_gameObject == this) c->RefreshState();
     }
     std::vector<Ref<GameObject>> kids = m_transform->m_children;
     for (auto& k : kids) {

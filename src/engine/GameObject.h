@@ -6,6 +6,8 @@
 // built for later) lives outside the scene: it is never found, never woken
 // and never destroyed by scene loads; Instantiate copies it into the scene.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ public:
     static Ref<GameObject> Create(std::string name = "New Game Object");
     static Ref<GameObject> CreateTemplate(std::string name = "New Game Object");
     ~GameObject() override;
+    // An object and its Transform share one allocation (Create, CreateTemplate).
+    static void* operator new(std::size_t) = delete;
+    static void operator delete(void* p) noexcept;
 
     Transform* GetTransform() const { return m_transform; }
     // Components carry their object's name.
@@ -107,8 +112,12 @@ private:
     friend class Transform;
     friend class Component;
     friend class ObjectDocument;
+    friend class ComponentWalk;
 
-    GameObject(std::string name, bool isTemplate);
+    GameObject(std::string name, bool isTemplate, Transform* transform);
+    // The object with its Transform in one block, freed when both are gone.
+    static GameObject* Allocate(std::string name, bool isTemplate);
+    static void ReleaseTransformSlot(void* transform) noexcept;
     void AttachComponent(Component* c, const ComponentType* type);
     void DetachComponent(Component* c);
     void UpdateActiveInHierarchy();
@@ -123,6 +132,8 @@ private:
 
     Transform* m_transform = nullptr;
     std::vector<Ref<Component>> m_components;
+    // Moves whenever m_components loses or gains an entry (ComponentWalk).
+    uint32_t m_componentsStamp = 0;
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;

@@ -1,6 +1,7 @@
 #include "engine/Object.h"
 
-#include <map>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace engine {
@@ -8,11 +9,12 @@ namespace engine {
 namespace {
 std::atomic<int32_t> g_nextInstanceId{1};
 
-// Objects may be made and released off the main thread (a handle in a
-// worker's message), so the registry is locked.
+// A worker may make a plain object of its own (one it never shares), so the
+// list is locked.
 struct Registry {
     std::mutex mutex;
-    std::map<int32_t, const Object*> live;
+    const Object* head = nullptr;
+    const Object* tail = nullptr;
 };
 Registry& Live() {
     static Registry* r = new Registry;  // never destroyed: objects outlive static destructors
@@ -20,29 +22,43 @@ Registry& Live() {
 }
 }  // namespace
 
-Object::Object(std::string name) : m_name(std::move(name)), m_instanceId(g_nextInstanceId.fetch_add(1)) {
+Object::Object(std::string name)
+    : m_instanceId(g_nextInstanceId.fetch_add(1, std::memory_order_relaxed)), m_name(std::move(name)) {
     Registry& r = Live();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.live.emplace(m_instanceId, this);
+    m_livePrev = r.tail;
+    if (r.tail)
+        r.tail->m_liveNext = this;  // links are the registry's, guarded by its lock
+    else
+        r.head = this;
+    r.tail = this;
 }
 
 Object::~Object() {
     Registry& r = Live();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.live.erase(m_instanceId);
+    if (m_livePrev)
+        m_livePrev->m_liveNext = m_liveNext;
+    else
+        r.head = m_liveNext;
+    if (m_liveNext)
+        m_liveNext->m_livePrev = m_livePrev;
+    else
+        r.tail = m_livePrev;
 }
 
 std::vector<Object::LiveObject> Object::LiveObjects() {
     Registry& r = Live();
-    std::lock_guard<std::mutex> lock(r.mutex);
     std::vector<LiveObject> out;
-    out.reserve(r.live.size());
-    for (const auto& [id, o] : r.live) out.push_back({id, o->GetName(), o->RefCount(), o->IsDestroyed()});
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (const Object* o = r.head; o; o = o->m_liveNext)
+            out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
+    }
+    // Objects made on two threads at once may be linked out of id order.
+    std::sort(out.begin(), out.end(),
+              [](const LiveObject& a, const LiveObject& b) { return a.instanceId < b.instanceId; });
     return out;
-}
-
-void Object::ReleaseRef() const noexcept {
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 void Object::MarkDestroyed() {

@@ -5,7 +5,6 @@
 // equal to null, so "a destroyed object counts as missing" without anything
 // dangling.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,12 +29,16 @@ public:
     // unless the caller allows destroying assets.
     bool IsAsset() const { return m_asset; }
 
-    // Reference counting; used by Ref<T>. Counts are touched on the main
-    // thread only, but kept atomic so a handle copied into a worker's message
-    // cannot corrupt the count.
-    void AddRef() const noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
-    void ReleaseRef() const noexcept;
-    uint32_t RefCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
+    // Reference counting; used by Ref<T>. Objects belong to the main thread,
+    // so the count is a plain integer: copying or dropping a Ref on another
+    // thread is a data race. A handle that must cross threads is a
+    // CrossThreadRef (engine/CrossThreadRef.h), which touches the count on
+    // the main thread only.
+    void AddRef() const noexcept { ++m_refs; }
+    void ReleaseRef() const noexcept {
+        if (--m_refs == 0) delete this;
+    }
+    uint32_t RefCount() const noexcept { return m_refs; }
 
     // Every object still in memory (destroyed or not), oldest first: what a
     // test left alive, with how many handles still hold each.
@@ -57,11 +60,17 @@ protected:
     void MarkAsAsset() { m_asset = true; }
 
 private:
-    std::string m_name;
+    // The count and the flags every handle reads come first, beside the
+    // vtable pointer.
+    mutable uint32_t m_refs = 0;
     int32_t m_instanceId;
     bool m_destroyed = false;
     bool m_asset = false;
-    mutable std::atomic<uint32_t> m_refs{0};
+    std::string m_name;
+    // Links of the live-object list (LiveObjects), so making an object
+    // allocates nothing beyond the object itself.
+    mutable const Object* m_livePrev = nullptr;
+    mutable const Object* m_liveNext = nullptr;
 };
 
 template <typename T>
@@ -76,6 +85,8 @@ public:
     Ref(Ref&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.raw())) {}
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(Ref<U>&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
     ~Ref() {
         if (m_ptr) m_ptr->ReleaseRef();
     }
@@ -105,6 +116,8 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
 private:
+    template <typename U>
+    friend class Ref;
     T* m_ptr = nullptr;
 };
 

@@ -96,12 +96,13 @@ Ref<GameObject> Build(const json& obj, std::string_view context, int depth) {
                     continue;
                 }
                 const ComponentType* ct = ComponentRegistry::Find(type);
-                if (!ct || !ct->create) {
+                const bool isTransform = ct && ct->type == std::type_index(typeid(Transform));
+                if (!ct || (!ct->create && !isTransform)) {
                     Log::Error("Unknown component type '" + type + "' on '" + name + "' in " + std::string(context) +
                                "; skipped");
                     continue;
                 }
-                Ref<Component> comp = (type == "Transform") ? Ref<Component>(t) : go->AddComponent(type);
+                Ref<Component> comp = isTransform ? Ref<Component>(t) : go->AddComponent(type);
                 if (!comp) continue;
                 if (auto f = c.find("fields"); f != c.end())
                     ComponentRegistry::SetFields(*comp, *f, std::string(context) + " ('" + name + "')");

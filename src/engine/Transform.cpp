@@ -18,6 +18,8 @@ Transform::Transform() {
 }
 Transform::~Transform() { Changed(); }
 
+void Transform::operator delete(void* p) noexcept { GameObject::ReleaseTransformSlot(p); }
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     GameObject* go = GetGameObject();
     if (!go || IsDestroyed() || parent == m_parent) return;

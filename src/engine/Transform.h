@@ -4,6 +4,7 @@
 // transform and its subtree stale, and the next query recomputes each stale
 // placement once, from its parent's.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ class Transform : public Component {
 public:
     Transform();
     ~Transform() override;
+    // Every Transform lives in its object's block (GameObject::Create).
+    static void* operator new(std::size_t) = delete;
+    static void operator delete(void* p) noexcept;
 
     Transform* GetParent() const { return m_parent; }
     // Keeps the world position, rotation and (as far as it can) scale when

@@ -12,24 +12,14 @@
 #include "engine/Screen.h"
 #include "engine/SwitchableComponent.h"
 #include "support/EngineHarness.h"
+#include "support/Painter.h"
 
 using namespace engine;
 using Op = ImmediateGui::Op;
 
 namespace {
 
-// Runs a function in the GUI pass and another in the debug-drawing pass.
-class Painter : public SwitchableComponent, public DebugDrawer {
-public:
-    std::function<void()> gui, debug;
-    void Awake() override { DebugDraw::AddDrawer(this); }
-    void OnImmediateGui() override {
-        if (gui) gui();
-    }
-    void OnDebugDraw() override {
-        if (debug) debug();
-    }
-};
+using support::Painter;
 
 class ImmediateGuiTest : public support::EngineHarness {
 protected:

@@ -372,7 +372,9 @@ TEST_F(LifecycleTest, ADestroyedObjectIsFreedEvenWhenItsComponentsHoldHandlesToI
 
 // Messages walk the components the object had when the message was sent:
 // one destroyed by an earlier receiver is skipped, one added meanwhile waits
-// for the next message. Both with a few components and with many.
+// for the next message. Both with a few components and with many, and with
+// the destroyed one held elsewhere or freed at once (the one added next may
+// then take its memory, and must still wait).
 TEST_F(LifecycleTest, SendMessageSkipsComponentsRemovedByAReceiverAndLeavesAddedOnesForLater) {
     struct Receiver : Component {
         std::vector<int>* got = nullptr;
@@ -385,28 +387,89 @@ TEST_F(LifecycleTest, SendMessageSkipsComponentsRemovedByAReceiverAndLeavesAdded
             return true;
         }
     };
-    for (int count : {3, 12}) {
-        Ref<GameObject> go = GameObject::Create("go");
-        std::vector<int> got;
-        std::vector<Ref<Receiver>> rs;
-        for (int i = 0; i < count; ++i) {
-            rs.push_back(go->AddComponent<Receiver>());
-            rs.back()->got = &got;
-            rs.back()->id = i;
+    for (bool held : {true, false}) {
+        for (int count : {3, 12}) {
+            SCOPED_TRACE(std::to_string(count) + (held ? " held" : " freed"));
+            Ref<GameObject> go = GameObject::Create("go");
+            std::vector<int> got;
+            std::vector<Ref<Receiver>> rs;
+            for (int i = 0; i < count; ++i) {
+                rs.push_back(go->AddComponent<Receiver>());
+                rs.back()->got = &got;
+                rs.back()->id = i;
+            }
+            Receiver* victim = rs[1].get();
+            if (!held) rs[1].reset();
+            rs[0]->action = [&] {
+                GameObject::DestroyImmediate(victim);
+                auto late = go->AddComponent<Receiver>();
+                late->got = &got;
+                late->id = 100;
+            };
+            std::vector<int> expect{0};
+            for (int i = 2; i < count; ++i) expect.push_back(i);
+            EXPECT_EQ(go->SendMessage("Ping"), count - 1);
+            EXPECT_EQ(got, expect);
+            got.clear();
+            expect.push_back(100);
+            EXPECT_EQ(go->SendMessage("Ping"), count);
+            EXPECT_EQ(got, expect);
         }
-        rs[0]->action = [&] {
-            GameObject::DestroyImmediate(rs[1]);
-            auto late = go->AddComponent<Receiver>();
-            late->got = &got;
-            late->id = 100;
-        };
-        std::vector<int> expect{0};
-        for (int i = 2; i < count; ++i) expect.push_back(i);
-        EXPECT_EQ(go->SendMessage("Ping"), count - 1) << count;
-        EXPECT_EQ(got, expect) << count;
-        got.clear();
-        expect.push_back(100);
-        EXPECT_EQ(go->SendMessage("Ping"), count) << count;
-        EXPECT_EQ(got, expect) << count;
+    }
+}
+
+// Deactivation walks the components the object had: one that an earlier
+// OnDisable destroys (and frees) gets its own OnDisable once, and one added
+// meanwhile is not woken.
+TEST_F(LifecycleTest, DeactivationSkipsAComponentFreedByAnEarlierHook) {
+    struct Disabler : SwitchableComponent {
+        std::function<void()> onDisable;
+        void OnDisable() override {
+            g_trace.push_back(GetName() + ".OnDisable");
+            if (onDisable) std::exchange(onDisable, nullptr)();
+        }
+        void OnDestroy() override { g_trace.push_back(GetName() + ".OnDestroy"); }
+    };
+    Ref<GameObject> go = GameObject::Create("go");
+    Ref<Disabler> first = go->AddComponent<Disabler>();
+    Disabler* victim = go->AddComponent<Disabler>().get();
+    first->onDisable = [&] {
+        GameObject::DestroyImmediate(victim);
+        go->AddComponent<Disabler>();
+    };
+    Take();
+    go->SetActive(false);
+    EXPECT_EQ(Take(), (Trace{"go.OnDisable", "go.OnDisable", "go.OnDestroy"}));
+    first.reset();
+    go->SetActive(true);
+    EXPECT_EQ(go->GetComponents<Disabler>().size(), 2u);
+}
+
+// An object and its Transform share memory; a handle to the Transform alone
+// keeps what it needs, and reads as destroyed once the object is.
+TEST_F(LifecycleTest, ATransformHandleOutlivesItsObject) {
+    auto listed = [](int32_t id) {
+        for (const auto& o : Object::LiveObjects())
+            if (o.instanceId == id) return true;
+        return false;
+    };
+    for (bool immediate : {true, false}) {
+        Ref<GameObject> go = GameObject::Create("go");
+        Ref<Transform> t(go->GetTransform());
+        const int32_t goId = go->GetInstanceID(), tId = t->GetInstanceID();
+        t->SetLocalPosition({1, 2, 3});
+        if (immediate)
+            GameObject::DestroyImmediate(go);
+        else
+            GameObject::Destroy(go);
+        go.reset();
+        Step();
+        EXPECT_FALSE(listed(goId));
+        EXPECT_TRUE(listed(tId));
+        EXPECT_TRUE(t == nullptr);
+        EXPECT_EQ(t.raw()->GetGameObject(), nullptr);
+        EXPECT_EQ(t.raw()->GetLocalPosition().y, 2.0f);
+        t.reset();
+        EXPECT_FALSE(listed(tId));
     }
 }

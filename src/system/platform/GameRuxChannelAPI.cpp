@@ -1,4 +1,5 @@
 #include "system/platform/GameRuxChannelAPI.h"
+#include "system/core/util/TextFields.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -32,28 +33,9 @@ namespace {
 
 using engine::WebRequest;
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(sep, start);
-        parts.push_back(s.substr(start, at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-std::vector<std::string> Words(const std::string& s) {
-    std::vector<std::string> parts;
-    for (const std::string& p : Split(s, ' '))
-        if (!p.empty()) parts.push_back(p);
-    return parts;
-}
-
-bool ToInt(const std::string& s, int32_t& out) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
+constexpr auto Split = &TextFields::Split;
+constexpr auto Words = &TextFields::Words;
+constexpr auto ToInt = &TextFields::ToInt;
 
 std::string RemoveAll(std::string s, std::string_view what) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());

@@ -1,4 +1,5 @@
 #include "system/platform/GameRuxEngineChannelAPI.h"
+#include "system/core/util/TextFields.h"
 
 #include <charconv>
 #include <memory>
@@ -77,23 +78,8 @@ EngineLibrary* LoadLibrary(const PCChannelSettings& settings) {
     return slot.get();
 }
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(sep, start);
-        parts.push_back(s.substr(start, at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-std::vector<std::string> Words(const std::string& s) {
-    std::vector<std::string> parts;
-    for (const std::string& p : Split(s, ' '))
-        if (!p.empty()) parts.push_back(p);
-    return parts;
-}
+constexpr auto Split = &TextFields::Split;
+constexpr auto Words = &TextFields::Words;
 
 bool IsInt(const std::string& s) {
     int64_t v = 0;

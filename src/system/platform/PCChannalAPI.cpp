@@ -1,4 +1,5 @@
 #include "system/platform/PCChannalAPI.h"
+#include "system/core/util/TextFields.h"
 
 #include <charconv>
 #include <ctime>
@@ -26,29 +27,9 @@ namespace {
 constexpr const char* kCaption = "温馨提示";
 constexpr int32_t kOkCancel = 1;
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(sep, start);
-        parts.push_back(s.substr(start, at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-// Blank-separated parts; runs of blanks count as one.
-std::vector<std::string> Words(const std::string& s) {
-    std::vector<std::string> parts;
-    for (const std::string& p : Split(s, ' '))
-        if (!p.empty()) parts.push_back(p);
-    return parts;
-}
-
-bool ToInt(const std::string& s, int32_t& out) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
+constexpr auto Split = &TextFields::Split;
+constexpr auto Words = &TextFields::Words;
+constexpr auto ToInt = &TextFields::ToInt;
 
 std::string LocalTimeCompact(int64_t t) {
     const std::time_t tt = std::time_t(t);

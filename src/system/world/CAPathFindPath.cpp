@@ -66,6 +66,8 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g
 
 bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
     const uint32_t stamp = g.NextSearchStamp();
+    const uint8_t* flags = g.Flags();
+    const int rows = g.mapWith, columns = g.mapHeight;
     m_open.Clear();
     m_openNodes.clear();
     size_t live = 0;
@@ -104,10 +106,16 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
         }
 
         for (int dx = -1; dx <= 1; ++dx) {
+            const int x = current->x + dx;
+            if (x < 0 || x >= rows) continue;
             for (int dz = -1; dz <= 1; ++dz) {
-                if (dx == 0 && dz == 0) continue;
-                NodeItem* n = g.Cell(current->x + dx, current->y + dz);
-                if (!n || n->isWall || n->closeStamp == stamp) continue;
+                const int z = current->y + dz;
+                if ((dx == 0 && dz == 0) || z < 0 || z >= columns) continue;
+                const size_t k = static_cast<size_t>(x) * static_cast<size_t>(columns) + static_cast<size_t>(z);
+                // Walls and absent slots from the flag array, without touching their cells.
+                if (flags[k] & (CAPathGrid::kFlagWall | CAPathGrid::kFlagAbsent)) continue;
+                NodeItem* n = g.NodeAt(k);
+                if (n->closeStamp == stamp) continue;
                 const int newG = current->gCost + ((dx != 0 && dz != 0) ? 14 : 10);
                 const bool open = n->openStamp == stamp;
                 if (newG < n->gCost || !open) {

@@ -60,7 +60,7 @@ bool SafeLevelName(const std::string& name) {
 }  // namespace
 
 CAPathGrid::NodeItem::NodeItem(bool wall, engine::Vector3 position, int row, int column)
-    : isWall(wall), isWallStatic(wall), pos(position), x(row), y(column) {}
+    : isWall(wall), absent(false), x(row), y(column), isWallStatic(wall), pos(position) {}
 
 std::string CAPathGrid::NodeItem::ToString() const {
     char buf[192];
@@ -98,7 +98,9 @@ bool CAPathGrid::InitGridFor(const std::string& levelName) {
 }
 
 void CAPathGrid::ClearGrid() {
-    m_cells.clear();
+    m_block.reset();
+    m_nodes = nullptr;
+    m_flags = nullptr;
     mapWith = 0;
     mapHeight = 0;
     sceName.clear();
@@ -171,16 +173,25 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
         return false;
     }
     const auto columns = static_cast<size_t>(grid->columns);
-    std::vector<Node> cells(grid->cells.size());
+    auto block = std::make_shared<Block>();
+    block->nodes.resize(grid->cells.size());
+    block->flags.assign(grid->cells.size(), kFlagAbsent);
+    std::vector<NodeItem>& cells = block->nodes;
+    const std::shared_ptr<void> owner = block;
     for (size_t k = 0; k < cells.size(); ++k) {
         if (grid->cells[k] == kAbsent) continue;
         const int r = static_cast<int>(k / columns);
         const int c = static_cast<int>(k % columns);
-        cells[k] = std::make_shared<NodeItem>(
-            grid->cells[k] == kWall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f),
-            r, c);
+        const bool wall = grid->cells[k] == kWall;
+        cells[k] =
+            NodeItem(wall, engine::Vector3(static_cast<float>(r) + 0.5f, 0.0f, static_cast<float>(c) + 0.5f), r, c);
+        cells[k].m_cells = owner;
+        block->flags[k] = wall ? (kFlagWall | kFlagStatic) : 0;
+        cells[k].isWall.m_flags = &block->flags[k];
     }
-    m_cells = std::move(cells);
+    m_block = std::move(block);
+    m_nodes = m_block->nodes.data();
+    m_flags = m_block->flags.data();
     mapWith = grid->rows;
     mapHeight = grid->columns;
     m_regionsValid = false;
@@ -197,7 +208,7 @@ CAPathGrid::NodeItem* CAPathGrid::CellAt(engine::Vector3 position) const {
 
 CAPathGrid::Node CAPathGrid::getItem(engine::Vector3 position) const {
     NodeItem* n = CellAt(position);
-    return n ? n->shared_from_this() : nullptr;
+    return n ? n->Handle() : nullptr;
 }
 
 std::vector<CAPathGrid::Node> CAPathGrid::getNeibourhood(const Node& node) const {
@@ -210,7 +221,7 @@ std::vector<CAPathGrid::Node> CAPathGrid::getNeibourhood(const Node& node) const
             const int z = node->y + dz;
             if (x < 0 || z < 0 || x >= mapWith || z >= mapHeight) continue;
             NodeItem* n = Cell(x, z);
-            out.push_back(n ? n->shared_from_this() : nullptr);
+            out.push_back(n ? n->Handle() : nullptr);
         }
     }
     return out;
@@ -236,25 +247,24 @@ void CAPathGrid::changeItemUID(const Node& node, uint32_t id) {
 
 uint32_t CAPathGrid::NextSearchStamp() {
     if (++m_stamp == 0) {
-        for (const Node& n : m_cells) {
-            if (n) n->openStamp = n->closeStamp = 0;
-        }
+        if (m_block)
+            for (NodeItem& n : m_block->nodes) n.openStamp = n.closeStamp = 0;
         m_stamp = 1;
     }
     return m_stamp;
 }
 
 void CAPathGrid::LabelRegions() {
-    for (const Node& n : m_cells) {
-        if (n) n->region = -1;
-    }
-    auto passable = [](const NodeItem* n) { return n && !(n->isWallStatic && n->isWall); };
+    if (!m_block) return;
+    for (NodeItem& n : m_block->nodes) n.region = -1;
+    auto passable = [](const NodeItem* n) { return n && !n->absent && !(n->isWallStatic && n->isWall); };
     int32_t next = 0;
     std::vector<NodeItem*> stack;
-    for (const Node& seed : m_cells) {
-        if (!passable(seed.get()) || seed->region >= 0) continue;
+    for (NodeItem& cell : m_block->nodes) {
+        NodeItem* seed = &cell;
+        if (!passable(seed) || seed->region >= 0) continue;
         seed->region = next;
-        stack.push_back(seed.get());
+        stack.push_back(seed);
         while (!stack.empty()) {
             NodeItem* c = stack.back();
             stack.pop_back();
@@ -349,8 +359,10 @@ void CAPathGrid::UpdateObstacles() {
     bool moved = false;
     for (int x = zStartX; x <= zEndX; ++x) {
         for (int z = zStartZ; z <= zEndZ; ++z) {
-            NodeItem* n = Cell(x, z);
-            if (!n || !n->isWall || n->isWallStatic) continue;
+            const size_t k = static_cast<size_t>(x) * static_cast<size_t>(mapHeight) + static_cast<size_t>(z);
+            // Only a wall that is not static (and present) is a mark.
+            if ((m_flags[k] & (kFlagWall | kFlagStatic | kFlagAbsent)) != kFlagWall) continue;
+            NodeItem* n = &m_nodes[k];
             n->isWall = false;
             if (n->uid != 0) zLastAvatarDic.push_back(n->uid);
             n->clearedUid = n->uid;
@@ -374,14 +386,23 @@ void CAPathGrid::UpdateObstacles() {
         n->isWall = true;
         n->uid = a->uid;
     };
-    // Looked up once per registered avatar: a sorted copy, not a scan per look-up.
-    m_listed.assign(zLastAvatarDic.begin(), zLastAvatarDic.end());
-    std::sort(m_listed.begin(), m_listed.end());
-    auto listed = [this](uint32_t id) { return std::binary_search(m_listed.begin(), m_listed.end(), id); };
-    for (uint32_t id : zLastAvatarDic) checkAction(avatars->GetCAvatar(id));
-    if (!listed(me->uid)) checkAction(me);
-    for (const auto& [id, ref] : avatars->m_dicAvatar) {
-        if (!listed(id)) checkAction(ref.get());
+    // One walk of the registry into a flat copy (uid order); the listed uids
+    // are found in it by halving instead of a tree look-up each.
+    m_roster.clear();
+    for (const auto& [id, ref] : avatars->m_dicAvatar) m_roster.emplace_back(id, ref.get());
+    m_rosterListed.assign(m_roster.size(), 0);
+    bool meListed = false;
+    for (uint32_t id : zLastAvatarDic) {
+        meListed = meListed || id == me->uid;
+        auto it = std::lower_bound(m_roster.begin(), m_roster.end(), id,
+                                   [](const std::pair<uint32_t, CAvatar*>& e, uint32_t v) { return e.first < v; });
+        if (it == m_roster.end() || it->first != id) continue;
+        m_rosterListed[static_cast<size_t>(it - m_roster.begin())] = 1;
+        checkAction(it->second);
+    }
+    if (!meListed) checkAction(me);
+    for (size_t i = 0; i < m_roster.size(); ++i) {
+        if (!m_rosterListed[i]) checkAction(m_roster[i].second);
     }
     if (moved || restored != cleared) ++m_wallVersion;
 }

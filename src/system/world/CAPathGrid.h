@@ -14,36 +14,75 @@
 #include "engine/SwitchableComponent.h"
 #include "engine/Vector3.h"
 
+class CAvatar;
+
 class CAPathGrid : public engine::SwitchableComponent {
 public:
-    class NodeItem : public std::enable_shared_from_this<NodeItem> {
+    // Per-cell flags the search and the obstacle pass read from one compact
+    // array of the grid instead of the cells themselves.
+    static constexpr uint8_t kFlagWall = 1, kFlagStatic = 2, kFlagAbsent = 4;
+
+    // A cell's wall flag: reads and writes like a bool, and every write also
+    // lands in the grid's flag array.
+    class WallFlag {
     public:
+        WallFlag() = default;
+        explicit WallFlag(bool v) : m_v(v) {}
+        WallFlag(const WallFlag& o) : m_v(o.m_v) {}
+        WallFlag& operator=(const WallFlag& o) { return *this = static_cast<bool>(o); }
+        WallFlag& operator=(bool v) {
+            m_v = v;
+            if (m_flags) *m_flags = static_cast<uint8_t>((*m_flags & ~kFlagWall) | (v ? kFlagWall : 0));
+            return *this;
+        }
+        operator bool() const { return m_v; }
+
+    private:
+        friend class CAPathGrid;
+        bool m_v = false;
+        uint8_t* m_flags = nullptr;
+    };
+
+    class NodeItem {
+    public:
+        NodeItem() = default;
         NodeItem(bool wall, engine::Vector3 position, int row, int column);
 
-        bool isWall = false;
-        bool isWallStatic = false;
-        bool isRun = false;
-        engine::Vector3 pos;
+        // What the search reads first, together.
+        WallFlag isWall;
+        bool absent = true;  // a slot of the grid no value of its row reached
         int x = 0;
         int y = 0;
         int gCost = 0;
         int hCost = 0;
-        uint32_t uid = 0;
         NodeItem* parent = nullptr;
-
-        int fCost() const { return gCost + hCost; }
-        std::string ToString() const;
-
         // Search bookkeeping: a cell is in the open (closed) set of search n
         // when its stamp is n, so clearing the sets costs nothing.
         uint32_t openStamp = 0;
         uint32_t closeStamp = 0;
         uint32_t openSlot = 0;  // index in the open list while open
+
+        bool isWallStatic = false;
+        bool isRun = false;
+        engine::Vector3 pos;
+        uint32_t uid = 0;
         // Connected region of the static walls (8-neighbourhood); -1 for a wall.
         int32_t region = -1;
         // The occupant a mark had when the obstacle pass numbered here cleared it.
         uint32_t clearedUid = 0;
         uint32_t clearedPass = 0;
+
+        int fCost() const { return gCost + hCost; }
+        std::string ToString() const;
+        // A handle on this cell for the scripts (it keeps the cells it came with alive).
+        std::shared_ptr<NodeItem> Handle() {
+            std::shared_ptr<void> cells = m_cells.lock();
+            return cells ? std::shared_ptr<NodeItem>(std::move(cells), this) : nullptr;
+        }
+
+    private:
+        friend class CAPathGrid;
+        std::weak_ptr<void> m_cells;
     };
     using Node = std::shared_ptr<NodeItem>;
 
@@ -96,9 +135,13 @@ public:
     // Raw look-ups for the search; null for an absent or outside slot.
     NodeItem* Cell(int row, int column) const {
         if (row < 0 || column < 0 || row >= mapWith || column >= mapHeight) return nullptr;
-        return m_cells[static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column)].get();
+        const size_t k = static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column);
+        return (m_flags[k] & kFlagAbsent) ? nullptr : &m_nodes[k];
     }
     NodeItem* CellAt(engine::Vector3 position) const;
+    // The flags of a slot inside the grid (row-major index).
+    const uint8_t* Flags() const { return m_flags; }
+    NodeItem* NodeAt(size_t index) const { return &m_nodes[index]; }
     bool HasGrid() const { return mapWith > 0 && mapHeight > 0; }
     // Whether a walk between the two cells may exist (false only when the
     // static walls separate them).
@@ -122,8 +165,19 @@ protected:
 private:
     void LabelRegions();
 
-    std::vector<Node> m_cells;       // row-major [mapWith][mapHeight]; null = absent
-    std::vector<uint32_t> m_listed;  // zLastAvatarDic sorted, for the obstacle pass
+    // Row-major [mapWith][mapHeight], in one block so the search reads
+    // neighbouring cells from neighbouring memory.
+    struct Block {
+        std::vector<NodeItem> nodes;
+        std::vector<uint8_t> flags;  // kFlag* per cell, same order
+    };
+    std::shared_ptr<Block> m_block;
+    NodeItem* m_nodes = nullptr;
+    uint8_t* m_flags = nullptr;
+    // The obstacle pass's copy of the registry (uid order) and which of its
+    // avatars were re-marked first from zLastAvatarDic.
+    std::vector<std::pair<uint32_t, CAvatar*>> m_roster;
+    std::vector<uint8_t> m_rosterListed;
     bool m_regionsValid = false;
     uint32_t m_stamp = 0;
     uint32_t m_obstaclePass = 0;

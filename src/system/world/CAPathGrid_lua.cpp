@@ -26,7 +26,7 @@ void RegisterCAPathGrid(lua_State* L) {
                 n.uid = v;
             })
         .Property("fCost", [](const N& n) { return n.fCost(); })
-        .Property("parent", [](const N& n) { return n.parent ? n.parent->shared_from_this() : std::shared_ptr<N>(); })
+        .Property("parent", [](const N& n) { return n.parent ? n.parent->Handle() : std::shared_ptr<N>(); })
         .MetaMethod("__tostring", [](const N& n) { return n.ToString(); });
     script::Class<G>(L, "CAPathGrid")
         .StaticMethod("getInstance", [] { return engine::Ref<G>(G::getInstance()); })

@@ -77,6 +77,26 @@ protected:
         lua_pop(L, 1);
         return v;
     }
+    // The strings of the global array `name`, which is then emptied (scripts
+    // append what they saw; a test takes it in steps).
+    std::vector<std::string> TakeStrings(const char* name) {
+        std::vector<std::string> out;
+        lua_State* L = mgr->m_LuaState;
+        lua_getglobal(L, name);
+        for (int i = 1; lua_istable(L, -1); ++i) {
+            lua_rawgeti(L, -1, i);
+            if (!lua_isstring(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            out.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_setglobal(L, name);
+        return out;
+    }
     std::string GlobalText(const char* name) {
         lua_State* L = mgr->m_LuaState;
         lua_getglobal(L, name);

@@ -65,24 +65,7 @@ protected:
         WriteScript("main", kRecorder);
         ASSERT_TRUE(Build());
     }
-    std::vector<std::string> Calls() {
-        std::vector<std::string> out;
-        lua_State* L = mgr->m_LuaState;
-        lua_getglobal(L, "calls");
-        for (int i = 1; lua_istable(L, -1); ++i) {
-            lua_rawgeti(L, -1, i);
-            if (!lua_isstring(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            out.emplace_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_setglobal(L, "calls");
-        return out;
-    }
+    std::vector<std::string> Calls() { return TakeStrings("calls"); }
 
     host::RecordingNativeBridge& bridge = host::RecordingNativeBridge::Default();
     engine::Ref<engine::GameObject> camera;

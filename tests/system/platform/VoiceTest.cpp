@@ -62,24 +62,7 @@ function main() end
             for (const std::string& e : Drain()) timed.push_back({clock, e});
         }
     }
-    std::vector<std::string> Drain() {
-        std::vector<std::string> out;
-        lua_State* L = mgr->m_LuaState;
-        lua_getglobal(L, "events");
-        for (int i = 1;; ++i) {
-            lua_rawgeti(L, -1, i);
-            if (!lua_isstring(L, -1)) {
-                lua_pop(L, 1);
-                break;
-            }
-            out.emplace_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_setglobal(L, "events");
-        return out;
-    }
+    std::vector<std::string> Drain() { return TakeStrings("events"); }
     // Every event so far, keys only ("voice_press|START").
     std::vector<std::string> Keys() {
         mgr->onUpdate();  // what a press between frames raised

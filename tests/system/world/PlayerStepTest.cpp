@@ -345,8 +345,7 @@ TEST_F(PlayerStepTest, AnUnreachableFreeCellNearABlockedDestinationIsNotSearched
     std::vector<CAPathGrid::Node> ring;
     for (int dx = -2; dx <= 2; ++dx)
         for (int dz = -2; dz <= 2; ++dz)
-            if (std::max(std::abs(dx), std::abs(dz)) == 2)
-                ring.push_back(grid->Cell(50 + dx, 50 + dz)->shared_from_this());
+            if (std::max(std::abs(dx), std::abs(dz)) == 2) ring.push_back(grid->Cell(50 + dx, 50 + dz)->Handle());
     for (const auto& n : ring) grid->changeItemWall(n, true);
     Tick(1);
     const uint64_t first = step->searchCount;

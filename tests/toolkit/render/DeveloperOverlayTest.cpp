@@ -14,6 +14,7 @@
 #include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "support/EngineHarness.h"
+#include "support/Painter.h"
 #include "toolkit/render/DeveloperOverlay.h"
 
 using namespace engine;
@@ -22,17 +23,7 @@ using toolkit::PixelTexture;
 
 namespace {
 
-class Painter : public SwitchableComponent, public DebugDrawer {
-public:
-    std::function<void()> gui, debug;
-    void Awake() override { DebugDraw::AddDrawer(this); }
-    void OnImmediateGui() override {
-        if (gui) gui();
-    }
-    void OnDebugDraw() override {
-        if (debug) debug();
-    }
-};
+using support::Painter;
 
 class DeveloperOverlayTest : public support::EngineHarness {
 protected:

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/CrossThreadRef.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -17,16 +18,18 @@ public:
 
     template <typename T>
     static void Take(T* owner, Handle<T> handle) {
-        engine::Ref<T> self(owner);
+        // The slot runs on whichever thread logs, so it holds the console
+        // through a handle that may be copied there.
+        engine::CrossThreadRef<T> self{engine::Ref<T>(owner)};
         engine::Log::SetLogHandler(
             [self, handle](engine::LogType type, const std::string& message, const std::string& stack) {
                 engine::Log::GetDefaultLogHandler()(type, message, stack);
                 if (engine::Log::IsMainThread()) {
-                    if (self) (self.get()->*handle)(message, stack, type);
+                    if (T* o = self.get()) (o->*handle)(message, stack, type);
                     return;
                 }
                 engine::Engine::Instance().PostToMainThread([self, handle, type, message, stack] {
-                    if (self) (self.get()->*handle)(message, stack, type);
+                    if (T* o = self.get()) (o->*handle)(message, stack, type);
                 });
             });
     }

@@ -1,0 +1,27 @@
+#include "engine/ComponentWalk.h"
+
+namespace engine {
+
+ComponentWalk::ComponentWalk(const GameObject& go)
+    : m_go(go), m_stamp(go.m_componentsStamp), m_size(go.m_components.size()) {
+    Entry* out = m_inline;
+    if (m_size > kInline) {
+        m_heap.resize(m_size);
+        out = m_heap.data();
+    }
+    for (size_t i = 0; i < m_size; ++i) {
+        Component* c = go.m_components[i].raw();
+        out[i] = {c, c ? c->GetInstanceID() : 0};
+    }
+}
+
+Component* ComponentWalk::At(size_t i) const {
+    const Entry& e = Entries()[i];
+    if (m_go.m_componentsStamp == m_stamp) return e.component;
+    for (const Ref<Component>& c : m_go.m_components) {
+        if (c.raw() == e.component) return e.component->GetInstanceID() == e.id ? e.component : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

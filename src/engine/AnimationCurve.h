@@ -42,6 +42,12 @@ public:
     const std::vector<Keyframe>& keys() const { return m_keys; }
     void SetKeys(std::vector<Keyframe> keys);
     float Evaluate(float time) const;
+    // The time of the last key; false for a curve without keys.
+    bool GetEndTime(float& out) const {
+        if (m_keys.empty()) return false;
+        out = m_keys.back().time;
+        return true;
+    }
 
 private:
     std::vector<Keyframe> m_keys;

@@ -523,6 +523,8 @@ Ref<Asset> Material::Clone() const {
     m->m_textures = m_textures;
     m->m_floats = m_floats;
     m->m_colors = m_colors;
+    m->m_vectors = m_vectors;
+    m->m_renderTextures = m_renderTextures;
     return m;
 }
 
@@ -546,8 +548,19 @@ Color Material::GetColor(std::string_view name) const {
     return it == m_colors.end() ? Color{0, 0, 0, 0} : it->second;
 }
 
+Vector4 Material::GetVector(std::string_view name) const {
+    auto it = m_vectors.find(name);
+    return it == m_vectors.end() ? Vector4() : it->second;
+}
+
+Ref<RenderTexture> Material::GetRenderTexture(std::string_view name) const {
+    auto it = m_renderTextures.find(name);
+    return it == m_renderTextures.end() ? nullptr : it->second;
+}
+
 bool Material::HasProperty(std::string_view name) const {
-    return m_textures.count(name) || m_floats.count(name) || m_colors.count(name);
+    return m_textures.count(name) || m_floats.count(name) || m_colors.count(name) || m_vectors.count(name) ||
+           m_renderTextures.count(name);
 }
 
 Ref<Asset> Font::Clone() const { return MakeRef<Font>(GetName(), m_bytes); }
@@ -622,7 +635,9 @@ Ref<Asset> Mesh::Clone() const {
     m->normals = normals;
     m->uv = uv;
     m->colors = colors;
+    m->tangents = tangents;
     m->triangles = triangles;
+    m->bounds = bounds;
     m->boneWeights = boneWeights;
     m->bindposes = bindposes;
     m->subMeshes = subMeshes;
@@ -640,7 +655,9 @@ void Mesh::Clear() {
     normals.clear();
     uv.clear();
     colors.clear();
+    tangents.clear();
     triangles.clear();
+    bounds = Bounds();
     boneWeights.clear();
     bindposes.clear();
     subMeshes.clear();
@@ -658,6 +675,52 @@ Bounds Mesh::GetBounds() const {
     return b;
 }
 
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vector3());
+    const size_t n = vertices.size();
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const auto a = size_t(triangles[i]), b = size_t(triangles[i + 1]), c = size_t(triangles[i + 2]);
+        if (a >= n || b >= n || c >= n) continue;
+        // The cross product's length is twice the area: larger faces weigh more.
+        const Vector3 face = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        normals[a] = normals[a] + face;
+        normals[b] = normals[b] + face;
+        normals[c] = normals[c] + face;
+    }
+    for (Vector3& v : normals) v = v.normalized();
+}
+
+void Mesh::RecalculateTangents() {
+    const size_t n = vertices.size();
+    if (uv.size() != n || normals.size() != n) {
+        tangents.clear();
+        return;
+    }
+    std::vector<Vector3> tan(n), bit(n);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const auto a = size_t(triangles[i]), b = size_t(triangles[i + 1]), c = size_t(triangles[i + 2]);
+        if (a >= n || b >= n || c >= n) continue;
+        const Vector3 e1 = vertices[b] - vertices[a], e2 = vertices[c] - vertices[a];
+        const float s1 = uv[b].x - uv[a].x, t1 = uv[b].y - uv[a].y;
+        const float s2 = uv[c].x - uv[a].x, t2 = uv[c].y - uv[a].y;
+        const float det = s1 * t2 - s2 * t1;
+        if (det == 0) continue;  // degenerate uv: the face gives no direction
+        const float r = 1.0f / det;
+        const Vector3 sdir = (e1 * t2 - e2 * t1) * r, tdir = (e2 * s1 - e1 * s2) * r;
+        for (size_t v : {a, b, c}) {
+            tan[v] = tan[v] + sdir;
+            bit[v] = bit[v] + tdir;
+        }
+    }
+    tangents.resize(n);
+    for (size_t v = 0; v < n; ++v) {
+        const Vector3 nm = normals[v];
+        const Vector3 t = (tan[v] - nm * Vector3::Dot(nm, tan[v])).normalized();
+        const float w = Vector3::Dot(Vector3::Cross(nm, t), bit[v]) < 0 ? -1.0f : 1.0f;
+        tangents[v] = Vector4(t.x, t.y, t.z, w);
+    }
+}
+
 bool Mesh::IsValid(std::string* error) const {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -667,6 +730,7 @@ bool Mesh::IsValid(std::string* error) const {
     if (!normals.empty() && normals.size() != n) return fail("mesh: normals do not match the vertex count");
     if (!uv.empty() && uv.size() != n) return fail("mesh: uv do not match the vertex count");
     if (!colors.empty() && colors.size() != n) return fail("mesh: colors do not match the vertex count");
+    if (!tangents.empty() && tangents.size() != n) return fail("mesh: tangents do not match the vertex count");
     if (triangles.size() % 3 != 0) return fail("mesh: the triangle index count is not a multiple of 3");
     for (int32_t i : triangles) {
         if (i < 0 || size_t(i) >= n) return fail("mesh: a triangle index is outside the vertices");

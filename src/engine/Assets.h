@@ -19,6 +19,7 @@
 #include "engine/Color.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Object.h"
+#include "engine/RenderTexture.h"
 #include "engine/TextAsset.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
@@ -132,6 +133,13 @@ public:
     void SetFloat(const std::string& name, float v) { m_floats[name] = v; }
     Color GetColor(std::string_view name) const;
     void SetColor(const std::string& name, Color c) { m_colors[name] = c; }
+    Vector4 GetVector(std::string_view name) const;
+    void SetVector(const std::string& name, Vector4 v) { m_vectors[name] = v; }
+    // Render textures bound by name (image passes sample them).
+    Ref<RenderTexture> GetRenderTexture(std::string_view name) const;
+    void SetRenderTexture(const std::string& name, Ref<RenderTexture> t) { m_renderTextures[name] = std::move(t); }
+    const std::map<std::string, Vector4, std::less<>>& GetVectors() const { return m_vectors; }
+    const std::map<std::string, Ref<RenderTexture>, std::less<>>& GetRenderTextures() const { return m_renderTextures; }
     bool HasProperty(std::string_view name) const;
     const std::map<std::string, Ref<Texture2D>, std::less<>>& GetTextures() const { return m_textures; }
     const std::map<std::string, float, std::less<>>& GetFloats() const { return m_floats; }
@@ -143,6 +151,8 @@ private:
     std::map<std::string, Ref<Texture2D>, std::less<>> m_textures;
     std::map<std::string, float, std::less<>> m_floats;
     std::map<std::string, Color, std::less<>> m_colors;
+    std::map<std::string, Vector4, std::less<>> m_vectors;
+    std::map<std::string, Ref<RenderTexture>, std::less<>> m_renderTextures;
 };
 
 // Font-file bytes (TrueType / OpenType). The engine checks the table
@@ -236,9 +246,10 @@ public:
     AssetKind GetKind() const override { return AssetKind::Mesh; }
     Ref<Asset> Clone() const override;
     std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;  // empty or one per vertex
-    std::vector<Vector2> uv;       // empty or one per vertex
-    std::vector<Color> colors;     // empty or one per vertex
+    std::vector<Vector3> normals;   // empty or one per vertex
+    std::vector<Vector2> uv;        // empty or one per vertex
+    std::vector<Color> colors;      // empty or one per vertex
+    std::vector<Vector4> tangents;  // empty or one per vertex; w is the bitangent's sign
     std::vector<int32_t> triangles;
     // Skinning: empty or one weight set per vertex, its indices into the
     // bind poses (one per bone of the renderer that draws the mesh).
@@ -256,6 +267,15 @@ public:
     // Empties every array (the mesh object itself stays).
     void Clear();
     Bounds GetBounds() const;
+    // The box stored by RecalculateBounds (what a renderer culls with).
+    Bounds bounds;
+    // Smooth normals from the triangles (area-weighted face normals); a
+    // vertex in no triangle gets (0, 0, 0).
+    void RecalculateNormals();
+    // Tangents from the triangles' uv directions, made orthogonal to the
+    // normals; needs uv and normals for every vertex, else it clears them.
+    void RecalculateTangents();
+    void RecalculateBounds() { bounds = GetBounds(); }
     // Every array sized by the vertex count (or empty), every index inside
     // it, sub-meshes inside the indices and bone indices inside the bind poses.
     bool IsValid(std::string* error = nullptr) const;

@@ -10,16 +10,20 @@
 #include "engine/Camera.h"
 #include "engine/DebugDraw.h"
 #include "engine/DeviceFacts.h"
+#include "engine/Graphics.h"
 #include "engine/HookCall.h"
+#include "engine/ImageEffect.h"
 #include "engine/ImmediateGui.h"
 #include "engine/Input.h"
 #include "engine/LayerNames.h"
 #include "engine/LocalStore.h"
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/RefSnapshot.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
+#include "engine/SystemInfo.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -100,6 +104,10 @@ void Engine::Reset() {
     LocalStore::Reset();
     ImmediateGui::Reset();
     DebugDraw::Reset();
+    RenderTexture::ResetForTests();
+    Graphics::Reset();
+    SystemInfo::Reset();
+    QualitySettings::Reset();
     Log::ResetForTests();
 }
 
@@ -313,8 +321,33 @@ void Engine::RenderPass() {
             Component* c = go->m_components[k].get();
             if (c && c->m_live) CallHook(*c, "OnCameraRendered", [c] { c->OnCameraRendered(); });
         }
+        if (go) RunImagePasses(*cam, *go);
     }
     m_renderCameras.clear();
+}
+
+void Engine::RunImagePasses(Camera& cam, GameObject& go) {
+    m_imagePasses.clear();
+    for (auto& c : go.m_components) {
+        if (c.get() && c->m_live) {
+            if (auto* e = dynamic_cast<ImageEffect*>(c.get())) m_imagePasses.emplace_back(e);
+        }
+    }
+    if (m_imagePasses.empty()) return;
+    const int w = cam.GetPixelWidth(), h = cam.GetPixelHeight();
+    Ref<RenderTexture> source = RenderTexture::GetTemporary(w, h, 24);
+    for (size_t i = 0; i < m_imagePasses.size(); ++i) {
+        ImageEffect* e = m_imagePasses[i].get();
+        if (!e || !e->IsActiveAndEnabled()) continue;
+        const bool last = i + 1 == m_imagePasses.size();
+        Ref<RenderTexture> destination = last ? Ref<RenderTexture>() : RenderTexture::GetTemporary(w, h, 24);
+        CallHook(*e, "OnRenderImage", [&] { e->OnRenderImage(source, destination); });
+        if (!destination) break;
+        RenderTexture::ReleaseTemporary(source);
+        source = destination;
+    }
+    RenderTexture::ReleaseTemporary(source);
+    m_imagePasses.clear();
 }
 
 void Engine::QueueDestroy(Object* obj, float delay) {

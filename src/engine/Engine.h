@@ -26,6 +26,7 @@
 namespace engine {
 
 class Camera;
+class ImageEffect;
 
 enum class FramePhase { Idle, Clocks, FixedStep, Start, Update, Poll, LateFrame, Render, EndOfFrame, Destroy };
 
@@ -106,6 +107,7 @@ private:
     void RunPosted();
     void RunPollers();
     void RenderPass();
+    void RunImagePasses(Camera& cam, GameObject& go);
     void ProcessDeferredDestroys();
     void CompactObjects();
     void QueueDestroy(Object* obj, float delay);
@@ -129,6 +131,7 @@ private:
     std::vector<Deferred> m_dueBatch;
     std::vector<Ref<Camera>> m_cameras;
     std::vector<Ref<Camera>> m_renderCameras;
+    std::vector<Ref<ImageEffect>> m_imagePasses;
     std::vector<Poller> m_pollers;
     PollerId m_nextPollerId = 1;
     int m_pollDepth = 0;

@@ -13,6 +13,7 @@
 #include "engine/HeightFieldCollider.h"
 #include "engine/Light.h"
 #include "engine/MeshCollider.h"
+#include "engine/MeshFilter.h"
 #include "engine/MeshRenderer.h"
 #include "engine/MotionBlur.h"
 #include "engine/ParticleSystem.h"
@@ -28,6 +29,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<Light>("Light");
     ComponentRegistry::Register<TextMesh>("TextMesh");
+    ComponentRegistry::Register<MeshFilter>("MeshFilter");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<BoxCollider>("BoxCollider");
     ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");

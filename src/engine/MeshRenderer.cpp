@@ -2,6 +2,7 @@
 
 #include "engine/ComponentFields.h"
 #include "engine/GameObject.h"
+#include "engine/MeshFilter.h"
 #include "engine/TextMesh.h"
 #include "engine/Transform.h"
 
@@ -12,6 +13,8 @@ Bounds MeshRenderer::GetBounds() const {
     if (!t) return {};
     Ref<TextMesh> text = GetComponent<TextMesh>();
     const Mesh* mesh = text ? &text->GetMesh() : nullptr;
+    Ref<MeshFilter> filter = mesh ? nullptr : GetComponent<MeshFilter>();
+    if (filter && filter->GetSharedMesh()) mesh = filter->GetSharedMesh().get();
     if (!mesh || mesh->vertices.empty()) return Bounds(t->GetPosition(), Vector3());
     // The world box around the local box's eight corners.
     const Bounds local = mesh->GetBounds();

@@ -1,7 +1,7 @@
 #pragma once
-// Draws the mesh of its object with a shared material. The engine's only
-// mesh source so far is the text mesh on the same object; bounds are that
-// mesh's box in world space (a point at the object's position without one).
+// Draws the mesh of its object with a shared material. The mesh is the text
+// mesh on the same object, else its MeshFilter's; bounds are that mesh's
+// box in world space (a point at the object's position without one).
 
 #include "engine/Bounds.h"
 #include "engine/Renderer.h"

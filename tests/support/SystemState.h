@@ -85,6 +85,7 @@
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/CGray.h"
+#include "system/effects/IMGE_Bloom.h"
 #define SYSTEMSTATE_EFFECTS 1
 #endif
 #if __has_include("system/platform/ZebSDKCallback.h")
@@ -138,6 +139,7 @@ public:
 #endif
 #ifdef SYSTEMSTATE_EFFECTS
         CBattleManager::g_instance.reset();
+        CBattleManager::sceneUIContent.reset();
 #endif
 #ifdef SYSTEMSTATE_WORLD
         CPlayerStep::g_instance.reset();
@@ -170,6 +172,7 @@ public:
 #endif
 #ifdef SYSTEMSTATE_EFFECTS
         CGray::g_instance.reset();
+        IMGE_Bloom::_instance.reset();
 #endif
 #ifdef SYSTEMSTATE_NET
         CByteBufferPool::ClearInstance();

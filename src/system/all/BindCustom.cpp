@@ -124,11 +124,23 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(UnitAnimation);
     GAME_EXPORT(CClipEvent);
     // 8. Effects and combat display
+    GAME_EXPORT(CBattleManager);
+    GAME_EXPORT(CFollowBlood);
     GAME_EXPORT(CHeadAnchor);
     GAME_EXPORT(EfxOrder);
     GAME_EXPORT(EffectMoveData);
     GAME_EXPORT(FXController);
     GAME_EXPORT(CEfxManager);
+    GAME_EXPORT(CHeadRect);
+    GAME_EXPORT(CMeshFilter);
+    GAME_EXPORT(CMeshFilterUVOffset);
+    GAME_EXPORT(CMeshRenderAnimation);
+    GAME_EXPORT(CMeshRenderSlider);
+    GAME_EXPORT(CMeshRenderSliderProcess);
+    GAME_EXPORT(BloodSlider);
+    GAME_EXPORT(CGray);
+    GAME_EXPORT(CUniversalRP);
+    GAME_EXPORT(IMGE_Bloom);
     // 9. Platform SDK, channels and device services
     GAME_EXPORT(ZebSDKInterface);
     GAME_EXPORT(ZebSDKInterfaceAndroid);

@@ -42,6 +42,7 @@ void CLogin::ClearData() {
     CLuaManager::g_instance.reset();
     CAvatarManager::g_instance.reset();
     CBattleManager::g_instance.reset();
+    CBattleManager::sceneUIContent.reset();
     CPlayerStep::g_instance.reset();
     CSoundsManager::g_instance.reset();
     CSoundsManager::mLight.reset();

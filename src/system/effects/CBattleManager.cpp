@@ -5,6 +5,7 @@
 #include "engine/Camera.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "system/assets/CLoader/CLoaderManager.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
 #include "system/core/scene/CCamera.h"
@@ -31,8 +32,16 @@ CBattleManager::~CBattleManager() = default;
 void CBattleManager::Start() { LoadBattleUI(); }
 
 void CBattleManager::LoadBattleUI() {
+    std::shared_ptr<CLoaderManager> loader = CLoaderManager::GetInstance();
+    // A game without floating texts ships no template: nothing to load and
+    // nothing to report as missing, unless a fallback host could fetch it.
+    if (!loader->CheckExistFile(kTemplateName) &&
+        CLoader::CLoaderManager::FallbackAddress(std::string(kTemplateName) + ".ab").empty()) {
+        DB::Log(std::string("CBattleManager: no ") + kTemplateName + " bundle; floating texts stay off");
+        return;
+    }
     engine::Ref<CBattleManager> self(this);
-    CLoaderManager::GetInstance()->LoadAsyn(
+    loader->LoadAsyn(
         kTemplateName,
         [self](const std::string& assetName, engine::Ref<engine::Object> obj, const script::Value&) {
             if (self) self->InitComponent(assetName, obj);

@@ -71,12 +71,15 @@ protected:
         RegisterStartupComponents();
     }
 
-    // A template: the component on "root", a spare child for references.
+    // A template: the component on "root", a spare child for references
+    // (with a tween on it, for fields that take any kind of tween).
     engine::Ref<engine::GameObject> Template(const std::string& type) {
-        return engine::ObjectDocument::BuildTemplate(json{{"name", "root"},
-                                                          {"components", json::array({{{"type", type}}})},
-                                                          {"children", json::array({{{"name", "spare"}}})}},
-                                                     "fields test");
+        return engine::ObjectDocument::BuildTemplate(
+            json{{"name", "root"},
+                 {"components", json::array({{{"type", type}}})},
+                 {"children",
+                  json::array({{{"name", "spare"}, {"components", json::array({{{"type", "PositionTween"}}})}}})}},
+            "fields test");
     }
 
     static engine::Component* Find(engine::GameObject& go, const ComponentType* t) {

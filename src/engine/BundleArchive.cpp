@@ -454,15 +454,23 @@ bool ReadName(const json& v, std::string& out) {
     return !out.empty() && out.size() <= BundleLimits::kMaxNameLength && out.find('\0') == std::string::npos;
 }
 
+// A text member of an object, or "" when it is missing or of another type
+// (json::value would throw on a member that is not a text).
+std::string TextMember(const json& j, const char* key) {
+    if (!j.is_object()) return {};
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 bool Reader::ParseManifest(BundleData& d) {
     json m;
     if (!ReadJson("manifest.json", m)) return false;
-    if (m.value("format", json()) != kBundleFormatId) return Fail("manifest: not a bundle manifest");
+    if (!m.is_object() || m.value("format", json()) != kBundleFormatId) return Fail("manifest: not a bundle manifest");
     if (!m.contains("version") || !m["version"].is_number_integer()) return Fail("manifest: no format version");
     if (m["version"].get<int64_t>() != kBundleFormatVersion)
         return Fail("manifest: format version " + m["version"].dump() + " is not supported");
     if (!m.contains("name") || !ReadName(m["name"], d.name)) return Fail("manifest: bad bundle name");
-    std::string kind = m.value("kind", std::string());
+    std::string kind = TextMember(m, "kind");
     if (kind == "asset")
         d.kind = BundleKind::Asset;
     else if (kind == "scene")
@@ -634,7 +642,7 @@ bool Reader::ParseObject(const json& j, BundleData& d) {
     int64_t id = j["id"].get<int64_t>();
     if (id <= 0 || id > INT32_MAX) return Fail("objects: id " + std::to_string(id) + " outside 1..2^31-1");
     o.id = int(id);
-    std::string kind = j.value("kind", std::string());
+    std::string kind = TextMember(j, "kind");
     if (!AssetKindFromName(kind, o.kind))
         return Fail("objects: object " + std::to_string(id) + " has unknown kind '" + kind + "'");
     if (!j.contains("name") || !ReadName(j["name"], o.name))

@@ -42,7 +42,8 @@ void ParticleClip::DoClip(engine::Transform* trans) {
         return;
     }
     std::set<std::string> missing;
-    for (const engine::Ref<engine::Renderer>& r : trans->GetGameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
+    for (const engine::Ref<engine::Renderer>& r :
+         trans->GetGameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
         if (!r) continue;
         // Copies are made only for renderers that draw a clippable material.
         if (!r->HasMaterialInstances()) {

@@ -212,6 +212,15 @@ TEST_F(BattleTest, ABacklogBeyondItsBoundIsDeliveredAtOnceInOrder) {
     EXPECT_EQ(Got(), "1,2,3,4,5,6,7,8,9,10");
 }
 
+// A due time that is not a number never counts down: it is due at once
+// rather than pending for ever (which would hold back every delayed text).
+TEST_F(BattleTest, AReportWhoseTimeIsNotANumberIsDeliveredOnTheNextTick) {
+    RunLua("CBattleManager.getInstance():SetDamageList(5, 0/0)");
+    Step(1, kDt);
+    EXPECT_EQ(Got(), "5");
+    EXPECT_EQ(bm->m_damageCount, 0);
+}
+
 TEST_F(BattleTest, DelayedTextsCountDownWhileReportsArePending) {
     Tune();
     Place(1, {0, 0, 10});

@@ -139,6 +139,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CMeshRenderSlider);
     GAME_EXPORT(CMeshRenderSliderProcess);
     GAME_EXPORT(BloodSlider);
+    GAME_EXPORT(ParticleClip);
     GAME_EXPORT(CGray);
     GAME_EXPORT(CUniversalRP);
     GAME_EXPORT(IMGE_Bloom);

@@ -12,6 +12,8 @@
 #include "system/effects/CMeshFilterUVOffset.h"
 #include "system/effects/CMeshFilter.h"
 #include "system/effects/CGray.h"
+#include "system/effects/ClipParticle.h"
+#include "system/effects/ParticleClip.h"
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CFollowBlood.h"
 #include "system/effects/BloodSlider.h"
@@ -73,6 +75,8 @@ void RegisterEffectComponents() {
     ComponentRegistry::Register<CMeshRenderAnimation>("CMeshRenderAnimation");
     ComponentRegistry::Register<CMeshRenderSlider>("CMeshRenderSlider");
     ComponentRegistry::Register<CMeshRenderSliderProcess>("CMeshRenderSliderProcess");
+    ComponentRegistry::Register<ParticleClip>("ParticleClip");
+    ComponentRegistry::Register<ClipParticle>("ClipParticle");
     ComponentRegistry::Register<CScrollEffect>("CScrollEffect");
     ComponentRegistry::Register<CUiEffect>("CUiEffect");
     ComponentRegistry::Register<TextureAnimation>("TextureAnimation");

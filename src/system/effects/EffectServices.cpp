@@ -4,6 +4,7 @@
 
 #include "system/effects/CEffectModel.h"
 #include "system/effects/CEfxManager.h"
+#include "system/effects/Efx_RenderAlpha.h"
 #include "system/effects/FXController.h"
 
 EffectServices& EffectServices::Instance() {
@@ -38,6 +39,12 @@ std::vector<engine::Ref<engine::GameObject>> EffectServices::EffectObjects(engin
         if (fx && fx->GetGameObject()) out.emplace_back(fx->GetGameObject());
     }
     return out;
+}
+
+void EffectServices::SetAlphaEffectLayer(engine::GameObject* root, const std::string& layerName) {
+    if (!root) return;
+    for (const auto& fade : root->GetComponentsInChildren<Efx_RenderAlpha>(true))
+        if (fade) fade->layer = layerName;
 }
 
 void EffectServices::preLoadEfx(const std::string& name, int32_t count, bool isCache, bool isShow) {

@@ -15,6 +15,7 @@ public:
 
     void RecycleEffects(engine::GameObject* root, bool onlyRemoveParent) override;
     std::vector<engine::Ref<engine::GameObject>> EffectObjects(engine::GameObject* root, bool includeInactive) override;
+    void SetAlphaEffectLayer(engine::GameObject* root, const std::string& layerName) override;
     void preLoadEfx(const std::string& name, int32_t count, bool isCache, bool isShow) override;
     void SetModelName(engine::Component* preview, const std::string& name) override;
 };

@@ -258,8 +258,9 @@ TEST_F(UiHostedEffectsTest, AssetNameLoadsOnceAndADroppedLoadFreesWhatItLoaded) 
 }
 
 TEST_F(UiHostedEffectsTest, EffectPreviewShowsTheNamedModelThroughTheValueBinding) {
-    Ship("hero", {{"children", {{{"name", "efx_attack_1"}, {"components", {{{"type", "FXController"}}}}},
-                                {{"name", "efx_wing"}, {"components", {{{"type", "FXController"}}}}}}}});
+    Ship("hero", {{"children",
+                   {{{"name", "efx_attack_1"}, {"components", {{{"type", "FXController"}}}}},
+                    {{"name", "efx_wing"}, {"components", {{{"type", "FXController"}}}}}}}});
     Ref<GameObject> camGo = GameObject::Create(CEffectModel::kCameraName);
     camGo->AddComponent<engine::Camera>();
     Ref<UICamCtrl> orbit = camGo->AddComponent<UICamCtrl>();

@@ -141,6 +141,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(EffectMoveData);
     GAME_EXPORT(FXController);
     GAME_EXPORT(CEfxManager);
+    GAME_EXPORT(CEfxOnUISet);
     GAME_EXPORT(CHeadRect);
     GAME_EXPORT(CMeshFilter);
     GAME_EXPORT(CMeshFilterUVOffset);

@@ -17,7 +17,9 @@
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CFollowBlood.h"
 #include "system/effects/BloodSlider.h"
+#include "system/effects/CEffectModel.h"
 #include "system/effects/CEffectMove.h"
+#include "system/effects/CEfxOnUISet.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/EfxAlpahFallOff.h"
 #include "system/effects/Efx_Animation.h"
@@ -45,6 +47,8 @@ void RegisterEffectComponents() {
     ComponentRegistry::Register<FXController>("FXController");
     ComponentRegistry::Register<CEfxManager>("CEfxManager");
     ComponentRegistry::Register<CEffectMove>("CEffectMove");
+    ComponentRegistry::Register<CEfxOnUISet>("CEfxOnUISet");
+    ComponentRegistry::Register<CEffectModel>("CEffectModel");
     ComponentRegistry::Register<EfxAlpahFallOff>("EfxAlpahFallOff");
     ComponentRegistry::Register<Efx_Animation>("Efx_Animation");
     ComponentRegistry::Register<Efx_EventCall>("Efx_EventCall");

@@ -1,5 +1,8 @@
 #include "system/effects/EffectServices.h"
 
+#include <stdexcept>
+
+#include "system/effects/CEffectModel.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/Efx_RenderAlpha.h"
 #include "system/effects/FXController.h"
@@ -12,6 +15,13 @@ EffectServices& EffectServices::Instance() {
 void EffectServices::InstallAll(bool on) {
     AvatarEffectServices::Install(on ? &Instance() : nullptr);
     SceneEffectServices::Install(on ? &Instance() : nullptr);
+    EffectPreviewServices::Install(on ? &Instance() : nullptr);
+}
+
+void EffectServices::SetModelName(engine::Component* preview, const std::string& name) {
+    auto* model = dynamic_cast<CEffectModel*>(preview);
+    if (!model) throw std::runtime_error("TargetValue: the component is not a CEffectModel");
+    model->SetAssetName(name);
 }
 
 void EffectServices::RecycleEffects(engine::GameObject* root, bool onlyRemoveParent) {

@@ -61,16 +61,24 @@ struct Quad {
     }
 };
 
+// Nearest, where pixman's own conversion truncates.
+pixman_fixed_t Fixed(double v) { return static_cast<pixman_fixed_t>(std::lround(v * 65536.0)); }
+
 // Source texels for destination pixels: the affine map that takes the quad's
-// corners to their UVs in texel space.
-bool SetQuadTransform(pixman_image_t* src, const Quad& q, const PixelTexture& tex) {
+// corners to their UVs in texel space, for points relative to (ox, oy), the
+// corner of the area composited. Pixman holds the map in 16.16 fixed point:
+// with whole-screen coordinates its translation loses enough to move the
+// first column's sample off the texture (a 200-pixel box at x 640 began at
+// 641), so the map only ever sees offsets inside the area.
+bool SetQuadTransform(pixman_image_t* src, const Quad& q, const PixelTexture& tex, double ox, double oy) {
     const double e1x = q.x[3] - q.x[0], e1y = q.y[3] - q.y[0];  // along the bottom edge
     const double e2x = q.x[1] - q.x[0], e2y = q.y[1] - q.y[0];  // up the left edge
     const double det = e1x * e2y - e2x * e1y;
     if (std::fabs(det) < 1e-9) return false;
-    // (a, b) of a screen point: its position along e1 and e2.
-    const double ia[3] = {e2y / det, -e2x / det, (e2x * q.y[0] - e2y * q.x[0]) / det};
-    const double ib[3] = {-e1y / det, e1x / det, (e1y * q.x[0] - e1x * q.y[0]) / det};
+    const double qx = q.x[0] - ox, qy = q.y[0] - oy;
+    // (a, b) of a point: its position along e1 and e2.
+    const double ia[3] = {e2y / det, -e2x / det, (e2x * qy - e2y * qx) / det};
+    const double ib[3] = {-e1y / det, e1x / det, (e1y * qx - e1x * qy) / det};
     const double W = tex.width(), H = tex.height();
     const double u0 = q.uv[0].x, du1 = q.uv[3].x - u0, du2 = q.uv[1].x - u0;
     const double v0 = q.uv[0].y, dv1 = q.uv[3].y - v0, dv2 = q.uv[1].y - v0;
@@ -79,21 +87,22 @@ bool SetQuadTransform(pixman_image_t* src, const Quad& q, const PixelTexture& te
     for (int k = 0; k < 3; ++k) {
         const double u = du1 * ia[k] + du2 * ib[k] + (k == 2 ? u0 : 0);
         const double v = dv1 * ia[k] + dv2 * ib[k] + (k == 2 ? v0 : 0);
-        t.matrix[0][k] = pixman_double_to_fixed(u * W);
-        t.matrix[1][k] = pixman_double_to_fixed(k == 2 ? (1.0 - v) * H : -v * H);
+        t.matrix[0][k] = Fixed(u * W);
+        t.matrix[1][k] = Fixed(k == 2 ? (1.0 - v) * H : -v * H);
     }
     pixman_image_set_transform(src, &t);
     return true;
 }
 
 // Source times a per-channel mask (the tint, perhaps with coverage), then
-// over the destination by the product's alpha alone: composited in one step
+// over the destination at (x, y), where the source's map starts, by the
+// product's alpha alone: composited in one step
 // with a component-alpha mask, the mask's colour channels would leave the
 // destination showing through wherever the tint has no red, green or blue.
 void CompositeTinted(pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dest, int x, int y, int w, int h) {
     pixman_image_set_component_alpha(mask, 1);
     pixman_image_t* tinted = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, tinted, x, y, 0, 0, 0, 0, w, h);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, tinted, 0, 0, 0, 0, 0, 0, w, h);
     pixman_image_composite32(PIXMAN_OP_OVER, tinted, nullptr, dest, 0, 0, 0, 0, x, y, w, h);
     pixman_image_unref(tinted);
 }
@@ -114,7 +123,7 @@ void DrawMasked(const Quad& q, pixman_image_t* src, const PixelTexture* tex, eng
     const int by1 = std::clamp(static_cast<int>(std::ceil(maxY)), 0, H);
     const int bw = bx1 - bx0, bh = by1 - by0;
     if (bw <= 0 || bh <= 0) return;
-    if (tex && !SetQuadTransform(src, q, *tex)) return;
+    if (tex && !SetQuadTransform(src, q, *tex, bx0, by0)) return;
     pixman_image_t* cov = pixman_image_create_bits(PIXMAN_a8, bw, bh, nullptr, 0);
     pixman_triangle_t tris[2];
     auto fx = [](double v) { return pixman_double_to_fixed(v); };
@@ -202,7 +211,7 @@ void DrawBatch(const UIBatch& b, pixman_image_t* dest, const ScreenMap& map, int
         const int dy0 = static_cast<int>(std::min(quad.y[0], quad.y[2]));
         const int dy1 = static_cast<int>(std::max(quad.y[0], quad.y[2]));
         if (dx1 <= dx0 || dy1 <= dy0) continue;
-        if (tex && !SetQuadTransform(src, quad, *tex)) continue;
+        if (tex && !SetQuadTransform(src, quad, *tex, dx0, dy0)) continue;
         const pixman_color_t c = ToPixman(g.cols[q] * tint);
         pixman_image_t* mask = pixman_image_create_solid_fill(&c);
         CompositeTinted(src, mask, dest, dx0, dy0, dx1 - dx0, dy1 - dy0);

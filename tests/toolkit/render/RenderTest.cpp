@@ -308,3 +308,60 @@ TEST_F(Render, ALabelKeepsItsPixelsWhenOtherTextFillsTheGlyphPage) {
     Step();
     EXPECT_TRUE(snapshot() == before) << "the unchanged label draws other glyphs";
 }
+
+TEST_F(Render, BoxEdgesLandOnThePixelsTheirUnitsSay) {
+    auto white = toolkit::PixelTexture::Create("white", 1, 1);
+    white->SetPixel(0, 0, Color::white());
+    // Left half red, right half blue: the texels must split where the box does.
+    auto halves = toolkit::PixelTexture::Create("halves", 2, 1);
+    halves->SetPixel(0, 0, Color::red());
+    halves->SetPixel(1, 0, Color::blue());
+    // One texel per UI unit: UI (0, 0) is the corner between texels 639 and
+    // 640 (and rows 359 and 360, counted from the bottom).
+    target = toolkit::PixelTexture::Create("full", 1280, 720);
+    camera->targetTexture = target;
+    struct Case {
+        int x, y;  // the box's bottom-left corner in UI units
+        int w, h;
+        toolkit::UIWidget::Pivot pivot;
+    } cases[] = {{0, 0, 200, 100, toolkit::UIWidget::Pivot::BottomLeft},
+                 {-100, -50, 200, 100, toolkit::UIWidget::Pivot::Center},
+                 {0, 0, 201, 101, toolkit::UIWidget::Pivot::BottomLeft},
+                 {-7, 3, 33, 17, toolkit::UIWidget::Pivot::BottomLeft},
+                 {13, -41, 64, 9, toolkit::UIWidget::Pivot::TopRight},
+                 {-300, -200, 3, 2, toolkit::UIWidget::Pivot::BottomLeft}};
+    for (const Case& c : cases)
+        for (bool split : {false, true}) {
+            auto box = toolkit::UIKit::AddWidget<toolkit::UITexture>(panelGo.get(), 1);
+            box->SetDimensions(c.w, c.h);
+            box->SetPivot(c.pivot);
+            const engine::Vector2 o = box->pivotOffset();
+            box->GetTransform()->SetLocalPosition({c.x + o.x * c.w, c.y + o.y * c.h, 0});
+            box->SetMainTexture(split ? halves : white);
+            Step();
+            // The lit span of the box's middle row and of its middle column.
+            const int row = 360 + c.y + c.h / 2, col = 640 + c.x + c.w / 2;
+            int x0 = -1, x1 = -1, y0 = -1, y1 = -1;
+            auto lit = [&](int x, int y) {
+                const Color p = target->GetPixel(x, y);
+                return p.r + p.b > 0.5f;
+            };
+            for (int x = 0; x < 1280; ++x)
+                if (lit(x, row)) x0 = x0 < 0 ? x : x0, x1 = x;
+            for (int y = 0; y < 720; ++y)
+                if (lit(col, y)) y0 = y0 < 0 ? y : y0, y1 = y;
+            const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.x) +
+                                     "," + std::to_string(c.y);
+            EXPECT_EQ(x0, 640 + c.x) << what;
+            EXPECT_EQ(x1, 640 + c.x + c.w - 1) << what;
+            EXPECT_EQ(y0, 360 + c.y) << what;
+            EXPECT_EQ(y1, 360 + c.y + c.h - 1) << what;
+            const int half = 640 + c.x + c.w / 2;  // the first blue column for even widths
+            if (split) {
+                EXPECT_EQ(target->GetPixel(half - 1, row), Color::red()) << what;
+                EXPECT_EQ(target->GetPixel(half + c.w % 2, row), Color::blue()) << what;
+            }
+            engine::GameObject::Destroy(box->GetGameObject());
+            Step();
+        }
+}

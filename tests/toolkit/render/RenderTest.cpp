@@ -365,3 +365,45 @@ TEST_F(Render, BoxEdgesLandOnThePixelsTheirUnitsSay) {
             Step();
         }
 }
+
+TEST_F(Render, ALabelsLettersDescendersIncludedStayInsideItsRectangle) {
+    target = toolkit::PixelTexture::Create("full", 1280, 720);
+    camera->targetTexture = target;
+    struct Case {
+        const char* font;
+        int size;
+        const char* text;
+    } cases[] = {{kLatinFont, 12, "bdgjpqy"}, {kLatinFont, 23, "bdgjpqy"},      {kLatinFont, 40, "bdgjpqy"},
+                 {kLatinFont, 80, "gjpq"},    {kLatinFont, 31, "Hgj\nbpqy(|)"}, {kCjkFont, 40, "gjpqy\xE6\xB0\xB8"}};
+    for (const Case& c : cases) {
+        Ref<toolkit::FontFace> font = toolkit::FontFace::Load(c.font);
+        ASSERT_TRUE(font);
+        auto label = toolkit::UIKit::AddWidget<toolkit::UILabel>(panelGo.get(), 1);
+        label->SetPivot(toolkit::UIWidget::Pivot::TopLeft);
+        label->GetTransform()->SetLocalPosition({-600, 300, 0});
+        label->SetTrueTypeFont(font);
+        label->SetFontSize(c.size);
+        label->SetOverflowMethod(toolkit::UILabel::Overflow::ResizeFreely);
+        label->SetText(c.text);
+        Step();
+        const int h = label->height();
+        ASSERT_GE(h, c.size);
+        // Texel rows count from the bottom: the rectangle is rows 660 - h to 659.
+        int lowest = 720, highest = -1;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                if (target->GetPixel(x, y).r > 0) {
+                    lowest = std::min(lowest, y), highest = std::max(highest, y);
+                    break;
+                }
+        const std::string what = std::string(c.text) + " at " + std::to_string(c.size);
+        ASSERT_GE(highest, 0) << what << ": nothing drawn";
+        EXPECT_GE(lowest, 660 - h) << what << ": a descender below the rectangle";
+        EXPECT_LE(lowest, 660 - h + std::max(2, c.size / 8)) << what << ": the descenders are far from the bottom";
+        // Ink taller than the line box may only stick out at the top, and
+        // only by what its height forces.
+        EXPECT_LE(highest - 659, std::max(0, highest - lowest + 1 - h)) << what << ": the letters float too high";
+        engine::GameObject::Destroy(label->GetGameObject());
+        Step();
+    }
+}

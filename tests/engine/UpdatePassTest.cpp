@@ -122,8 +122,8 @@ TEST_F(UpdatePassTest, WhatAHookDoesToOthersShowsInTheSamePass) {
         Calls thisFrame, nextFrame;
     };
     const std::vector<Case> cases = {
-        {"disable a later one", [](UpdatePassTest& t) { t.steps[1]->SetEnabled(false); },
-         Calls{"first", "last"}, Calls{"first", "last"}},
+        {"disable a later one", [](UpdatePassTest& t) { t.steps[1]->SetEnabled(false); }, Calls{"first", "last"},
+         Calls{"first", "last"}},
         {"destroy a later one now", [](UpdatePassTest& t) { GameObject::DestroyImmediate(t.steps[1]); },
          Calls{"first", "last"}, Calls{"first", "last"}},
         {"destroy a later one at the frame's end", [](UpdatePassTest& t) { GameObject::Destroy(t.steps[1]); },

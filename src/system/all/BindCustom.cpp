@@ -126,11 +126,22 @@ script::BindList BindCustom::GetBindList() {
     // 8. Effects and combat display
     GAME_EXPORT(CBattleManager);
     GAME_EXPORT(CFollowBlood);
+    {
+        void RegisterCFollowBlood_AddParam(lua_State*);
+        void RegisterCFollowBlood_Curve(lua_State*);
+        void RegisterCFollowBlood_CurveEnd(lua_State*);
+        void RegisterCFollowBlood_Pause(lua_State*);
+        list.push_back({"CFollowBlood.AddParam", &RegisterCFollowBlood_AddParam});
+        list.push_back({"CFollowBlood.Curve", &RegisterCFollowBlood_Curve});
+        list.push_back({"CFollowBlood.CurveEnd", &RegisterCFollowBlood_CurveEnd});
+        list.push_back({"CFollowBlood.Pause", &RegisterCFollowBlood_Pause});
+    }
     GAME_EXPORT(CHeadAnchor);
     GAME_EXPORT(EfxOrder);
     GAME_EXPORT(EffectMoveData);
     GAME_EXPORT(FXController);
     GAME_EXPORT(CEfxManager);
+    GAME_EXPORT(CEfxOnUISet);
     GAME_EXPORT(CHeadRect);
     GAME_EXPORT(CMeshFilter);
     GAME_EXPORT(CMeshFilterUVOffset);
@@ -138,6 +149,7 @@ script::BindList BindCustom::GetBindList() {
     GAME_EXPORT(CMeshRenderSlider);
     GAME_EXPORT(CMeshRenderSliderProcess);
     GAME_EXPORT(BloodSlider);
+    GAME_EXPORT(ParticleClip);
     GAME_EXPORT(CGray);
     GAME_EXPORT(CUniversalRP);
     GAME_EXPORT(IMGE_Bloom);

@@ -12,10 +12,14 @@
 #include "system/effects/CMeshFilterUVOffset.h"
 #include "system/effects/CMeshFilter.h"
 #include "system/effects/CGray.h"
+#include "system/effects/ClipParticle.h"
+#include "system/effects/ParticleClip.h"
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CFollowBlood.h"
 #include "system/effects/BloodSlider.h"
+#include "system/effects/CEffectModel.h"
 #include "system/effects/CEffectMove.h"
+#include "system/effects/CEfxOnUISet.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/EfxAlpahFallOff.h"
 #include "system/effects/Efx_Animation.h"
@@ -43,6 +47,8 @@ void RegisterEffectComponents() {
     ComponentRegistry::Register<FXController>("FXController");
     ComponentRegistry::Register<CEfxManager>("CEfxManager");
     ComponentRegistry::Register<CEffectMove>("CEffectMove");
+    ComponentRegistry::Register<CEfxOnUISet>("CEfxOnUISet");
+    ComponentRegistry::Register<CEffectModel>("CEffectModel");
     ComponentRegistry::Register<EfxAlpahFallOff>("EfxAlpahFallOff");
     ComponentRegistry::Register<Efx_Animation>("Efx_Animation");
     ComponentRegistry::Register<Efx_EventCall>("Efx_EventCall");
@@ -69,6 +75,8 @@ void RegisterEffectComponents() {
     ComponentRegistry::Register<CMeshRenderAnimation>("CMeshRenderAnimation");
     ComponentRegistry::Register<CMeshRenderSlider>("CMeshRenderSlider");
     ComponentRegistry::Register<CMeshRenderSliderProcess>("CMeshRenderSliderProcess");
+    ComponentRegistry::Register<ParticleClip>("ParticleClip");
+    ComponentRegistry::Register<ClipParticle>("ClipParticle");
     ComponentRegistry::Register<CScrollEffect>("CScrollEffect");
     ComponentRegistry::Register<CUiEffect>("CUiEffect");
     ComponentRegistry::Register<TextureAnimation>("TextureAnimation");

@@ -1,6 +1,10 @@
 #include "system/effects/EffectServices.h"
 
+#include <stdexcept>
+
+#include "system/effects/CEffectModel.h"
 #include "system/effects/CEfxManager.h"
+#include "system/effects/Efx_RenderAlpha.h"
 #include "system/effects/FXController.h"
 
 EffectServices& EffectServices::Instance() {
@@ -11,6 +15,13 @@ EffectServices& EffectServices::Instance() {
 void EffectServices::InstallAll(bool on) {
     AvatarEffectServices::Install(on ? &Instance() : nullptr);
     SceneEffectServices::Install(on ? &Instance() : nullptr);
+    EffectPreviewServices::Install(on ? &Instance() : nullptr);
+}
+
+void EffectServices::SetModelName(engine::Component* preview, const std::string& name) {
+    auto* model = dynamic_cast<CEffectModel*>(preview);
+    if (!model) throw std::runtime_error("TargetValue: the component is not a CEffectModel");
+    model->SetAssetName(name);
 }
 
 void EffectServices::RecycleEffects(engine::GameObject* root, bool onlyRemoveParent) {
@@ -28,6 +39,12 @@ std::vector<engine::Ref<engine::GameObject>> EffectServices::EffectObjects(engin
         if (fx && fx->GetGameObject()) out.emplace_back(fx->GetGameObject());
     }
     return out;
+}
+
+void EffectServices::SetAlphaEffectLayer(engine::GameObject* root, const std::string& layerName) {
+    if (!root) return;
+    for (const auto& fade : root->GetComponentsInChildren<Efx_RenderAlpha>(true))
+        if (fade) fade->layer = layerName;
 }
 
 void EffectServices::preLoadEfx(const std::string& name, int32_t count, bool isCache, bool isShow) {

@@ -12,6 +12,7 @@
 #include "system/assets/CLoader/CPoolManager.h"
 #include "system/core/log/DB.h"
 #include "system/ui/AvatarPreviewServices.h"
+#include "system/ui/EffectPreviewServices.h"
 #include "toolkit/layout/UIGridLayout.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/layout/UIScrollView.h"
@@ -137,6 +138,7 @@ const TypeEntry kTypes[] = {
     {"UIScrollView", &TargetValue::setUIScrollViewValue},
     {"UIGrid", &TargetValue::setUIGridValue},
     {AvatarPreviewServices::kTypeName, &TargetValue::setCAvatarModelValue},
+    {EffectPreviewServices::kTypeName, &TargetValue::setCEffectModelValue},
 };
 
 }  // namespace
@@ -283,6 +285,12 @@ void TargetValue::setUIPanelValue(engine::Component* obj, const std::string& p, 
     auto& c = As<toolkit::UIPanel>(obj, "UIPanel");
     if (p == "alpha") return c.SetAlpha(Number(p, v));
     NoPropertyLog(obj, p, v);
+}
+
+void TargetValue::setCEffectModelValue(engine::Component* obj, const std::string& p, const script::Value& v) {
+    if (p != "assetName") return NoPropertyLog(obj, p, v);
+    const std::string name = Text(p, v);
+    if (EffectPreviewServices* preview = EffectPreviewServices::Find()) preview->SetModelName(obj, name);
 }
 
 void TargetValue::setCAvatarModelValue(engine::Component* obj, const std::string& p, const script::Value& v) {

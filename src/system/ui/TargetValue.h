@@ -30,6 +30,7 @@ public:
     static void setUIGridValue(engine::Component* obj, const std::string& property, const script::Value& value);
     // The world's avatar preview, through AvatarPreviewServices.
     static void setCAvatarModelValue(engine::Component* obj, const std::string& property, const script::Value& value);
+    static void setCEffectModelValue(engine::Component* obj, const std::string& property, const script::Value& value);
 
     // The text form of a value in the log lines (none prints as nothing).
     static std::string ValueText(const script::Value& value);

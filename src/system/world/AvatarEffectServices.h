@@ -3,6 +3,7 @@
 // effects install it at start. Until then an avatar has no effects to
 // recycle or show.
 
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -17,6 +18,9 @@ public:
     // The objects of the effects under the object.
     virtual std::vector<engine::Ref<engine::GameObject>> EffectObjects(engine::GameObject* root,
                                                                        bool includeInactive) = 0;
+    // Every alpha-fade effect part under the object, inactive ones included,
+    // takes the layer name it puts its object on when it plays.
+    virtual void SetAlphaEffectLayer(engine::GameObject* root, const std::string& layerName) = 0;
 
     // The installed services, or none without a message (the effects may
     // not be part of this program).

@@ -9,6 +9,8 @@
 #include "engine/ComponentFields.h"
 #include "engine/Input.h"
 #include "engine/LayerNames.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Renderer.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
@@ -152,6 +154,19 @@ void CAvatarModel::Play(const std::string& clip, EVENT_ELEMENT ecall) {
 
 void CAvatarModel::SetSize(float size) {
     if (!m_avaModel) return;
+    // Particles follow the widget's scale and draw above the UI's own queue;
+    // the queue goes on the renderer's own copy, never the shared asset.
+    for (const engine::Ref<engine::ParticleSystem>& ps :
+         m_avaModel->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+        if (!ps || !ps->GetGameObject()) continue;
+        ps->SetScalingMode(engine::ParticleSystemScalingMode::Hierarchy);
+        for (const engine::Ref<engine::Renderer>& r :
+             ps->GetGameObject()->GetComponentsInChildren<engine::Renderer>(true)) {
+            if (!r || !r->GetSharedMaterial()) continue;
+            if (engine::Ref<engine::Material> m = r->GetMaterial()) m->SetRenderQueue(efxRenderQueue);
+        }
+        ps->Play();
+    }
     m_sizeScale = engine::Vector3(size, size, size);
     GetTransform()->SetLocalScale(m_sizeScale);
 }
@@ -163,6 +178,11 @@ CAvatar* CAvatarModel::getCavatar() {
     engine::Ref<CAvatar> avatar = m_avaModel->GetComponent<CAvatar>();
     if (!avatar) avatar = m_avaModel->AddComponent<CAvatar>();
     return avatar.get();
+}
+
+void CAvatarModel::SetGameObjectLayer(engine::GameObject* go, const std::string& layerName) {
+    if (!go) return;
+    if (AvatarEffectServices* efx = AvatarEffectServices::Quiet()) efx->SetAlphaEffectLayer(go, layerName);
 }
 
 void CAvatarModel::SetMaterialShader(const std::string& shaderName) {

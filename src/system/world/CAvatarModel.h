@@ -59,6 +59,9 @@ public:
     void ResetSize();
     CAvatar* getCavatar();
     void SetGuangHunRenderQueue(engine::GameObject*, int32_t) {}
+    // Every alpha-fade effect under the object (inactive ones included)
+    // takes the layer as the one it puts its object on when played.
+    void SetGameObjectLayer(engine::GameObject* go, const std::string& layerName);
     void SetMaterialShader(const std::string& shaderName);
     void SetPlayerShader(const std::string& weaponShader, const std::string& bodyShader);
     void ClearModel();

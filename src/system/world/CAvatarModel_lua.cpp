@@ -30,6 +30,8 @@ void RegisterCAvatarModel(lua_State* L) {
         .Method("getCavatar", [](M& m) { return engine::Ref<CAvatar>(m.getCavatar()); })
         .Method("SetGuangHunRenderQueue",
                 [](M& m, engine::Ref<engine::GameObject> go, int32_t q) { m.SetGuangHunRenderQueue(go.get(), q); })
+        .Method("SetGameObjectLayer", [](M& m, engine::Ref<engine::GameObject> go,
+                                         const std::string& layer) { m.SetGameObjectLayer(go.get(), layer); })
         .Method("SetMaterialShader", &M::SetMaterialShader)
         .Method("SetPlayerShader", &M::SetPlayerShader)
         .Method("ClearModel", &M::ClearModel);

@@ -304,11 +304,19 @@ void UICamera::Update() {
 }
 
 void UICamera::OnCameraRendered() {
-    if (!targetTexture) return;
     engine::Camera* cam = cachedCamera();
     if (!cam) return;
-    UIRenderer::Render(*cam, *targetTexture);
-    ++mRendered;
+    if (targetTexture) {
+        UIRenderer::Render(*cam, *targetTexture);
+        ++mRendered;
+    }
+    // Every frame this camera draws its panels, pixels or not.
+    if (UIWidget::RenderWatchers() == 0) return;
+    const std::vector<UIPanel*> panels = UIPanel::list();
+    for (UIPanel* p : panels) {
+        if (p->IsActiveAndEnabled() && (cam->GetCullingMask() & (1 << p->GetGameObject()->GetLayer())))
+            p->NotifyRendered();
+    }
 }
 
 void UICamera::OnEnable() {

@@ -189,6 +189,7 @@ void UIPanel::RebuildDrawCalls() {
     mOrder.clear();
     for (auto& w : mWidgets) {
         if (!w) continue;
+        w->mDrawCall = -1;
         w->mIsVisible = IsVisible(*w);
         if (w->mIsVisible && w->IsActiveAndEnabled() && w->geometry().hasVertices())
             mOrder.push_back({w->depth(), static_cast<uint32_t>(mOrder.size()), w.get()});
@@ -227,6 +228,7 @@ void UIPanel::RebuildDrawCalls() {
             b.texture = engine::Ref<PixelTexture>(tex);
             b.panel = this;
             b.depthStart = w->depth();
+            b.renderQueue = mStartingRenderQueue + static_cast<int>(mDrawCalls.size());
             b.clipped = clip;
             b.clipMin = cmin;
             b.clipMax = cmax;
@@ -234,6 +236,7 @@ void UIPanel::RebuildDrawCalls() {
             mDrawCalls.push_back(std::move(b));
         }
         UIBatch& b = mDrawCalls.back();
+        w->mDrawCall = static_cast<int>(mDrawCalls.size()) - 1;
         b.depthEnd = w->depth();
         ++b.widgetCount;
         const UIGeometry& g = w->geometry();
@@ -266,6 +269,21 @@ void UIPanel::OnDisable() {
 
 void UIPanel::LateFrame() { Refresh(); }
 
+void UIPanel::SetStartingRenderQueue(int q) {
+    if (q == mStartingRenderQueue) return;
+    mStartingRenderQueue = q;
+    for (size_t i = 0; i < mDrawCalls.size(); ++i) mDrawCalls[i].renderQueue = q + static_cast<int>(i);
+}
+
+void UIPanel::NotifyRendered() {
+    if (UIWidget::RenderWatchers() == 0) return;
+    // Handlers may add or remove widgets: walk a snapshot by index.
+    for (size_t i = 0; i < mWidgets.size(); ++i) {
+        engine::Ref<UIWidget> w = mWidgets[i];
+        if (w && w->drawCall()) w->RaiseRendered();
+    }
+}
+
 void UIPanel::OnAnchor(float left, float bottom, float right, float top) {
     const Vector3 p = GetTransform()->GetLocalPosition();
     SetBaseClipRegion({(left + right) / 2 - p.x, (bottom + top) / 2 - p.y, right - left, top - bottom});
@@ -273,6 +291,7 @@ void UIPanel::OnAnchor(float left, float bottom, float right, float top) {
 
 void UIPanel::DeclareFields(engine::Fields<UIPanel>& f) {
     f.Field("depth", &UIPanel::mDepth, &UIPanel::SetDepth)
+        .Field("startingRenderQueue", &UIPanel::mStartingRenderQueue, &UIPanel::SetStartingRenderQueue)
         .Field("alpha", &UIPanel::mAlpha, &UIPanel::SetAlpha)
         .Range(0, 1)
         .Field("clipping", &UIPanel::mClipping, &UIPanel::SetClipping)

@@ -62,6 +62,11 @@ public:
     bool Refresh();
     const std::vector<UIBatch>& drawCalls() const { return mDrawCalls; }
     int rebuildCount() const { return mRebuildCount; }
+    // Draw call i of the panel draws at this queue plus i.
+    int startingRenderQueue() const { return mStartingRenderQueue; }
+    void SetStartingRenderQueue(int q);
+    // A camera drew this panel: the widgets that watch their draw call hear it.
+    void NotifyRendered();
 
     static void DeclareFields(engine::Fields<UIPanel>& f);
 
@@ -86,6 +91,7 @@ private:
     void MarkWidgetsChanged();
 
     int mDepth = 0;
+    int mStartingRenderQueue = 3000;
     float mAlpha = 1;
     Clipping mClipping = Clipping::None;
     engine::Vector4 mClipRange{0, 0, 300, 200};

@@ -1,7 +1,8 @@
 #pragma once
 // One draw call: consecutive widgets of a panel (by depth) that share a
 // material and texture, their geometry merged in world space, with the
-// panel's clip rectangle for the compositor.
+// panel's clip rectangle for the compositor. Its render queue places 3D
+// content drawn among the widgets (effects hosted in a view).
 
 #include "engine/Vector2.h"
 #include "engine/Vector4.h"
@@ -19,6 +20,7 @@ struct UIBatch {
     int depthStart = 0;
     int depthEnd = 0;
     int widgetCount = 0;
+    int renderQueue = 3000;
     UIGeometry geometry;  // world space
     bool clipped = false;
     // World-space clip corners (bottom-left, top-right) and softness in pixels.

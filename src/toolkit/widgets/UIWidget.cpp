@@ -17,8 +17,14 @@ namespace toolkit {
 using engine::Vector2;
 using engine::Vector3;
 
+namespace {
+int g_renderWatchers = 0;
+}
+
 UIWidget::UIWidget() = default;
-UIWidget::~UIWidget() = default;
+UIWidget::~UIWidget() {
+    if (!mRenderHandlers.empty()) --g_renderWatchers;
+}
 
 Vector2 UIWidget::PivotOffset(Pivot p) {
     switch (p) {
@@ -127,6 +133,40 @@ UIPanel* UIWidget::CreatePanel() {
 void UIWidget::RemoveFromPanel() {
     if (mPanel) mPanel->RemoveWidget(this);
     mPanel = nullptr;
+    mDrawCall = -1;
+}
+
+const UIBatch* UIWidget::drawCall() const {
+    if (!mPanel || mDrawCall < 0) return nullptr;
+    const std::vector<UIBatch>& calls = mPanel->drawCalls();
+    return static_cast<size_t>(mDrawCall) < calls.size() ? &calls[static_cast<size_t>(mDrawCall)] : nullptr;
+}
+
+int UIWidget::AddRenderHandler(RenderHandler handler) {
+    if (!handler) return 0;
+    if (mRenderHandlers.empty()) ++g_renderWatchers;
+    const int id = ++mNextRenderHandler;
+    mRenderHandlers.emplace_back(id, std::move(handler));
+    return id;
+}
+
+bool UIWidget::RemoveRenderHandler(int id) {
+    for (size_t i = 0; i < mRenderHandlers.size(); ++i) {
+        if (mRenderHandlers[i].first != id) continue;
+        mRenderHandlers.erase(mRenderHandlers.begin() + static_cast<long>(i));
+        if (mRenderHandlers.empty()) --g_renderWatchers;
+        return true;
+    }
+    return false;
+}
+
+int UIWidget::RenderWatchers() { return g_renderWatchers; }
+
+void UIWidget::RaiseRendered() {
+    if (mRenderHandlers.empty()) return;
+    // A handler may add or remove handlers.
+    const auto handlers = mRenderHandlers;
+    for (const auto& h : handlers) h.second(*this);
 }
 
 void UIWidget::SetMaterial(engine::Ref<UIMaterial> m) {
@@ -191,7 +231,12 @@ void UIWidget::Start() { CreatePanel(); }
 
 void UIWidget::OnDisable() { RemoveFromPanel(); }
 
-void UIWidget::OnDestroy() { RemoveFromPanel(); }
+void UIWidget::OnDestroy() {
+    RemoveFromPanel();
+    // Handlers hold their owners: let them go with the widget.
+    if (!mRenderHandlers.empty()) --g_renderWatchers;
+    mRenderHandlers.clear();
+}
 
 void UIWidget::OnAnchor(float left, float bottom, float right, float top) {
     const int w = static_cast<int>(std::lround(right - left));

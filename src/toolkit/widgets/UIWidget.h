@@ -9,6 +9,7 @@
 #include "engine/Vector2.h"
 #include "engine/Vector4.h"
 #include "toolkit/layout/UIAnchoredRect.h"
+#include "toolkit/render/UIBatch.h"
 #include "toolkit/render/UIGeometry.h"
 #include "toolkit/render/UIMaterial.h"
 
@@ -60,6 +61,20 @@ public:
     engine::Vector2 localSize() const { return {static_cast<float>(mWidth), static_cast<float>(mHeight)}; }
 
     UIPanel* panel() const { return mPanel; }
+    // The panel's draw call that holds this widget's geometry, or none
+    // while it draws nothing.
+    const UIBatch* drawCall() const;
+
+    // Handlers called each time a camera draws this widget's draw call;
+    // the id removes one again.
+    using RenderHandler = std::function<void(UIWidget&)>;
+    int AddRenderHandler(RenderHandler handler);
+    bool RemoveRenderHandler(int id);
+    size_t renderHandlerCount() const { return mRenderHandlers.size(); }
+    // Widgets that have at least one handler, so a panel without any skips
+    // the walk.
+    static int RenderWatchers();
+    void RaiseRendered();
     // Finds the panel above and registers with it (also after re-parenting).
     UIPanel* CreatePanel();
     void RemoveFromPanel();
@@ -109,6 +124,9 @@ protected:
 private:
     friend class UIPanel;
     UIPanel* mPanel = nullptr;
+    int mDrawCall = -1;
+    std::vector<std::pair<int, RenderHandler>> mRenderHandlers;
+    int mNextRenderHandler = 0;
     bool mIsVisible = true;
     int mFillCount = 0;
 };

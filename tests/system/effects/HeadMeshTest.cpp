@@ -160,6 +160,38 @@ TEST_F(HeadMeshTest, BarShrinksFromItsLeftEdgeAndOnlyWorksOnAChange) {
     EXPECT_EQ(t->GetLocalPosition().x, 5.0f);
 }
 
+// A bar's queue and a grid's material are the object's own copies: a
+// material the template shares with other bars stays as it was.
+TEST_F(HeadMeshTest, TheBarsQueueAndTheGridsMaterialAreTheRenderersOwnCopies) {
+    Ref<Material> shared = MakeRef<Material>("hud");
+    shared->SetRenderQueue(3000);
+    Ref<GameObject> a = MeshObject("bar_a");
+    Ref<GameObject> b = MeshObject("bar_b");
+    for (GameObject* go : {a.get(), b.get()})
+        go->GetComponent<MeshRenderer>()->SetSharedMaterials({shared, MakeRef<Material>("hud_mask")});
+    Ref<CMeshRenderSlider> bar = a->AddComponent<CMeshRenderSlider>();
+    Ref<CMeshRenderSlider> plain = b->AddComponent<CMeshRenderSlider>();
+    bar->width = plain->width = 100;
+    bar->height = plain->height = 10;
+    bar->renderQueue = 3500;
+    bar->value = plain->value = 0.5f;
+    Step();
+    const auto& own = a->GetComponent<MeshRenderer>()->GetMaterials();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0]->GetRenderQueue(), 3500);
+    EXPECT_EQ(own[1]->GetRenderQueue(), 3500);
+    EXPECT_EQ(shared->GetRenderQueue(), 3000);
+    EXPECT_FALSE(b->GetComponent<MeshRenderer>()->HasMaterialInstances());
+
+    Ref<GameObject> g = MeshObject("grid");
+    g->GetComponent<MeshRenderer>()->SetSharedMaterial(shared);
+    Ref<CMeshFilter> grid = g->AddComponent<CMeshFilter>();
+    ASSERT_TRUE(grid->material);
+    EXPECT_EQ(grid->material.get(), g->GetComponent<MeshRenderer>()->GetMaterial().get());
+    grid->material->SetRenderQueue(2500);
+    EXPECT_EQ(shared->GetRenderQueue(), 3000);
+}
+
 TEST_F(HeadMeshTest, BackBarTrailsDownAndJumpsUp) {
     Ref<GameObject> go = GameObject::Create("pair");
     Ref<CMeshRenderSlider> head = MeshObject("head")->AddComponent<CMeshRenderSlider>();

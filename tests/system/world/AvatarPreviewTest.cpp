@@ -13,6 +13,9 @@
 #include "engine/CharacterController.h"
 #include "engine/Input.h"
 #include "engine/LayerNames.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ParticleSystemRenderer.h"
 #include "engine/Screen.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "script/Class.h"
@@ -225,6 +228,69 @@ TEST_F(AvatarPreviewTest, ACopyOfTheLocalPlayerHangsUnderTheWidgetReadyToShow) {
     EXPECT_EQ(ModelCount(), 0);
     EXPECT_TRUE(preview->isActive);
     EXPECT_EQ(preview->getCavatar(), nullptr);
+}
+
+TEST_F(AvatarPreviewTest, TheModelsParticlesScaleWithTheWidgetPlayAndDrawAtTheEffectsQueueOnTheirOwnMaterials) {
+    MakeMyself();
+    GameObject* me = myself->GetGameObject();
+    Ref<engine::Material> additive = engine::MakeRef<engine::Material>("fx_add");
+    additive->SetRenderQueue(3000);
+    // An emitter with its renderer; an inactive one deeper down whose
+    // renderer sits on a child; an emitter without a material; and a mesh
+    // beside them that is no particle effect.
+    auto emitter = [](GameObject* parent, const char* name, Ref<engine::Material> m) {
+        Ref<GameObject> go = GameObject::Create(name);
+        go->GetTransform()->SetParent(parent->GetTransform());
+        go->AddComponent<engine::ParticleSystem>()->playOnAwake = false;
+        if (m) go->AddComponent<engine::ParticleSystemRenderer>()->SetSharedMaterial(m);
+        return go;
+    };
+    Ref<GameObject> a = emitter(me, "fx_a", additive);
+    Ref<GameObject> b = emitter(a.get(), "fx_b", nullptr);
+    Ref<GameObject> trail = GameObject::Create("fx_b_trail");
+    trail->GetTransform()->SetParent(b->GetTransform());
+    trail->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(additive);
+    b->SetActive(false);
+    emitter(me, "fx_bare", nullptr);
+    Ref<GameObject> plain = GameObject::Create("sword");
+    plain->GetTransform()->SetParent(me->GetTransform());
+    plain->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(additive);
+
+    preview->efxRenderQueue = 3100;
+    widget->GetTransform()->SetLocalScale({1.5f, 1, 1});
+    preview->setAssetName("");
+    GameObject* model = Model();
+    ASSERT_NE(model, nullptr);
+    auto systems = model->GetComponentsInChildren<engine::ParticleSystem>(true);
+    ASSERT_EQ(systems.size(), 3u);
+    for (const auto& ps : systems) {
+        EXPECT_EQ(ps->GetScalingMode(), engine::ParticleSystemScalingMode::Hierarchy) << ps->GetGameObject()->GetName();
+        EXPECT_TRUE(ps->IsPlaying()) << ps->GetGameObject()->GetName();
+        EXPECT_EQ(ps->GetPlayCount(), 1) << ps->GetGameObject()->GetName();
+    }
+    auto queueOf = [model](const char* path) {
+        Ref<engine::Renderer> r = model->GetTransform()->Find(path)->GetGameObject()->GetComponent<engine::Renderer>();
+        EXPECT_TRUE(r->HasMaterialInstances()) << path;
+        return r->GetMaterials().front()->GetRenderQueue();
+    };
+    EXPECT_EQ(queueOf("fx_a"), 3100);
+    EXPECT_EQ(queueOf("fx_a/fx_b/fx_b_trail"), 3100);
+    // The shared asset, the local player's own effect and the plain mesh keep theirs.
+    EXPECT_EQ(additive->GetRenderQueue(), 3000);
+    EXPECT_FALSE(a->GetComponent<engine::Renderer>()->HasMaterialInstances());
+    EXPECT_FALSE(model->GetTransform()
+                     ->Find("sword")
+                     ->GetGameObject()
+                     ->GetComponent<engine::Renderer>()
+                     ->HasMaterialInstances());
+    EXPECT_EQ(widget->GetTransform()->GetLocalScale(), engine::Vector3(1.5f, 1.5f, 1.5f));
+
+    // Sizing again plays them again and keeps the widget's scale.
+    preview->SetSize(2);
+    EXPECT_EQ(preview->m_sizeScale, engine::Vector3(2, 2, 2));
+    for (const auto& ps : systems) EXPECT_EQ(ps->GetPlayCount(), 2);
+    preview->ResetSize();
+    EXPECT_EQ(widget->GetTransform()->GetLocalScale(), engine::Vector3(2, 2, 2));
 }
 
 TEST_F(AvatarPreviewTest, WithoutALocalPlayerAnEmptyNameLeavesNoModel) {

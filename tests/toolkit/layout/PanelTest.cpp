@@ -180,3 +180,40 @@ TEST_F(Panel, AnchorsFollowTheTargetAndPivotKeepsCorners) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(before[i], after[i]) << i;
     EXPECT_EQ(inner->pivotOffset(), engine::Vector2(0, 1));
 }
+
+// Each draw call carries its queue (the panel's start plus its index), and a
+// widget hears each frame its camera draws its draw call, until the handler
+// goes; a widget that draws nothing, or a panel off the camera's layers,
+// hears nothing.
+TEST_F(Panel, DrawCallsCarryRenderQueuesAndTellTheirWidgetsWhenDrawn) {
+    auto a = MakeAtlas("a"), b = MakeAtlas("b");
+    auto a1 = Sprite("a1", a, 1);
+    auto b2 = Sprite("b2", b, 2);
+    auto blank = Add("blank", 0, 0, 10, 10, 3);  // no geometry
+    panel->SetStartingRenderQueue(3100);
+    Step();
+    ASSERT_EQ(panel->drawCalls().size(), 2u);
+    ASSERT_TRUE(a1->drawCall() && b2->drawCall());
+    EXPECT_EQ(a1->drawCall()->renderQueue, 3100);
+    EXPECT_EQ(b2->drawCall()->renderQueue, 3101);
+    EXPECT_EQ(blank->drawCall(), nullptr);
+    panel->SetStartingRenderQueue(4000);
+    EXPECT_EQ(b2->drawCall()->renderQueue, 4001);
+
+    int heardB = 0, heardBlank = 0;
+    const int id = b2->AddRenderHandler([&](toolkit::UIWidget&) { ++heardB; });
+    blank->AddRenderHandler([&](toolkit::UIWidget&) { ++heardBlank; });
+    Step(3);
+    EXPECT_EQ(heardB, 3);
+    EXPECT_EQ(heardBlank, 0);
+    // Another layer: the UI camera does not draw the panel.
+    panelGo->SetLayer(kLayer + 1);
+    Step();
+    EXPECT_EQ(heardB, 3);
+    panelGo->SetLayer(kLayer);
+    EXPECT_TRUE(b2->RemoveRenderHandler(id));
+    EXPECT_FALSE(b2->RemoveRenderHandler(id));
+    Step(2);
+    EXPECT_EQ(heardB, 3);
+    engine::GameObject::DestroyImmediate(blank->GetGameObject());
+}

@@ -364,4 +364,25 @@ TEST_F(FlipbookTest, APrefixWithoutSpritesStopsWithAnErrorAndAPrefixChangeRebuil
     EXPECT_FLOAT_EQ(f->meshSizeZ, 0.2f);
 }
 
+TEST_F(FlipbookTest, ARenderQueueGoesOnTheFlipbooksOwnMaterialAndSurvivesTheMaterialCheck) {
+    Ref<toolkit::UIAtlas> a = MakeAtlas({"hp1", "hp2"});
+    const int atlasQueue = a->hudMaterial()->GetRenderQueue();
+    Ref<CMeshRenderAnimation> plain = MakeFlipbook("hp");
+    Ref<CMeshRenderAnimation> queued = MeshObject("flip2")->AddComponent<CMeshRenderAnimation>();
+    queued->renderQueue = atlasQueue + 100;
+    queued->SetAtlasName("fx_atlas");
+    queued->SetSpritePrefix("hp");
+    EXPECT_EQ(queued->meshRenderer->GetSharedMaterial().get(), a->hudMaterial());
+    EXPECT_EQ(queued->meshRenderer->GetMaterial()->GetRenderQueue(), atlasQueue + 100);
+    EXPECT_EQ(a->hudMaterial()->GetRenderQueue(), atlasQueue);
+    EXPECT_FALSE(plain->meshRenderer->HasMaterialInstances());
+    // The periodic check finds the atlas's material in place and makes no further copy.
+    const uint64_t copies = engine::Renderer::MaterialCopiesMade();
+    plain->StartPlay();
+    queued->StartPlay();
+    Step(170, 1.0f / 60);
+    EXPECT_EQ(engine::Renderer::MaterialCopiesMade(), copies);
+    EXPECT_EQ(a->hudMaterial()->GetRenderQueue(), atlasQueue);
+}
+
 }  // namespace

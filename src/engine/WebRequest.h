@@ -107,6 +107,8 @@ public:
     bool IsSuccess() const { return m_result == WebRequestResult::Success; }
     long GetResponseCode() const { return m_responseCode; }
     const std::vector<uint8_t>& GetData() const { return m_body; }
+    // Moves the body out (to a worker that writes it, say); empty after.
+    std::vector<uint8_t> TakeData() { return std::exchange(m_body, {}); }
     std::string GetText() const { return std::string(m_body.begin(), m_body.end()); }
     const std::string& GetError() const { return m_error; }
     const std::string& GetMethod() const { return m_method; }

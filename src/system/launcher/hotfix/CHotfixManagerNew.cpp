@@ -45,8 +45,6 @@ constexpr RetryPolicy kCheckRetry{10, 5};
 // Lists and files: one second more after each failure.
 RetryPolicy FileRetry(const hotfix::Settings& settings) { return RetryPolicy{settings.fileTries, 0, 1}; }
 constexpr int kRoutines = 10;
-// Files at least this large are hashed off the main thread.
-constexpr int64_t kOffThreadBytes = 256 * 1024;
 constexpr const char* kListFailText = "热更清单下载失败\n请检查网络，重新启动游戏";
 constexpr const char* kNoListText = "检测不到热更资源\n请检查网络，重新启动游戏";
 constexpr const char* kQuitButton = "退出游戏";
@@ -589,19 +587,46 @@ void CHotfixManagerNew::reEnqueue(HotfixFile file) { m_notDownQueue.push_front(s
 engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
     auto live = [this, serial] { return !m_ended && !m_passFinished && serial == m_passSerial; };
     bool first = true;
+    // The previous file's staging write, still on its worker while this
+    // routine fetches the next file; settled after the next frame's wait.
+    std::optional<StagingWrite> pending;
     while (live()) {
-        if (m_notDownQueue.empty()) co_return;
-        HotfixFile file = std::move(m_notDownQueue.front());
-        m_notDownQueue.pop_front();
-        // The request goes out before the one-frame wait after the previous
-        // file, so that wait and the transfer overlap: a file costs a routine
-        // one frame, not three.
-        engine::Ref<engine::WebRequest> req = file.storedBefore ? nullptr : SendFileRequest(file);
-        if (!first) {
+        std::optional<HotfixFile> next;
+        engine::Ref<engine::WebRequest> req;
+        if (!m_notDownQueue.empty()) {
+            next = std::move(m_notDownQueue.front());
+            m_notDownQueue.pop_front();
+            // The request goes out before the one-frame wait after the
+            // previous file, so that wait and the transfer overlap: a file
+            // costs a routine one frame, not three.
+            if (!next->storedBefore) req = SendFileRequest(*next);
+        } else if (!pending) {
+            co_return;
+        }
+        if (!first && next) {
             co_await engine::NextFrame{};
             if (!live()) co_return;
         }
         first = false;
+        if (pending) {
+            if (!pending->job->IsDone()) {
+                co_await *pending->job;
+                if (!live()) co_return;
+            }
+            StagingWrite done = std::move(*pending);
+            pending.reset();
+            if (!Settle(done)) {
+                const float wait = RetryWait(done.file);
+                if (wait < 0) co_return;
+                co_await engine::RealSeconds{wait};
+                if (!live()) co_return;
+                reEnqueue(std::move(done.file));
+            } else if (CountStored(done.received)) {
+                co_return;
+            }
+        }
+        if (!next) continue;
+        HotfixFile file = std::move(*next);
         std::string failure;
         int64_t received = file.size;
         // Inline rather than a child task: a child's end resumes its parent
@@ -623,30 +648,35 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset fail : " + req->GetError() + "\n" +
                              file.url);
                 failure = req->GetError();
+            } else if (!Streamed(file)) {
+                // A body in memory is hashed and written on a worker: a write
+                // may wait long for the disk (the kernel holds writers back
+                // while much is unwritten), and on the main thread that wait
+                // was whole frames.
+                StagingWrite write = StartStagingWrite(std::move(file), req->TakeData());
+                if (!EndsWithZip(write.file.savePath)) {
+                    pending = std::move(write);
+                    continue;
+                }
+                // A zip is unpacked from the staged file at once.
+                co_await *write.job;
+                if (!live()) co_return;
+                file = std::move(write.file);
+                received = write.received;
+                if (!Settle(write)) failure = "store";
             } else {
-                // Small files come in memory, large ones in a file beside their place.
-                const std::vector<uint8_t>* body = Streamed(file) ? nullptr : &req->GetData();
-                received = body ? static_cast<int64_t>(body->size()) : static_cast<int64_t>(req->GetDownloadedBytes());
+                received = static_cast<int64_t>(req->GetDownloadedBytes());
                 if (!hotfix::IsNoMd5(file.md5)) {
                     std::string md5;
-                    auto hash = [&md5, body, temp] {
-                        md5 = body ? Util::GetMD5HashCode(
-                                         std::string_view(reinterpret_cast<const char*>(body->data()), body->size()))
-                                   : Util::ComputeMD5(temp);
-                    };
-                    if (received >= kOffThreadBytes) {
-                        BackgroundJob job(hash);
-                        co_await job;
-                        if (!live()) co_return;
-                        try {
-                            job.Get();
-                        } catch (const std::exception& e) {
-                            DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " +
-                                         std::string(e.what()) + "\n" + file.url);
-                            md5.clear();
-                        }
-                    } else {
-                        hash();
+                    BackgroundJob job([&md5, temp] { md5 = Util::ComputeMD5(temp); });
+                    co_await job;
+                    if (!live()) co_return;
+                    try {
+                        job.Get();
+                    } catch (const std::exception& e) {
+                        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " +
+                                     std::string(e.what()) + "\n" + file.url);
+                        md5.clear();
                     }
                     if (!hotfix::Md5Equal(md5, file.md5)) {
                         DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset md5 mismatch : " + md5 +
@@ -657,7 +687,7 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
                 std::error_code ec;
                 if (failure.empty()) {
                     std::string error;
-                    if (!StoreStaged(temp, staged, body, error)) {
+                    if (!StoreStaged(temp, staged, nullptr, error)) {
                         DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + error + "\n" +
                                      file.url);
                         failure = "store";
@@ -689,24 +719,74 @@ engine::Task CHotfixManagerNew::AsyncDownloadCoroutine(uint64_t serial) {
             }
         }
         if (!failure.empty()) {
-            const RetryPolicy retry = FileRetry(m_settings);
-            if (!retry.MayRetry(++file.tries)) {
-                PassFailed(file.url + " failed " + std::to_string(file.tries) + " times");
-                co_return;
-            }
-            co_await engine::RealSeconds{retry.WaitAfter(file.tries)};
+            const float wait = RetryWait(file);
+            if (wait < 0) co_return;
+            co_await engine::RealSeconds{wait};
             if (!live()) co_return;
             reEnqueue(std::move(file));
             continue;
         }
-        m_hasSize += received;
-        ++m_hasDownCount;
-        if (m_hasDownCount == m_allFiles.size()) {
-            PassDone();
-            co_return;
-        }
-        CallProgress();
+        if (CountStored(received)) co_return;
     }
+}
+
+CHotfixManagerNew::StagingWrite CHotfixManagerNew::StartStagingWrite(HotfixFile file, std::vector<uint8_t> body) {
+    StagingWrite w;
+    w.received = static_cast<int64_t>(body.size());
+    w.result = std::make_shared<StagingWrite::Result>();
+    const std::string staged = HotfixStage::PathOf(file.savePath);
+    w.job = std::make_unique<BackgroundJob>([result = w.result, body = std::move(body), md5 = file.md5, staged] {
+        if (!hotfix::IsNoMd5(md5)) {
+            result->md5 =
+                Util::GetMD5HashCode(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+            if (!hotfix::Md5Equal(result->md5, md5)) {
+                result->md5Wrong = true;
+                return;
+            }
+        }
+        result->stored = StoreStaged(staged + kTempSuffix, staged, &body, result->error);
+    });
+    w.file = std::move(file);
+    return w;
+}
+
+bool CHotfixManagerNew::Settle(StagingWrite& w) {
+    try {
+        w.job->Get();
+    } catch (const std::exception& e) {
+        w.result->error = e.what();
+    }
+    if (w.result->stored) return true;
+    if (w.result->md5Wrong) {
+        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset md5 mismatch : " + w.result->md5 +
+                     " != " + w.file.md5 + "\n" + w.file.url);
+    } else {
+        DB::LogError("@@@@@hotfix_mgr =============== AsyncDownloadAsset exception : " + w.result->error + "\n" +
+                     w.file.url);
+    }
+    std::error_code ec;
+    fs::remove(HotfixStage::PathOf(w.file.savePath) + kTempSuffix, ec);
+    return false;
+}
+
+float CHotfixManagerNew::RetryWait(HotfixFile& file) {
+    const RetryPolicy retry = FileRetry(m_settings);
+    if (!retry.MayRetry(++file.tries)) {
+        PassFailed(file.url + " failed " + std::to_string(file.tries) + " times");
+        return -1;
+    }
+    return retry.WaitAfter(file.tries);
+}
+
+bool CHotfixManagerNew::CountStored(int64_t received) {
+    m_hasSize += received;
+    ++m_hasDownCount;
+    if (m_hasDownCount == m_allFiles.size()) {
+        PassDone();
+        return true;
+    }
+    CallProgress();
+    return false;
 }
 
 engine::Ref<engine::WebRequest> CHotfixManagerNew::SendFileRequest(const HotfixFile& file) {

@@ -27,6 +27,7 @@
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "system/core/callbacks/CallbackTypes.h"
+#include "system/core/util/BackgroundJob.h"
 #include "system/launcher/hotfix/HotfixData.h"
 
 class CHotfixManagerNew : public engine::SwitchableComponent {
@@ -90,6 +91,25 @@ private:
     // Starts a file's download into its temporary name.
     engine::Ref<engine::WebRequest> SendFileRequest(const HotfixFile& file);
     void reEnqueue(HotfixFile file);
+    // A body's MD5 check and its write into the stage, on a worker.
+    struct StagingWrite {
+        struct Result {
+            std::string md5, error;
+            bool md5Wrong = false, stored = false;
+        };
+        HotfixFile file;
+        int64_t received = 0;
+        std::shared_ptr<Result> result;
+        std::unique_ptr<BackgroundJob> job;
+    };
+    static StagingWrite StartStagingWrite(HotfixFile file, std::vector<uint8_t> body);
+    // After the job: true when the file is staged; otherwise logs why.
+    static bool Settle(StagingWrite& w);
+    // Counts a failed try: the wait before the next, or -1 when the pass
+    // gave up.
+    float RetryWait(HotfixFile& file);
+    // Counts a stored file: true when it was the pass's last.
+    bool CountStored(int64_t received);
     void PassDone();
     // Switches the staged pass in, then goes on as the pass's end does.
     engine::Task FinishPass();

@@ -57,11 +57,40 @@ void CByteBufferPool::InitPoolLocked() {
     const int32_t n = POOL_SIZE.load();
     const auto half = static_cast<int64_t>(n / 2);
     if (static_cast<int64_t>(m_Stack->size()) > half && static_cast<int64_t>(m_DpStack->size()) > half) return;
+    AddBuffersLocked(n);
+    AddPackagesLocked(n);
+}
+
+void CByteBufferPool::RefillLocked(bool packagesRanOut) {
+    if (!m_Stack) m_Stack.emplace();
+    if (!m_DpStack) m_DpStack.emplace();
+    const int32_t n = POOL_SIZE.load();
+    // The kind that ran out gets a full refill; the other, which nobody is
+    // waiting for, only up to two refills' worth. The receive path takes
+    // packages and never buffers: a full refill of both would add a hundred
+    // buffers that nothing uses to every hundred packages taken, for ever.
+    const int64_t cap = 2 * static_cast<int64_t>(n);
+    const auto room = [&](size_t have) {
+        return static_cast<int32_t>(std::clamp<int64_t>(cap - static_cast<int64_t>(have), 0, n));
+    };
+    if (packagesRanOut) {
+        AddPackagesLocked(n);
+        AddBuffersLocked(room(m_Stack->size()));
+    } else {
+        AddBuffersLocked(n);
+        AddPackagesLocked(room(m_DpStack->size()));
+    }
+}
+
+void CByteBufferPool::AddBuffersLocked(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         auto b = std::make_shared<CByteBuffer>();
         b->m_poolTag = m_tag;
         m_Stack->push_back(std::move(b));
     }
+}
+
+void CByteBufferPool::AddPackagesLocked(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         auto p = std::make_shared<CDataPackage>();
         p->m_poolTag = m_tag;
@@ -72,7 +101,7 @@ void CByteBufferPool::InitPoolLocked() {
 std::shared_ptr<CByteBuffer> CByteBufferPool::popByteBuffer() {
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
-    if (!pool->m_Stack || pool->m_Stack->empty()) pool->InitPoolLocked();
+    if (!pool->m_Stack || pool->m_Stack->empty()) pool->RefillLocked(false);
     if (pool->m_Stack->empty())
         throw CByteBuffer::Error("CByteBufferPool.popByteBuffer: no free buffer and POOL_SIZE adds none");
     auto b = std::move(pool->m_Stack->back());
@@ -85,7 +114,7 @@ std::shared_ptr<CDataPackage> CByteBufferPool::popDp() {
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
     const bool refill = !pool->m_DpStack || pool->m_DpStack->empty();
-    if (refill) pool->InitPoolLocked();
+    if (refill) pool->RefillLocked(true);
     if (pool->m_DpStack->empty())
         throw CByteBuffer::Error("CByteBufferPool.popDp: no free package and POOL_SIZE adds none");
     auto p = std::move(pool->m_DpStack->back());
@@ -99,7 +128,7 @@ size_t CByteBufferPool::popDps(size_t n, std::vector<std::shared_ptr<CDataPackag
     auto pool = getInstance();
     std::lock_guard<std::mutex> lock(pool->m_lock);
     const bool refill = !pool->m_DpStack || pool->m_DpStack->empty();
-    if (refill) pool->InitPoolLocked();
+    if (refill) pool->RefillLocked(true);
     auto& stack = *pool->m_DpStack;
     if (stack.empty()) throw CByteBuffer::Error("CByteBufferPool.popDp: no free package and POOL_SIZE adds none");
     const size_t take = std::min(n, stack.size());

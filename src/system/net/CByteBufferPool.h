@@ -45,8 +45,10 @@ public:
     // packages.
     void initPool();
 
-    // Refill first when the stack is missing or empty; throws CByteBuffer::Error
-    // when it is still empty (POOL_SIZE 0).
+    // Refill first when the stack is missing or empty: POOL_SIZE of the kind
+    // taken, and of the other kind as many as keep its stack within
+    // 2 x POOL_SIZE. Throws CByteBuffer::Error when it is still empty
+    // (POOL_SIZE 0).
     std::shared_ptr<CByteBuffer> popByteBuffer();
     std::shared_ptr<CDataPackage> popDp();
     // Up to n packages appended to out under one lock, for a receive that
@@ -74,6 +76,9 @@ public:
 
 private:
     void InitPoolLocked();
+    void RefillLocked(bool packagesRanOut);
+    void AddBuffersLocked(int32_t n);
+    void AddPackagesLocked(int32_t n);
     // Clears item and records it as held by this pool; false when it already is.
     bool AdmitLocked(CByteBuffer& item, const char* what);
 

@@ -72,6 +72,30 @@ TEST_F(PoolTest, PopFromEmptyStackRefillsBothKinds) {
     EXPECT_EQ(CByteBufferPool::getInstance()->PackageCount(), 99u);
 }
 
+// The receive path takes packages and never buffers: the refills it causes
+// leave the buffer stack within two refills, cycle after cycle, and the
+// other way round for senders.
+TEST_F(PoolTest, RefillsForOneKindKeepTheOtherBounded) {
+    auto pool = Pool();
+    pool->initPool();
+    size_t packagesAfterFirst = 0;
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        std::vector<std::shared_ptr<CDataPackage>> held;
+        for (int i = 0; i < 10000; ++i) held.push_back(pool->popDp());
+        EXPECT_LE(pool->BufferCount(), 200u) << cycle;
+        for (auto& p : held) pool->pushDp(std::move(p));
+        if (cycle == 0) packagesAfterFirst = pool->PackageCount();
+        EXPECT_EQ(pool->PackageCount(), packagesAfterFirst) << cycle;
+        EXPECT_GE(pool->PackageCount(), 10000u);
+    }
+    CByteBufferPool::ClearInstance();
+    pool = Pool();
+    pool->initPool();
+    std::vector<std::shared_ptr<CByteBuffer>> sent;
+    for (int i = 0; i < 10000; ++i) sent.push_back(pool->popByteBuffer());
+    EXPECT_LE(pool->PackageCount(), 200u);
+}
+
 TEST_F(PoolTest, ReturnedPackageComesBackEmptyWithItsHeaderFields) {
     auto pool = Pool();
     pool->initPool();

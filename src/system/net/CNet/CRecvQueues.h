@@ -41,13 +41,12 @@ public:
     // The heap an entry for a package with a body buffer of bodyCapacity
     // bytes holds while it waits, and once delivered back in the pool: the
     // package with its shared count, its body buffer, the queue slot and the
-    // pool slot, and the send buffer a pool refill makes beside each package
-    // (the pool keeps both kinds), each heap block with the allocator's
+    // pool slot (the send buffers the pool's refills add beside packages are
+    // bounded, so they are not counted), each heap block with the allocator's
     // header and rounding. Counting this rather than the frame's bytes makes
     // the cap bound real memory: a 108-byte frame holds about four times that.
     static constexpr size_t Footprint(size_t bodyCapacity) {
-        return HeapBlock(kSharedCount + sizeof(CDataPackage)) + HeapBlock(bodyCapacity) + kQueueSlot + kPoolSlot +
-               HeapBlock(kSharedCount + sizeof(CByteBuffer)) + kPoolSlot;
+        return HeapBlock(kSharedCount + sizeof(CDataPackage)) + HeapBlock(bodyCapacity) + kQueueSlot + kPoolSlot;
     }
 
     CRecvQueues() = default;

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/Renderer.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "system/effects/IEffect.h"
@@ -52,4 +54,8 @@ protected:
     void OnDestroy() override { onDestroy(); }
     // The frame time the timeline runs on.
     virtual float FrameDelta() const;
+    // The renderers of its tree (inactive included) and their shared
+    // materials, renderer by renderer; the number of materials.
+    int32_t CollectSharedMaterials(std::vector<engine::Ref<engine::Renderer>>& renders,
+                                   std::vector<engine::Ref<engine::Material>>& materials) const;
 };

@@ -225,7 +225,8 @@ TEST_F(EffectPartsTest, StartActionsFireOnceAfterTheDelay) {
     sound->stop();  // a pending start is dropped: it idles
     auto events = [&] {
         int n = 0;
-        for (const auto& c : lua->m_lstUILuaCall) n += c && c->strEventID == "EFX_HIT" && c->oParams.AsString() == "a;b";
+        for (const auto& c : lua->m_lstUILuaCall)
+            n += c && c->strEventID == "EFX_HIT" && c->oParams.AsString() == "a;b";
         return n;
     };
     Step(2, kDt);  // waited 0.5: not past the delay
@@ -244,7 +245,7 @@ TEST_F(EffectPartsTest, StartActionsFireOnceAfterTheDelay) {
 TEST_F(EffectPartsTest, AFollowerSitsOverItsTargetInTheUiAndTakesItsActiveState) {
     engine::Screen::SetResolution(1280, 720, false);
     Ref<engine::Camera> main = camera->AddComponent<engine::Camera>();  // at the origin, looking down +z
-    Ref<GameObject> ui = toolkit::UIKit::CreateUI(9, 720);  // the UI camera that draws layer 9
+    Ref<GameObject> ui = toolkit::UIKit::CreateUI(9, 720);              // the UI camera that draws layer 9
     objects.push_back(ui);
     Ref<GameObject> target = Object("target");
     target->GetTransform()->SetPosition({0, 0, 10});
@@ -368,16 +369,15 @@ TEST_F(EffectRebindTest, ShadersAndTexturesBindByKindNameAndIdentifier) {
     const Ref<engine::Shader> old = engine::MakeRef<engine::Shader>("Old");
     auto mat = [&](const char* n) { return engine::MakeRef<Material>(n, old); };
     std::vector<Ref<Material>> m = {mat("a"), mat("b"), mat("c"), mat("d"), mat("e")};
-    Ref<FXController> fx = Bind(m,
-                                {"morvek|Particles/Additive", "asset|Glow", "asset|Missing", "other|Glow",
-                                 "asset|../up"},
-                                {"", "g1", "g9", "g1", "g1"}, {"spark|smoke|lost", "", "", "", "bad/name"},
-                                {"t1|t2|t3", "", "", "", "t1"}, {"_MainTex|_Mask|_Noise", "", "", "", "_MainTex"});
+    Ref<FXController> fx =
+        Bind(m, {"morvek|Particles/Additive", "asset|Glow", "asset|Missing", "other|Glow", "asset|../up"},
+             {"", "g1", "g9", "g1", "g1"}, {"spark|smoke|lost", "", "", "", "bad/name"}, {"t1|t2|t3", "", "", "", "t1"},
+             {"_MainTex|_Mask|_Noise", "", "", "", "_MainTex"});
     ASSERT_TRUE(fx);
     EXPECT_EQ(m[0]->GetShader(), engine::Shader::Find("Particles/Additive"));
     EXPECT_EQ(m[1]->GetShader(), pooled);
     EXPECT_EQ(m[2]->GetShader(), engine::Shader::Find("Mobile/Diffuse"));
-    EXPECT_EQ(m[3]->GetShader(), old);  // an unknown kind leaves it alone
+    EXPECT_EQ(m[3]->GetShader(), old);                                     // an unknown kind leaves it alone
     EXPECT_EQ(m[4]->GetShader(), engine::Shader::Find("Mobile/Diffuse"));  // refused name: the fallback
     EXPECT_EQ(m[0]->GetRenderQueue(), 3050);
     EXPECT_EQ(m[0]->GetTexture("_MainTex"), pooledTex);

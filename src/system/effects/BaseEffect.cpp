@@ -16,11 +16,6 @@ void BaseEffect::DeclareFields(engine::Fields<BaseEffect>& f) {
         .Field("layer", &BaseEffect::layer);
 }
 
-float BaseEffect::DurationRate() const {
-    if (!(duration > 0)) return m_fDurationBuf > 0 ? 1.0f : 0.0f;
-    return std::clamp(m_fDurationBuf / duration, 0.0f, 1.0f);
-}
-
 float BaseEffect::FrameDelta() const { return engine::Time::GetDeltaTime(); }
 
 int32_t BaseEffect::CollectSharedMaterials(std::vector<engine::Ref<engine::Renderer>>& renders,

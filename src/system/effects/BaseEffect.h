@@ -4,6 +4,7 @@
 // loop (wait again) or end. The controller plays and stops them together;
 // they also run by themselves whenever their object is active.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,8 +45,11 @@ public:
     virtual void onInit() {}
 
     void Init() { onInit(); }
-    // Progress of the animated phase, 0 to 1.
-    float DurationRate() const;
+    // Progress of the animated phase, 0 to 1 (every part reads it each frame).
+    float DurationRate() const {
+        if (!(duration > 0)) return m_fDurationBuf > 0 ? 1.0f : 0.0f;
+        return std::clamp(m_fDurationBuf / duration, 0.0f, 1.0f);
+    }
 
     static void DeclareFields(engine::Fields<BaseEffect>& f);
 

@@ -2,19 +2,32 @@
 // placed through two cameras and driven by three curves, beside the same
 // curve and camera arithmetic on plain values (the yardstick). Damage
 // pacing: 1,000 pending reports counted down, beside a bare loop over a
-// queue of floats.
+// queue of floats; and a tick of 1,000 pending reports that delivers one to
+// the script function "battle_aoi.Damage" of a real Lua state, beside the
+// same float loop plus one raw Lua C API call of a function held in the
+// registry (the floor of one delivery).
 
 #include <benchmark/benchmark.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 #include "AllocCounter.h"
+#include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CFollowBlood.h"
+#include "system/core/settings/GlobalPath.h"
+#include "system/lua/CLuaManager.h"
+#include "system/startup/SystemServices.h"
 #include "toolkit/layout/UIPanel.h"
 #include "toolkit/text/UILabel.h"
 
@@ -143,6 +156,90 @@ void BM_DamagePacing1000_FloatQueueYardstick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DamagePacing1000_FloatQueueYardstick);
+
+// A running Lua state whose battle_aoi.Damage counts what it receives, and
+// a battle manager with 1,000 reports pending far in the future.
+struct DeliveryRig {
+    DeliveryRig() {
+        Engine::Reset();
+        folder = std::filesystem::temp_directory_path() / ("bench_battle_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "lua");
+        std::ofstream(folder / "lua" / "main.lua") << R"(
+got = 0
+battle_aoi = {}
+function battle_aoi.Damage(p) got = got + 1 end
+function raw(p) got = got + 1 end
+function main() end
+)";
+        Application::SetPersistentDataPath(folder.string());
+        GlobalPath::is_lua_encry = false;
+        InstallSystemServices();
+        lua = CLuaManager::getInstance();
+        lua->initLua("main");
+        for (int i = 0; i < 300 && !lua->IsRunning(); ++i) Engine::Instance().Frame(1.0f / 30);
+        if (!lua->IsRunning()) throw std::runtime_error("the Lua state did not start");
+        host = GameObject::Create("host");
+        bm = host->AddComponent<CBattleManager>();
+        bm->m_maxPendingDamage = 2000;
+        for (int i = 0; i < 1000; ++i) bm->SetDamageList(script::Value(i), 1e9f);
+    }
+    ~DeliveryRig() {
+        bm.reset();
+        host.reset();
+        UninstallSystemServices();
+        CLuaManager::g_instance.reset();
+        Engine::Reset();
+        std::filesystem::remove_all(folder);
+    }
+    double Got() {
+        lua_getglobal(lua->m_LuaState, "got");
+        const double n = lua_tonumber(lua->m_LuaState, -1);
+        lua_pop(lua->m_LuaState, 1);
+        return n;
+    }
+    std::filesystem::path folder;
+    CLuaManager* lua = nullptr;
+    Ref<GameObject> host;
+    Ref<CBattleManager> bm;
+};
+
+// One frame: a report comes due among 1,000 pending and reaches the script.
+void BM_DamagePacing1000_OneLuaDelivery(benchmark::State& state) {
+    DeliveryRig rig;
+    uint64_t allocs = 0, frames = 0;
+    for (auto _ : state) {
+        const uint64_t before = g_allocs.load();
+        rig.bm->SetDamageList(script::Value(7), -1e9f);  // due now, queued behind the 1,000
+        benchmark::DoNotOptimize(rig.bm->UpdateDamage());
+        allocs += g_allocs.load() - before;
+        ++frames;
+    }
+    if (rig.Got() != double(frames)) state.SkipWithError("a report did not reach the script");
+    state.counters["allocs_per_frame"] = double(allocs) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_DamagePacing1000_OneLuaDelivery);
+
+// The floor: the same countdown over 1,000 floats and one protected call of
+// a function kept in the registry, with one number, through the raw C API.
+void BM_DamagePacing1000_OneRawLuaCallYardstick(benchmark::State& state) {
+    DeliveryRig rig;
+    lua_State* L = rig.lua->m_LuaState;
+    lua_getglobal(L, "raw");
+    const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+    std::deque<float> times(1000, 1e9f);
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        for (float& t : times) t -= 1.0f / 60;
+        benchmark::DoNotOptimize(times.front());
+        lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+        lua_pushinteger(L, 7);
+        if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        ++frames;
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, fn);
+    if (rig.Got() != double(frames)) state.SkipWithError("a call did not reach the script");
+}
+BENCHMARK(BM_DamagePacing1000_OneRawLuaCallYardstick);
 
 }  // namespace
 

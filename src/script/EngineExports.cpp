@@ -340,8 +340,9 @@ void RegisterTextMesh(lua_State* L) {
 
 }  // namespace
 
-// AudioExports.cpp
+// AudioExports.cpp, CurveExports.cpp
 void RegisterAudio(lua_State* L);
+void RegisterCurves(lua_State* L);
 
 BindList LuaServer::EngineBindList() {
     return {
@@ -356,6 +357,7 @@ BindList LuaServer::EngineBindList() {
         {"Camera, Screen", &RegisterCameraAndScreen},
         {"TextMesh, MeshRenderer", &RegisterTextMesh},
         {"AudioClip, AudioSource", &RegisterAudio},
+        {"Keyframe, AnimationCurve", &RegisterCurves},
     };
 }
 

@@ -126,6 +126,16 @@ script::BindList BindCustom::GetBindList() {
     // 8. Effects and combat display
     GAME_EXPORT(CBattleManager);
     GAME_EXPORT(CFollowBlood);
+    {
+        void RegisterCFollowBlood_AddParam(lua_State*);
+        void RegisterCFollowBlood_Curve(lua_State*);
+        void RegisterCFollowBlood_CurveEnd(lua_State*);
+        void RegisterCFollowBlood_Pause(lua_State*);
+        list.push_back({"CFollowBlood.AddParam", &RegisterCFollowBlood_AddParam});
+        list.push_back({"CFollowBlood.Curve", &RegisterCFollowBlood_Curve});
+        list.push_back({"CFollowBlood.CurveEnd", &RegisterCFollowBlood_CurveEnd});
+        list.push_back({"CFollowBlood.Pause", &RegisterCFollowBlood_Pause});
+    }
     GAME_EXPORT(CHeadAnchor);
     GAME_EXPORT(EfxOrder);
     GAME_EXPORT(EffectMoveData);

@@ -95,29 +95,33 @@ void CBattleManager::Deliver(DamagePack* pack) {
     script::Value param = std::move(pack->param);
     pack->param = script::Value();
     m_freeDamageList.push_back(pack);
-    if (CLuaManager* lua = CLuaManager::getInstance()) lua->callFunction(m_luaFunStr, {std::move(param)});
+    if (CLuaManager* lua = CLuaManager::getInstance()) lua->callFunctionWithArg(m_luaFunStr, param);
 }
 
 bool CBattleManager::UpdateDamage() {
     if (m_damageCount <= 0 || m_usingDamageList.empty()) return false;
     while (m_maxPendingDamage > 0 && m_usingDamageList.size() > size_t(m_maxPendingDamage)) {
         DamagePack* head = m_usingDamageList.front();
-        m_usingDamageList.pop_front();
+        m_usingDamageList.erase(m_usingDamageList.begin());
         m_damageCount = std::max(0, m_damageCount - 1);
         Deliver(head);
     }
     const float dt = engine::Time::GetDeltaTime();
     size_t i = 0;
     while (i < m_usingDamageList.size()) {
-        m_damageData = m_usingDamageList[i];
-        if (m_damageData->time <= 0) {
-            m_usingDamageList.erase(m_usingDamageList.begin() + std::ptrdiff_t(i));
-            m_damageCount = std::max(0, m_damageCount - 1);
-            Deliver(m_damageData);
-        } else {
-            m_damageData->time -= dt;
+        // Counts down to the next due report in one pass; a delivery may
+        // change the list (the script queues or clears), so it is read again.
+        DamagePack* const* packs = m_usingDamageList.data();
+        const size_t n = m_usingDamageList.size();
+        while (i < n && packs[i]->time > 0) {
+            packs[i]->time -= dt;
             ++i;
         }
+        if (i == n) break;
+        m_damageData = packs[i];
+        m_usingDamageList.erase(m_usingDamageList.begin() + std::ptrdiff_t(i));
+        m_damageCount = std::max(0, m_damageCount - 1);
+        Deliver(m_damageData);
     }
     m_damageData = nullptr;
     return true;

@@ -37,7 +37,8 @@ public:
     // Added to the main camera's object when missing.
     static CBattleManager* getInstance();
 
-    std::deque<DamagePack*> m_usingDamageList;
+    // In queue order; contiguous, so the per-frame countdown is one tight pass.
+    std::vector<DamagePack*> m_usingDamageList;
     std::vector<DamagePack*> m_freeDamageList;
     DamagePack* m_damageData = nullptr;
     int32_t m_damageCount = 0;

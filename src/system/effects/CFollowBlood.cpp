@@ -97,8 +97,10 @@ bool CFollowBlood::Add(const AddParam& param) {
         return false;
     const int c = param.isSelf;
     const auto has = [c](const auto& list) { return c >= 0 && size_t(c) < list.size(); };
-    if (!has(curveOffsetList) || !has(curveAlphaList) || !has(curveScaleList) || !has(curveOffsetEndList) ||
-        !has(curveAlphaEndList) || !has(curveScaleEndList) || !has(pauseList)) {
+    // Scripts may write the lists themselves: a record without its curve counts as none.
+    const auto hasCurve = [&has, c](const std::vector<Curve>& list) { return has(list) && list[size_t(c)].ac; };
+    if (!hasCurve(curveOffsetList) || !hasCurve(curveAlphaList) || !hasCurve(curveScaleList) ||
+        !has(curveOffsetEndList) || !has(curveAlphaEndList) || !has(curveScaleEndList) || !has(pauseList)) {
         DB::LogWarning("CFollowBlood.Add: no curves or pauses for category " + std::to_string(c) +
                        "; the text is not shown");
         return false;
@@ -257,11 +259,13 @@ void CFollowBlood::Update() {
             e.waitTime -= dt;
             continue;
         }
-        const Pause& p = pauseList[size_t(e.isSelf)];
-        for (const engine::Vector2& pause : p.times) {
-            if (mCurrentTime > pause.x && e.time < pause.x) {
-                e.waitTime = pause.y;
-                break;
+        // The pause list may have been replaced (by a script) since the text started.
+        if (e.isSelf >= 0 && size_t(e.isSelf) < pauseList.size()) {
+            for (const engine::Vector2& pause : pauseList[size_t(e.isSelf)].times) {
+                if (mCurrentTime > pause.x && e.time < pause.x) {
+                    e.waitTime = pause.y;
+                    break;
+                }
             }
         }
         e.time = mCurrentTime;

@@ -10,7 +10,8 @@ void CMeshFilter::DeclareFields(engine::Fields<CMeshFilter>& f) {
 }
 
 void CMeshFilter::Awake() {
-    if (engine::Ref<engine::MeshRenderer> r = GetComponent<engine::MeshRenderer>()) material = r->GetSharedMaterial();
+    // The renderer's own copy, so what the scripts change stays on this grid.
+    if (engine::Ref<engine::MeshRenderer> r = GetComponent<engine::MeshRenderer>()) material = r->GetMaterial();
     mf = GetComponent<engine::MeshFilter>();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A flat grid mesh built on request (CreateMeshFilter), with normals and
-// tangents, for a renderer on the same object.
+// tangents, for a renderer on the same object; `material` is that
+// renderer's own copy of its material.
 
 #include "engine/ComponentRegistry.h"
 #include "engine/MeshFilter.h"

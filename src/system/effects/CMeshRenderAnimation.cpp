@@ -36,7 +36,8 @@ void CMeshRenderAnimation::ApplyAtlasMaterial() {
     if (!meshRenderer || !atlas) return;
     engine::Material* m = atlas->hudMaterial();
     meshRenderer->SetSharedMaterial(engine::Ref<engine::Material>(m));
-    if (m && renderQueue > 0) m->SetRenderQueue(renderQueue);
+    // The queue goes on this renderer's own copy: other users of the atlas keep theirs.
+    if (m && renderQueue > 0) meshRenderer->GetMaterial()->SetRenderQueue(renderQueue);
 }
 
 void CMeshRenderAnimation::UseAtlas(toolkit::UIAtlas* a) {

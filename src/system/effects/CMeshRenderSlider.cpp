@@ -32,8 +32,10 @@ void CMeshRenderSlider::Update() {
             meshSizeZ = float(height) / PIXELS_RATE_TO_MORVEK;
             m_mesh = BuildHeadMesh(meshFilter, meshSizeX, meshSizeZ, meshSegment, meshEulerAngles, "CMeshRenderSlider");
             if (m_mesh) m_meshVertCount = static_cast<int>(m_mesh->vertices.size());
-            if (m_mesh && renderQueue > 0 && meshRenderer && meshRenderer->GetSharedMaterial())
-                meshRenderer->GetSharedMaterial()->SetRenderQueue(renderQueue);
+            // The bar's own copies: other bars sharing the material keep their queue.
+            if (m_mesh && renderQueue > 0 && meshRenderer && !meshRenderer->GetSharedMaterials().empty())
+                for (const engine::Ref<engine::Material>& m : meshRenderer->GetMaterials())
+                    if (m) m->SetRenderQueue(renderQueue);
         }
         engine::Transform* t = GetTransform();
         const engine::Vector3 s = t->GetLocalScale();

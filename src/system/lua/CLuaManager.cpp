@@ -345,6 +345,16 @@ void CLuaManager::callFunction(std::string_view strFunction, const script::Value
         &oParams, true, nullptr);
 }
 
+void CLuaManager::callFunctionWithArg(std::string_view strFunction, const script::Value& oParam) {
+    CallCommon(
+        strFunction,
+        [](lua_State* L, const void* c) -> int {
+            static_cast<const script::Value*>(c)->Push(L);
+            return 1;
+        },
+        &oParam, true, nullptr);
+}
+
 script::Value CLuaManager::callFunctionByName(std::string_view strFunction, const script::Value& name) {
     script::ValueList results;
     const bool ok = CallCommon(

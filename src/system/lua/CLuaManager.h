@@ -64,6 +64,9 @@ public:
     // --- calls into Lua and the event queue ---
     // Calls a global (dotted) function with the array's elements; results dropped.
     void callFunction(std::string_view strFunction, const script::ValueList& oParams = {});
+    // callFunction with the one argument oParam, without an array to build
+    // (for callers that deliver a value a call, many times a second).
+    void callFunctionWithArg(std::string_view strFunction, const script::Value& oParam);
     // Calls with exactly one argument; none, the value, or an array of the values.
     script::Value callFunctionByName(std::string_view strFunction, const script::Value& name = {});
     // Queues (strEventID, oParams) for HandleEvent in the next delivery.

@@ -21,6 +21,11 @@
 #include "toolkit/text/UILabel.h"
 
 void RegisterCBattleManager(lua_State* L);
+void RegisterCFollowBlood(lua_State* L);
+void RegisterCFollowBlood_AddParam(lua_State* L);
+void RegisterCFollowBlood_Curve(lua_State* L);
+void RegisterCFollowBlood_CurveEnd(lua_State* L);
+void RegisterCFollowBlood_Pause(lua_State* L);
 
 using engine::GameObject;
 using engine::Ref;
@@ -31,7 +36,13 @@ namespace {
 
 struct BattleLuaServices final : CLuaManagerServices {
     script::BindList GetBindList() override {
-        return {{"CLuaManager", &RegisterCLuaManager}, {"CBattleManager", &RegisterCBattleManager}};
+        return {{"CLuaManager", &RegisterCLuaManager},
+                {"CBattleManager", &RegisterCBattleManager},
+                {"CFollowBlood", &RegisterCFollowBlood},
+                {"CFollowBlood.AddParam", &RegisterCFollowBlood_AddParam},
+                {"CFollowBlood.Curve", &RegisterCFollowBlood_Curve},
+                {"CFollowBlood.CurveEnd", &RegisterCFollowBlood_CurveEnd},
+                {"CFollowBlood.Pause", &RegisterCFollowBlood_Pause}};
     }
     bool IsCanHotfix() override { return false; }
     void SetTransTxt(const std::string&) override {}
@@ -201,6 +212,15 @@ TEST_F(BattleTest, ABacklogBeyondItsBoundIsDeliveredAtOnceInOrder) {
     EXPECT_EQ(Got(), "1,2,3,4,5,6,7,8,9,10");
 }
 
+// A due time that is not a number never counts down: it is due at once
+// rather than pending for ever (which would hold back every delayed text).
+TEST_F(BattleTest, AReportWhoseTimeIsNotANumberIsDeliveredOnTheNextTick) {
+    RunLua("CBattleManager.getInstance():SetDamageList(5, 0/0)");
+    Step(1, kDt);
+    EXPECT_EQ(Got(), "5");
+    EXPECT_EQ(bm->m_damageCount, 0);
+}
+
 TEST_F(BattleTest, DelayedTextsCountDownWhileReportsArePending) {
     Tune();
     Place(1, {0, 0, 10});
@@ -328,6 +348,66 @@ TEST_F(BattleTest, BadRequestsAreRefusedWithAWarning) {
     EXPECT_FALSE(Text(1, 42, 0, "no target"));
     EXPECT_TRUE(fb->mUsingList.empty());
     EXPECT_TRUE(fb->mWaitList.empty());
+}
+
+// The display driven from a script: curves and pauses installed, read back
+// and replaced, a text added; lists a script replaces mid-flight (short
+// ones, a record without its curve) refuse new texts instead of indexing
+// past them, and texts already shown run on.
+TEST_F(BattleTest, ScriptsInstallReadAndReplaceTheDisplaysCurvesAndPausesAndAddTexts) {
+    Ref<CAvatar> target = Place(1, {0, 0, 10});
+    script::Stack<Ref<CFollowBlood>>::Push(lua->m_LuaState, Ref<CFollowBlood>(fb));
+    lua_setglobal(lua->m_LuaState, "fb");
+    RunLua(R"(
+        local function curve(...) local c = AnimationCurve() for _, k in ipairs({...}) do c:AddKey(k) end return c end
+        local off = curve(Keyframe(0, 0, 0, 0), Keyframe(1, 1, 0, 0))
+        local one = curve(Keyframe(0, 1), Keyframe(0.5, 1))
+        local s = AnimationCurve({Keyframe(0, 1), Keyframe(2, 1)})
+        fb:InitCurve(off, off, one, one, s, s, off, one, s)
+        fb:InitPause({}, {Vector2(0.2, 0.5)}, {})
+    )");
+    ASSERT_EQ(fb->curveScaleList.size(), 3u);
+    EXPECT_EQ(fb->curveScaleList[1].name, "目标");
+    EXPECT_EQ(fb->curveAlphaEndList[2].end, 0.5f);
+    ASSERT_EQ(fb->pauseList.size(), 3u);
+    EXPECT_EQ(fb->pauseList[1].times, std::vector<engine::Vector2>{engine::Vector2(0.2f, 0.5f)});
+    RunLua(R"(
+        local l = fb.curveScaleList
+        r = {#l, l[2].name, l[2].ac.length, l[2].ac:Evaluate(1), fb.curveScaleEndList[1]["end"],
+             fb.pauseList[2].times[1].y, fb.pauseList[2].name}
+    )");
+    RunLua("result = table.concat(r, ',')");
+    lua_getglobal(lua->m_LuaState, "result");
+    EXPECT_STREQ(lua_tostring(lua->m_LuaState, -1), "3,目标,2,1,2,0.5,目标");
+    lua_pop(lua->m_LuaState, 1);
+
+    RunLua(R"(
+        p = CFollowBlood.AddParam()
+        p.isSelf = 1 p.text = "from lua" p.fontName = "font" p.fontSize = 20
+        p.offsetXmin = 3 p.offsetXmax = 3 p.startTransform = GameObject.Find("ava1").transform
+        added = fb:Add(p)
+    )");
+    lua_getglobal(lua->m_LuaState, "added");
+    EXPECT_TRUE(lua_toboolean(lua->m_LuaState, -1));
+    lua_pop(lua->m_LuaState, 1);
+    ASSERT_EQ(Shown(), std::vector<std::string>{"from lua"});
+    EXPECT_EQ(fb->mUsingList[0]->offsetX, 3.0f);
+
+    // A script shortens the pause list and writes a curve record without a
+    // curve: the shown text runs on to its end, new texts are refused.
+    RunLua(R"(
+        fb.pauseList = {}
+        local l = fb.curveAlphaList
+        l[2] = CFollowBlood.Curve()
+        fb.curveAlphaList = l
+        refused = fb:Add(p)
+    )");
+    lua_getglobal(lua->m_LuaState, "refused");
+    EXPECT_FALSE(lua_toboolean(lua->m_LuaState, -1));
+    lua_pop(lua->m_LuaState, 1);
+    EXPECT_TRUE(log.Contains("no curves or pauses for category 1"));
+    ASSERT_TRUE(StepUntil([this] { return fb->mUsingList.empty(); }, 40, kDt));
+    EXPECT_EQ(fb->mUsingList.size() + fb->mWaitList.size(), 0u);
 }
 
 }  // namespace

@@ -160,6 +160,38 @@ TEST_F(HeadMeshTest, BarShrinksFromItsLeftEdgeAndOnlyWorksOnAChange) {
     EXPECT_EQ(t->GetLocalPosition().x, 5.0f);
 }
 
+// A bar's queue and a grid's material are the object's own copies: a
+// material the template shares with other bars stays as it was.
+TEST_F(HeadMeshTest, TheBarsQueueAndTheGridsMaterialAreTheRenderersOwnCopies) {
+    Ref<Material> shared = MakeRef<Material>("hud");
+    shared->SetRenderQueue(3000);
+    Ref<GameObject> a = MeshObject("bar_a");
+    Ref<GameObject> b = MeshObject("bar_b");
+    for (GameObject* go : {a.get(), b.get()})
+        go->GetComponent<MeshRenderer>()->SetSharedMaterials({shared, MakeRef<Material>("hud_mask")});
+    Ref<CMeshRenderSlider> bar = a->AddComponent<CMeshRenderSlider>();
+    Ref<CMeshRenderSlider> plain = b->AddComponent<CMeshRenderSlider>();
+    bar->width = plain->width = 100;
+    bar->height = plain->height = 10;
+    bar->renderQueue = 3500;
+    bar->value = plain->value = 0.5f;
+    Step();
+    const auto& own = a->GetComponent<MeshRenderer>()->GetMaterials();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0]->GetRenderQueue(), 3500);
+    EXPECT_EQ(own[1]->GetRenderQueue(), 3500);
+    EXPECT_EQ(shared->GetRenderQueue(), 3000);
+    EXPECT_FALSE(b->GetComponent<MeshRenderer>()->HasMaterialInstances());
+
+    Ref<GameObject> g = MeshObject("grid");
+    g->GetComponent<MeshRenderer>()->SetSharedMaterial(shared);
+    Ref<CMeshFilter> grid = g->AddComponent<CMeshFilter>();
+    ASSERT_TRUE(grid->material);
+    EXPECT_EQ(grid->material.get(), g->GetComponent<MeshRenderer>()->GetMaterial().get());
+    grid->material->SetRenderQueue(2500);
+    EXPECT_EQ(shared->GetRenderQueue(), 3000);
+}
+
 TEST_F(HeadMeshTest, BackBarTrailsDownAndJumpsUp) {
     Ref<GameObject> go = GameObject::Create("pair");
     Ref<CMeshRenderSlider> head = MeshObject("head")->AddComponent<CMeshRenderSlider>();
@@ -330,6 +362,27 @@ TEST_F(FlipbookTest, APrefixWithoutSpritesStopsWithAnErrorAndAPrefixChangeRebuil
     ASSERT_TRUE(f->m_mesh);
     EXPECT_FLOAT_EQ(f->meshSizeX, 0.5f);
     EXPECT_FLOAT_EQ(f->meshSizeZ, 0.2f);
+}
+
+TEST_F(FlipbookTest, ARenderQueueGoesOnTheFlipbooksOwnMaterialAndSurvivesTheMaterialCheck) {
+    Ref<toolkit::UIAtlas> a = MakeAtlas({"hp1", "hp2"});
+    const int atlasQueue = a->hudMaterial()->GetRenderQueue();
+    Ref<CMeshRenderAnimation> plain = MakeFlipbook("hp");
+    Ref<CMeshRenderAnimation> queued = MeshObject("flip2")->AddComponent<CMeshRenderAnimation>();
+    queued->renderQueue = atlasQueue + 100;
+    queued->SetAtlasName("fx_atlas");
+    queued->SetSpritePrefix("hp");
+    EXPECT_EQ(queued->meshRenderer->GetSharedMaterial().get(), a->hudMaterial());
+    EXPECT_EQ(queued->meshRenderer->GetMaterial()->GetRenderQueue(), atlasQueue + 100);
+    EXPECT_EQ(a->hudMaterial()->GetRenderQueue(), atlasQueue);
+    EXPECT_FALSE(plain->meshRenderer->HasMaterialInstances());
+    // The periodic check finds the atlas's material in place and makes no further copy.
+    const uint64_t copies = engine::Renderer::MaterialCopiesMade();
+    plain->StartPlay();
+    queued->StartPlay();
+    Step(170, 1.0f / 60);
+    EXPECT_EQ(engine::Renderer::MaterialCopiesMade(), copies);
+    EXPECT_EQ(a->hudMaterial()->GetRenderQueue(), atlasQueue);
 }
 
 }  // namespace

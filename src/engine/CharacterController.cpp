@@ -34,8 +34,21 @@ void CharacterController::DeclareFields(Fields<CharacterController>& f) {
 bool CharacterController::WorldShape(Vector3& a, Vector3& b, float& r) const {
     const Transform* t = GetTransform();
     if (!t) return false;
-    shape_math::WorldCapsule(*t, m_center, m_radius, m_height, 1, a, b, r);
-    return shape_math::Finite(a) && shape_math::Finite(b) && std::isfinite(r);
+    ShapeCache& c = m_shape;
+    const uint64_t stamp = t->worldStamp();
+    if (c.stamp != stamp || c.radius != m_radius || c.height != m_height || c.center.x != m_center.x ||
+        c.center.y != m_center.y || c.center.z != m_center.z) {
+        shape_math::WorldCapsule(*t, m_center, m_radius, m_height, 1, c.a, c.b, c.r);
+        c.ok = shape_math::Finite(c.a) && shape_math::Finite(c.b) && std::isfinite(c.r);
+        c.stamp = stamp;
+        c.center = m_center;
+        c.radius = m_radius;
+        c.height = m_height;
+    }
+    a = c.a;
+    b = c.b;
+    r = c.r;
+    return c.ok;
 }
 
 Bounds CharacterController::ComputeWorldBounds() const {
@@ -81,7 +94,8 @@ int32_t CharacterController::Move(Vector3 motion) {
     const int32_t mask = Physics::GetLayerCollisionMask(GetGameObject()->GetLayer());
     int32_t flags = 0;
     Vector3 pos = start;
-    std::vector<Collider*> near;
+    // Reused between moves: a move runs to its end before another starts.
+    static std::vector<Collider*> near;
     for (int s = 0; s < steps; ++s) {
         pos += step;
         for (int round = 0; round < kResolveRounds; ++round) {

@@ -56,6 +56,17 @@ private:
     float m_minMoveDistance = 0.001f;
     int32_t m_collisionFlags = 0;
     Vector3 m_velocity;
+    // The last world shape, for the placement and shape it was made from:
+    // other movers resolve against it many times a frame.
+    struct ShapeCache {
+        uint64_t stamp = 0;
+        Vector3 center;
+        float radius = 0, height = 0;
+        Vector3 a, b;
+        float r = 0;
+        bool ok = false;
+    };
+    mutable ShapeCache m_shape;
 };
 
 }  // namespace engine

@@ -41,8 +41,10 @@ PhysicsWorld::PhysicsWorld() { collisionMasks.fill(~uint32_t{0}); }
 void PhysicsWorld::Clear() {
     for (auto& e : m_entries) {
         if (e.collider) e.collider->m_worldSlot = -1;
+        if (e.owner) e.owner->m_physicsFirst = -1;
     }
     m_entries.clear();
+    m_hot.clear();
     m_free.clear();
     for (auto& b : m_buckets) b = Bucket{};
     m_count = 0;
@@ -57,28 +59,90 @@ void PhysicsWorld::SetCellSize(float size) {
     for (auto& b : m_buckets) b.dirty = true;
 }
 
+PhysicsWorld::CellSpan PhysicsWorld::SpanOf(const Bounds& box) const {
+    CellSpan s;
+    if (!FiniteBox(box) || !CellRange(box, s.x0, s.z0, s.x1, s.z1) ||
+        (s.x1 - s.x0 + 1) * (s.z1 - s.z0 + 1) > kMaxCellsPerCollider)
+        return CellSpan{};
+    s.gridded = true;
+    return s;
+}
+
+void PhysicsWorld::Place(int32_t slot) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
+    if (FiniteBox(e.box)) {
+        if (b.hasAll) {
+            b.all.Encapsulate(e.box);
+        } else {
+            b.all = e.box;
+            b.hasAll = true;
+        }
+    }
+    e.span = SpanOf(e.box);
+    e.placed = true;
+    if (!e.span.gridded) {
+        b.large.push_back(slot);
+        return;
+    }
+    for (int64_t x = e.span.x0; x <= e.span.x1; ++x)
+        for (int64_t z = e.span.z0; z <= e.span.z1; ++z) b.cells[CellKey(x, z)].push_back(slot);
+}
+
+namespace {
+void EraseOne(std::vector<int32_t>& v, int32_t slot) {
+    auto it = std::find(v.begin(), v.end(), slot);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+}
+}  // namespace
+
+void PhysicsWorld::Unplace(int32_t slot) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    if (!e.placed) return;
+    e.placed = false;
+    Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
+    if (!e.span.gridded) {
+        EraseOne(b.large, slot);
+        return;
+    }
+    for (int64_t x = e.span.x0; x <= e.span.x1; ++x)
+        for (int64_t z = e.span.z0; z <= e.span.z1; ++z) {
+            auto it = b.cells.find(CellKey(x, z));
+            if (it == b.cells.end()) continue;
+            EraseOne(it->second, slot);
+            if (it->second.empty()) b.cells.erase(it);
+        }
+}
+
 void PhysicsWorld::Join(int32_t slot, int layer) {
     Entry& e = m_entries[static_cast<size_t>(slot)];
     Bucket& b = m_buckets[static_cast<size_t>(layer)];
     e.layer = layer;
     e.member = static_cast<int32_t>(b.members.size());
     b.members.push_back(slot);
-    b.dirty = true;
+    if (!b.dirty) Place(slot);
+    // A change still waiting goes with the entry to its new layer.
+    if (e.queued) b.queue.push_back(slot);
 }
 
 void PhysicsWorld::Leave(int32_t slot) {
     Entry& e = m_entries[static_cast<size_t>(slot)];
     Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
+    Unplace(slot);
+    e.placed = false;
     const int32_t last = b.members.back();
     b.members[static_cast<size_t>(e.member)] = last;
     m_entries[static_cast<size_t>(last)].member = e.member;
     b.members.pop_back();
     e.member = -1;
-    b.dirty = true;
 }
 
 void PhysicsWorld::Add(Collider* c) {
     if (!c || c->m_worldSlot >= 0 || !c->GetGameObject()) return;
+    Transform* owner = c->GetGameObject()->GetTransform();
+    if (!owner) return;
     int32_t slot;
     if (!m_free.empty()) {
         slot = m_free.back();
@@ -86,28 +150,76 @@ void PhysicsWorld::Add(Collider* c) {
     } else {
         slot = static_cast<int32_t>(m_entries.size());
         m_entries.emplace_back();
+        m_hot.emplace_back();
     }
     Entry& e = m_entries[static_cast<size_t>(slot)];
     e.collider = Ref<Collider>(c);
-    e.box = c->ComputeWorldBounds();
+    SetBox(slot, c->ComputeWorldBounds());
+    // The owner's placement is fresh from here on, so its next change is told.
+    (void)owner->worldStamp();
+    e.owner = owner;
+    e.nextOfOwner = owner->m_physicsFirst;
+    owner->m_physicsFirst = slot;
     c->m_worldSlot = slot;
     Join(slot, c->GetGameObject()->GetLayer());
     ++m_count;
+}
+
+void PhysicsWorld::Unlink(int32_t slot) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    if (!e.owner) return;
+    int32_t* link = &e.owner->m_physicsFirst;
+    while (*link >= 0 && *link != slot) link = &m_entries[static_cast<size_t>(*link)].nextOfOwner;
+    if (*link == slot) *link = e.nextOfOwner;
+    e.owner = nullptr;
+    e.nextOfOwner = -1;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
     if (!c || c->m_worldSlot < 0) return;
     const int32_t slot = c->m_worldSlot;
     Leave(slot);
+    Unlink(slot);
     m_entries[static_cast<size_t>(slot)].collider = nullptr;
     m_free.push_back(slot);
     c->m_worldSlot = -1;
     --m_count;
 }
 
+void PhysicsWorld::SetBox(int32_t slot, const Bounds& box) {
+    m_entries[static_cast<size_t>(slot)].box = box;
+    Hot& h = m_hot[static_cast<size_t>(slot)];
+    h.min = box.min();
+    h.max = box.max();
+}
+
+void PhysicsWorld::Queue(int32_t slot) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    if (e.queued) return;
+    e.queued = true;
+    if (e.member >= 0) m_buckets[static_cast<size_t>(e.layer)].queue.push_back(slot);
+}
+
 void PhysicsWorld::ShapeChanged(Collider* c) {
-    if (!c || c->m_worldSlot < 0) return;
-    m_buckets[static_cast<size_t>(m_entries[static_cast<size_t>(c->m_worldSlot)].layer)].dirty = true;
+    if (c && c->m_worldSlot >= 0) Queue(c->m_worldSlot);
+}
+
+void PhysicsWorld::TransformMoved(Transform* t) {
+    for (int32_t slot = t->m_physicsFirst; slot >= 0; slot = m_entries[static_cast<size_t>(slot)].nextOfOwner)
+        Queue(slot);
+}
+
+void PhysicsWorld::TransformGone(Transform* t) {
+    int32_t slot = t->m_physicsFirst;
+    t->m_physicsFirst = -1;
+    while (slot >= 0) {
+        Entry& e = m_entries[static_cast<size_t>(slot)];
+        const int32_t next = e.nextOfOwner;
+        e.owner = nullptr;
+        e.nextOfOwner = -1;
+        Queue(slot);
+        slot = next;
+    }
 }
 
 void PhysicsWorld::SyncLayers() {
@@ -124,23 +236,75 @@ void PhysicsWorld::SyncLayers() {
     }
 }
 
+void PhysicsWorld::Update(int32_t slot) {
+    Entry& e = m_entries[static_cast<size_t>(slot)];
+    const Bounds box = e.collider->ComputeWorldBounds();
+    if (e.owner) (void)e.owner->worldStamp();
+    if (box.center.x == e.box.center.x && box.center.y == e.box.center.y && box.center.z == e.box.center.z &&
+        box.extents.x == e.box.extents.x && box.extents.y == e.box.extents.y && box.extents.z == e.box.extents.z)
+        return;
+    SetBox(slot, box);
+    Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
+    if (b.dirty || !e.placed) return;  // placed by the coming rebuild
+    if (SpanOf(box) == e.span) {
+        if (FiniteBox(box)) {
+            if (b.hasAll) {
+                b.all.Encapsulate(box);
+            } else {
+                b.all = box;
+                b.hasAll = true;
+            }
+        }
+    } else {
+        Unplace(slot);
+        Place(slot);
+    }
+    // The layer's box only grows as things move; counting it again now and
+    // then keeps it close, at a cost spread over many moves.
+    if (++b.movesSinceRecount > b.members.size() + 16) RecountAll(b);
+}
+
+void PhysicsWorld::Flush(Bucket& b) {
+    // By index: a shape that reports a change while its box is computed
+    // joins the queue as it drains. An entry that went to another layer, or
+    // was looked at already, waits or is done elsewhere.
+    for (size_t i = 0; i < b.queue.size(); ++i) {
+        const int32_t slot = b.queue[i];
+        Entry& e = m_entries[static_cast<size_t>(slot)];
+        if (!e.queued || e.member < 0 || &m_buckets[static_cast<size_t>(e.layer)] != &b) continue;
+        e.queued = false;
+        if (e.collider) Update(slot);
+    }
+    b.queue.clear();
+}
+
+void PhysicsWorld::RecountAll(Bucket& b) {
+    b.hasAll = false;
+    b.movesSinceRecount = 0;
+    for (int32_t slot : b.members) {
+        const Entry& e = m_entries[static_cast<size_t>(slot)];
+        if (!FiniteBox(e.box)) continue;
+        if (b.hasAll) {
+            b.all.Encapsulate(e.box);
+        } else {
+            b.all = e.box;
+            b.hasAll = true;
+        }
+    }
+    if (!b.hasAll) b.all = Bounds();
+}
+
 void PhysicsWorld::Refresh(Bucket& b) {
-    const uint64_t stamp = Transform::changeStamp();
-    if (!b.dirty && b.transformStamp == stamp) return;
-    bool changed = b.dirty;
+    Flush(b);
+    if (!b.dirty) return;
     for (int32_t slot : b.members) {
         Entry& e = m_entries[static_cast<size_t>(slot)];
         if (!e.collider) continue;
-        const Bounds box = e.collider->ComputeWorldBounds();
-        if (box.center.x != e.box.center.x || box.center.y != e.box.center.y || box.center.z != e.box.center.z ||
-            box.extents.x != e.box.extents.x || box.extents.y != e.box.extents.y || box.extents.z != e.box.extents.z) {
-            e.box = box;
-            changed = true;
-        }
+        SetBox(slot, e.collider->ComputeWorldBounds());
+        if (e.owner) (void)e.owner->worldStamp();
     }
-    b.transformStamp = stamp;
     b.dirty = false;
-    if (changed) Rebuild(b);
+    Rebuild(b);
 }
 
 bool PhysicsWorld::CellRange(const Bounds& box, int64_t& x0, int64_t& z0, int64_t& x1, int64_t& z1) const {
@@ -159,47 +323,29 @@ bool PhysicsWorld::CellRange(const Bounds& box, int64_t& x0, int64_t& z0, int64_
 void PhysicsWorld::Rebuild(Bucket& b) {
     b.cells.clear();
     b.large.clear();
-    bool first = true;
-    for (int32_t slot : b.members) {
-        const Entry& e = m_entries[static_cast<size_t>(slot)];
-        if (!FiniteBox(e.box)) {
-            b.large.push_back(slot);
-            continue;
-        }
-        if (first) {
-            b.all = e.box;
-            first = false;
-        } else {
-            b.all.Encapsulate(e.box);
-        }
-        int64_t x0, z0, x1, z1;
-        if (!CellRange(e.box, x0, z0, x1, z1) || (x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsPerCollider) {
-            b.large.push_back(slot);
-            continue;
-        }
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t z = z0; z <= z1; ++z) b.cells[CellKey(x, z)].push_back(slot);
-    }
-    if (first) b.all = Bounds();
+    b.hasAll = false;
+    b.all = Bounds();
+    b.movesSinceRecount = 0;
+    for (int32_t slot : b.members) Place(slot);
 }
 
 uint32_t PhysicsWorld::NextVisit() {
     if (++m_visit == 0) {
-        for (auto& e : m_entries) e.visit = 0;
+        for (auto& h : m_hot) h.visit = 0;
         m_visit = 1;
     }
     return m_visit;
 }
 
 void PhysicsWorld::TestRay(int32_t slot, const Ray& ray, float& best, RaycastHit* hit, bool& found) {
+    Hot& h = m_hot[static_cast<size_t>(slot)];
+    if (h.visit == m_visit) return;
+    h.visit = m_visit;
     Entry& e = m_entries[static_cast<size_t>(slot)];
-    if (e.visit == m_visit) return;
-    e.visit = m_visit;
     Collider* c = e.collider.get();
     if (!c || (c->GetIsTrigger() && !queriesHitTriggers)) return;
     float t0, t1;
-    if (!shape_math::RayBox(ray.origin, ray.direction, e.box.min(), e.box.max(), t0, t1) || t1 < 0.0f || t0 > best)
-        return;
+    if (!shape_math::RayBox(ray.origin, ray.direction, h.min, h.max, t0, t1) || t1 < 0.0f || t0 > best) return;
     float t = 0;
     Vector3 n;
     if (!c->IntersectRay(ray, best, t, n) || t > best) return;
@@ -275,11 +421,15 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Coll
     if (!FiniteBox(box)) return;
     SyncLayers();
     const uint32_t visit = NextVisit();
+    const Vector3 lo = box.min(), hi = box.max();
     auto consider = [&](int32_t slot) {
-        Entry& e = m_entries[static_cast<size_t>(slot)];
-        if (e.visit == visit) return;
-        e.visit = visit;
-        if (e.collider && e.box.Intersects(box)) out.push_back(e.collider.get());
+        Hot& h = m_hot[static_cast<size_t>(slot)];
+        if (h.visit == visit) return;
+        h.visit = visit;
+        if (!(h.min.x <= hi.x && h.max.x >= lo.x && h.min.y <= hi.y && h.max.y >= lo.y && h.min.z <= hi.z &&
+              h.max.z >= lo.z))
+            return;
+        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back(c);
     };
     const auto bits = static_cast<uint32_t>(mask);
     for (size_t layer = 0; layer < 32; ++layer) {

@@ -3,9 +3,10 @@
 // over X and Z: a ray walks the grid cells it crosses (nearest first) and
 // tests only the colliders listed there, so casting against many colliders
 // costs what the few near the ray cost. Colliders too large for the grid are
-// tested on every ray of their layer. A layer's boxes are looked at again
-// when any transform moved, when its colliders changed, or when objects
-// changed layers, and only when a query asks for that layer.
+// tested on every ray of their layer. The grid is kept up to date entry by
+// entry: a transform whose placement goes stale queues its own colliders,
+// and the next query of their layer looks again at those alone and moves
+// their grid entries, so a query after one move costs what that move costs.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,8 @@
 
 namespace engine {
 
+class Transform;
+
 class PhysicsWorld {
 public:
     static PhysicsWorld& Instance();
@@ -26,6 +29,9 @@ public:
     void Add(Collider* c);
     void Remove(Collider* c);
     void ShapeChanged(Collider* c);
+    // A transform carrying colliders of the world went stale, or goes away.
+    void TransformMoved(Transform* t);
+    void TransformGone(Transform* t);
 
     // The nearest hit within maxDistance on the layers of mask.
     bool Raycast(const Ray& ray, float maxDistance, int32_t mask, RaycastHit* hit);
@@ -43,25 +49,56 @@ private:
     PhysicsWorld();
     void Clear();
 
+    // The cells an entry is listed in; none when it is on the large list.
+    struct CellSpan {
+        int64_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool gridded = false;
+        bool operator==(const CellSpan&) const = default;
+    };
     struct Entry {
         Ref<Collider> collider;
         Bounds box;
         int layer = 0;
-        int32_t member = -1;  // index in its bucket's member list
+        int32_t member = -1;         // index in its bucket's member list
+        Transform* owner = nullptr;  // the transform the box follows
+        int32_t nextOfOwner = -1;    // the owner's next entry
+        CellSpan span;
+        bool placed = false;  // listed in its bucket's cells or large list
+        bool queued = false;  // waits in its bucket's queue for its box to be looked at
+    };
+    // What every query reads of each entry, apart and packed: the box as
+    // corners and the query that last looked at it.
+    struct Hot {
+        Vector3 min, max;
         uint32_t visit = 0;
     };
     struct Bucket {
         std::vector<int32_t> members;
         std::unordered_map<uint64_t, std::vector<int32_t>> cells;
         std::vector<int32_t> large;
+        // Holds every finite box of the layer; it only grows between the
+        // recounts that moves trigger.
         Bounds all;
-        uint64_t transformStamp = ~uint64_t{0};
-        bool dirty = true;
+        bool hasAll = false;
+        size_t movesSinceRecount = 0;
+        // Entries whose box may have changed, looked at by the next query
+        // that asks for this layer.
+        std::vector<int32_t> queue;
+        bool dirty = false;  // the whole grid is built again (cell size changed)
     };
 
     void SyncLayers();
+    void Flush(Bucket& b);
+    void Update(int32_t slot);
+    void Queue(int32_t slot);
+    void SetBox(int32_t slot, const Bounds& box);
     void Refresh(Bucket& b);
     void Rebuild(Bucket& b);
+    void RecountAll(Bucket& b);
+    CellSpan SpanOf(const Bounds& box) const;
+    void Place(int32_t slot);
+    void Unplace(int32_t slot);
+    void Unlink(int32_t slot);
     void Join(int32_t slot, int layer);
     void Leave(int32_t slot);
     uint32_t NextVisit();
@@ -70,6 +107,7 @@ private:
     bool CellRange(const Bounds& box, int64_t& x0, int64_t& z0, int64_t& x1, int64_t& z1) const;
 
     std::vector<Entry> m_entries;
+    std::vector<Hot> m_hot;  // by slot, beside m_entries
     std::vector<int32_t> m_free;
     std::array<Bucket, 32> m_buckets;
     uint64_t m_layerStamp = 0;

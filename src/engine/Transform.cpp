@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/PhysicsWorld.h"
 
 namespace engine {
 
@@ -16,7 +17,10 @@ Transform::Transform() {
     m_frameHooks = false;
     Changed();
 }
-Transform::~Transform() { Changed(); }
+Transform::~Transform() {
+    if (m_physicsFirst >= 0) PhysicsWorld::Instance().TransformGone(this);
+    Changed();
+}
 
 void Transform::operator delete(void* p) noexcept { GameObject::ReleaseTransformSlot(p); }
 
@@ -135,6 +139,7 @@ void Transform::DetachChildren() {
 void Transform::MarkStale() {
     if (m_stale) return;
     m_stale = true;
+    if (m_physicsFirst >= 0) PhysicsWorld::Instance().TransformMoved(this);
     for (const auto& c : m_children) {
         if (GameObject* g = c.raw()) {
             if (Transform* t = g->GetTransform()) t->MarkStale();

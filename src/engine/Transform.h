@@ -141,6 +141,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class ObjectDocument;
+    friend class PhysicsWorld;
     void RemoveChild(GameObject* child);
 
     Transform* m_parent = nullptr;
@@ -152,6 +153,10 @@ private:
     // at the first one already marked.
     mutable bool m_stale = true;
     mutable Placement m_world;
+    // First of the physics world's entries for this object's colliders
+    // (chained there): a fresh placement going stale tells the world, so it
+    // looks again at those colliders alone.
+    int32_t m_physicsFirst = -1;
 };
 
 }  // namespace engine

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/BoxCollider.h"
@@ -17,6 +19,7 @@
 #include "engine/MeshCollider.h"
 #include "engine/MoviePlayer.h"
 #include "engine/Physics.h"
+#include "engine/PhysicsWorld.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "support/EngineHarness.h"
@@ -179,6 +182,124 @@ TEST_F(PhysicsTest, GridAgreesWithTestingEveryColliderAfterMovesAndLayerChanges)
     for (size_t i = 2; i < all.size(); i += 7)
         if (auto* box = dynamic_cast<BoxCollider*>(all[i].get())) box->SetSize({8, 8, 8});
     check("changed layers, switched off, resized");
+}
+
+// The grid follows each move by itself, one collider at a time: after every
+// single move, rays at the collider's earlier and new place, and the boxes
+// around them, find what testing every collider finds. Parents that move,
+// turn, scale or change carry their children's colliders along.
+TEST_F(PhysicsTest, GridFollowsEachMoveBetweenQueries) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> pos(-60, 60), size(0.3f, 5), unit(-1, 1);
+    std::vector<Ref<Collider>> all;
+    std::vector<Ref<GameObject>> parents;
+    for (int i = 0; i < 4; ++i) {
+        parents.push_back(GameObject::Create("parent"));
+        parents.back()->GetTransform()->SetPosition({pos(rng), 0, pos(rng)});
+    }
+    for (int i = 0; i < 300; ++i) {
+        const Vector3 p(pos(rng), unit(rng) * 3, pos(rng));
+        Ref<Collider> c;
+        if (i % 3 == 0) {
+            auto cc = Make<CharacterController>("cc", p, i % 2);
+            cc->SetRadius(size(rng) * 0.2f);
+            c = cc;
+        } else {
+            auto b = Make<BoxCollider>("b", p, i % 2);
+            b->SetSize({size(rng), size(rng), size(rng)});
+            c = b;
+        }
+        // Some hang under a parent, with a place of their own below it.
+        if (i % 10 == 0) c->GetTransform()->SetParent(parents[static_cast<size_t>(i / 10) % 4]->GetTransform(), true);
+        all.push_back(c);
+    }
+    auto brute = [&](const Ray& ray, int32_t mask, float& best) {
+        Collider* want = nullptr;
+        for (const auto& c : all) {
+            if (!c->IsActiveAndEnabled() || !(mask & (1 << c->GetGameObject()->GetLayer()))) continue;
+            float t;
+            Vector3 n;
+            if (c->Raycast(ray, best, t, n) && t <= best) {
+                best = t;
+                want = c.get();
+            }
+        }
+        return want;
+    };
+    int hits = 0;
+    auto probe = [&](Vector3 at, const std::string& what) {
+        for (int32_t mask : {-1, 0b01, 0b10}) {
+            for (const Vector3 d : {kDown, Vector3(0.3f, -1, -0.2f), Vector3(-1, -0.05f, 0.4f)}) {
+                const Ray ray(at + Vector3(0, 12, 0) - d.normalized() * (d.y > -0.5f ? 8.0f : 0.0f), d);
+                float best = Physics::kInfinity;
+                Collider* want = brute(ray, mask, best);
+                RaycastHit hit;
+                const bool got = Physics::Raycast(ray, &hit, Physics::kInfinity, mask);
+                ASSERT_EQ(got, want != nullptr) << what;
+                if (!got) continue;
+                ++hits;
+                EXPECT_NEAR(hit.distance, best, 1e-4f) << what;
+            }
+            const Bounds box(at, {3, 8, 3});
+            std::vector<Collider*> got, want;
+            PhysicsWorld::Instance().Overlapping(box, mask, got);
+            for (const auto& c : all)
+                if (c->IsActiveAndEnabled() && (mask & (1 << c->GetGameObject()->GetLayer())) &&
+                    c->GetBounds().Intersects(box))
+                    want.push_back(c.get());
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            ASSERT_EQ(got, want) << what;
+        }
+    };
+    for (int k = 0; k < 400; ++k) {
+        Collider* c = all[static_cast<size_t>(rng() % all.size())].get();
+        Transform* t = c->GetTransform();
+        const Vector3 before = c->GetBounds().center;
+        switch (k % 8) {
+            case 0:  // across the map
+                t->SetPosition({pos(rng), unit(rng) * 3, pos(rng)});
+                break;
+            case 1:  // a step inside its cell or into the next
+                t->SetPosition(t->GetPosition() + Vector3(unit(rng), 0, unit(rng)));
+                break;
+            case 2:  // a controller's own move
+                if (auto* cc = dynamic_cast<CharacterController*>(c))
+                    cc->Move({unit(rng) * 6, 0, unit(rng) * 6});
+                else
+                    t->SetPosition(t->GetPosition() + Vector3(unit(rng) * 6, 0, 0));
+                break;
+            case 3:  // under another parent, or back at the root
+                t->SetParent(k % 16 == 3 ? nullptr : parents[static_cast<size_t>(k) % 4]->GetTransform(), k % 3 != 0);
+                break;
+            case 4: {  // a parent scales (and with it every child's box)
+                Transform* p = parents[static_cast<size_t>(k) % 4]->GetTransform();
+                p->SetLocalScale(Vector3(1, 1, 1) * (0.5f + std::fabs(unit(rng)) * 2.5f));
+                break;
+            }
+            case 5:  // a parent moves and turns
+                parents[static_cast<size_t>(k) % 4]->GetTransform()->SetPositionAndRotation(
+                    {pos(rng), 0, pos(rng)}, Quaternion::Euler(0, unit(rng) * 180, unit(rng) * 20));
+                break;
+            case 6:  // its own scale and turn
+                t->SetLocalScale({1 + std::fabs(unit(rng)) * 3, 1, 1 + std::fabs(unit(rng))});
+                t->SetRotation(Quaternion::Euler(unit(rng) * 90, unit(rng) * 180, 0));
+                break;
+            default:  // a shape change, then a move before anything asked
+                if (auto* b = dynamic_cast<BoxCollider*>(c)) b->SetSize({size(rng) * 3, size(rng), size(rng)});
+                t->SetPosition(t->GetPosition() + Vector3(9, 0, 9));
+                break;
+        }
+        const std::string what = "move " + std::to_string(k);
+        probe(before, what + " (earlier place)");
+        probe(c->GetBounds().center, what + " (new place)");
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(hits, 300);  // the probes land on things, not only on empty ground
+    // Every parent scaled at once, queried once: children far from the
+    // parent end up far from where they stood.
+    for (auto& p : parents) p->GetTransform()->SetLocalScale({4, 1, 4});
+    for (size_t i = 0; i < all.size(); i += 10) probe(all[i]->GetBounds().center, "all parents scaled");
 }
 
 TEST_F(PhysicsTest, HeightFieldSurfaceAndRays) {

@@ -37,10 +37,16 @@ void Component::CopyFrom(const Component& source) { m_enabled = source.m_enabled
 
 // The base per-frame hooks only record that the subclass does not use them;
 // the engine then drops the component from that pass.
-void Component::Update() { m_unusedHooks |= 1u << Engine::kUpdate; }
-void Component::LateFrame() { m_unusedHooks |= 1u << Engine::kLateFrame; }
-void Component::FixedStep() { m_unusedHooks |= 1u << Engine::kFixedStep; }
-void Component::OnImmediateGui() { m_unusedHooks |= 1u << Engine::kOnImmediateGui; }
+void Component::Update() { Engine::Instance().DropFromHook(this, Engine::kUpdate); }
+void Component::LateFrame() { Engine::Instance().DropFromHook(this, Engine::kLateFrame); }
+void Component::FixedStep() { Engine::Instance().DropFromHook(this, Engine::kFixedStep); }
+void Component::OnImmediateGui() { Engine::Instance().DropFromHook(this, Engine::kOnImmediateGui); }
+
+void Component::SetLive(bool live) {
+    if (m_live == live) return;
+    m_live = live;
+    if (m_started) Engine::Instance().SyncHookEntries(this);
+}
 
 void Component::RefreshState() {
     GameObject* go = m_gameObject;
@@ -53,7 +59,7 @@ void Component::RefreshState() {
     }
     bool want = m_awoken && go->IsActiveInHierarchy() && m_enabled;
     if (want == m_live) return;
-    m_live = want;
+    SetLive(want);
     if (want) {
         CallHook(*this, "OnEnable", [&] { OnEnable(); });
         if (m_live && m_frameHooks && !m_started && !m_startQueued && !IsDestroyed())

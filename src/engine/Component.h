@@ -90,9 +90,6 @@ public:
     }
 
 protected:
-    // Components without an enabled switch (Transform) are always enabled;
-    // SwitchableComponent exposes it.
-    bool m_enabled = true;
     // Re-evaluates Awake / OnEnable / OnDisable after a state change.
     void RefreshState();
 
@@ -102,16 +99,27 @@ private:
     friend class TaskScheduler;
     friend class Transform;
 
+    static constexpr int kFrameHooks = 4;
+    // Keeps the engine's pass entries in step with m_live.
+    void SetLive(bool live);
+
     GameObject* m_gameObject = nullptr;
     const ComponentType* m_type = nullptr;
-    uint32_t m_unusedHooks = 0;
+    // Where this component sits in each per-frame pass, -1 when not there.
+    int32_t m_hookSlot[kFrameHooks] = {-1, -1, -1, -1};
     int m_taskCount = 0;
+    uint32_t m_unusedHooks = 0;  // FrameHook bits: passes it does not use
     bool m_awoken = false;
     bool m_live = false;
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroying = false;
     bool m_frameHooks = true;  // false: never started or updated (Transform)
+
+protected:
+    // Components without an enabled switch (Transform) are always enabled;
+    // SwitchableComponent exposes it.
+    bool m_enabled = true;
 };
 
 }  // namespace engine

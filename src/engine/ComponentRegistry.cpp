@@ -19,9 +19,9 @@ Table& T() {
 }
 }  // namespace
 
-ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)()) {
+ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)(), uint32_t unusedHooks) {
     auto& slot = T().byType[std::type_index(type)];
-    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, {}, std::nullopt, {}});
+    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, unusedHooks, {}, std::nullopt, {}});
     return *slot;
 }
 

@@ -6,6 +6,7 @@
 // AddComponent<T> are known by C++ type even when unnamed, so Instantiate can
 // copy them.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,10 +80,34 @@ concept DeclaresFields = requires(Fields<T>& f) {
     T::DeclareFields(f);
 };
 
+// The per-frame hooks in the engine's order of passes (bit i of a hook mask).
+enum class FrameHook : uint32_t { Update, LateFrame, FixedStep, OnImmediateGui };
+
+// The per-frame hooks T leaves to Component, known from T's declarations
+// (a hook that T or a base between declares, even privately, counts as
+// used; the engine then learns on the first call whether it is).
+template <typename T>
+constexpr uint32_t InheritedFrameHooks() {
+    using Hook = void (Component::*)();
+    uint32_t mask = 0;
+    if constexpr (requires { &T::Update; })
+        if constexpr (std::is_same_v<decltype(&T::Update), Hook>) mask |= 1u << uint32_t(FrameHook::Update);
+    if constexpr (requires { &T::LateFrame; })
+        if constexpr (std::is_same_v<decltype(&T::LateFrame), Hook>) mask |= 1u << uint32_t(FrameHook::LateFrame);
+    if constexpr (requires { &T::FixedStep; })
+        if constexpr (std::is_same_v<decltype(&T::FixedStep), Hook>) mask |= 1u << uint32_t(FrameHook::FixedStep);
+    if constexpr (requires { &T::OnImmediateGui; })
+        if constexpr (std::is_same_v<decltype(&T::OnImmediateGui), Hook>)
+            mask |= 1u << uint32_t(FrameHook::OnImmediateGui);
+    return mask;
+}
+
 struct ComponentType {
     std::string name;  // empty until registered by name
     std::type_index type;
     Component* (*create)() = nullptr;  // null for types without a default constructor
+    // InheritedFrameHooks of the type: passes its components never join.
+    uint32_t unusedHooks = 0;
     // Sets one field from a JSON value; false for an unknown field or a bad value.
     std::function<bool(Component&, const std::string& field, const nlohmann::json& value)> setField;
     std::optional<int> executionOrder;
@@ -98,7 +123,7 @@ class ComponentRegistry {
 public:
     template <typename T>
     static const ComponentType& TypeOf() {
-        static ComponentType* t = &Entry(typeid(T), Factory<T>());
+        static ComponentType* t = &Entry(typeid(T), Factory<T>(), InheritedFrameHooks<T>());
         return *t;
     }
 
@@ -138,7 +163,7 @@ private:
         else
             return nullptr;
     }
-    static ComponentType& Entry(const std::type_info& type, Component* (*create)());
+    static ComponentType& Entry(const std::type_info& type, Component* (*create)(), uint32_t unusedHooks);
     // Routes setField through the declared fields.
     static void ConnectFields(ComponentType& t);
     static void Name(ComponentType& t, std::string name);

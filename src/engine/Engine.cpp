@@ -118,12 +118,58 @@ void Engine::QueueStart(Component* c) {
     m_pendingStart.emplace_back(c);
 }
 
+static_assert(uint32_t(FrameHook::Update) == 0 && uint32_t(FrameHook::LateFrame) == 1 &&
+              uint32_t(FrameHook::FixedStep) == 2 && uint32_t(FrameHook::OnImmediateGui) == 3);
+
 void Engine::AddToHookLists(Component* c) {
     int order = OrderOf(*c);
-    for (auto& list : m_hooks) {
+    for (int h = 0; h < kHookCount; ++h) {
+        if (c->m_unusedHooks & (1u << h)) continue;
+        HookList& list = m_hooks[h];
         if (!list.entries.empty() && list.entries.back().order > order) list.unsorted = true;
-        list.entries.push_back({Ref<Component>(c), order});
+        c->m_hookSlot[h] = static_cast<int32_t>(list.entries.size());
+        list.entries.push_back({Ref<Component>(c), order, c->m_live, false});
     }
+}
+
+Engine::HookEntry* Engine::EntryOf(Component* c, Hook hook) {
+    const int32_t slot = c->m_hookSlot[hook];
+    std::vector<HookEntry>& entries = m_hooks[hook].entries;
+    if (slot < 0 || static_cast<size_t>(slot) >= entries.size()) return nullptr;
+    HookEntry& e = entries[static_cast<size_t>(slot)];
+    // A slot left from before a reset may name another component's entry.
+    return e.component.raw() == c ? &e : nullptr;
+}
+
+void Engine::SyncHookEntries(Component* c) {
+    for (int h = 0; h < kHookCount; ++h) {
+        if (HookEntry* e = EntryOf(c, static_cast<Hook>(h))) e->live = c->m_live && !e->drop;
+    }
+}
+
+void Engine::RemoveFromHookLists(Component* c) {
+    for (int h = 0; h < kHookCount; ++h) {
+        if (HookEntry* e = EntryOf(c, static_cast<Hook>(h))) {
+            e->live = false;
+            e->drop = true;
+            m_hooks[h].dirty = true;
+        }
+    }
+}
+
+void Engine::DropFromHook(Component* c, Hook hook) {
+    c->m_unusedHooks |= 1u << hook;
+    if (HookEntry* e = EntryOf(c, hook)) {
+        e->live = false;
+        e->drop = true;
+        m_hooks[hook].dirty = true;
+    }
+}
+
+void Engine::ReindexHookList(Hook hook, size_t from) {
+    std::vector<HookEntry>& entries = m_hooks[hook].entries;
+    for (size_t i = from; i < entries.size(); ++i)
+        entries[i].component.raw()->m_hookSlot[hook] = static_cast<int32_t>(i);
 }
 
 void Engine::RunStarts() {
@@ -147,11 +193,13 @@ void Engine::RunStarts() {
         if (!c->IsDestroyed()) AddToHookLists(c);
     }
     m_startBatch.clear();
-    for (auto& list : m_hooks) {
+    for (int h = 0; h < kHookCount; ++h) {
+        HookList& list = m_hooks[h];
         if (!list.unsorted) continue;
         std::stable_sort(list.entries.begin(), list.entries.end(),
                          [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
         list.unsorted = false;
+        ReindexHookList(static_cast<Hook>(h), 0);
     }
 }
 
@@ -175,10 +223,11 @@ void Engine::RunHook(Hook hook) {
 template <int Hook>
 void Engine::RunHookPass() {
     HookList& list = m_hooks[Hook];
-    constexpr uint32_t bit = 1u << Hook;
     const char* name = HookName(Hook);
-    // Nothing is appended to a hook list outside RunStarts, so the entries
-    // stay where they are during the pass.
+    // Nothing is appended to or removed from a hook list outside RunStarts
+    // and the compaction below, so the entries stay where they are during
+    // the pass; their flags may change under it (a hook disabling or
+    // destroying another component), so each is read when its turn comes.
     const size_t n = list.entries.size();
     HookEntry* entries = list.entries.data();
     // Components lie apart on the heap: ask for the ones a few entries ahead
@@ -187,18 +236,8 @@ void Engine::RunHookPass() {
     for (size_t i = 0; i < n && i < kAhead; ++i) PrefetchComponent(entries[i].component.raw());
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) PrefetchComponent(entries[i + kAhead].component.raw());
-        HookEntry& e = entries[i];
-        Component* c = e.component.raw();
-        if (!c) continue;
-        // A destroyed component is never live, so one flag covers the
-        // common case.
-        if (!c->m_live) [[unlikely]] {
-            if (c->IsDestroyed()) {
-                e.component.reset();
-                list.dirty = true;
-            }
-            continue;
-        }
+        if (!entries[i].live) continue;
+        Component* c = entries[i].component.raw();
         if constexpr (Hook == kUpdate)
             CallHook(*c, name, [c] { c->Update(); });
         else if constexpr (Hook == kLateFrame)
@@ -207,15 +246,22 @@ void Engine::RunHookPass() {
             CallHook(*c, name, [c] { c->FixedStep(); });
         else
             CallHook(*c, name, [c] { c->OnImmediateGui(); });
-        if (c->m_unusedHooks & bit) [[unlikely]] {
-            list.entries[i].component.reset();
-            list.dirty = true;
-        }
     }
-    if (list.dirty) {
-        std::erase_if(list.entries, [](const HookEntry& e) { return !e.component.raw(); });
-        list.dirty = false;
+    CompactHookList(static_cast<Engine::Hook>(Hook));
+}
+
+void Engine::CompactHookList(Hook hook) {
+    HookList& list = m_hooks[hook];
+    if (!list.dirty) return;
+    list.dirty = false;
+    auto first = std::find_if(list.entries.begin(), list.entries.end(), [](const HookEntry& e) { return e.drop; });
+    if (first == list.entries.end()) return;
+    const size_t from = static_cast<size_t>(first - list.entries.begin());
+    for (auto it = first; it != list.entries.end(); ++it) {
+        if (it->drop) it->component.raw()->m_hookSlot[hook] = -1;
     }
+    std::erase_if(list.entries, [](const HookEntry& e) { return e.drop; });
+    ReindexHookList(hook, from);
 }
 
 void Engine::RunPosted() {
@@ -396,12 +442,13 @@ void Engine::DestroyComponentNow(Component* c, bool withObject) {
     Ref<Component> keep(c);
     c->m_destroying = true;
     if (c->m_live) {
-        c->m_live = false;
+        c->SetLive(false);
         CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
     }
     if (c->m_awoken) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
     if (c->m_taskCount > 0) m_tasks.StopAllFor(c);
     c->MarkDestroyed();
+    RemoveFromHookLists(c);
     GameObject* go = c->m_gameObject;
     c->m_gameObject = nullptr;
     if (go && !withObject) go->DetachComponent(c);

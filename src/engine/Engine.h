@@ -79,9 +79,13 @@ private:
     ~Engine();
 
     enum Hook { kUpdate, kLateFrame, kFixedStep, kOnImmediateGui, kHookCount };
+    // What a pass reads of a component sits in its entry, so the pass
+    // touches the component only to call it.
     struct HookEntry {
         Ref<Component> component;
-        int order;  // taken when the component started
+        int32_t order;      // taken when the component started
+        bool live = true;   // the component's IsActiveAndEnabled, unless dropped
+        bool drop = false;  // destroyed, or the hook is unused: leaves after the pass
     };
     struct HookList {
         std::vector<HookEntry> entries;
@@ -100,6 +104,16 @@ private:
     void RegisterObject(GameObject* go);
     void QueueStart(Component* c);
     void AddToHookLists(Component* c);
+    // Component's side of the entries: its live flag changed; it is destroyed;
+    // it does not use a hook after all.
+    void SyncHookEntries(Component* c);
+    void RemoveFromHookLists(Component* c);
+    void DropFromHook(Component* c, Hook hook);
+    HookEntry* EntryOf(Component* c, Hook hook);
+    // After entries moved: each component learns its new place.
+    void ReindexHookList(Hook hook, size_t from);
+    // Lets go of the dropped entries.
+    void CompactHookList(Hook hook);
     void RunStarts();
     void RunHook(Hook hook);
     template <int Hook>

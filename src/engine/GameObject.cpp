@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 #include "engine/LayerStamp.h"
 
+#include "engine/BlockPool.h"
 #include "engine/ComponentWalk.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -24,18 +25,18 @@ static_assert(alignof(GameObject) <= kBlockAlign && alignof(Transform) <= kBlock
 
 void ReleaseSlot(char* block) noexcept {
     auto* header = reinterpret_cast<BlockHeader*>(block);
-    if (--header->residents == 0) ::operator delete(block);
+    if (--header->residents == 0) BlockPool::Free(block, kBlockSize);
 }
 }  // namespace
 
 GameObject* GameObject::Allocate(std::string name, bool isTemplate) {
-    char* block = static_cast<char*>(::operator new(kBlockSize));
+    char* block = static_cast<char*>(BlockPool::Allocate(kBlockSize));
     auto* header = ::new (block) BlockHeader{1};
     Transform* t = nullptr;
     try {
         t = ::new (block + kTransformAt) Transform();
     } catch (...) {
-        ::operator delete(block);
+        BlockPool::Free(block, kBlockSize);
         throw;
     }
     ++header->residents;
@@ -142,6 +143,7 @@ void GameObject::AttachComponent(Component* c, const ComponentType* type) {
     }
     c->m_gameObject = this;
     c->m_type = type;
+    c->m_unusedHooks |= type->unusedHooks;
     c->SetName(GetName());
     m_components.emplace_back(c);
     ++m_componentsStamp;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "engine/BlockPool.h"
+
 namespace engine {
 
 namespace {
@@ -60,6 +62,9 @@ std::vector<Object::LiveObject> Object::LiveObjects() {
               [](const LiveObject& a, const LiveObject& b) { return a.instanceId < b.instanceId; });
     return out;
 }
+
+void* Object::operator new(std::size_t size) { return BlockPool::Allocate(size); }
+void Object::operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
 
 void Object::MarkDestroyed() {
     if (m_destroyed) return;

@@ -1,0 +1,223 @@
+// The per-frame passes keep each component's flags in their own entries:
+// what a hook does to another component during a pass (disable, enable,
+// destroy, add) must show in that same pass exactly as the component's own
+// flags say, whatever sorting and compaction moved the entries before.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/BlockPool.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/SwitchableComponent.h"
+#include "support/EngineHarness.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+int g_freed = 0;
+
+class Stepper : public SwitchableComponent {
+public:
+    std::string tag;
+    int order = 0;
+    std::function<void()> onUpdate;
+    ~Stepper() override { ++g_freed; }
+    int GetExecutionOrder() const override { return order; }
+    void Update() override {
+        g_calls.push_back(tag);
+        if (onUpdate) onUpdate();
+    }
+};
+
+// Overrides only the late hook.
+class LateOnly : public SwitchableComponent {
+public:
+    void LateFrame() override { g_calls.push_back("late"); }
+};
+
+// Its Update is private: the pass learns that it is used by calling it.
+class PrivateUpdate : public SwitchableComponent {
+    void Update() override { g_calls.push_back("private"); }
+};
+
+class Nothing : public SwitchableComponent {};
+
+class UpdatePassTest : public support::EngineHarness {
+public:
+    void SetUp() override {
+        EngineHarness::SetUp();
+        g_calls.clear();
+        g_freed = 0;
+        go = GameObject::Create("host");
+    }
+    void TearDown() override {
+        // The hooks capture this fixture's handles: let them go first.
+        for (auto& s : steps)
+            if (s.get()) s->onUpdate = nullptr;
+        steps.clear();
+        go.reset();
+        EngineHarness::TearDown();
+    }
+    Stepper* Add(const std::string& tag, int order = 0) {
+        Ref<Stepper> s = go->AddComponent<Stepper>();
+        s->tag = tag;
+        s->order = order;
+        steps.push_back(s);
+        return s.get();
+    }
+    std::vector<std::string> Frame() {
+        g_calls.clear();
+        Step();
+        return g_calls;
+    }
+
+    Ref<GameObject> go;
+    std::vector<Ref<Stepper>> steps;
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(UpdatePassTest, ExecutionOrderHoldsAcrossFramesAndLateAdditions) {
+    Add("b", 5);
+    Add("a", -5);
+    EXPECT_EQ(Frame(), (Calls{"a", "b"}));
+    Add("c", 0);   // starts next frame, sorted between a and b
+    Add("z", 99);  // already last
+    Add("first", -100);
+    EXPECT_EQ(Frame(), (Calls{"first", "a", "c", "b", "z"}));
+    EXPECT_EQ(Frame(), (Calls{"first", "a", "c", "b", "z"}));
+}
+
+// After sorting and compaction moved entries, switching one component must
+// switch that one and no other.
+TEST_F(UpdatePassTest, FlagsFollowTheirComponentAfterEntriesMoved) {
+    Stepper* b = Add("b", 5);
+    Add("a", -5);
+    Frame();
+    Add("first", -100);  // sorted in front: every entry moves
+    Stepper* d = Add("d", 10);
+    Frame();
+    GameObject::DestroyImmediate(steps[1]);  // "a": compaction moves the rest
+    EXPECT_EQ(Frame(), (Calls{"first", "b", "d"}));
+    b->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Calls{"first", "d"}));
+    b->SetEnabled(true);
+    d->SetEnabled(false);
+    EXPECT_EQ(Frame(), (Calls{"first", "b"}));
+}
+
+TEST_F(UpdatePassTest, WhatAHookDoesToOthersShowsInTheSamePass) {
+    struct Case {
+        const char* what;
+        std::function<void(UpdatePassTest&)> act;  // run by "first" inside its Update
+        Calls thisFrame, nextFrame;
+    };
+    const std::vector<Case> cases = {
+        {"disable a later one", [](UpdatePassTest& t) { t.steps[1]->SetEnabled(false); }, Calls{"first", "last"},
+         Calls{"first", "last"}},
+        {"destroy a later one now", [](UpdatePassTest& t) { GameObject::DestroyImmediate(t.steps[1]); },
+         Calls{"first", "last"}, Calls{"first", "last"}},
+        {"destroy a later one at the frame's end", [](UpdatePassTest& t) { GameObject::Destroy(t.steps[1]); },
+         Calls{"first", "mid", "last"}, Calls{"first", "last"}},
+        {"deactivate the object", [](UpdatePassTest& t) { t.go->SetActive(false); }, Calls{"first"}, Calls{}},
+        {"add a component", [](UpdatePassTest& t) { t.Add("new", -1000); }, Calls{"first", "mid", "last"},
+         Calls{"new", "first", "mid", "last"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& s : steps)
+            if (s.get()) s->onUpdate = nullptr;
+        steps.clear();
+        if (go.get()) GameObject::DestroyImmediate(go);
+        go = GameObject::Create("host");
+        Stepper* first = Add("first", -10);
+        Add("mid", 0);
+        Add("last", 10);
+        Frame();
+        bool once = true;
+        first->onUpdate = [this, &c, &once] {
+            if (!once) return;
+            once = false;
+            c.act(*this);
+        };
+        EXPECT_EQ(Frame(), c.thisFrame);
+        EXPECT_EQ(Frame(), c.nextFrame);
+        first->onUpdate = nullptr;
+    }
+}
+
+TEST_F(UpdatePassTest, AComponentMayDisableAndDestroyItselfInsideItsUpdate) {
+    Stepper* a = Add("a");
+    Add("b");
+    Frame();
+    a->onUpdate = [a] { a->SetEnabled(false); };
+    EXPECT_EQ(Frame(), (Calls{"a", "b"}));
+    EXPECT_EQ(Frame(), (Calls{"b"}));
+    a->onUpdate = nullptr;
+    a->SetEnabled(true);
+    EXPECT_EQ(Frame(), (Calls{"a", "b"}));
+    a->onUpdate = [this] { GameObject::DestroyImmediate(steps[0]); };
+    EXPECT_EQ(Frame(), (Calls{"a", "b"}));
+    EXPECT_EQ(Frame(), (Calls{"b"}));
+}
+
+// A pass keeps no handle to what left it: a destroyed component is freed
+// even when it was disabled and so never reached again by the pass.
+TEST_F(UpdatePassTest, ADestroyedDisabledComponentIsFreed) {
+    Stepper* a = Add("a");
+    Frame();
+    a->SetEnabled(false);
+    Frame();
+    GameObject::DestroyImmediate(steps[0]);
+    steps.clear();
+    Frame();
+    EXPECT_EQ(g_freed, 1);
+}
+
+TEST_F(UpdatePassTest, HooksATypeLeavesAloneAreKnownFromItsDeclarations) {
+    const uint32_t all = 0xF;
+    EXPECT_EQ(ComponentRegistry::TypeOf<Nothing>().unusedHooks, all);
+    EXPECT_EQ(ComponentRegistry::TypeOf<Stepper>().unusedHooks, all & ~(1u << uint32_t(FrameHook::Update)));
+    EXPECT_EQ(ComponentRegistry::TypeOf<LateOnly>().unusedHooks, all & ~(1u << uint32_t(FrameHook::LateFrame)));
+    // Not visible from outside: counted as used.
+    EXPECT_EQ(ComponentRegistry::TypeOf<PrivateUpdate>().unusedHooks, all & ~(1u << uint32_t(FrameHook::Update)));
+
+    go->AddComponent<LateOnly>();
+    go->AddComponent<PrivateUpdate>();
+    go->AddComponent<Nothing>();
+    Frame();
+    EXPECT_EQ(Frame(), (Calls{"private", "late"}));
+}
+
+// A thread of its own starts with empty lists, whatever the other tests left.
+TEST(BlockPool, ReusesFreedBlocksOfTheSameSizeClass) {
+    void* a = nullptr;
+    void* b = nullptr;
+    size_t keptAfterFree = 0, keptAtEnd = 0;
+    std::thread([&] {
+        a = BlockPool::Allocate(120);
+        BlockPool::Free(a, 120);
+        keptAfterFree = BlockPool::KeptBlocks();
+        b = BlockPool::Allocate(128);  // the same class of 16 bytes
+        void* big = BlockPool::Allocate(BlockPool::kLargest + 1);
+        BlockPool::Free(big, BlockPool::kLargest + 1);
+        keptAtEnd = BlockPool::KeptBlocks();  // the large one was not kept
+        BlockPool::Free(b, 128);
+    }).join();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(keptAfterFree, 0u);  // plain allocations: use after free stays visible
+#else
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(keptAfterFree, 1u);
+    EXPECT_EQ(keptAtEnd, 0u);
+#endif
+}

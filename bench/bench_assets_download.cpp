@@ -4,7 +4,9 @@
 //       (tests/peers/content_server_peer.py, answering with TCP_NODELAY)
 //       vs  `curl --parallel --parallel-max 3` fetching the same 500
 //       addresses from the same peer; the two alternate for five rounds and
-//       the medians are reported
+//       the medians are reported. A second yardstick does the queue's own
+//       work with curl: a Head per name (as many at a time as the queue's
+//       probes), then the same parallel GETs (ms_curl_head_get, ratio_head_get)
 //   StringBlur::Enblur / CLoadBlur::EnblurFileName per name (and the cached
 //       form a hot loader uses)  vs  a bare EVP loop doing the same MD5 and
 //       two-key triple DES per name
@@ -135,6 +137,25 @@ double CurlRound(const ContentPeer& peer) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The second yardstick: the queue's two requests per name, made by curl.
+double CurlHeadThenGetRound(const ContentPeer& peer) {
+    const fs::path config = Dir() / "curl_head.cfg";
+    {
+        std::ofstream cfg(config);
+        for (int i = 0; i < kBundles; ++i) {
+            cfg << "url = \"" << peer.Url("/data/assets/a/" + Name(i) + ".ab") << "\"\n";
+            cfg << "output = \"/dev/null\"\n";
+        }
+    }
+    const std::string cmd = "curl -s -f -I --parallel --parallel-max " +
+                            std::to_string(CAssetLoaderManager::kProbesInFlight) + " -K " + config.string();
+    auto t0 = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) != 0) return -1;
+    const double heads = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double gets = CurlRound(peer);
+    return gets < 0 ? -1 : heads + gets;
+}
+
 // A fresh engine with a main camera and settings naming the peer.
 CAssetLoaderManager* FreshQueue(const std::string& hostPort) {
     engine::Engine::Reset();
@@ -206,14 +227,17 @@ void BM_OnDemand_500Bundles_BesideCurlParallel3(benchmark::State& state) {
     }
     std::vector<std::string> names;
     for (int i = 0; i < kBundles; ++i) names.push_back(Name(i));
-    std::vector<double> ours, curl, ratios, probes, frames;
+    std::vector<double> ours, curl, ratios, probes, frames, headGet, headGetRatios;
     for (auto _ : state) {
         const double c = CurlRound(peer);
         const OurRound o = QueueRound(peer, names);
-        if (c <= 0 || o.seconds <= 0) {
-            state.SkipWithError(c <= 0 ? "curl failed" : "the batch did not complete");
+        const double hg = CurlHeadThenGetRound(peer);
+        if (c <= 0 || hg <= 0 || o.seconds <= 0) {
+            state.SkipWithError(c <= 0 || hg <= 0 ? "curl failed" : "the batch did not complete");
             return;
         }
+        headGet.push_back(hg);
+        headGetRatios.push_back(o.seconds / hg);
         state.SetIterationTime(o.seconds);
         ours.push_back(o.seconds);
         curl.push_back(c);
@@ -226,6 +250,8 @@ void BM_OnDemand_500Bundles_BesideCurlParallel3(benchmark::State& state) {
     state.counters["ms_probe"] = Median(probes) * 1e3;
     state.counters["frames"] = Median(frames);
     state.counters["ratio"] = Median(ratios);
+    state.counters["ms_curl_head_get"] = Median(headGet) * 1e3;
+    state.counters["ratio_head_get"] = Median(headGetRatios);
     engine::Engine::Reset();
 }
 BENCHMARK(BM_OnDemand_500Bundles_BesideCurlParallel3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

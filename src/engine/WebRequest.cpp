@@ -282,6 +282,11 @@ private:
     void Start() {
         GlobalInit();
         m_multi = curl_multi_init();
+        // libcurl keeps four idle connections per transfer it holds at the
+        // moment; when a slow frame takes the finished transfers late, it
+        // holds few, and the connections their successors would reuse were
+        // closed. A fixed number keeps them whatever the frame's pace.
+        curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, kIdleConnections);
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -324,6 +329,8 @@ private:
             curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
         }
     }
+
+    static constexpr long kIdleConnections = 32;
 
     std::mutex m_mutex;
     std::condition_variable m_applied;
@@ -394,6 +401,8 @@ WebRequest::WebRequest(std::string method, std::string url)
 WebRequest::~WebRequest() = default;
 
 Ref<WebRequest> WebRequest::Get(std::string url) { return Ref<WebRequest>(new WebRequest("GET", std::move(url))); }
+
+Ref<WebRequest> WebRequest::Head(std::string url) { return Ref<WebRequest>(new WebRequest("HEAD", std::move(url))); }
 
 Ref<WebRequest> WebRequest::Post(std::string url, std::string body, std::string contentType) {
     Ref<WebRequest> r(new WebRequest("POST", std::move(url)));
@@ -545,6 +554,7 @@ bool WebRequest::Prepare() {
         curl_easy_setopt(e, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     }
 
+    if (m_method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     if (m_method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody.size()));
@@ -557,7 +567,7 @@ bool WebRequest::Prepare() {
     if (m_method == "POST") im.headers = curl_slist_append(im.headers, "Expect:");
     if (im.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, im.headers);
 
-    if (!m_downloadFile.empty() && !m_headersOnly) {
+    if (!m_downloadFile.empty() && !m_headersOnly && m_method != "HEAD") {
         im.file = std::make_unique<AtomicFile>(m_downloadFile, /*makeFolders*/ true);
         if (!im.file->IsOpen()) {
             im.file.reset();
@@ -584,7 +594,7 @@ void WebRequest::StartLocalFile() {
     m_finalUrl = m_url;
     m_responseHeaders = {{"Content-Length", std::to_string(bytes.size())}};
     m_runningLength.store(int64_t(bytes.size()), std::memory_order_relaxed);
-    if (m_headersOnly) {
+    if (m_headersOnly || m_method == "HEAD") {
         Finish(WebRequestResult::Success, {});
         return;
     }

@@ -44,6 +44,9 @@ public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
     static Ref<WebRequest> Get(std::string url);
+    // The headers a GET would get, without the body; the connection stays
+    // open for the next request (a GET stopped after its headers cannot).
+    static Ref<WebRequest> Head(std::string url);
     // A raw body with its content type.
     static Ref<WebRequest> Post(std::string url, std::string body,
                                 std::string contentType = "application/x-www-form-urlencoded");
@@ -75,7 +78,8 @@ public:
     void SetMaxHeaderBytes(size_t n) { m_maxHeaderBytes = n; }
     // Also bounds a body streamed into the download file.
     void SetMaxBodyBytes(size_t n) { m_maxBodyBytes = n; }
-    // Stop once the final response's headers are in; the body is not read.
+    // Stop once the final response's headers are in; the body is not read,
+    // and the connection is closed (for servers that refuse Head).
     void SetHeadersOnly(bool on) { m_headersOnly = on; }
     // Stream the body into this file (written beside it, then renamed on
     // success, so a failed download never leaves a partial file in place).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "engine/Engine.h"
@@ -248,6 +249,58 @@ TEST_F(WebRequestHttp, BlockingHeadersOnlyReadsLengthAndBoundsHeaders) {
     fat->SendBlocking();
     EXPECT_TRUE(fat->IsNetworkError());
     EXPECT_NE(fat->GetError().find("headers exceed"), std::string::npos);
+}
+
+// Head gives the length a GET would get, no body, and leaves the connection
+// for the next request.
+TEST_F(WebRequestHttp, HeadReadsTheLengthAndKeepsTheConnection) {
+    peer.Route("/h", json{{"body", std::string(100000, 'x')}, {"keep_alive", true}});
+    for (int i = 0; i < 2; ++i) {
+        auto head = WebRequest::Head(peer.Url("/h"));
+        head->Send();
+        ASSERT_TRUE(Wait(head));
+        ASSERT_TRUE(head->IsSuccess()) << head->GetError();
+        EXPECT_EQ(head->GetContentLength(), 100000);
+        EXPECT_TRUE(head->GetData().empty());
+    }
+    auto get = WebRequest::Get(peer.Url("/h"));
+    get->Send();
+    ASSERT_TRUE(Wait(get));
+    EXPECT_EQ(get->GetData().size(), 100000u);
+    const auto seen = peer.RequestsFor("/h");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0]["method"], "HEAD");
+    EXPECT_EQ(seen[1]["method"], "HEAD");
+    EXPECT_EQ(seen[2]["method"], "GET");
+    EXPECT_EQ(seen[0]["client_port"], seen[2]["client_port"]);
+    EXPECT_EQ(seen[1]["client_port"], seen[2]["client_port"]);
+}
+
+// Idle connections stay open while few transfers run: ten at once, then a
+// run of single requests (as when a slow frame takes the finished transfers
+// late), then ten at once again, all over the first ten connections.
+TEST_F(WebRequestHttp, IdleConnectionsOutliveAQuietSpell) {
+    peer.Route("/k", json{{"body", "k"}, {"keep_alive", true}, {"delay", 0.2}});
+    peer.Route("/q", json{{"body", "q"}, {"keep_alive", true}});
+    auto burst = [&] {
+        std::vector<Ref<WebRequest>> all;
+        for (int i = 0; i < 10; ++i) {
+            all.push_back(WebRequest::Get(peer.Url("/k")));
+            all.back()->Send();
+        }
+        for (auto& r : all) ASSERT_TRUE(Wait(r) && r->IsSuccess()) << r->GetError();
+    };
+    burst();
+    for (int i = 0; i < 10; ++i) {
+        auto one = WebRequest::Get(peer.Url("/q"));
+        one->Send();
+        ASSERT_TRUE(Wait(one) && one->IsSuccess()) << one->GetError();
+    }
+    burst();
+    std::set<int> ports;
+    for (const json& r : peer.Requests()) ports.insert(r["client_port"].get<int>());
+    EXPECT_EQ(peer.Requests().size(), 30u);
+    EXPECT_EQ(ports.size(), 10u);
 }
 
 TEST_F(WebRequestHttp, DownloadFileReplacedOnlyOnSuccess) {

@@ -15,6 +15,8 @@ Content server (files under --root, laid out as the addresses):
         when the folder exists, a list made here of every file below it:
         "name|size|md5" lines, names relative with "/", sorted
   GET /data/<folder>/<plat>/<version>/<resource>/<name>   the file
+HEAD is answered like GET without the body (a size probe), unless the control
+command "head" made the peer refuse it.
 
 On start it prints one line and flushes it:
     READY http=<port> control=<port>
@@ -39,7 +41,9 @@ Control commands (line-delimited JSON, one JSON answer each, {"op": ...}):
               times (how often the rule applies, default 1; -1 for ever);
               rules apply in order, then the normal answer
   hang_all    on (bool): every request (also control-set answers) hangs
-  requests    -> every recorded request {path, target, query}, oldest first,
+  head        refuse (status, e.g. 405 or 501; null: HEAD is answered again):
+              a server that does not answer HEAD
+  requests    -> every recorded request {method, path, target, query}, oldest first,
               and "connections": the connections accepted since the last clear
   clear       forget recorded requests, faults and the connection count
   quit
@@ -66,6 +70,7 @@ STATE = {
     "version": "0|0B||1||1",
     "faults": [],  # [matcher, [rule, remaining]]
     "hang_all": False,
+    "head_refused": None,
     "requests": [],
     "connections": 0,
 }
@@ -121,7 +126,8 @@ class Handler(BaseHTTPRequestHandler):
         for k, v in (headers or {}).items():
             self.send_header(k, v)
         self.end_headers()
-        self.wfile.write(body)
+        if self.command != "HEAD":
+            self.wfile.write(body)
 
     def _hang(self):
         while not RELEASE.wait(0.2):
@@ -151,14 +157,26 @@ class Handler(BaseHTTPRequestHandler):
                 return 200, make_list(os.path.dirname(full)).encode()
         return 404, b"not found"
 
+    def do_HEAD(self):
+        with LOCK:
+            refused = STATE["head_refused"]
+        if refused is None:
+            return self.do_GET()
+        parts = urllib.parse.urlsplit(self.path)
+        self._record(urllib.parse.unquote(parts.path), parts)
+        return self._send(int(refused), b"", "text/plain")
+
+    def _record(self, path, parts):
+        with LOCK:
+            STATE["requests"].append({"method": self.command, "path": path, "target": self.path,
+                                      "query": parts.query, "host": self.headers.get("Host", ""),
+                                      "time": time.time()})
+            return STATE["hang_all"]
+
     def do_GET(self):
         parts = urllib.parse.urlsplit(self.path)
         path = urllib.parse.unquote(parts.path)
-        with LOCK:
-            STATE["requests"].append({"path": path, "target": self.path, "query": parts.query,
-                                      "host": self.headers.get("Host", ""), "time": time.time()})
-            hang_all = STATE["hang_all"]
-        if hang_all:
+        if self._record(path, parts):
             return self._hang()
         rule = take_fault(path)
         kind = rule.get("kind") if rule else None
@@ -183,6 +201,8 @@ class Handler(BaseHTTPRequestHandler):
         status, body = self._normal(path, parts.query)
         if kind == "wrong" and body:
             body = bytes([body[0] ^ 0xFF]) + body[1:]
+        if self.command == "HEAD" and kind in ("endless", "truncate"):
+            kind = None
         if kind == "endless":
             self.send_response(status)
             self.send_header("Connection", "close")
@@ -265,12 +285,16 @@ def handle(req):
         if op == "hang_all":
             STATE["hang_all"] = bool(req.get("on", True))
             return {"ok": True}
+        if op == "head":
+            STATE["head_refused"] = req.get("refuse")
+            return {"ok": True}
         if op == "requests":
             return {"ok": True, "requests": list(STATE["requests"]), "connections": STATE["connections"]}
         if op == "clear":
             STATE["requests"].clear()
             STATE["connections"] = 0
             STATE["faults"].clear()
+            STATE["head_refused"] = None
             return {"ok": True}
         if op == "quit":
             return {"ok": True, "quit": True}

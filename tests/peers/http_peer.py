@@ -5,7 +5,8 @@ It records every request it receives and answers as the test asks. The test
 talks to it over a separate plain-HTTP control port:
 
   POST /route     {"path": "/a", "rules": [rule, ...]}   answers for a path
-  GET  /requests  every recorded request, oldest first (JSON)
+  GET  /requests  every recorded request, oldest first (JSON), with the
+                  client's port (one per connection)
   POST /clear     forget the recorded requests and routes
 
 A rule is an object with any of:
@@ -81,6 +82,8 @@ class ServiceHandler(BaseHTTPRequestHandler):
             "scheme": self.scheme,
             "tls": self.tls_name,
             "method": self.command,
+            # One port per client connection: tests count connections by it.
+            "client_port": self.client_address[1],
             "path": parts.path,
             "target": self.path,
             "query": query,

@@ -44,22 +44,48 @@ std::unordered_map<std::string, int64_t>& ProbeAnswers() {
     return answers;
 }
 
+// Servers (scheme, host and port) that answered a Head with 405 or 501.
+std::unordered_set<std::string>& HeadRefused() {
+    static std::unordered_set<std::string> origins;
+    return origins;
+}
+
+std::string OriginOf(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    return url.substr(0, url.find('/', scheme + 3));
+}
+
 }  // namespace
 
 CAssetLoaderManager* CAssetLoaderManager::getInstance() { return ManagerOnMainCamera(m_instance, true); }
 
 void CAssetLoaderManager::Awake() { SetEnabled(false); }
 
-void CAssetLoaderManager::ClearProbeAnswers() { ProbeAnswers().clear(); }
+void CAssetLoaderManager::ClearProbeAnswers() {
+    ProbeAnswers().clear();
+    HeadRefused().clear();
+}
 
 engine::Ref<engine::WebRequest> CAssetLoaderManager::StartProbe(const std::string& address) {
-    auto probe = engine::WebRequest::Get(address);
+    // Head keeps the connection for the next probe; the stopped GET is for
+    // servers that refuse Head.
+    const bool head = !HeadRefused().count(OriginOf(address));
+    auto probe = head ? engine::WebRequest::Head(address) : engine::WebRequest::Get(address);
     probe->SetMaxRedirects(4);
     probe->SetMaxHeaderBytes(4096);
-    probe->SetHeadersOnly(true);
+    if (!head) probe->SetHeadersOnly(true);
     probe->SetTimeoutMs(TimeoutSeconds() * 1000);
     probe->Send();
     return probe;
+}
+
+bool CAssetLoaderManager::RefusedHead(const engine::WebRequest& probe) {
+    if (probe.GetMethod() != "HEAD" || !probe.IsHttpError()) return false;
+    const long code = probe.GetResponseCode();
+    if (code != 405 && code != 501) return false;
+    HeadRefused().insert(OriginOf(probe.GetUrl()));
+    return true;
 }
 
 int64_t CAssetLoaderManager::TimeoutSeconds() {
@@ -189,6 +215,10 @@ engine::Task CAssetLoaderManager::ProbeTask(Batch batch) {
             engine::Ref<engine::WebRequest> probe = probes[i]->request;
             if (!probe) probe = StartProbe(address);
             if (!probe->IsDone()) co_await probe;
+            if (RefusedHead(*probe)) {
+                probe = StartProbe(address);
+                co_await probe;
+            }
             probes[i]->request.reset();
             if (!probe->IsSuccess()) {
                 failure = probe->GetError();

@@ -71,7 +71,8 @@ public:
     static int64_t TimeoutSeconds();
     // Size probes run this many at a time, ahead of the name being handled.
     static constexpr size_t kProbesInFlight = 8;
-    // A probe's answer (the length by address) is kept for the run.
+    // A probe's answer (the length by address) is kept for the run, as is
+    // which servers refuse Head.
     static void ClearProbeAnswers();
 
     void Awake() override;
@@ -88,6 +89,9 @@ private:
     void StartNextBatch();
     engine::Task ProbeTask(Batch batch);
     static engine::Ref<engine::WebRequest> StartProbe(const std::string& address);
+    // A Head the server does not answer (405, 501): its server is probed
+    // with a GET stopped after the headers from then on.
+    static bool RefusedHead(const engine::WebRequest& probe);
     void NextStep();
     engine::Task RequestTask();
     void StoreBytes(const std::vector<uint8_t>& bytes, const std::string& name);

@@ -61,17 +61,45 @@ struct Quad {
     }
 };
 
-// Source texels for destination pixels: the affine map that takes the quad's
-// corners to their UVs in texel space.
-bool SetQuadTransform(pixman_image_t* src, const Quad& q, const PixelTexture& tex) {
+// Nearest, where pixman's own conversion truncates.
+pixman_fixed_t Fixed(double v) { return static_cast<pixman_fixed_t>(std::lround(v * 65536.0)); }
+
+// The source of one textured quad: the texels its UVs span, padded at their
+// edges, mapped onto points relative to (ox, oy), the corner of the area
+// composited; null when the quad is degenerate. Pixman holds the map in
+// 16.16 fixed point, so a sample is off by up to a few thousandths of a
+// texel across a wide quad: with whole-screen coordinates in the map that
+// moved the first column's sample off the texture (a 200-pixel box at x 640
+// began at 641), and at a sprite's edge it reached into the neighbouring
+// sprite of the atlas. Local coordinates and the padded span keep every
+// sample on the quad's own texels.
+pixman_image_t* QuadSource(const Quad& q, const PixelTexture& tex, double ox, double oy) {
     const double e1x = q.x[3] - q.x[0], e1y = q.y[3] - q.y[0];  // along the bottom edge
     const double e2x = q.x[1] - q.x[0], e2y = q.y[1] - q.y[0];  // up the left edge
     const double det = e1x * e2y - e2x * e1y;
-    if (std::fabs(det) < 1e-9) return false;
-    // (a, b) of a screen point: its position along e1 and e2.
-    const double ia[3] = {e2y / det, -e2x / det, (e2x * q.y[0] - e2y * q.x[0]) / det};
-    const double ib[3] = {-e1y / det, e1x / det, (e1y * q.x[0] - e1x * q.y[0]) / det};
-    const double W = tex.width(), H = tex.height();
+    if (std::fabs(det) < 1e-9) return nullptr;
+    const int W = tex.width(), H = tex.height();
+    // The span in texels, rows from the top as the data holds them.
+    double uMin = q.uv[0].x, uMax = uMin, vMin = q.uv[0].y, vMax = vMin;
+    for (int i = 1; i < 4; ++i) {
+        uMin = std::min(uMin, static_cast<double>(q.uv[i].x)), uMax = std::max(uMax, static_cast<double>(q.uv[i].x));
+        vMin = std::min(vMin, static_cast<double>(q.uv[i].y)), vMax = std::max(vMax, static_cast<double>(q.uv[i].y));
+    }
+    constexpr double e = 1e-6;  // a UV on a texel boundary is that boundary
+    const int tx0 = std::clamp(static_cast<int>(std::floor(uMin * W + e)), 0, W - 1);
+    const int tx1 = std::clamp(static_cast<int>(std::ceil(uMax * W - e)), tx0 + 1, W);
+    const int ty0 = std::clamp(static_cast<int>(std::floor((1.0 - vMax) * H + e)), 0, H - 1);
+    const int ty1 = std::clamp(static_cast<int>(std::ceil((1.0 - vMin) * H - e)), ty0 + 1, H);
+    const int stride = tex.stride();
+    uint32_t* origin = const_cast<uint32_t*>(tex.data()) + static_cast<size_t>(ty0) * (stride / 4) + tx0;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, tx1 - tx0, ty1 - ty0, origin, stride);
+    if (!src) return nullptr;
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    const double qx = q.x[0] - ox, qy = q.y[0] - oy;
+    // (a, b) of a point: its position along e1 and e2.
+    const double ia[3] = {e2y / det, -e2x / det, (e2x * qy - e2y * qx) / det};
+    const double ib[3] = {-e1y / det, e1x / det, (e1y * qx - e1x * qy) / det};
     const double u0 = q.uv[0].x, du1 = q.uv[3].x - u0, du2 = q.uv[1].x - u0;
     const double v0 = q.uv[0].y, dv1 = q.uv[3].y - v0, dv2 = q.uv[1].y - v0;
     pixman_transform_t t;
@@ -79,21 +107,22 @@ bool SetQuadTransform(pixman_image_t* src, const Quad& q, const PixelTexture& te
     for (int k = 0; k < 3; ++k) {
         const double u = du1 * ia[k] + du2 * ib[k] + (k == 2 ? u0 : 0);
         const double v = dv1 * ia[k] + dv2 * ib[k] + (k == 2 ? v0 : 0);
-        t.matrix[0][k] = pixman_double_to_fixed(u * W);
-        t.matrix[1][k] = pixman_double_to_fixed(k == 2 ? (1.0 - v) * H : -v * H);
+        t.matrix[0][k] = Fixed(k == 2 ? u * W - tx0 : u * W);
+        t.matrix[1][k] = Fixed(k == 2 ? (1.0 - v) * H - ty0 : -v * H);
     }
     pixman_image_set_transform(src, &t);
-    return true;
+    return src;
 }
 
 // Source times a per-channel mask (the tint, perhaps with coverage), then
-// over the destination by the product's alpha alone: composited in one step
+// over the destination at (x, y), where the source's map starts, by the
+// product's alpha alone: composited in one step
 // with a component-alpha mask, the mask's colour channels would leave the
 // destination showing through wherever the tint has no red, green or blue.
 void CompositeTinted(pixman_image_t* src, pixman_image_t* mask, pixman_image_t* dest, int x, int y, int w, int h) {
     pixman_image_set_component_alpha(mask, 1);
     pixman_image_t* tinted = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, tinted, x, y, 0, 0, 0, 0, w, h);
+    pixman_image_composite32(PIXMAN_OP_SRC, src, mask, tinted, 0, 0, 0, 0, 0, 0, w, h);
     pixman_image_composite32(PIXMAN_OP_OVER, tinted, nullptr, dest, 0, 0, 0, 0, x, y, w, h);
     pixman_image_unref(tinted);
 }
@@ -101,7 +130,7 @@ void CompositeTinted(pixman_image_t* src, pixman_image_t* mask, pixman_image_t* 
 // A quad whose corners are not an upright rectangle on screen, or that
 // fades at a soft clip edge: coverage of its shape (antialiased) times the
 // clip fade, tinted, as the mask of one composite.
-void DrawMasked(const Quad& q, pixman_image_t* src, const PixelTexture* tex, engine::Color tint, pixman_image_t* dest,
+void DrawMasked(const Quad& q, pixman_image_t* white, const PixelTexture* tex, engine::Color tint, pixman_image_t* dest,
                 const ScreenClip& clip, int W, int H) {
     double minX = q.x[0], maxX = q.x[0], minY = q.y[0], maxY = q.y[0];
     for (int i = 1; i < 4; ++i) {
@@ -114,7 +143,8 @@ void DrawMasked(const Quad& q, pixman_image_t* src, const PixelTexture* tex, eng
     const int by1 = std::clamp(static_cast<int>(std::ceil(maxY)), 0, H);
     const int bw = bx1 - bx0, bh = by1 - by0;
     if (bw <= 0 || bh <= 0) return;
-    if (tex && !SetQuadTransform(src, q, *tex)) return;
+    pixman_image_t* src = tex ? QuadSource(q, *tex, bx0, by0) : pixman_image_ref(white);
+    if (!src) return;
     pixman_image_t* cov = pixman_image_create_bits(PIXMAN_a8, bw, bh, nullptr, 0);
     pixman_triangle_t tris[2];
     auto fx = [](double v) { return pixman_double_to_fixed(v); };
@@ -139,6 +169,7 @@ void DrawMasked(const Quad& q, pixman_image_t* src, const PixelTexture* tex, eng
     pixman_image_t* solid = pixman_image_create_solid_fill(&c);
     pixman_image_composite32(PIXMAN_OP_SRC, solid, cov, mask, 0, 0, 0, 0, 0, 0, bw, bh);
     CompositeTinted(src, mask, dest, bx0, by0, bw, bh);
+    pixman_image_unref(src);
     pixman_image_unref(solid);
     pixman_image_unref(mask);
     pixman_image_unref(cov);
@@ -146,16 +177,10 @@ void DrawMasked(const Quad& q, pixman_image_t* src, const PixelTexture* tex, eng
 }
 
 void DrawBatch(const UIBatch& b, pixman_image_t* dest, const ScreenMap& map, int W, int H) {
-    pixman_image_t* src = nullptr;
     PixelTexture* tex = b.texture.get();
-    if (tex) {
-        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, tex->width(), tex->height(), const_cast<uint32_t*>(tex->data()),
-                                       tex->stride());
-        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    } else {
-        const pixman_color_t white{65535, 65535, 65535, 65535};
-        src = pixman_image_create_solid_fill(&white);
-    }
+    if (tex && (tex->width() <= 0 || tex->height() <= 0)) return;
+    const pixman_color_t opaque{65535, 65535, 65535, 65535};
+    pixman_image_t* white = pixman_image_create_solid_fill(&opaque);  // the source of untextured quads
     ScreenClip clip;
     if (b.clipped) {
         double x0, y0, x1, y1;
@@ -191,7 +216,7 @@ void DrawBatch(const UIBatch& b, pixman_image_t* dest, const ScreenMap& map, int
             quad.uv[i] = g.uvs.size() > q + i ? g.uvs[q + i] : engine::Vector2();
         }
         if (!quad.AxisAligned() || clip.soft()) {
-            DrawMasked(quad, src, tex, g.cols[q] * tint, dest, clip, W, H);
+            DrawMasked(quad, white, tex, g.cols[q] * tint, dest, clip, W, H);
             continue;
         }
         // Upright: snap the edges to whole pixels and map the texels onto them
@@ -202,14 +227,16 @@ void DrawBatch(const UIBatch& b, pixman_image_t* dest, const ScreenMap& map, int
         const int dy0 = static_cast<int>(std::min(quad.y[0], quad.y[2]));
         const int dy1 = static_cast<int>(std::max(quad.y[0], quad.y[2]));
         if (dx1 <= dx0 || dy1 <= dy0) continue;
-        if (tex && !SetQuadTransform(src, quad, *tex)) continue;
+        pixman_image_t* src = tex ? QuadSource(quad, *tex, dx0, dy0) : pixman_image_ref(white);
+        if (!src) continue;
         const pixman_color_t c = ToPixman(g.cols[q] * tint);
         pixman_image_t* mask = pixman_image_create_solid_fill(&c);
         CompositeTinted(src, mask, dest, dx0, dy0, dx1 - dx0, dy1 - dy0);
         pixman_image_unref(mask);
+        pixman_image_unref(src);
         ++g_quads;
     }
-    pixman_image_unref(src);
+    pixman_image_unref(white);
 }
 
 }  // namespace

@@ -108,9 +108,38 @@ FontFace::Metrics FontFace::GetMetrics(int pixelSize) const {
     if (it != mMetrics.end()) return it->second;
     mImpl->SetSize(pixelSize);
     const FT_Size_Metrics& m = mImpl->face->size->metrics;
-    const Metrics out{m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
+    Metrics out{m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
+    out.baseline = Baseline(pixelSize, out);
     mMetrics.emplace(pixelSize, out);
     return out;
+}
+
+float FontFace::Baseline(int pixelSize, const Metrics& m) const {
+    // The drawn extent of letters that reach the ascender and descender
+    // lines, in whichever face of the chain serves them: most fonts' own
+    // ascender and descender span more than the pixel size, so a baseline at
+    // the ascender put descenders below the line box.
+    int top = 0, bottom = 0;
+    bool any = false;
+    for (char32_t cp : U"bdfhklgjpqy()[]|") {
+        for (const FontFace* f = this; f; f = f->fallback.get()) {
+            const FT_UInt index = f->GlyphIndex(cp);
+            if (index == 0) continue;
+            f->mImpl->SetSize(pixelSize);
+            if (FT_Load_Glyph(f->mImpl->face, index, FT_LOAD_RENDER) != 0) break;
+            const FT_GlyphSlot g = f->mImpl->face->glyph;
+            if (g->bitmap.rows == 0) break;
+            const int gTop = g->bitmap_top, gBottom = g->bitmap_top - static_cast<int>(g->bitmap.rows);
+            top = any ? std::max(top, gTop) : gTop;
+            bottom = any ? std::min(bottom, gBottom) : gBottom;
+            any = true;
+            break;
+        }
+    }
+    if (!any) top = static_cast<int>(std::lround(m.ascender)), bottom = static_cast<int>(std::lround(m.descender));
+    const int span = top - bottom;
+    const float centred = std::round(top + (pixelSize - span) * 0.5f);
+    return std::min(centred, static_cast<float>(pixelSize + bottom));
 }
 
 float FontFace::GetKerning(uint32_t left, uint32_t right, int pixelSize) const {

@@ -32,6 +32,11 @@ public:
     };
     struct Metrics {
         float ascender = 0, descender = 0, lineHeight = 0;
+        // Pixels from a line's top down to its baseline in a line box of the
+        // pixel size: the ink of ordinary letters (ascenders to descenders)
+        // centred in the box, and raised so that descenders stay inside it
+        // when the ink is taller than the box. Whole pixels.
+        float baseline = 0;
     };
 
     // Null (and a log line) when the file is missing or not a font.
@@ -58,6 +63,7 @@ private:
     bool Rasterise(uint32_t codepoint, int pixelSize, Glyph* out);
     void NewPage();
     uint32_t GlyphIndex(uint32_t codepoint) const;
+    float Baseline(int pixelSize, const Metrics& m) const;
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     static engine::Ref<FontFace> Make(FT_FaceRec_* face, std::string name, std::string path);

@@ -22,6 +22,7 @@ TextPrinter::Alignment TextPrinter::alignment = TextPrinter::Alignment::Left;
 bool TextPrinter::encoding = true;
 TextPrinter::SymbolStyle TextPrinter::symbolStyle = TextPrinter::SymbolStyle::Normal;
 Color TextPrinter::tint = Color::white();
+std::vector<bool> TextPrinter::wrappedLines;
 bool TextPrinter::hasEmojis = false;
 std::shared_ptr<EmojiProvider> TextPrinter::emojiProvider;
 TextPrinter::EmojiAlignment TextPrinter::emojiAlignment = TextPrinter::EmojiAlignment::Center;
@@ -45,8 +46,8 @@ bool GetGlyph(uint32_t cp, GlyphQuad* q) {
     if (FontFace* f = Dynamic()) {
         const FontFace::Glyph* g = f->GetGlyph(cp, TextPrinter::fontSize);
         if (!g) return false;
-        // Baseline placed by the font's own ascender at this size.
-        const float asc = std::round(f->GetMetrics(TextPrinter::fontSize).ascender);
+        // The baseline keeps the letters, descenders included, in the line.
+        const float asc = f->GetMetrics(TextPrinter::fontSize).baseline;
         q->x0 = static_cast<float>(g->x0), q->x1 = static_cast<float>(g->x1);
         q->y0 = g->y0 - asc, q->y1 = g->y1 - asc;
         q->uv0 = g->uv0, q->uv1 = g->uv1;
@@ -117,7 +118,58 @@ struct Walker {
     // onGlyph(index, length, x, lineTop, quad, style, symbol, emoji); onLine(width, lineTop, lineHeight)
     template <typename G, typename L>
     void Run(G&& onGlyph, L&& onLine) {
+        std::vector<float> stretch;
+        if (Justifies()) {
+            // A first pass measures each line and counts its gaps between
+            // words; the second widens every gap of a wrapped line alike.
+            std::vector<float> widths;
+            std::vector<int> gaps;
+            Lay(
+                nullptr,
+                [](size_t, size_t, float, float, const GlyphQuad&, const TextPrinter::Style&, bool,
+                   const UIFont::Symbol*) {},
+                [&](float w, float, float, int lineGaps) {
+                    widths.push_back(w);
+                    gaps.push_back(lineGaps);
+                });
+            const float width = static_cast<float>(TextPrinter::rectWidth);
+            for (size_t l = 0; l < widths.size(); ++l) {
+                const bool wrapped = l < TextPrinter::wrappedLines.size() && TextPrinter::wrappedLines[l];
+                const float extra = width - widths[l];
+                stretch.push_back(wrapped && gaps[l] > 0 && extra > 0 ? extra / static_cast<float>(gaps[l]) : 0.0f);
+            }
+            style = TextPrinter::Style();
+            style.colors.push_back(TextPrinter::tint);
+        }
+        Lay(stretch.empty() ? nullptr : &stretch, onGlyph,
+            [&](float w, float top, float lineHeight, int) { onLine(w, top, lineHeight); });
+    }
+
+private:
+    static bool Justifies() {
+        return TextPrinter::alignment == TextPrinter::Alignment::Justified && TextPrinter::rectWidth > 0 &&
+               TextPrinter::rectWidth <= 100000 && !TextPrinter::wrappedLines.empty();
+    }
+
+    // With stretch, each line's gaps between words (runs of spaces after the
+    // line's first visible character and before another) grow by its entry.
+    template <typename G, typename L>
+    void Lay(const std::vector<float>* stretch, G&& onGlyph, L&& onLine) {
         float x = 0, y = 0;
+        size_t line = 0;
+        int gaps = 0, pendingSpaces = 0;
+        bool inked = false;
+        auto lineStretch = [&] { return stretch && line < stretch->size() ? (*stretch)[line] : 0.0f; };
+        // Before each visible character: the spaces since the previous one
+        // become gaps of the line.
+        auto visible = [&] {
+            if (inked && pendingSpaces > 0) {
+                gaps += pendingSpaces;
+                x += lineStretch() * static_cast<float>(pendingSpaces);
+            }
+            pendingSpaces = 0;
+            inked = true;
+        };
         const float lh = TextPrinter::finalLineHeight();
         float lineHeight = lh;
         const float sx = TextPrinter::finalSpacingX();
@@ -126,11 +178,14 @@ struct Walker {
         for (size_t i = 0; i < text.size(); ++i) {
             const char16_t ch = text[i];
             if (ch == u'\n') {
-                onLine(std::max(0.0f, x - sx), y, lineHeight);
+                onLine(std::max(0.0f, x - sx), y, lineHeight, gaps);
                 x = 0;
                 y -= lineHeight;
                 lineHeight = lh;
                 prev = 0;
+                ++line;
+                gaps = pendingSpaces = 0;
+                inked = false;
                 continue;
             }
             if (ch < u' ') continue;
@@ -151,6 +206,7 @@ struct Walker {
                     const bool emoji = TextPrinter::hasEmojis;
                     if (emoji) lineHeight = std::max(lineHeight, static_cast<float>(s->offsetY + s->height));
                     const size_t len = TextPrinter::ToUtf16(s->sequence).size();
+                    visible();
                     onGlyph(i, len, x, y, q, style, true, emoji ? s : nullptr);
                     x += q.advance + sx;
                     i += len - 1;
@@ -163,11 +219,15 @@ struct Walker {
             GlyphQuad q;
             if (!GetGlyph(cp, &q)) continue;
             if (dyn && prev) x += dyn->GetKerning(prev, cp, TextPrinter::fontSize);
+            if (cp == ' ')
+                ++pendingSpaces;
+            else
+                visible();
             onGlyph(start, i - start + 1, x, y, q, style, false, nullptr);
             x += q.advance + sx;
             prev = cp;
         }
-        onLine(std::max(0.0f, x - sx), y, lineHeight);
+        onLine(std::max(0.0f, x - sx), y, lineHeight, gaps);
     }
 };
 
@@ -359,7 +419,7 @@ float TextPrinter::GetGlyphWidth(uint32_t ch, uint32_t prev) {
     return q.advance + k + finalSpacingX();
 }
 
-bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
+bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std::vector<bool>* wrapped) {
     const std::u16string t = ToUtf16(text);
     std::u16string out;
     const float width = rectWidth > 0 ? static_cast<float>(rectWidth) : 1e9f;
@@ -375,11 +435,24 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
     uint32_t prev = 0;
     Style st;
     bool fitted = true;
+    // One entry per line begun; the wrap sets it for the lines it ends.
+    std::vector<bool> byWrap(1, false);
     auto newLine = [&]() -> bool {
         if (lines >= lineLimit) return false;
         ++lines;
         lastSpace = std::u16string::npos;
         prev = 0;
+        byWrap.push_back(false);
+        return true;
+    };
+    // A break the wrap makes ends the line before it; out of lines, the wrap
+    // ends the last one (the text goes on past it).
+    auto wrapBreak = [&]() -> bool {
+        if (!newLine()) {
+            byWrap.back() = true;
+            return false;
+        }
+        byWrap[byWrap.size() - 2] = true;
         return true;
     };
     for (size_t i = 0; i < t.size() && fitted; ++i) {
@@ -417,7 +490,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
         if (lineWidth > 0 && lineWidth + w - sx > width) {
             if (ch == u' ') {
                 // The space itself becomes the break.
-                if (!newLine()) {
+                if (!wrapBreak()) {
                     fitted = false;
                     break;
                 }
@@ -427,7 +500,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
             }
             if (lastSpace != std::u16string::npos && !BreaksAnywhere(cp)) {
                 const size_t at = lastSpace;
-                if (!newLine()) {
+                if (!wrapBreak()) {
                     // Out of lines: the cut goes at the break too, so the
                     // last line never ends in part of a word.
                     out.resize(at);
@@ -437,7 +510,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
                 out[at] = u'\n';
                 lineWidth = sinceSpace;
             } else {
-                if (!newLine()) {
+                if (!wrapBreak()) {
                     fitted = false;
                     break;
                 }
@@ -461,6 +534,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText) {
         prev = sym ? 0 : cp;
     }
     if (finalText) *finalText = ToUtf8(out);
+    if (wrapped) *wrapped = std::move(byWrap);
     return fitted;
 }
 
@@ -536,7 +610,7 @@ void TextPrinter::Print(const std::string& text, UIGeometry& out) {
             if (q.drawable) out.AddQuad(x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.uv0.x, q.uv0.y, q.uv1.x, q.uv1.y, c);
             if ((st.strike || st.underline) && dyn) {
                 // A line over the whole advance, from the page's white texel.
-                const float asc = std::round(dyn->GetMetrics(fontSize).ascender);
+                const float asc = dyn->GetMetrics(fontSize).baseline;
                 const float ly = st.strike ? y - std::round(fontSize * 0.5f) : y - asc + 2;
                 const float u = 0.5f / dyn->page()->width(), v = 1.0f - 0.5f / dyn->page()->height();
                 out.AddQuad(x, ly - 1, x + q.advance + spacingX, ly, u, v, u, v, c);

@@ -38,6 +38,10 @@ public:
     static bool encoding;
     static SymbolStyle symbolStyle;
     static engine::Color tint;
+    // Lines (by number in the wrapped text) that the wrap broke, as opposed
+    // to lines ended by a break of the text or by its end: only they are
+    // stretched to rectWidth under Justified. WrapText reports them.
+    static std::vector<bool> wrappedLines;
 
     // Emojis: set from the label being printed. With hasEmojis, symbols come
     // from the provider (not the font), draw nothing in the label's own
@@ -75,8 +79,9 @@ public:
     static float GetGlyphWidth(uint32_t ch, uint32_t prev);
 
     // Breaks the text into lines within rectWidth, within rectHeight and
-    // maxLines; false when the text was cut.
-    static bool WrapText(const std::string& text, std::string* finalText);
+    // maxLines; false when the text was cut. With `wrapped`, one entry per
+    // line of the result: true where the wrap ended the line.
+    static bool WrapText(const std::string& text, std::string* finalText, std::vector<bool>* wrapped = nullptr);
     static engine::Vector2 CalculatePrintedSize(const std::string& text);
     // Quads in the printer's space: x from 0 to the right, the first line's
     // top at y 0, lines going down.

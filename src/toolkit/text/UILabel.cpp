@@ -244,6 +244,7 @@ void UILabel::UpdatePrinterSettings() {
     const bool wrapHeight = mOverflow == Overflow::ShrinkContent || mOverflow == Overflow::ClampContent;
     TextPrinter::rectWidth = wrapWidth ? mWidth : 1000000;
     TextPrinter::rectHeight = wrapHeight ? mHeight : 1000000;
+    TextPrinter::wrappedLines = mWrappedLines;
 }
 
 void UILabel::ProcessText() {
@@ -251,13 +252,14 @@ void UILabel::ProcessText() {
     UpdateEmojis();
     mFinalFontSize = mFontSize;
     UpdatePrinterSettings();
-    mFits = TextPrinter::WrapText(mText, &mProcessed);
+    mFits = TextPrinter::WrapText(mText, &mProcessed, &mWrappedLines);
     // Shrink: smaller sizes until the whole text fits (never below 1).
     while (!mFits && mOverflow == Overflow::ShrinkContent && mFinalFontSize > 1) {
         --mFinalFontSize;
         UpdatePrinterSettings();
-        mFits = TextPrinter::WrapText(mText, &mProcessed);
+        mFits = TextPrinter::WrapText(mText, &mProcessed, &mWrappedLines);
     }
+    TextPrinter::wrappedLines = mWrappedLines;
     mPrinted = TextPrinter::CalculatePrintedSize(mProcessed);
     if (mOverflow == Overflow::ResizeFreely) {
         mWidth = std::max(2, static_cast<int>(std::ceil(mPrinted.x)));

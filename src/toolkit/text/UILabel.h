@@ -123,6 +123,7 @@ private:
     engine::Vector2 PrintOffset();
     std::string mText;
     std::string mProcessed;
+    std::vector<bool> mWrappedLines;  // per line of mProcessed: ended by the wrap
     bool mShouldProcess = true;
     bool mFits = true;
     engine::Vector2 mPrinted;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <sstream>
 
 #include "support/HttpPeer.h"
@@ -179,6 +180,61 @@ TEST_F(DownloadTest, ProbesRunTogetherAndTheirAnswersAreKept) {
     for (const std::string& name : names) EXPECT_TRUE(Stored(name)) << name;
     EXPECT_EQ(peer.RequestsFor(Path(names[0])).size(), 3u);  // the failed probe is asked again, then fetched
     for (size_t i = 1; i < names.size(); ++i) EXPECT_EQ(peer.RequestsFor(Path(names[i])).size(), 3u) << names[i];
+}
+
+// Probes ask with Head, which leaves the connection open for the next one:
+// a batch is probed, and then fetched, over no more connections than probes
+// run together (a GET stopped after its headers closes its connection, one
+// per name).
+TEST_F(DownloadTest, ProbesAskWithHeadAndShareConnections) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("efx_conn" + std::to_string(i));
+    for (const std::string& n : names) peer.Route(Path(n), json::array({BundleBody(n, {{"keep_alive", true}})}));
+    int allComplete = 0;
+    queue->DownloadAssets(
+        names, nullptr, nullptr, [&] { ++allComplete; }, nullptr, false);
+    ASSERT_TRUE(FramesUntil([&] { return allComplete == 1; }, 20000)) << log.Dump();
+    std::set<int> probeConnections, connections;
+    size_t heads = 0, gets = 0;
+    for (const json& r : peer.Requests()) {
+        connections.insert(r["client_port"].get<int>());
+        if (r["method"] == "HEAD") {
+            ++heads;
+            probeConnections.insert(r["client_port"].get<int>());
+        } else if (r["method"] == "GET") {
+            ++gets;
+        }
+    }
+    EXPECT_EQ(heads, names.size());
+    EXPECT_EQ(gets, names.size());
+    EXPECT_LE(probeConnections.size(), CAssetLoaderManager::kProbesInFlight);
+    EXPECT_LE(connections.size(), CAssetLoaderManager::kProbesInFlight);
+    for (const std::string& n : names) EXPECT_TRUE(Stored(n)) << n;
+}
+
+// A server that refuses Head (405, 501) is probed with a GET stopped after
+// its headers, and for the rest of the run without asking Head first.
+TEST_F(DownloadTest, AServerThatRefusesHeadIsProbedWithAStoppedGet) {
+    auto methods = [&](const std::string& name) {
+        std::vector<std::string> m;
+        for (const json& r : peer.RequestsFor(Path(name))) m.push_back(r["method"]);
+        return m;
+    };
+    for (int refusal : {405, 501}) {
+        CAssetLoaderManager::ClearProbeAnswers();
+        const std::string first = "efx_nohead" + std::to_string(refusal), later = first + "_later";
+        peer.Route(Path(first), json::array({json{{"status", refusal}, {"times", 1}}, BundleBody(first)}));
+        peer.Route(Path(later), json::array({BundleBody(later)}));
+        int allComplete = 0;
+        queue->DownloadAssets(
+            {first}, nullptr, nullptr, [&] { ++allComplete; }, nullptr, false);
+        queue->DownloadAssets(
+            {later}, nullptr, nullptr, [&] { ++allComplete; }, nullptr, false);
+        ASSERT_TRUE(FramesUntil([&] { return allComplete == 2; }, 20000)) << log.Dump();
+        EXPECT_TRUE(Stored(first) && Stored(later)) << refusal << log.Dump();
+        EXPECT_EQ(methods(first), (std::vector<std::string>{"HEAD", "GET", "GET"})) << refusal;
+        EXPECT_EQ(methods(later), (std::vector<std::string>{"GET", "GET"})) << refusal;
+    }
 }
 
 TEST_F(DownloadTest, PauseKeepsTheRequestsInFlightAndResumes) {

@@ -308,3 +308,102 @@ TEST_F(Render, ALabelKeepsItsPixelsWhenOtherTextFillsTheGlyphPage) {
     Step();
     EXPECT_TRUE(snapshot() == before) << "the unchanged label draws other glyphs";
 }
+
+TEST_F(Render, BoxEdgesLandOnThePixelsTheirUnitsSay) {
+    auto white = toolkit::PixelTexture::Create("white", 1, 1);
+    white->SetPixel(0, 0, Color::white());
+    // Left half red, right half blue: the texels must split where the box does.
+    auto halves = toolkit::PixelTexture::Create("halves", 2, 1);
+    halves->SetPixel(0, 0, Color::red());
+    halves->SetPixel(1, 0, Color::blue());
+    // One texel per UI unit: UI (0, 0) is the corner between texels 639 and
+    // 640 (and rows 359 and 360, counted from the bottom).
+    target = toolkit::PixelTexture::Create("full", 1280, 720);
+    camera->targetTexture = target;
+    struct Case {
+        int x, y;  // the box's bottom-left corner in UI units
+        int w, h;
+        toolkit::UIWidget::Pivot pivot;
+    } cases[] = {{0, 0, 200, 100, toolkit::UIWidget::Pivot::BottomLeft},
+                 {-100, -50, 200, 100, toolkit::UIWidget::Pivot::Center},
+                 {0, 0, 201, 101, toolkit::UIWidget::Pivot::BottomLeft},
+                 {-7, 3, 33, 17, toolkit::UIWidget::Pivot::BottomLeft},
+                 {13, -41, 64, 9, toolkit::UIWidget::Pivot::TopRight},
+                 {-300, -200, 3, 2, toolkit::UIWidget::Pivot::BottomLeft}};
+    for (const Case& c : cases)
+        for (bool split : {false, true}) {
+            auto box = toolkit::UIKit::AddWidget<toolkit::UITexture>(panelGo.get(), 1);
+            box->SetDimensions(c.w, c.h);
+            box->SetPivot(c.pivot);
+            const engine::Vector2 o = box->pivotOffset();
+            box->GetTransform()->SetLocalPosition({c.x + o.x * c.w, c.y + o.y * c.h, 0});
+            box->SetMainTexture(split ? halves : white);
+            Step();
+            // The lit span of the box's middle row and of its middle column.
+            const int row = 360 + c.y + c.h / 2, col = 640 + c.x + c.w / 2;
+            int x0 = -1, x1 = -1, y0 = -1, y1 = -1;
+            auto lit = [&](int x, int y) {
+                const Color p = target->GetPixel(x, y);
+                return p.r + p.b > 0.5f;
+            };
+            for (int x = 0; x < 1280; ++x)
+                if (lit(x, row)) x0 = x0 < 0 ? x : x0, x1 = x;
+            for (int y = 0; y < 720; ++y)
+                if (lit(col, y)) y0 = y0 < 0 ? y : y0, y1 = y;
+            const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.x) +
+                                     "," + std::to_string(c.y);
+            EXPECT_EQ(x0, 640 + c.x) << what;
+            EXPECT_EQ(x1, 640 + c.x + c.w - 1) << what;
+            EXPECT_EQ(y0, 360 + c.y) << what;
+            EXPECT_EQ(y1, 360 + c.y + c.h - 1) << what;
+            const int half = 640 + c.x + c.w / 2;  // the first blue column for even widths
+            if (split) {
+                EXPECT_EQ(target->GetPixel(half - 1, row), Color::red()) << what;
+                EXPECT_EQ(target->GetPixel(half + c.w % 2, row), Color::blue()) << what;
+            }
+            engine::GameObject::Destroy(box->GetGameObject());
+            Step();
+        }
+}
+
+TEST_F(Render, ALabelsLettersDescendersIncludedStayInsideItsRectangle) {
+    target = toolkit::PixelTexture::Create("full", 1280, 720);
+    camera->targetTexture = target;
+    struct Case {
+        const char* font;
+        int size;
+        const char* text;
+    } cases[] = {{kLatinFont, 12, "bdgjpqy"}, {kLatinFont, 23, "bdgjpqy"},      {kLatinFont, 40, "bdgjpqy"},
+                 {kLatinFont, 80, "gjpq"},    {kLatinFont, 31, "Hgj\nbpqy(|)"}, {kCjkFont, 40, "gjpqy\xE6\xB0\xB8"}};
+    for (const Case& c : cases) {
+        Ref<toolkit::FontFace> font = toolkit::FontFace::Load(c.font);
+        ASSERT_TRUE(font);
+        auto label = toolkit::UIKit::AddWidget<toolkit::UILabel>(panelGo.get(), 1);
+        label->SetPivot(toolkit::UIWidget::Pivot::TopLeft);
+        label->GetTransform()->SetLocalPosition({-600, 300, 0});
+        label->SetTrueTypeFont(font);
+        label->SetFontSize(c.size);
+        label->SetOverflowMethod(toolkit::UILabel::Overflow::ResizeFreely);
+        label->SetText(c.text);
+        Step();
+        const int h = label->height();
+        ASSERT_GE(h, c.size);
+        // Texel rows count from the bottom: the rectangle is rows 660 - h to 659.
+        int lowest = 720, highest = -1;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                if (target->GetPixel(x, y).r > 0) {
+                    lowest = std::min(lowest, y), highest = std::max(highest, y);
+                    break;
+                }
+        const std::string what = std::string(c.text) + " at " + std::to_string(c.size);
+        ASSERT_GE(highest, 0) << what << ": nothing drawn";
+        EXPECT_GE(lowest, 660 - h) << what << ": a descender below the rectangle";
+        EXPECT_LE(lowest, 660 - h + std::max(2, c.size / 8)) << what << ": the descenders are far from the bottom";
+        // Ink taller than the line box may only stick out at the top, and
+        // only by what its height forces.
+        EXPECT_LE(highest - 659, std::max(0, highest - lowest + 1 - h)) << what << ": the letters float too high";
+        engine::GameObject::Destroy(label->GetGameObject());
+        Step();
+    }
+}

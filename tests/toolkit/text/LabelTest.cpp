@@ -240,3 +240,39 @@ TEST_F(Label, CachedGlyphsAndKerningMatchTheFontAtEverySize) {
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 }
+
+// Justified: a line the wrap broke spreads its gaps between words over the
+// width; a paragraph's last line and a line ended by a break stay as Left.
+TEST_F(Label, JustifiedStretchesWrappedLinesOnly) {
+    ASSERT_TRUE(font);
+    const float first = Width(kLatin, U"aa bb cc dd");
+    const int width = static_cast<int>(std::ceil(first)) + 9;
+    auto label = MakeLabel("aa bb cc dd ee ff\ngg hh", width);
+    ASSERT_EQ(label->processedText(), "aa bb cc dd\nee ff\ngg hh");
+    // Left edge of each glyph's quad, in drawing order (spaces draw nothing).
+    auto lefts = [&] {
+        label->UpdateGeometry();
+        const auto& g = label->geometry();
+        std::vector<float> xs;
+        for (int q = 0; q < g.quadCount(); ++q) xs.push_back(g.verts[4 * q].x);
+        return xs;
+    };
+    label->SetAlignment(toolkit::TextPrinter::Alignment::Left);
+    const std::vector<float> left = lefts();
+    label->SetAlignment(toolkit::TextPrinter::Alignment::Justified);
+    const std::vector<float> justified = lefts();
+    ASSERT_EQ(left.size(), 16u);
+    ASSERT_EQ(justified.size(), left.size());
+    // Three gaps share what the first line lacks of the width.
+    const float gap = (width - first) / 3;
+    const float shift[16] = {0, 0, gap, gap, 2 * gap, 2 * gap, 3 * gap, 3 * gap, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < left.size(); ++i) EXPECT_NEAR(justified[i] - left[i], shift[i], 0.01f) << "glyph " << i;
+
+    // Character lookups follow the stretched line: the middle of the last
+    // glyph of "dd" is that character.
+    label->UpdateGeometry();
+    const auto& g = label->geometry();
+    const float mid = (g.verts[4 * 7].x + g.verts[4 * 7 + 2].x) / 2;
+    const float y = (g.verts[4 * 7].y + g.verts[4 * 7 + 1].y) / 2;
+    EXPECT_EQ(label->GetCharacterIndexAtPosition(label->GetTransform()->TransformPoint({mid, y, 0}), true), 10);
+}

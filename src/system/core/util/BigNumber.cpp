@@ -2,12 +2,40 @@
 
 #include <gmp.h>
 
-#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr size_t kFastDigits = static_cast<size_t>(BigNumber::MAX_LEN);
+
+// Texts are checked and converted eight characters at a time: long operands
+// spend more time here than in GMP's own arithmetic otherwise.
+constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+constexpr uint64_t kSixes = 0x0606060606060606ull;
+constexpr uint64_t kThrees = 0x3333333333333333ull;
+constexpr uint64_t kZeros = 0x3030303030303030ull;
+
+uint64_t Word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Every byte is '0'-'9': its high nibble is 3 and adding 6 keeps it 3. A
+// carry out of one byte needs a high nibble of F there, which fails anyway.
+bool EightDigits(uint64_t w) { return ((w & kHighNibbles) | (((w + kSixes) & kHighNibbles) >> 4)) == kThrees; }
+
+bool AllDigits(std::string_view s) {
+    const char* p = s.data();
+    const size_t n = s.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (!EightDigits(Word(p + i))) return false;
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i] - '0') > 9) return false;
+    return true;
+}
 
 // A checked number text split into sign and digits without leading zeros
 // (empty for zero, which is never negative).
@@ -49,45 +77,64 @@ int64_t ToInt64(std::string_view digits) {
 
 std::string FromUInt64(uint64_t v) { return std::to_string(v); }
 
-// A magnitude beyond the 64-bit fast paths, on GMP.
-struct Big {
-    mpz_t v;
-    Big() { mpz_init(v); }
-    // digits: one or more decimal digits (a checked magnitude).
-    explicit Big(std::string_view digits) {
-        // GMP reads NUL-terminated texts; short ones are copied on the stack.
-        char local[256];
-        std::string heap;
-        const char* text = local;
-        if (digits.size() < sizeof local) {
-            digits.copy(local, digits.size());
-            local[digits.size()] = '\0';
-        } else {
-            heap.assign(digits);
-            text = heap.c_str();
-        }
-        mpz_init_set_str(v, text, 10);
-    }
-    Big(const Big&) = delete;
-    Big& operator=(const Big&) = delete;
-    ~Big() { mpz_clear(v); }
-
-    std::string Text() const {
-        // The size in base 10 may be one too large: trim after writing.
-        std::string out(mpz_sizeinbase(v, 10) + 1, '\0');
-        mpz_get_str(out.data(), 10, v);
-        out.resize(std::char_traits<char>::length(out.data()));
-        return out;
-    }
+// A magnitude beyond the 64-bit fast paths, on GMP. The limbs live in one
+// scratch set per thread, so a call allocates only when an operand outgrows
+// what that thread has seen before.
+struct Scratch {
+    mpz_t x, y, q, r;
+    std::string values;  // digit values 0-9 for mpn_set_str
+    Scratch() { mpz_inits(x, y, q, r, nullptr); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { mpz_clears(x, y, q, r, nullptr); }
 };
+
+Scratch& Work() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// digits: one or more decimal digits without leading zeros (a checked
+// magnitude). Reads straight into the limbs: no terminated copy, no second scan.
+void Load(mpz_t z, std::string_view digits, std::string& values) {
+    const size_t n = digits.size();
+    values.resize(n);
+    const char* in = digits.data();
+    char* to = values.data();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t w = Word(in + i) - kZeros;  // digits only: no byte borrows
+        std::memcpy(to + i, &w, sizeof w);
+    }
+    for (; i < n; ++i) to[i] = static_cast<char>(in[i] - '0');
+    // log2(10) < 3.322: enough limbs for every digit, plus one for the rounding.
+    const auto limbs = static_cast<mp_size_t>(digits.size() * 3322 / 1000 / GMP_NUMB_BITS + 2);
+    mp_limb_t* out = mpz_limbs_write(z, limbs);
+    const mp_size_t used = mpn_set_str(out, reinterpret_cast<const unsigned char*>(values.data()), digits.size(), 10);
+    mpz_limbs_finish(z, used);
+}
+
+// The text of z, with a "-" in front when negative is set and z is not zero.
+std::string Print(const mpz_t z, bool negative) {
+    if (mpz_sgn(z) == 0) return "0";
+    const size_t sign = negative ? 1 : 0;
+    // The size in base 10 may be one too large: trim after writing.
+    std::string out(sign + mpz_sizeinbase(z, 10) + 1, '\0');
+    if (negative) out[0] = '-';
+    mpz_get_str(out.data() + sign, 10, z);
+    out.resize(sign + std::char_traits<char>::length(out.data() + sign));
+    return out;
+}
 
 std::string AddMagnitudes(std::string_view a, std::string_view b) {
     if (a.size() < kFastDigits && b.size() < kFastDigits)
         return FromUInt64(static_cast<uint64_t>(ToInt64(a)) + static_cast<uint64_t>(ToInt64(b)));
     if (a.empty() || b.empty()) return Magnitude(a.empty() ? b : a);
-    Big x(a), y(b), r;
-    mpz_add(r.v, x.v, y.v);
-    return r.Text();
+    Scratch& w = Work();
+    Load(w.x, a, w.values);
+    Load(w.y, b, w.values);
+    mpz_add(w.r, w.x, w.y);
+    return Print(w.r, false);
 }
 
 // a - b for |a| >= |b|.
@@ -95,9 +142,11 @@ std::string SubMagnitudes(std::string_view a, std::string_view b) {
     if (a.size() < kFastDigits && b.size() < kFastDigits)
         return FromUInt64(static_cast<uint64_t>(ToInt64(a) - ToInt64(b)));
     if (b.empty()) return Magnitude(a);
-    Big x(a), y(b), r;
-    mpz_sub(r.v, x.v, y.v);
-    return r.Text();
+    Scratch& w = Work();
+    Load(w.x, a, w.values);
+    Load(w.y, b, w.values);
+    mpz_sub(w.r, w.x, w.y);
+    return Print(w.r, false);
 }
 
 std::string SignedSum(Num a, Num b) {
@@ -122,7 +171,7 @@ bool IsResultNumber(const std::string& text) { return !text.empty() && BigNumber
 
 bool BigNumber::IsNumberText(std::string_view text) {
     if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && AllDigits(text);
 }
 
 std::string BigNumber::BigNumAdd(Text strNum1, Text strNum2) {
@@ -146,9 +195,11 @@ std::string BigNumber::BigNumMul(Text strNum1, Text strNum2) {
     if (a.digits.size() + b.digits.size() < kFastDigits)
         return Signed(negative,
                       FromUInt64(static_cast<uint64_t>(ToInt64(a.digits)) * static_cast<uint64_t>(ToInt64(b.digits))));
-    Big x(a.digits), y(b.digits), r;
-    mpz_mul(r.v, x.v, y.v);
-    return Signed(negative, r.Text());
+    Scratch& w = Work();
+    Load(w.x, a.digits, w.values);
+    Load(w.y, b.digits, w.values);
+    mpz_mul(w.r, w.x, w.y);
+    return Print(w.r, negative);
 }
 
 std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2) {
@@ -168,9 +219,15 @@ std::vector<std::string> BigNumber::BigNumDiv(Text strNum1, Text strNum2) {
         const int64_t y = ToInt64(b.digits);
         return {Signed(negative, std::to_string(x / y)), std::to_string(x % y)};
     }
-    Big x(a.digits), y(b.digits), q, r;
-    mpz_tdiv_qr(q.v, r.v, x.v, y.v);  // on magnitudes: the remainder is never negative
-    return {Signed(negative, q.Text()), r.Text()};
+    Scratch& w = Work();
+    Load(w.x, a.digits, w.values);
+    Load(w.y, b.digits, w.values);
+    mpz_tdiv_qr(w.q, w.r, w.x, w.y);  // on magnitudes: the remainder is never negative
+    std::vector<std::string> out;
+    out.reserve(2);
+    out.push_back(Print(w.q, negative));
+    out.push_back(Print(w.r, false));
+    return out;
 }
 
 int32_t BigNumber::BigNumCompare(Text strNum1, Text strNum2) {

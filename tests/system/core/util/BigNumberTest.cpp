@@ -93,6 +93,29 @@ TEST(BigNumber, ArgumentChecks) {
     EXPECT_FALSE(BigNumber::IsEachPrime(std::nullopt, "3"));
 }
 
+// Long texts are checked several characters at a time: every byte value at
+// every place of a word, and in the tail after the last whole word, must be
+// judged as a lone character would be.
+TEST(BigNumber, EveryByteOfALongTextIsChecked) {
+    const std::string base = "12345678901234567890123";  // two words and a tail
+    EXPECT_TRUE(BigNumber::IsNumberText("-" + base));
+    for (size_t at = 0; at < base.size(); ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string text = base;
+            text[at] = static_cast<char>(byte);
+            const bool valid = (byte >= '0' && byte <= '9') || (at == 0 && byte == '-');
+            if (valid == BigNumber::IsNumberText(text)) continue;
+            ADD_FAILURE() << "byte " << byte << " at " << at;
+        }
+    }
+    std::string longText = std::string(1000, '7');
+    longText[517] = ':';
+    EXPECT_EQ(BigNumber::BigNumMul(longText, "3"), kNotNumber);
+    EXPECT_EQ(BigNumber::BigNumDiv(longText, "3"), (Strings{kNotNumber, ""}));
+    longText[517] = '/';
+    EXPECT_EQ(BigNumber::BigNumAdd("3", "-" + longText), kNotNumber);
+}
+
 TEST(BigNumber, AgreesWithPythonIntegers) {
     std::mt19937_64 rng(20240601);
     std::vector<std::string> cases;

@@ -53,6 +53,24 @@ bool AnimationCurve::FromJson(const nlohmann::json& v, AnimationCurve& out) {
 void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
     m_keys.clear();
     for (const Keyframe& k : keys) AddKey(k);
+    Sync();
+}
+
+void AnimationCurve::Sync() {
+    m_count = static_cast<int>(m_keys.size());
+    for (int i = 0; i < 2 && i < m_count; ++i) m_near[i] = m_keys[static_cast<size_t>(i)];
+    if (m_count != 2) return;
+    const Keyframe& a = m_near[0];
+    const Keyframe& b = m_near[1];
+    const float dt = b.time - a.time;
+    m_invLength = 1.0f / dt;
+    m_stepped = !std::isfinite(a.outTangent) || !std::isfinite(b.inTangent);
+    // The Hermite basis gathered by powers of t.
+    const float m0 = dt * a.outTangent, m1 = dt * b.inTangent;
+    m_poly[0] = a.value;
+    m_poly[1] = m0;
+    m_poly[2] = 3 * (b.value - a.value) - 2 * m0 - m1;
+    m_poly[3] = 2 * (a.value - b.value) + m0 + m1;
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
@@ -60,29 +78,26 @@ int AnimationCurve::AddKey(const Keyframe& key) {
         std::lower_bound(m_keys.begin(), m_keys.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
     if (it != m_keys.end() && it->time == key.time) return -1;
     it = m_keys.insert(it, key);
-    return static_cast<int>(it - m_keys.begin());
+    const int at = static_cast<int>(it - m_keys.begin());
+    Sync();
+    return at;
 }
 
 void AnimationCurve::RemoveKey(int index) {
     if (index < 0 || index >= length()) return;
     m_keys.erase(m_keys.begin() + index);
+    Sync();
 }
 
 int AnimationCurve::MoveKey(int index, const Keyframe& key) {
     if (index < 0 || index >= length()) return -1;
     m_keys.erase(m_keys.begin() + index);
-    int at = AddKey(key);
+    const int at = AddKey(key);
+    Sync();  // AddKey refused a clash: the removal still counts
     return at;
 }
 
-float AnimationCurve::Evaluate(float time) const {
-    if (m_keys.empty()) return 0.0f;
-    if (time <= m_keys.front().time) return m_keys.front().value;
-    if (time >= m_keys.back().time) return m_keys.back().value;
-    auto hi =
-        std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
-    const Keyframe& b = *hi;
-    const Keyframe& a = *(hi - 1);
+float AnimationCurve::Segment(const Keyframe& a, const Keyframe& b, float time) {
     const float dt = b.time - a.time;
     const float t = (time - a.time) / dt;
     const float t2 = t * t, t3 = t2 * t;
@@ -90,6 +105,22 @@ float AnimationCurve::Evaluate(float time) const {
     const float h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
     if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent)) return a.value;  // stepped
     return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+}
+
+float AnimationCurve::Evaluate(float time) const {
+    if (m_count <= 2) {
+        if (m_count == 0) return 0.0f;
+        if (time <= m_near[0].time) return m_near[0].value;
+        if (time >= m_near[m_count - 1].time) return m_near[m_count - 1].value;
+        if (m_stepped) return m_near[0].value;
+        const float t = (time - m_near[0].time) * m_invLength;
+        return ((m_poly[3] * t + m_poly[2]) * t + m_poly[1]) * t + m_poly[0];
+    }
+    if (time <= m_keys.front().time) return m_keys.front().value;
+    if (time >= m_keys.back().time) return m_keys.back().value;
+    auto hi =
+        std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    return Segment(*(hi - 1), *hi, time);
 }
 
 }  // namespace engine

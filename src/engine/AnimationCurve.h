@@ -50,7 +50,20 @@ public:
     }
 
 private:
+    // Mirrors the key count and the first two keys after every change.
+    void Sync();
+    static float Segment(const Keyframe& a, const Keyframe& b, float time);
+
     std::vector<Keyframe> m_keys;
+    // Most curves have two keys: kept beside the curve, evaluating them
+    // reads no second block of memory (a frame evaluates thousands).
+    Keyframe m_near[2];
+    int m_count = 0;
+    // Two keys: the segment as a cubic in (time - first key) / length, so
+    // an evaluation is one multiply and a Horner step, no division.
+    float m_invLength = 0;
+    float m_poly[4] = {0, 0, 0, 0};
+    bool m_stepped = false;
 };
 
 }  // namespace engine

@@ -94,16 +94,35 @@ int32_t CharacterController::Move(Vector3 motion) {
     const int32_t mask = Physics::GetLayerCollisionMask(GetGameObject()->GetLayer());
     int32_t flags = 0;
     Vector3 pos = start;
-    // Reused between moves: a move runs to its end before another starts.
-    static std::vector<Collider*> near;
+    // One query for the whole move, around its path with room for pushes;
+    // each round picks what touches its own box out of that list (the same
+    // colliders, in the same order, as a query of its own would give), and
+    // asks the world again only when pushes carried it outside.
+    static std::vector<PhysicsWorld::Overlap> near;  // reused: a move runs to its end before another starts
+    Bounds reach;
+    bool haveReach = false;
+    auto around = [&](Vector3 lo, Vector3 hi, float margin) {
+        reach.SetMinMax(lo - Vector3(margin, margin, margin), hi + Vector3(margin, margin, margin));
+        PhysicsWorld::Instance().Overlapping(reach, mask, near);
+        haveReach = true;
+    };
+    const auto inside = [](const Bounds& in, const Bounds& out) {
+        const Vector3 a = in.min(), b = in.max(), c = out.min(), d = out.max();
+        return a.x >= c.x && a.y >= c.y && a.z >= c.z && b.x <= d.x && b.y <= d.y && b.z <= d.z;
+    };
     for (int s = 0; s < steps; ++s) {
         pos += step;
         for (int round = 0; round < kResolveRounds; ++round) {
             Vector3 ca = pos + offA, cb = pos + offB;
-            PhysicsWorld::Instance().Overlapping(shape_math::CapsuleBounds(ca, cb, r), mask, near);
+            const Bounds box = shape_math::CapsuleBounds(ca, cb, r);
+            if (!haveReach || !inside(box, reach)) {
+                const Vector3 rest = step * static_cast<float>(steps - s - 1);
+                around(Vector3::Min(box.min(), box.min() + rest), Vector3::Max(box.max(), box.max() + rest), r);
+            }
             bool pushed = false;
-            for (Collider* c : near) {
-                if (c == this || c->GetIsTrigger()) continue;
+            for (const PhysicsWorld::Overlap& o : near) {
+                Collider* c = o.collider;
+                if (c == this || c->GetIsTrigger() || !o.Touches(box)) continue;
                 Vector3 push;
                 if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push)) continue;
                 pos += push;

@@ -417,6 +417,13 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int32_t mask, Rayc
 }
 
 void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Collider*>& out) {
+    static std::vector<Overlap> found;
+    Overlapping(box, mask, found);
+    out.clear();
+    for (const Overlap& o : found) out.push_back(o.collider);
+}
+
+void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Overlap>& out) {
     out.clear();
     if (!FiniteBox(box)) return;
     SyncLayers();
@@ -429,7 +436,7 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Coll
         if (!(h.min.x <= hi.x && h.max.x >= lo.x && h.min.y <= hi.y && h.max.y >= lo.y && h.min.z <= hi.z &&
               h.max.z >= lo.z))
             return;
-        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back(c);
+        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back({c, h.min, h.max, slot});
     };
     const auto bits = static_cast<uint32_t>(mask);
     for (size_t layer = 0; layer < 32; ++layer) {
@@ -448,6 +455,13 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Coll
                 if (it == b.cells.end()) continue;
                 for (int32_t slot : it->second) consider(slot);
             }
+    }
+    // By slot; the lists are short, so an insertion sort.
+    for (size_t i = 1; i < out.size(); ++i) {
+        const Overlap o = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1].slot > o.slot; --j) out[j] = out[j - 1];
+        out[j] = o;
     }
 }
 

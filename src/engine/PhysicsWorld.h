@@ -35,7 +35,21 @@ public:
 
     // The nearest hit within maxDistance on the layers of mask.
     bool Raycast(const Ray& ray, float maxDistance, int32_t mask, RaycastHit* hit);
-    // Every collider whose box overlaps box, on the layers of mask.
+    // A collider and its box as the world holds it.
+    struct Overlap {
+        Collider* collider = nullptr;
+        Vector3 min, max;
+        int32_t slot = 0;
+        bool Touches(const Bounds& box) const {
+            const Vector3 lo = box.min(), hi = box.max();
+            return min.x <= hi.x && max.x >= lo.x && min.y <= hi.y && max.y >= lo.y && min.z <= hi.z && max.z >= lo.z;
+        }
+    };
+    // Every collider whose box overlaps box, on the layers of mask, in an
+    // order that depends on the colliders alone (not on the box or the
+    // grid): the colliders overlapping a smaller box come in the same order
+    // when picked out of a larger box's list.
+    void Overlapping(const Bounds& box, int32_t mask, std::vector<Overlap>& out);
     void Overlapping(const Bounds& box, int32_t mask, std::vector<Collider*>& out);
 
     void SetCellSize(float size);

@@ -512,6 +512,31 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
     EXPECT_TRUE(AssetBundle::LoadFromFile(dir + "/good.ab"));
 }
 
+// A container cut inside any of its headers, or with a spoilt signature,
+// is refused for what is wrong with it: never a file that is missing, nor
+// "no error".
+TEST_F(BundleTest, DamagedHeadersAreRefusedForTheirRealCause) {
+    std::string dir = work.File("damaged"), out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " damaged " + dir, &out), 0) << out;
+    int cases = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string path = entry.path().string(), file = entry.path().filename().string();
+        if (file == "good.ab") continue;
+        ++cases;
+        log.Clear();
+        EXPECT_FALSE(AssetBundle::LoadFromFile(path)) << file;
+        EXPECT_FALSE(AssetBundle::LoadFromMemory(Slurp(path))) << file;
+        EXPECT_EQ(log.Count(LogType::Error), 2) << file << "\n" << log.Dump();
+        EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + path, &out), 1) << file << out;
+        const std::string said = log.Dump() + out;
+        for (const char* wrong : {"No such file", "No error", "()"})
+            EXPECT_EQ(said.find(wrong), std::string::npos) << file << " says \"" << wrong << "\":\n" << said;
+        EXPECT_NE(said.find("not a readable bundle container ("), std::string::npos) << file << "\n" << said;
+    }
+    EXPECT_GE(cases, 30);
+    EXPECT_EQ(RunCommand(std::string(GAMEBUNDLE_EXE) + " check " + dir + "/good.ab", &out), 0) << out;
+}
+
 TEST_F(BundleTest, ABundleWhoseNameIsLoadedIsRefusedUntilUnloaded) {
     std::string bytes = SmallAssetBundle("ui_bag");
     Ref<AssetBundle> first = AssetBundle::LoadFromMemory(bytes);

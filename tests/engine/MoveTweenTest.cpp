@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/AnimationCurve.h"
@@ -134,6 +138,44 @@ TEST_F(MoveTweenTest, CurvesFromDocuments) {
     json many = json::array();
     for (int i = 0; i <= AnimationCurve::kMaxDocumentKeys; ++i) many.push_back({i, 0});
     EXPECT_FALSE(AnimationCurve::FromJson(many, c));
+}
+
+// The segment between two keys, whatever edits led to it, against the
+// Hermite form written out by Python: keys (0.5, 1, -, 3) and (2.5, -1, 0.5, -).
+TEST_F(MoveTweenTest, TwoKeyCurvesEvaluateTheSameAfterEveryEdit) {
+    FILE* p = popen(
+        "python3 -c \"\n"
+        "a,b=(0.5,1.0,3.0),(2.5,-1.0,0.5)\n"
+        "for x in (0.75,1.5,2.25):\n"
+        "  d=b[0]-a[0]; t=(x-a[0])/d\n"
+        "  print(repr((2*t**3-3*t**2+1)*a[1]+(t**3-2*t**2+t)*d*a[2]+(-2*t**3+3*t**2)*b[1]+(t**3-t**2)*d*b[2]))\"",
+        "r");
+    ASSERT_TRUE(p);
+    std::vector<double> want;
+    double v = 0;
+    while (fscanf(p, "%lf", &v) == 1) want.push_back(v);
+    pclose(p);
+    ASSERT_EQ(want.size(), 3u);
+    const engine::Keyframe a(0.5f, 1, 0, 3), b(2.5f, -1, 0.5f, 0), extra(1.5f, 9);  // extra sits between
+    AnimationCurve built({a, b});
+    AnimationCurve removed({a, extra, b});
+    removed.RemoveKey(1);
+    AnimationCurve moved({a, Keyframe(3, 7)});
+    EXPECT_EQ(moved.MoveKey(1, b), 1);
+    AnimationCurve clashed({a, b, extra});
+    EXPECT_EQ(clashed.MoveKey(1, a), -1);  // refused: the key is gone, two stay
+    for (const AnimationCurve* c : {&built, &removed, &moved, &clashed}) {
+        ASSERT_EQ(c->length(), 2);
+        for (size_t i = 0; i < want.size(); ++i) {
+            const float x = std::array<float, 3>{0.75f, 1.5f, 2.25f}[i];
+            EXPECT_NEAR(c->Evaluate(x), want[i], 1e-5) << x;
+        }
+        EXPECT_EQ(c->Evaluate(0), 1);
+        EXPECT_EQ(c->Evaluate(3), -1);
+    }
+    AnimationCurve one({a});
+    EXPECT_EQ(one.Evaluate(9), 1);
+    EXPECT_EQ(AnimationCurve().Evaluate(1), 0);
 }
 
 }  // namespace

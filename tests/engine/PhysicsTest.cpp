@@ -247,6 +247,14 @@ TEST_F(PhysicsTest, GridFollowsEachMoveBetweenQueries) {
                 if (c->IsActiveAndEnabled() && (mask & (1 << c->GetGameObject()->GetLayer())) &&
                     c->GetBounds().Intersects(box))
                     want.push_back(c.get());
+            // A larger box's list holds the smaller one's in the same order
+            // (what a controller's move picks its rounds' colliders from).
+            std::vector<PhysicsWorld::Overlap> wide;
+            PhysicsWorld::Instance().Overlapping(Bounds(at, {9, 12, 9}), mask, wide);
+            std::vector<Collider*> picked;
+            for (const auto& o : wide)
+                if (o.Touches(box)) picked.push_back(o.collider);
+            ASSERT_EQ(picked, got) << what;
             std::sort(got.begin(), got.end());
             std::sort(want.begin(), want.end());
             ASSERT_EQ(got, want) << what;

@@ -6,6 +6,8 @@ the engine reads come from code other than its own writer.
   bundle_fixtures.py source DIR    a source folder holding every asset kind,
                                    plus DIR/expected.json with the values
   bundle_fixtures.py hostile DIR   one container per refusal case
+  bundle_fixtures.py damaged DIR   a good container cut at every field of its
+                                   headers, and with each signature wrong
   bundle_fixtures.py resources DIR shipped images and fonts for Resources loads
   bundle_fixtures.py jpeg DIR      JPEG files written by Pillow (Debian's python3-pil),
                                    a source folder packing one, and DIR/expected.json
@@ -339,6 +341,29 @@ def refs(d):
             "name": "T", "components": [{"type": "RefHolder", "fields": {"frames": [{"ref": 1}, {"ref": 9}]}}]}}))])
 
 
+def damaged(d):
+    # Cuts at the start of every field of the first local header, of the
+    # first central directory record and of the end record, and each of the
+    # three signatures spoilt.
+    os.makedirs(d, exist_ok=True)
+    good = [("manifest.json", manifest(main={"id": 1, "kind": "Template"})), ("objects.json", objects(TEMPLATE))]
+    path = os.path.join(d, "good.ab")
+    write(path, good)
+    data = open(path, "rb").read()
+    end = data.rfind(b"PK\x05\x06")
+    central = struct.unpack_from("<I", data, end + 16)[0]
+    local_fields = [0, 4, 6, 8, 10, 12, 14, 18, 22, 26, 28, 30]
+    central_fields = [0, 4, 6, 8, 10, 12, 14, 16, 20, 24, 28, 30, 32, 34, 36, 38, 42, 46]
+    end_fields = [0, 4, 6, 8, 10, 12, 16, 20]
+    cuts = sorted(set(local_fields + [central + f for f in central_fields] + [end + f for f in end_fields]))
+    for n in cuts:
+        with open(os.path.join(d, "cut_%04d.ab" % n), "wb") as f:
+            f.write(data[:n])
+    for name, at in (("local", 0), ("central", central), ("end", end)):
+        with open(os.path.join(d, "magic_%s.ab" % name), "wb") as f:
+            f.write(data[:at] + b"PK\x00\x00" + data[at + 4:])
+
+
 def read(path):
     with zipfile.ZipFile(path) as z:
         bad = z.testzip()
@@ -358,5 +383,5 @@ def bigpng(d):
 
 
 if __name__ == "__main__":
-    {"source": source, "hostile": hostile, "resources": resources, "refs": refs, "jpeg": jpeg, "read": read,
+    {"source": source, "hostile": hostile, "damaged": damaged, "resources": resources, "refs": refs, "jpeg": jpeg, "read": read,
      "bigpng": bigpng}[sys.argv[1]](sys.argv[2])

@@ -16,12 +16,19 @@ void BaseEffect::DeclareFields(engine::Fields<BaseEffect>& f) {
         .Field("layer", &BaseEffect::layer);
 }
 
-float BaseEffect::DurationRate() const {
-    if (!(duration > 0)) return m_fDurationBuf > 0 ? 1.0f : 0.0f;
-    return std::clamp(m_fDurationBuf / duration, 0.0f, 1.0f);
-}
-
 float BaseEffect::FrameDelta() const { return engine::Time::GetDeltaTime(); }
+
+int32_t BaseEffect::CollectSharedMaterials(std::vector<engine::Ref<engine::Renderer>>& renders,
+                                           std::vector<engine::Ref<engine::Material>>& materials) const {
+    renders.clear();
+    materials.clear();
+    if (engine::GameObject* go = GetGameObject()) renders = go->GetComponentsInChildren<engine::Renderer>(true);
+    for (const auto& r : renders) {
+        if (!r) continue;
+        for (const auto& m : r->GetSharedMaterials()) materials.push_back(m);
+    }
+    return static_cast<int32_t>(materials.size());
+}
 
 void BaseEffect::play() {
     if (!m_transform) m_transform = engine::Ref<engine::Transform>(GetTransform());

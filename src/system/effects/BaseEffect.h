@@ -4,9 +4,12 @@
 // loop (wait again) or end. The controller plays and stops them together;
 // they also run by themselves whenever their object is active.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/Renderer.h"
 #include "engine/SwitchableComponent.h"
 #include "engine/Transform.h"
 #include "system/effects/IEffect.h"
@@ -42,8 +45,11 @@ public:
     virtual void onInit() {}
 
     void Init() { onInit(); }
-    // Progress of the animated phase, 0 to 1.
-    float DurationRate() const;
+    // Progress of the animated phase, 0 to 1 (every part reads it each frame).
+    float DurationRate() const {
+        if (!(duration > 0)) return m_fDurationBuf > 0 ? 1.0f : 0.0f;
+        return std::clamp(m_fDurationBuf / duration, 0.0f, 1.0f);
+    }
 
     static void DeclareFields(engine::Fields<BaseEffect>& f);
 
@@ -52,4 +58,8 @@ protected:
     void OnDestroy() override { onDestroy(); }
     // The frame time the timeline runs on.
     virtual float FrameDelta() const;
+    // The renderers of its tree (inactive included) and their shared
+    // materials, renderer by renderer; the number of materials.
+    int32_t CollectSharedMaterials(std::vector<engine::Ref<engine::Renderer>>& renders,
+                                   std::vector<engine::Ref<engine::Material>>& materials) const;
 };

@@ -74,6 +74,10 @@ void CEfxOnUISet::LoadFinish(const std::string& assetName, engine::Ref<engine::O
 void CEfxOnUISet::SetEfx(engine::Ref<engine::GameObject> obj) {
     if (m_GO && m_GO != obj) engine::GameObject::Destroy(m_GO);
     m_GO = std::move(obj);
+    // A new root has neither the UI scale nor the queue yet: both apply again.
+    preScaleValue = 1;
+    preRenderQ = 0;
+    preScaleFactor = 1;
     InitEfx();
 }
 

@@ -52,3 +52,15 @@ void EffectServices::preLoadEfx(const std::string& name, int32_t count, bool isC
     (void)isShow;
     if (CEfxManager* m = CEfxManager::getInstance()) m->preLoadEfx(name, count, isCache, false);
 }
+
+void EffectServices::DetachedEffects(engine::GameObject* root, std::vector<engine::Ref<engine::Transform>>& out) {
+    out.clear();
+    if (!root) return;
+    root->VisitHierarchy(false, [&out](engine::GameObject& go) {
+        for (const auto& c : go.GetAllComponents()) {
+            auto* fx = dynamic_cast<FXController*>(c.get());
+            if (fx && fx->isDetachParentObject) out.emplace_back(go.GetTransform());
+        }
+        return true;
+    });
+}

@@ -18,4 +18,5 @@ public:
     void SetAlphaEffectLayer(engine::GameObject* root, const std::string& layerName) override;
     void preLoadEfx(const std::string& name, int32_t count, bool isCache, bool isShow) override;
     void SetModelName(engine::Component* preview, const std::string& name) override;
+    void DetachedEffects(engine::GameObject* root, std::vector<engine::Ref<engine::Transform>>& out) override;
 };

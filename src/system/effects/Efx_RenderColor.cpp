@@ -22,16 +22,7 @@ void Efx_RenderColor::Start() {
     if (m_render.empty()) onInit();
 }
 
-void Efx_RenderColor::onInit() {
-    m_render.clear();
-    m_material.clear();
-    if (engine::GameObject* go = GetGameObject()) m_render = go->GetComponentsInChildren<engine::Renderer>(true);
-    for (const auto& r : m_render) {
-        if (!r) continue;
-        for (const auto& m : r->GetSharedMaterials()) m_material.push_back(m);
-    }
-    m_count = static_cast<int32_t>(m_material.size());
-}
+void Efx_RenderColor::onInit() { m_count = CollectSharedMaterials(m_render, m_material); }
 
 void Efx_RenderColor::onEffectPlay() {
     m_factor = 0;

@@ -21,6 +21,10 @@ public:
     // Every alpha-fade effect part under the object, inactive ones included,
     // takes the layer name it puts its object on when it plays.
     virtual void SetAlphaEffectLayer(engine::GameObject* root, const std::string& layerName) = 0;
+    // Fills `out` with the root transforms of the effects on the object or
+    // its active descendants that are marked to keep their own facing while
+    // the avatar turns.
+    virtual void DetachedEffects(engine::GameObject* root, std::vector<engine::Ref<engine::Transform>>& out) = 0;
 
     // The installed services, or none without a message (the effects may
     // not be part of this program).

@@ -66,28 +66,35 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g
 
 bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
     const uint32_t stamp = g.NextSearchStamp();
+    const uint32_t openMark = 2 * stamp, closedMark = openMark + 1;
     const uint8_t* flags = g.Flags();
+    CAPathGrid::SearchCell* cells = g.SearchCells();
     const int rows = g.mapWith, columns = g.mapHeight;
+    const auto cols = static_cast<size_t>(columns);
+    const int ex = end->x, ez = end->y;
+    const auto endK = static_cast<uint32_t>(static_cast<size_t>(ex) * cols + static_cast<size_t>(ez));
     m_open.Clear();
-    m_openNodes.clear();
+    m_openCells.clear();
     size_t live = 0;
-    auto append = [&](NodeItem* n) {
-        n->openStamp = stamp;
-        n->openSlot = m_open.Append(n->fCost(), n->hCost);
-        m_openNodes.push_back(n);
+    auto append = [&](uint32_t k, int f, int h) {
+        cells[k].mark = openMark;
+        cells[k].slot = m_open.Append(f, h);
+        m_openCells.push_back(k);
         ++live;
     };
-    append(start);
+    // The start keeps the costs it has (the search only ever reads its g).
+    const auto startK = static_cast<uint32_t>(static_cast<size_t>(start->x) * cols + static_cast<size_t>(start->y));
+    cells[startK].g = start->gCost;
+    append(startK, start->fCost(), start->hCost);
     while (live > 0) {
         // The pick, exactly in list order; removed entries never replace a live pick.
         const uint32_t cur = m_open.Pick();
-        NodeItem* current = m_openNodes[cur];
+        const uint32_t ck = m_openCells[cur];
         m_open.Remove(cur);
         --live;
-        current->openStamp = 0;
-        current->closeStamp = stamp;
+        cells[ck].mark = closedMark;
         ++expanded;
-        if (current == end) return true;
+        if (ck == endK) return true;
         if (m_open.Size() > 64 && m_open.Size() - live > live) {
             // Close up: drop the removed entries, keeping the order.
             m_compactF.clear();
@@ -97,35 +104,43 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
                 if (m_open.F(r) == OpenListIndex::kGone) continue;
                 m_compactF.push_back(m_open.F(r));
                 m_compactH.push_back(m_open.H(r));
-                m_openNodes[w] = m_openNodes[r];
-                m_openNodes[w]->openSlot = w;
+                m_openCells[w] = m_openCells[r];
+                cells[m_openCells[w]].slot = w;
                 ++w;
             }
-            m_openNodes.resize(w);
+            m_openCells.resize(w);
             m_open.Assign(m_compactF, m_compactH);
         }
 
+        NodeItem* current = g.NodeAt(ck);
+        const int cx = static_cast<int>(ck / cols), cz = static_cast<int>(ck % cols);
+        const int currentG = cells[ck].g;
         for (int dx = -1; dx <= 1; ++dx) {
-            const int x = current->x + dx;
+            const int x = cx + dx;
             if (x < 0 || x >= rows) continue;
             for (int dz = -1; dz <= 1; ++dz) {
-                const int z = current->y + dz;
+                const int z = cz + dz;
                 if ((dx == 0 && dz == 0) || z < 0 || z >= columns) continue;
-                const size_t k = static_cast<size_t>(x) * static_cast<size_t>(columns) + static_cast<size_t>(z);
+                const size_t k = static_cast<size_t>(x) * cols + static_cast<size_t>(z);
                 // Walls and absent slots from the flag array, without touching their cells.
                 if (flags[k] & (CAPathGrid::kFlagWall | CAPathGrid::kFlagAbsent)) continue;
-                NodeItem* n = g.NodeAt(k);
-                if (n->closeStamp == stamp) continue;
-                const int newG = current->gCost + ((dx != 0 && dz != 0) ? 14 : 10);
-                const bool open = n->openStamp == stamp;
-                if (newG < n->gCost || !open) {
+                CAPathGrid::SearchCell& c = cells[k];
+                if (c.mark == closedMark) continue;
+                const int newG = currentG + ((dx != 0 && dz != 0) ? 14 : 10);
+                const bool open = c.mark == openMark;
+                if (newG < c.g || !open) {
+                    const int ddx = std::abs(x - ex), ddz = std::abs(z - ez), lo = std::min(ddx, ddz);
+                    const int h = 14 * lo + 10 * (std::max(ddx, ddz) - lo);
+                    c.g = newG;
+                    // The cell keeps what the search found; only the search's own reads go to the packed state.
+                    NodeItem* n = g.NodeAt(k);
                     n->gCost = newG;
-                    n->hCost = getDistanceNodes(*n, *end);
+                    n->hCost = h;
                     n->parent = current;
                     if (open)
-                        m_open.Set(n->openSlot, n->fCost(), n->hCost);
+                        m_open.Set(c.slot, newG + h, h);
                     else
-                        append(n);
+                        append(static_cast<uint32_t>(k), newG + h, h);
                 }
             }
         }

@@ -38,6 +38,6 @@ private:
     // Removed entries stay (never picked) until compacted, so an entry's
     // position stays valid while it is open.
     OpenListIndex m_open;
-    std::vector<NodeItem*> m_openNodes;
+    std::vector<uint32_t> m_openCells;  // row-major cell index of each open-list entry
     std::vector<int> m_compactF, m_compactH;
 };

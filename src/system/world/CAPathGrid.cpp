@@ -101,6 +101,7 @@ void CAPathGrid::ClearGrid() {
     m_block.reset();
     m_nodes = nullptr;
     m_flags = nullptr;
+    m_search = nullptr;
     mapWith = 0;
     mapHeight = 0;
     sceName.clear();
@@ -176,6 +177,7 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     auto block = std::make_shared<Block>();
     block->nodes.resize(grid->cells.size());
     block->flags.assign(grid->cells.size(), kFlagAbsent);
+    block->search.resize(grid->cells.size());
     std::vector<NodeItem>& cells = block->nodes;
     const std::shared_ptr<void> owner = block;
     for (size_t k = 0; k < cells.size(); ++k) {
@@ -192,6 +194,7 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     m_block = std::move(block);
     m_nodes = m_block->nodes.data();
     m_flags = m_block->flags.data();
+    m_search = m_block->search.data();
     mapWith = grid->rows;
     mapHeight = grid->columns;
     m_regionsValid = false;
@@ -246,9 +249,10 @@ void CAPathGrid::changeItemUID(const Node& node, uint32_t id) {
 }
 
 uint32_t CAPathGrid::NextSearchStamp() {
-    if (++m_stamp == 0) {
+    // Marks are 2n and 2n + 1: past half the range, every mark starts anew.
+    if (++m_stamp > UINT32_MAX / 2 - 1) {
         if (m_block)
-            for (NodeItem& n : m_block->nodes) n.openStamp = n.closeStamp = 0;
+            for (SearchCell& c : m_block->search) c.mark = 0;
         m_stamp = 1;
     }
     return m_stamp;

@@ -56,11 +56,6 @@ public:
         int gCost = 0;
         int hCost = 0;
         NodeItem* parent = nullptr;
-        // Search bookkeeping: a cell is in the open (closed) set of search n
-        // when its stamp is n, so clearing the sets costs nothing.
-        uint32_t openStamp = 0;
-        uint32_t closeStamp = 0;
-        uint32_t openSlot = 0;  // index in the open list while open
 
         bool isWallStatic = false;
         bool isRun = false;
@@ -147,6 +142,16 @@ public:
     // static walls separate them).
     bool MaySomeday(NodeItem* from, NodeItem* to);
 
+    // What a search reads of each cell, packed apart from the cells (same
+    // row-major order): the cell is open in search n when mark is 2n, closed
+    // when it is 2n + 1, so clearing the sets costs nothing. g mirrors the
+    // cell's gCost while it is open or closed in the running search.
+    struct SearchCell {
+        uint32_t mark = 0;
+        int32_t g = 0;
+        uint32_t slot = 0;  // index in the open list while open
+    };
+    SearchCell* SearchCells() const { return m_search; }
     // A stamp no cell carries yet, for one search's open and closed sets.
     uint32_t NextSearchStamp();
 
@@ -170,10 +175,12 @@ private:
     struct Block {
         std::vector<NodeItem> nodes;
         std::vector<uint8_t> flags;  // kFlag* per cell, same order
+        std::vector<SearchCell> search;
     };
     std::shared_ptr<Block> m_block;
     NodeItem* m_nodes = nullptr;
     uint8_t* m_flags = nullptr;
+    SearchCell* m_search = nullptr;
     // The obstacle pass's copy of the registry (uid order) and which of its
     // avatars were re-marked first from zLastAvatarDic.
     std::vector<std::pair<uint32_t, CAvatar*>> m_roster;

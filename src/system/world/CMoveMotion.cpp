@@ -11,6 +11,7 @@
 #include "system/core/util/CMathX.h"
 #include "system/ui/input/CJoySystem.h"
 #include "system/ui/input/COnClick.h"
+#include "system/world/AvatarEffectServices.h"
 #include "system/world/CAnimationMotion.h"
 #include "system/world/CAvatarManager.h"
 #include "system/world/CSceneManager.h"
@@ -252,11 +253,24 @@ void CMoveMotion::updateCharacterTurn() {
     gap = std::min(gap, 360.0f - gap);
     if (gap > kTurnDoneDegrees) {
         const engine::Quaternion want = engine::Quaternion::Euler(0, m_fAngleDesireY, 0);
-        Body()->SetRotation(
-            engine::Quaternion::Slerp(Body()->GetRotation(), want, engine::Time::GetDeltaTime() * kTurnRate));
+        const float t = engine::Time::GetDeltaTime() * kTurnRate;
+        Body()->SetRotation(engine::Quaternion::Slerp(Body()->GetRotation(), want, t));
+        TurnBackDetachedEffects(t);
     } else {
         isTurnto = true;
     }
+}
+
+void CMoveMotion::TurnBackDetachedEffects(float t) {
+    AvatarEffectServices* efx = AvatarEffectServices::Quiet();
+    if (!efx) return;
+    efx->DetachedEffects(Body()->GetGameObject(), m_detachedEffects);
+    // They keep facing world forward while the body turns under them.
+    const engine::Quaternion forward = engine::Quaternion::identity();
+    for (const auto& fx : m_detachedEffects) {
+        if (fx) fx->SetRotation(engine::Quaternion::Slerp(fx->GetRotation(), forward, t));
+    }
+    m_detachedEffects.clear();
 }
 
 void CMoveMotion::Idle() {

@@ -107,6 +107,8 @@ private:
     // A path given during a charge or push: its first point is aimed at
     // when that ends.
     bool m_aimAfterForced = false;
+    // Scratch of the turn step, kept so turning allocates once.
+    std::vector<engine::Ref<engine::Transform>> m_detachedEffects;
 
     engine::Transform* Body() const { return m_transform.get(); }
     // Aims the current segment at the target from where the avatar stands.
@@ -115,6 +117,9 @@ private:
     // The charge and push steps differ only in their fields.
     void forcedRun(float& readyTime, bool& active, float speed);
     void updateCharacterTurn();
+    // One turn step's share (t) of the way back to world forward for the
+    // effects under the avatar that keep their own facing.
+    void TurnBackDetachedEffects(float t);
     void Idle();
     bool Move(engine::Vector3 _vecto);
     void FireCallback();

@@ -207,6 +207,15 @@ TEST_F(UiHostedEffectsTest, AttachingScalesForTheUiAndRenamesTheRoot) {
     set->ForceScaleEfx(0.5f);
     EXPECT_EQ(fx->GetTransform()->GetLocalScale().x, 180);
     EXPECT_EQ(set->preScaleValue, 2);
+    // A new root over the old one takes the scale and the queue too.
+    set->exfScale = 2;
+    Ref<GameObject> next = MakeEffect("next");
+    set->SetEfx(next);
+    Step();
+    EXPECT_FALSE(fx);  // the old root went
+    fx = next;
+    EXPECT_EQ(fx->GetTransform()->GetLocalScale().x, 720);
+    EXPECT_EQ(psr->GetSharedMaterial()->GetRenderQueue(), set->renderQueue);
     // Shown again with a refresh: the same scale is applied again.
     set->exfScale = 2;
     set->setEfxActive(true, true);

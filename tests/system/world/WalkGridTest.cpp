@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -201,6 +203,117 @@ TEST_F(WalkGrid, PickRuleTiesAndShapes) {
     EXPECT_TRUE(grid->Cell(0, 2)->isRun);
     EXPECT_FALSE(grid->Cell(1, 3)->isRun);
     EXPECT_TRUE(grid->Cell(1, 4)->isRun);
+}
+
+// The search step by step as the rule reads: a plain open list scanned in
+// full at every pick, linear membership, costs kept per cell between searches.
+struct LiteralSearch {
+    int rows, cols;
+    std::vector<std::string> map;
+    std::vector<int> g, h, parent;
+    size_t expanded = 0;
+    explicit LiteralSearch(std::vector<std::string> m)
+        : rows(static_cast<int>(m.size())), cols(static_cast<int>(m[0].size())), map(std::move(m)) {
+        g.assign(static_cast<size_t>(rows * cols), 0);
+        h = g;
+        parent.assign(g.size(), -1);
+    }
+    static int Dist(int ax, int az, int bx, int bz) {
+        const int dx = std::abs(ax - bx), dz = std::abs(az - bz), lo = std::min(dx, dz);
+        return 14 * lo + 10 * (std::max(dx, dz) - lo);
+    }
+    // The cells from the first step to the end, or none.
+    std::optional<std::vector<int>> Find(int s, int e) {
+        expanded = 0;
+        std::vector<int> open{s};
+        std::vector<char> closed(g.size(), 0);
+        while (!open.empty()) {
+            size_t pick = 0;
+            for (size_t i = 1; i < open.size(); ++i) {
+                const int a = open[i], c = open[pick];
+                if (g[a] + h[a] <= g[c] + h[c] && h[a] < h[c]) pick = i;
+            }
+            const int cur = open[pick];
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
+            closed[static_cast<size_t>(cur)] = 1;
+            ++expanded;
+            if (cur == e) {
+                std::vector<int> cells;
+                for (int n = e; n != s; n = parent[static_cast<size_t>(n)]) cells.push_back(n);
+                return std::vector<int>(cells.rbegin(), cells.rend());
+            }
+            const int cx = cur / cols, cz = cur % cols;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const int x = cx + dx, z = cz + dz;
+                    if ((!dx && !dz) || x < 0 || z < 0 || x >= rows || z >= cols) continue;
+                    const int n = x * cols + z;
+                    if (map[static_cast<size_t>(x)][static_cast<size_t>(z)] == '#' || closed[static_cast<size_t>(n)])
+                        continue;
+                    const int newG = g[static_cast<size_t>(cur)] + Dist(cx, cz, x, z);
+                    const bool inOpen = std::find(open.begin(), open.end(), n) != open.end();
+                    if (newG < g[static_cast<size_t>(n)] || !inOpen) {
+                        g[static_cast<size_t>(n)] = newG;
+                        h[static_cast<size_t>(n)] = Dist(x, z, e / cols, e % cols);
+                        parent[static_cast<size_t>(n)] = cur;
+                        if (!inOpen) open.push_back(n);
+                    }
+                }
+        }
+        return std::nullopt;
+    }
+};
+
+// Many searches on one grid (costs left over from each search feed the next,
+// as the cells keep them): the same cells, the same number of expansions and
+// the same costs on every cell as the literal search.
+TEST_F(WalkGrid, SearchesMatchTheLiteralRuleStepByStep) {
+    std::mt19937 rng(2024);
+    for (int mapKind = 0; mapKind < 3; ++mapKind) {
+        const int side = 40;
+        std::bernoulli_distribution wall(mapKind == 0 ? 0.0 : (mapKind == 1 ? 0.25 : 0.55));
+        std::vector<std::string> rows(side, std::string(side, '.'));
+        for (auto& r : rows)
+            for (char& c : r) c = wall(rng) ? '#' : '.';
+        ASSERT_TRUE(Load(rows));
+        LiteralSearch literal(rows);
+        std::uniform_int_distribution<int> cell(0, side * side - 1);
+        int found = 0, missed = 0;
+        for (int k = 0; k < 30; ++k) {
+            int s = cell(rng), e = cell(rng);
+            rows[static_cast<size_t>(e / side)][static_cast<size_t>(e % side)] = '.';
+            literal.map = rows;
+            grid->changeItemWall(grid->Cell(e / side, e % side)->Handle(), false);
+            if (s == e) continue;
+            const auto want = literal.Find(s, e);
+            const auto got = finder->FindOn(*grid, Centre(s / side, s % side), Centre(e / side, e % side), false);
+            ASSERT_EQ(got.has_value(), want.has_value()) << mapKind << " search " << k;
+            if (!want) {
+                // An end the walls cut off is refused without searching: the
+                // cells keep their costs where the literal search explored.
+                ++missed;
+                for (int c = 0; c < side * side; ++c) {
+                    literal.g[static_cast<size_t>(c)] = grid->Cell(c / side, c % side)->gCost;
+                    literal.h[static_cast<size_t>(c)] = grid->Cell(c / side, c % side)->hCost;
+                }
+                continue;
+            }
+            ++found;
+            ASSERT_EQ(got->size(), want->size()) << mapKind << " search " << k;
+            for (size_t i = 0; i < want->size(); ++i)
+                ASSERT_EQ((*got)[i], Centre((*want)[i] / side, (*want)[i] % side)) << mapKind << " search " << k;
+            EXPECT_EQ(finder->expanded, literal.expanded) << mapKind << " search " << k;
+            for (int c = 0; c < side * side; ++c) {
+                const Node* n = grid->Cell(c / side, c % side);
+                ASSERT_EQ(n->gCost, literal.g[static_cast<size_t>(c)]) << mapKind << " search " << k << " cell " << c;
+                ASSERT_EQ(n->hCost, literal.h[static_cast<size_t>(c)]) << mapKind << " search " << k << " cell " << c;
+            }
+        }
+        EXPECT_GT(found, 10) << mapKind;
+        if (mapKind == 2) {
+            EXPECT_GT(missed, 0);  // walls dense enough to cut some ends off
+        }
+    }
 }
 
 TEST_F(WalkGrid, NoneAtOnceForSameCellWalledAbsentOrCutOffEnds) {

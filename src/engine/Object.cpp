@@ -5,18 +5,25 @@
 #include <mutex>
 
 #include "engine/BlockPool.h"
+#include "engine/Log.h"
 
 namespace engine {
+
+struct Object::LiveList {
+    const Object* head = nullptr;
+    const Object* tail = nullptr;
+};
 
 namespace {
 std::atomic<int32_t> g_nextInstanceId{1};
 
-// A worker may make a plain object of its own (one it never shares), so the
-// list is locked.
+// Objects made on the main thread are its own (they are also dropped
+// there), so their list needs no lock; a worker may make a plain object of
+// its own (one it never shares), and those are listed apart under a lock.
 struct Registry {
+    Object::LiveList main;
     std::mutex mutex;
-    const Object* head = nullptr;
-    const Object* tail = nullptr;
+    Object::LiveList others;
 };
 Registry& Live() {
     static Registry* r = new Registry;  // never destroyed: objects outlive static destructors
@@ -24,37 +31,56 @@ Registry& Live() {
 }
 }  // namespace
 
+void Object::Link(LiveList& list) const {
+    m_livePrev = list.tail;
+    if (list.tail)
+        list.tail->m_liveNext = this;
+    else
+        list.head = this;
+    list.tail = this;
+}
+
+void Object::Unlink(LiveList& list) const {
+    if (m_livePrev)
+        m_livePrev->m_liveNext = m_liveNext;
+    else
+        list.head = m_liveNext;
+    if (m_liveNext)
+        m_liveNext->m_livePrev = m_livePrev;
+    else
+        list.tail = m_livePrev;
+}
+
 Object::Object(std::string name)
     : m_instanceId(g_nextInstanceId.fetch_add(1, std::memory_order_relaxed)), m_name(std::move(name)) {
     Registry& r = Live();
+    m_onMainList = Log::IsMainThread();
+    if (m_onMainList) {
+        Link(r.main);
+        return;
+    }
     std::lock_guard<std::mutex> lock(r.mutex);
-    m_livePrev = r.tail;
-    if (r.tail)
-        r.tail->m_liveNext = this;  // links are the registry's, guarded by its lock
-    else
-        r.head = this;
-    r.tail = this;
+    Link(r.others);
 }
 
 Object::~Object() {
     Registry& r = Live();
+    if (m_onMainList) {
+        Unlink(r.main);
+        return;
+    }
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (m_livePrev)
-        m_livePrev->m_liveNext = m_liveNext;
-    else
-        r.head = m_liveNext;
-    if (m_liveNext)
-        m_liveNext->m_livePrev = m_livePrev;
-    else
-        r.tail = m_livePrev;
+    Unlink(r.others);
 }
 
 std::vector<Object::LiveObject> Object::LiveObjects() {
     Registry& r = Live();
     std::vector<LiveObject> out;
+    for (const Object* o = r.main.head; o; o = o->m_liveNext)
+        out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        for (const Object* o = r.head; o; o = o->m_liveNext)
+        for (const Object* o = r.others.head; o; o = o->m_liveNext)
             out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
     }
     // Objects made on two threads at once may be linked out of id order.

@@ -51,7 +51,7 @@ public:
     uint32_t RefCount() const noexcept { return m_refs; }
 
     // Every object still in memory (destroyed or not), oldest first: what a
-    // test left alive, with how many handles still hold each.
+    // test left alive, with how many handles still hold each. Main thread.
     struct LiveObject {
         int32_t instanceId;
         std::string name;
@@ -59,6 +59,7 @@ public:
         bool destroyed = false;
     };
     static std::vector<LiveObject> LiveObjects();
+    struct LiveList;  // the list's ends (Object.cpp)
 
 protected:
     friend class Engine;       // destroys any object (GameObject::Destroy)
@@ -76,11 +77,14 @@ private:
     int32_t m_instanceId;
     bool m_destroyed = false;
     bool m_asset = false;
+    bool m_onMainList = false;  // made on the main thread: listed without a lock
     std::string m_name;
     // Links of the live-object list (LiveObjects), so making an object
     // allocates nothing beyond the object itself.
     mutable const Object* m_livePrev = nullptr;
     mutable const Object* m_liveNext = nullptr;
+    void Link(LiveList& list) const;
+    void Unlink(LiveList& list) const;
 };
 
 template <typename T>

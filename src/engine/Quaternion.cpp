@@ -30,13 +30,6 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
 
-Vector3 operator*(Quaternion q, Vector3 v) {
-    // v' = v + 2w(u x v) + 2u x (u x v)
-    Vector3 u(q.x, q.y, q.z);
-    Vector3 t = 2.0f * Vector3::Cross(u, v);
-    return v + q.w * t + Vector3::Cross(u, t);
-}
-
 Vector3 Quaternion::eulerAngles() const {
     Quaternion q = Normalize(*this);
     float m02 = 2 * (q.x * q.z + q.w * q.y);
@@ -120,18 +113,6 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     }
     Vector3 c = Vector3::Cross(a, b);
     return Normalize({c.x, c.y, c.z, 1.0f + d});
-}
-
-Quaternion Quaternion::Normalize(Quaternion q) {
-    float m = std::sqrt(Dot(q, q));
-    if (m < FloatMath::Epsilon) return identity();
-    return {q.x / m, q.y / m, q.z / m, q.w / m};
-}
-
-Quaternion Quaternion::Inverse(Quaternion q) {
-    float n = Dot(q, q);
-    if (n < FloatMath::Epsilon) return identity();
-    return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
 }
 
 Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {

@@ -3,6 +3,8 @@
 // Z first, then X, then Y (q = qy * qx * qz). The frame is left-handed with
 // +Y up and +Z forward.
 
+#include <cmath>
+
 #include "engine/Vector3.h"
 
 namespace engine {
@@ -24,8 +26,18 @@ struct Quaternion {
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
     static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
     static Quaternion Lerp(Quaternion a, Quaternion b, float t);
-    static Quaternion Inverse(Quaternion q);
-    static Quaternion Normalize(Quaternion q);
+    // Inline, with the rotation of a vector below: every placement of a
+    // transform runs them several times.
+    static Quaternion Inverse(Quaternion q) {
+        const float n = Dot(q, q);
+        if (n < FloatMath::Epsilon) return identity();
+        return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
+    }
+    static Quaternion Normalize(Quaternion q) {
+        const float m = std::sqrt(Dot(q, q));
+        if (m < FloatMath::Epsilon) return identity();
+        return {q.x / m, q.y / m, q.z / m, q.w / m};
+    }
     static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta);
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     // Angle in degrees between two rotations.
@@ -41,7 +53,12 @@ struct Quaternion {
         return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
                 a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
     }
-    friend Vector3 operator*(Quaternion q, Vector3 v);
+    friend Vector3 operator*(Quaternion q, Vector3 v) {
+        // v' = v + 2w(u x v) + 2u x (u x v)
+        const Vector3 u(q.x, q.y, q.z);
+        const Vector3 t = 2.0f * Vector3::Cross(u, v);
+        return v + q.w * t + Vector3::Cross(u, t);
+    }
     // Same rotation (q and -q included) within float noise.
     friend bool operator==(Quaternion a, Quaternion b) { return Dot(a, b) > 1.0f - 1e-6f; }
     friend bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }

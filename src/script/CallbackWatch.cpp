@@ -9,11 +9,6 @@ namespace {
 
 char kWatchKey;
 
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Once stopped, the hook fires at every instruction until the outermost
 // call returns: each pcall the script wraps around its loop then ends with
 // the error at the first instruction after it, so no nesting holds it.
@@ -47,8 +42,9 @@ CallbackWatch::~CallbackWatch() {
 }
 
 void CallbackWatch::Enter() {
-    m_startedNs.store(NowNs(), std::memory_order_relaxed);
-    m_call.fetch_add(1, std::memory_order_relaxed);
+    // No clock here: the watcher times each call by its number. Only this
+    // thread writes the number, so a plain increment does.
+    m_call.store(m_call.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     m_running.store(true, std::memory_order_release);
 }
 
@@ -61,23 +57,41 @@ void CallbackWatch::Leave() {
 }
 
 bool CallbackWatch::Expired() const {
-    if (!m_running.load(std::memory_order_acquire)) return false;
-    const auto elapsed = std::chrono::nanoseconds(NowNs() - m_startedNs.load(std::memory_order_relaxed));
-    return elapsed >= m_limit;
+    return m_running.load(std::memory_order_acquire) &&
+           m_call.load(std::memory_order_relaxed) == m_expiredCall.load(std::memory_order_acquire);
 }
 
 void CallbackWatch::Run() {
-    // Checks a few times per limit: a call is stopped within a quarter of
-    // the limit after it ran out (and at most a quarter second late).
-    const auto poll = std::clamp<std::chrono::steady_clock::duration>(m_limit / 4, std::chrono::milliseconds(5),
-                                                                      std::chrono::milliseconds(250));
+    // A call is timed from when the watcher first sees it running, at most
+    // one poll after it began, and stopped at the first poll past the limit
+    // from there: never early, and at most two polls (a quarter of the
+    // limit, at most a quarter second) late.
+    const auto poll = std::clamp<std::chrono::steady_clock::duration>(m_limit / 8, std::chrono::milliseconds(5),
+                                                                      std::chrono::milliseconds(125));
+    bool seen = false;
+    uint64_t seenCall = 0;
+    std::chrono::steady_clock::time_point seenAt;
     std::unique_lock<std::mutex> stopLock(m_stopMutex);
     while (!m_stopCv.wait_for(stopLock, poll, [this] { return m_stop; })) {
-        if (m_armed.load(std::memory_order_acquire) || !Expired()) continue;
+        if (m_armed.load(std::memory_order_acquire)) continue;
+        if (!m_running.load(std::memory_order_acquire)) {
+            seen = false;
+            continue;
+        }
+        const uint64_t call = m_call.load(std::memory_order_relaxed);
+        const auto now = std::chrono::steady_clock::now();
+        if (!seen || call != seenCall) {
+            seen = true;
+            seenCall = call;
+            seenAt = now;
+            continue;
+        }
+        if (now - seenAt < m_limit) continue;
         std::lock_guard<std::mutex> lock(m_hookMutex);
         // Checked again under the lock: the call may have returned meanwhile
         // (then the hook finds nothing expired and takes itself away).
-        if (!m_running.load(std::memory_order_acquire)) continue;
+        if (!m_running.load(std::memory_order_acquire) || m_call.load(std::memory_order_relaxed) != call) continue;
+        m_expiredCall.store(call, std::memory_order_release);
         lua_sethook(m_L, &CallbackWatch::Hook, LUA_MASKCOUNT, 1);
         m_armed.store(true, std::memory_order_release);
     }

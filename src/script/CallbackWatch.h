@@ -1,9 +1,9 @@
 #pragma once
 // Stops a call from C++ into a Lua state that runs longer than a limit, so a
 // downloaded script that loops forever raises a script error instead of
-// hanging the client. The outermost call into the state (BusyScope) starts
-// the clock; a watcher thread that finds it past the limit sets a count hook,
-// the one thing the interpreter lets another thread do to a running state,
+// hanging the client. The outermost call into the state (BusyScope) counts
+// itself (no clock read per call); a watcher thread that sees the same call
+// running past the limit sets a count hook, the one thing the interpreter lets another thread do to a running state,
 // and the hook raises the error on the state's own thread, naming the
 // function the call started in. The hook stays set until that outermost call
 // returns, so a script's own pcall cannot swallow the stop.
@@ -47,7 +47,8 @@ private:
     // Written by the state's thread, read by the watcher.
     std::atomic<bool> m_running{false};
     std::atomic<uint64_t> m_call{0};
-    std::atomic<int64_t> m_startedNs{0};
+    // The number of the call the watcher found past the limit (0: none yet).
+    std::atomic<uint64_t> m_expiredCall{0};
     // lua_sethook from both threads goes through this lock.
     std::mutex m_hookMutex;
     std::atomic<bool> m_armed{false};

@@ -274,7 +274,7 @@ void CLuaManager::KeepFunction(lua_State* L) {
 }
 
 bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
-                             script::ValueList* results, int handler) {
+                             script::ValueList* results, int handler, int globalKey) {
     if (!IsRunning()) {
         DB::LogWarning(kNoState);
         return false;
@@ -290,7 +290,19 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             PushTraceback(L);
             handler = top + 1;
         }
-        switch (m_nameKeys.Push(L, strFunction, &message, true)) {
+        script::Lookup lookup = script::Lookup::NotFound;
+        bool raw = false;
+        if (globalKey != 0) {
+            lua_pushvalue(L, globalKey);
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            raw = lua_isfunction(L, -1);
+            if (raw)
+                lookup = script::Lookup::Found;
+            else
+                lua_pop(L, 1);  // anything else takes the general road, with its texts
+        }
+        if (!raw) lookup = m_nameKeys.Push(L, strFunction, &message, true);
+        switch (lookup) {
             case script::Lookup::NotFound:
                 lua_settop(L, top);
                 DB::LogError("Can not find the lua function :" + std::string(strFunction));
@@ -398,8 +410,14 @@ void CLuaManager::onUpdate() {
     lua_State* const L = m_LuaState;
     script::BusyScope busy(m_luaSvr->Life().get());
     const int base = lua_gettop(L);
-    const bool shared = lua_checkstack(L, 1);
-    if (shared) PushTraceback(L);
+    const bool shared = lua_checkstack(L, 2);
+    // The handler's name, interned once for the pass; each event still
+    // reads the global anew, so a handler rebinding it is seen at once.
+    const bool plainGlobal = EventStr.find('.') == std::string::npos && !EventStr.empty();
+    if (shared) {
+        PushTraceback(L);
+        if (plainGlobal) lua_pushlstring(L, EventStr.data(), EventStr.size());
+    }
     while (m_len > 0 && IsRunning()) {
         UILuaCall* rec = m_lstUILuaCall.front().get();
         // HandleEvent(id, argument), pushed straight from the record.
@@ -411,7 +429,8 @@ void CLuaManager::onUpdate() {
                 r->oParams.Push(L);
                 return 2;
             },
-            rec, true, nullptr, shared&& m_LuaState == L ? base + 1 : 0);
+            rec, true, nullptr, shared&& m_LuaState == L ? base + 1 : 0,
+            shared && plainGlobal && m_LuaState == L ? base + 2 : 0);
         m_lstUILuaCallFree.push_back(std::move(m_lstUILuaCall.front()));
         m_lstUILuaCall.pop_front();
         --m_len;

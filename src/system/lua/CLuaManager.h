@@ -120,8 +120,11 @@ private:
     // With `results`, the call's results are converted into it. False on
     // any failure. handler: the stack index of the traceback handler when
     // the caller pushed it for a run of calls; 0, pushed here.
+    // globalKey: the stack index of strFunction as a Lua string, when it
+    // names a plain global and the caller pushed it for a run of calls; a
+    // function found raw under it is called without the general lookup.
     bool CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
-                    script::ValueList* results, int handler = 0);
+                    script::ValueList* results, int handler = 0, int globalKey = 0);
     // m_luaFun = the function on top of L's stack.
     void KeepFunction(lua_State* L);
     // Pushes the state's traceback handler (made once per state).

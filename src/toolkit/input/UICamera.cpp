@@ -121,21 +121,23 @@ GameObject* UICamera::RaycastThis(Vector2 screen, int* bestDepth, Vector3* world
     for (UIHitBox* box : UIHitBox::list()) {
         GameObject* go = box->GetGameObject();
         if (!box->IsActiveAndEnabled() || !(mask & (1 << go->GetLayer()))) continue;
-        const int d = box->depth();
-        if (best && d <= *bestDepth) continue;
+        // The plane and the rectangle first: most boxes are not under the
+        // point, and they need neither their depth nor their panel read.
         // World placements are cached until a transform changes.
         float lx, ly;
         Vector3 hit;
         const UIWorldCache::Placement& place = UIWorldCache::Get(go->GetTransform(), box->placementHandle());
         if (!UIWorldCache::HitPlane(place, ray.origin, ray.direction, &lx, &ly, &hit)) continue;
+        UIWidget* w = box->widget();
         float x0, y0, x1, y1;
-        box->GetLocalRect(&x0, &y0, &x1, &y1);
+        box->GetLocalRect(w, &x0, &y0, &x1, &y1);
         // Edges take a hair of slack, so a point on the edge two widgets share
         // hits one of them whatever the rounding of the placement.
         constexpr float e = kEdgeSlack;
         if (lx < x0 - e || lx > x1 + e || ly < y0 - e || ly > y1 + e) continue;
+        const int d = w ? w->raycastDepth() : 0;
+        if (best && d <= *bestDepth) continue;
         // Clipped away parts of a scrolled list are not hit.
-        UIWidget* w = box->widget();
         if (w && w->panel() && !InsideClip(*w->panel(), hit)) continue;
         if (w && w->finalAlpha() <= 0.001f) continue;
         best = go;

@@ -17,19 +17,9 @@ std::vector<UIHitBox*>& Boxes() {
 
 const std::vector<UIHitBox*>& UIHitBox::list() { return Boxes(); }
 
-UIWidget* UIHitBox::widget() const {
-    if (!mWidget) mWidget = GetGameObject()->GetComponent<UIWidget>();
+UIWidget* UIHitBox::FindWidget() const {
+    mWidget = GetGameObject()->GetComponent<UIWidget>();
     return mWidget.get();
-}
-
-void UIHitBox::GetLocalRect(float* x0, float* y0, float* x1, float* y1) const {
-    if (UIWidget* w = autoResize ? widget() : nullptr) {
-        const auto c = w->localCorners();
-        *x0 = c[0].x, *y0 = c[0].y, *x1 = c[2].x, *y1 = c[2].y;
-        return;
-    }
-    *x0 = center.x - size.x / 2, *x1 = center.x + size.x / 2;
-    *y0 = center.y - size.y / 2, *y1 = center.y + size.y / 2;
 }
 
 int UIHitBox::depth() const {

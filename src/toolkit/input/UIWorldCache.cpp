@@ -82,18 +82,6 @@ const UIWorldCache::Placement& UIWorldCache::Get(const engine::Transform* t, Han
     return p;
 }
 
-bool UIWorldCache::HitPlane(const Placement& p, Vector3 rayOrigin, Vector3 rayDir, float* x, float* y, Vector3* world) {
-    if (!p.planar) return false;
-    const float denom = Vector3::Dot(rayDir, p.normal);
-    if (std::fabs(denom) < 1e-9f * p.normalLength) return false;
-    const Vector3 hit = rayOrigin + rayDir * (Vector3::Dot(p.origin - rayOrigin, p.normal) / denom);
-    const Vector3 d = hit - p.origin;
-    *x = Vector3::Dot(d, p.dualX);
-    *y = Vector3::Dot(d, p.dualY);
-    *world = hit;
-    return true;
-}
-
 bool UIWorldCache::ToPlane(const engine::Transform* t, Vector3 world, float* x, float* y) {
     const Placement& p = Get(t);
     if (!p.planar) return false;

@@ -3,6 +3,7 @@
 // plane's normal and duals, kept while the transform's world stamp stays,
 // so presses recompute only what moved since the last one.
 
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
@@ -36,8 +37,19 @@ public:
     static const Placement& Get(const engine::Transform* t, Handle& h);
     // Local x, y of the point where a ray meets the transform's xy plane;
     // false when it misses (parallel or collapsed). world gets the point.
+    // Inline: the hit test runs it for every box.
     static bool HitPlane(const Placement& p, engine::Vector3 rayOrigin, engine::Vector3 rayDir, float* x, float* y,
-                         engine::Vector3* world);
+                         engine::Vector3* world) {
+        if (!p.planar) return false;
+        const float denom = engine::Vector3::Dot(rayDir, p.normal);
+        if (std::fabs(denom) < 1e-9f * p.normalLength) return false;
+        const engine::Vector3 hit = rayOrigin + rayDir * (engine::Vector3::Dot(p.origin - rayOrigin, p.normal) / denom);
+        const engine::Vector3 d = hit - p.origin;
+        *x = engine::Vector3::Dot(d, p.dualX);
+        *y = engine::Vector3::Dot(d, p.dualY);
+        *world = hit;
+        return true;
+    }
     static bool HitPlane(const engine::Transform* t, engine::Vector3 rayOrigin, engine::Vector3 rayDir, float* x,
                          float* y, engine::Vector3* world) {
         return HitPlane(Get(t), rayOrigin, rayDir, x, y, world);

@@ -117,4 +117,37 @@ TEST_F(EventQueueTest, ObjectArgumentsReachTheHandler) {
     EXPECT_NE(Got().find("LIST=table"), std::string::npos);
 }
 
+// Whatever HandleEvent becomes between two events of one pass, the next
+// event meets it as a fresh lookup would: a callable table and a function
+// served by the globals' __index are called, a plain table gives the three
+// error lines.
+TEST_F(EventQueueTest, EachEventOfAPassMeetsTheHandlerAsTheScriptLeftIt) {
+    lua_State* L = mgr->m_LuaState;
+    ASSERT_EQ(luaL_dostring(L, R"(
+        local plain = HandleEvent
+        local old_mt = getmetatable(_G)
+        local function indexed(id, arg)
+            plain("INDEXED_" .. id, arg)
+            setmetatable(_G, old_mt)
+            HandleEvent = {}
+        end
+        local callable = setmetatable({}, {__call = function(_, id, arg)
+            plain("CALLABLE_" .. id, arg)
+            HandleEvent = nil
+            setmetatable(_G, {__index = function(t, k) if k == "HandleEvent" then return indexed end end})
+        end})
+        function HandleEvent(id, arg)
+            plain(id, arg)
+            HandleEvent = callable
+        end
+    )"),
+              0);
+    for (int i = 1; i <= 4; ++i) mgr->callLuaFunc("E" + std::to_string(i), Value(i));
+    Frame();
+    EXPECT_EQ(Got(), "E1=1,CALLABLE_E2=2,INDEXED_E3=3");
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : HandleEvent"), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error message : attempt to call a table value"), 1);
+    EXPECT_TRUE(mgr->m_lstUILuaCall.empty());
+}
+
 }  // namespace

@@ -5,6 +5,11 @@ target_compile_options(game_options INTERFACE -Wall -Wextra -Wpedantic -Wno-miss
 if(GAME_WERROR)
   target_compile_options(game_options INTERFACE -Werror)
 endif()
+# The objects' own operator delete hands on the global sized forms, which
+# clang declares only with sized deallocation on (GCC has it on by default).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(game_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 if(GAME_FUZZ)
   # Every library is built with libFuzzer's coverage and the sanitizers, so
   # the fuzzer sees (and steers by) the code under test, not only the

@@ -28,6 +28,22 @@ using namespace engine;
 
 namespace {
 
+// The nearest hit by testing every collider: what the grid must agree with.
+// `best` comes in as the longest distance and goes out as the nearest hit's.
+Collider* NearestByScan(const std::vector<Ref<Collider>>& all, const Ray& ray, int32_t mask, float& best) {
+    Collider* want = nullptr;
+    for (const auto& c : all) {
+        if (!c->IsActiveAndEnabled() || !(mask & (1 << c->GetGameObject()->GetLayer()))) continue;
+        float t;
+        Vector3 n;
+        if (c->Raycast(ray, best, t, n) && t <= best) {
+            best = t;
+            want = c.get();
+        }
+    }
+    return want;
+}
+
 class PhysicsTest : public support::EngineHarness {
 protected:
     template <typename T>
@@ -152,16 +168,7 @@ TEST_F(PhysicsTest, GridAgreesWithTestingEveryColliderAfterMovesAndLayerChanges)
             const float maxDist = k % 5 == 0 ? 40.0f : Physics::kInfinity;
             const int32_t mask = k % 3 == 0 ? 0b0101 : -1;
             float best = maxDist;
-            Collider* want = nullptr;
-            for (const auto& c : all) {
-                if (!c->IsActiveAndEnabled() || !(mask & (1 << c->GetGameObject()->GetLayer()))) continue;
-                float t;
-                Vector3 n;
-                if (c->Raycast(ray, best, t, n) && t <= best) {
-                    best = t;
-                    want = c.get();
-                }
-            }
+            Collider* want = NearestByScan(all, ray, mask, best);
             RaycastHit hit;
             const bool got = Physics::Raycast(ray, &hit, maxDist, mask);
             ASSERT_EQ(got, want != nullptr) << phase << " ray " << k;
@@ -213,26 +220,13 @@ TEST_F(PhysicsTest, GridFollowsEachMoveBetweenQueries) {
         if (i % 10 == 0) c->GetTransform()->SetParent(parents[static_cast<size_t>(i / 10) % 4]->GetTransform(), true);
         all.push_back(c);
     }
-    auto brute = [&](const Ray& ray, int32_t mask, float& best) {
-        Collider* want = nullptr;
-        for (const auto& c : all) {
-            if (!c->IsActiveAndEnabled() || !(mask & (1 << c->GetGameObject()->GetLayer()))) continue;
-            float t;
-            Vector3 n;
-            if (c->Raycast(ray, best, t, n) && t <= best) {
-                best = t;
-                want = c.get();
-            }
-        }
-        return want;
-    };
     int hits = 0;
     auto probe = [&](Vector3 at, const std::string& what) {
         for (int32_t mask : {-1, 0b01, 0b10}) {
             for (const Vector3 d : {kDown, Vector3(0.3f, -1, -0.2f), Vector3(-1, -0.05f, 0.4f)}) {
                 const Ray ray(at + Vector3(0, 12, 0) - d.normalized() * (d.y > -0.5f ? 8.0f : 0.0f), d);
                 float best = Physics::kInfinity;
-                Collider* want = brute(ray, mask, best);
+                Collider* want = NearestByScan(all, ray, mask, best);
                 RaycastHit hit;
                 const bool got = Physics::Raycast(ray, &hit, Physics::kInfinity, mask);
                 ASSERT_EQ(got, want != nullptr) << what;

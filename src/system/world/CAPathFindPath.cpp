@@ -74,42 +74,26 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
     const int ex = end->x, ez = end->y;
     const auto endK = static_cast<uint32_t>(static_cast<size_t>(ex) * cols + static_cast<size_t>(ez));
     m_open.Clear();
-    m_openCells.clear();
-    size_t live = 0;
     auto append = [&](uint32_t k, int f, int h) {
         cells[k].mark = openMark;
-        cells[k].slot = m_open.Append(f, h);
-        m_openCells.push_back(k);
-        ++live;
+        cells[k].slot = m_open.Append(f, h, k);
     };
     // The start keeps the costs it has (the search only ever reads its g).
     const auto startK = static_cast<uint32_t>(static_cast<size_t>(start->x) * cols + static_cast<size_t>(start->y));
     cells[startK].g = start->gCost;
     append(startK, start->fCost(), start->hCost);
-    while (live > 0) {
+    while (m_open.Live() > 0) {
         // The pick, exactly in list order; removed entries never replace a live pick.
         const uint32_t cur = m_open.Pick();
-        const uint32_t ck = m_openCells[cur];
+        const uint32_t ck = m_open.Item(cur);
         m_open.Remove(cur);
-        --live;
         cells[ck].mark = closedMark;
         ++expanded;
         if (ck == endK) return true;
-        if (m_open.Size() > 64 && m_open.Size() - live > live) {
+        if (m_open.Size() > 2 * OpenListIndex::kBlock && m_open.Size() > 2 * m_open.Live()) {
             // Close up: drop the removed entries, keeping the order.
-            m_compactF.clear();
-            m_compactH.clear();
-            uint32_t w = 0;
-            for (uint32_t r = 0; r < m_open.Size(); ++r) {
-                if (m_open.F(r) == OpenListIndex::kGone) continue;
-                m_compactF.push_back(m_open.F(r));
-                m_compactH.push_back(m_open.H(r));
-                m_openCells[w] = m_openCells[r];
-                cells[m_openCells[w]].slot = w;
-                ++w;
-            }
-            m_openCells.resize(w);
-            m_open.Assign(m_compactF, m_compactH);
+            m_open.Compact();
+            for (uint32_t pos = 0; pos < m_open.Size(); ++pos) cells[m_open.Item(pos)].slot = pos;
         }
 
         NodeItem* current = g.NodeAt(ck);

@@ -36,8 +36,7 @@ private:
     bool Search(CAPathGrid& g, NodeItem* start, NodeItem* end);
 
     // Removed entries stay (never picked) until compacted, so an entry's
-    // position stays valid while it is open.
+    // position stays valid while it is open; each entry carries its cell's
+    // row-major index.
     OpenListIndex m_open;
-    std::vector<uint32_t> m_openCells;  // row-major cell index of each open-list entry
-    std::vector<int> m_compactF, m_compactH;
 };

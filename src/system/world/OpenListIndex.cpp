@@ -7,15 +7,15 @@
 #endif
 
 void OpenListIndex::Clear() {
-    // Only what the last use wrote can differ from "removed".
-    const size_t used = std::min(m_f.size(), (static_cast<size_t>(m_size) + kSpan - 1) / kSpan * kSpan);
+    // Only what was written since the last Clear can differ from "removed".
+    const size_t used = std::min(m_f.size(), (static_cast<size_t>(m_used) + kSpan - 1) / kSpan * kSpan);
     std::fill(m_f.begin(), m_f.begin() + static_cast<std::ptrdiff_t>(used), kGone);
     std::fill(m_h.begin(), m_h.begin() + static_cast<std::ptrdiff_t>(used), kGone);
     std::fill(m_blockF.begin(), m_blockF.begin() + static_cast<std::ptrdiff_t>(used / kBlock), kGone);
     std::fill(m_blockH.begin(), m_blockH.begin() + static_cast<std::ptrdiff_t>(used / kBlock), kGone);
     std::fill(m_spanF.begin(), m_spanF.begin() + static_cast<std::ptrdiff_t>(used / kSpan), kGone);
     std::fill(m_spanH.begin(), m_spanH.begin() + static_cast<std::ptrdiff_t>(used / kSpan), kGone);
-    m_size = 0;
+    m_size = m_live = m_used = 0;
     m_path.clear();
 }
 
@@ -23,6 +23,7 @@ void OpenListIndex::Grow() {
     const size_t cap = std::max<size_t>(kSpan, 2 * m_f.size());
     m_f.resize(cap, kGone);
     m_h.resize(cap, kGone);
+    m_item.resize(cap);
     m_blockF.resize(cap / kBlock, kGone);
     m_blockH.resize(cap / kBlock, kGone);
     m_spanF.resize(cap / kSpan, kGone);
@@ -78,9 +79,12 @@ void OpenListIndex::CutPath(uint32_t pos) {
     m_resume = pos + 1;
 }
 
-uint32_t OpenListIndex::Append(int f, int h) {
+uint32_t OpenListIndex::Append(int f, int h, uint32_t item) {
     if (m_size == m_f.size()) Grow();
     const uint32_t pos = m_size++;
+    m_used = std::max(m_used, m_size);
+    ++m_live;
+    m_item[pos] = item;
     Write(pos, f, h);
     if (!m_path.empty() && m_resume == pos) {
         // The path was whole up to here: the new entry extends it or not.
@@ -94,17 +98,46 @@ void OpenListIndex::Remove(uint32_t pos) {
     // A removed entry never matches, so the bounds may stay where they are.
     m_f[pos] = kGone;
     m_h[pos] = kGone;
+    --m_live;
     CutPath(pos);
+    // Removed entries at the end need no place at all.
+    while (m_size > 0 && m_f[m_size - 1] == kGone) --m_size;
+    m_resume = std::min(m_resume, m_size);
     // Finish the path now, before the entries that follow are appended:
     // those are then checked one by one as they come.
     if (!m_path.empty()) Resume();
 }
 
-void OpenListIndex::Assign(const std::vector<int>& f, const std::vector<int>& h) {
-    Clear();
-    while (m_f.size() < f.size()) Grow();
-    for (size_t i = 0; i < f.size(); ++i) Write(static_cast<uint32_t>(i), f[i], h[i]);
-    m_size = static_cast<uint32_t>(f.size());
+void OpenListIndex::Compact() {
+    const uint32_t old = m_size;
+    uint32_t w = 0, resume = 0;
+    size_t onPath = 0;
+    for (uint32_t r = 0; r < old; ++r) {
+        if (r == m_resume) resume = w;
+        if (m_f[r] == kGone) continue;
+        // Path entries are live; they keep their order, so the path holds.
+        if (onPath < m_path.size() && m_path[onPath] == r) m_path[onPath++] = w;
+        m_f[w] = m_f[r];
+        m_h[w] = m_h[r];
+        m_item[w] = m_item[r];
+        ++w;
+    }
+    if (m_resume >= old) resume = w;
+    std::fill(m_f.begin() + w, m_f.begin() + old, kGone);
+    std::fill(m_h.begin() + w, m_h.begin() + old, kGone);
+    m_size = w;
+    m_resume = resume;
+    const uint32_t spans = (old + kSpan - 1) / kSpan;
+    for (uint32_t s = 0; s < spans; ++s) {
+        int lowF = kGone, lowH = kGone;
+        for (uint32_t b = s * kSuper; b < (s + 1) * kSuper; ++b) {
+            TightenBlock(b);
+            lowF = std::min(lowF, m_blockF[b]);
+            lowH = std::min(lowH, m_blockH[b]);
+        }
+        m_spanF[s] = lowF;
+        m_spanH[s] = lowH;
+    }
 }
 
 uint32_t OpenListIndex::Matches(uint32_t first, int maxF, int maxH) const {
@@ -126,10 +159,7 @@ uint32_t OpenListIndex::Matches(uint32_t first, int maxF, int maxH) const {
     return bits;
 }
 
-uint32_t OpenListIndex::SearchBlock(uint32_t b, int maxF, int maxH) {
-    const uint32_t bits = Matches(b * kBlock, maxF, maxH);
-    // Entries past the end are removed ones, so never match.
-    if (bits) return b * kBlock + static_cast<uint32_t>(__builtin_ctz(bits));
+void OpenListIndex::TightenBlock(uint32_t b) {
     int lowF = kGone, lowH = kGone;
     for (uint32_t i = b * kBlock; i < (b + 1) * kBlock; ++i) {
         lowF = std::min(lowF, m_f[i]);
@@ -137,6 +167,13 @@ uint32_t OpenListIndex::SearchBlock(uint32_t b, int maxF, int maxH) {
     }
     m_blockF[b] = lowF;
     m_blockH[b] = lowH;
+}
+
+uint32_t OpenListIndex::SearchBlock(uint32_t b, int maxF, int maxH) {
+    const uint32_t bits = Matches(b * kBlock, maxF, maxH);
+    // Entries past the end are removed ones, so never match.
+    if (bits) return b * kBlock + static_cast<uint32_t>(__builtin_ctz(bits));
+    TightenBlock(b);
     return m_size;
 }
 

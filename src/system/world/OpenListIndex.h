@@ -51,6 +51,8 @@ private:
     uint32_t Matches(uint32_t first, int maxF, int maxH) const;
     // The first match in block b, or Size(); tightens b's bounds when there is none.
     uint32_t SearchBlock(uint32_t b, int maxF, int maxH);
+    // The first match in the candidate blocks (bit i: block i of span s), or Size().
+    uint32_t SearchBlocks(uint32_t s, uint32_t candidates, int maxF, int maxH);
     void Grow();
     void Write(uint32_t pos, int f, int h);
     // Exact bounds of block b from its entries.

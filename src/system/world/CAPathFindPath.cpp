@@ -42,7 +42,8 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g
     if (start == end || end->isWall || !g.MaySomeday(start, end)) return std::nullopt;
     if (!Search(g, start, end)) return std::nullopt;
 
-    std::vector<NodeItem*> cells;
+    std::vector<NodeItem*>& cells = m_pathCells;
+    cells.clear();
     for (NodeItem* n = end; n != start; n = n->parent) cells.push_back(n);
     std::reverse(cells.begin(), cells.end());
     CSceneManager* scene = floorY ? CSceneManager::getInstance() : nullptr;

@@ -39,4 +39,6 @@ private:
     // position stays valid while it is open; each entry carries its cell's
     // row-major index.
     OpenListIndex m_open;
+    // The last path's cells, end first while it is walked (kept for its room).
+    std::vector<NodeItem*> m_pathCells;
 };

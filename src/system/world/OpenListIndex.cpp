@@ -104,7 +104,13 @@ void OpenListIndex::Remove(uint32_t pos) {
     m_f[pos] = kGone;
     m_h[pos] = kGone;
     --m_live;
-    CutPath(pos);
+    if (m_path.size() > 1 && pos == m_path.back()) {
+        // The pick itself (the usual case): the path goes on from the one before it.
+        m_path.pop_back();
+        m_resume = pos + 1;
+    } else {
+        CutPath(pos);
+    }
     // Removed entries at the end need no place at all.
     while (m_size > 0 && m_f[m_size - 1] == kGone) --m_size;
     m_resume = std::min(m_resume, m_size);
@@ -213,9 +219,8 @@ uint32_t OpenListIndex::FindNext(uint32_t from, int maxF, int maxH) {
     // The rest of its span: the blocks whose bounds admit a match.
     uint32_t s = b / kSuper;
     const uint32_t rest = b % kSuper;
-    const uint32_t at =
-        SearchBlocks(s, MatchMask<kSuper>(&m_blockF[s * kSuper], &m_blockH[s * kSuper], maxF, maxH) >> rest << rest,
-                     maxF, maxH);
+    const uint32_t at = SearchBlocks(
+        s, MatchMask<kSuper>(&m_blockF[s * kSuper], &m_blockH[s * kSuper], maxF, maxH) >> rest << rest, maxF, maxH);
     if (at != m_size) return at;
     // Then span by span.
     const uint32_t spans = (m_size + kSpan - 1) / kSpan;
@@ -244,7 +249,7 @@ void OpenListIndex::Resume() {
     }
 }
 
-uint32_t OpenListIndex::Pick() {
+uint32_t OpenListIndex::PickAfresh() {
     if (m_path.empty()) {
         // Any live entry has f and h below kGone.
         const uint32_t first = FindNext(0, kGone - 1, kGone);

@@ -39,12 +39,14 @@ public:
     uint32_t Item(uint32_t pos) const { return m_item[pos]; }
     // The entry the pick rule picks: starting from the first live entry, the
     // scan in position order. Size() when nothing is live.
-    uint32_t Pick();
+    uint32_t Pick() { return !m_path.empty() && m_resume == m_size ? m_path.back() : PickAfresh(); }
     // Drops the removed entries, keeping the order of the others (their
     // positions change: Item tells which entry is where now).
     void Compact();
 
 private:
+    // Pick when the path does not reach the end of the list yet.
+    uint32_t PickAfresh();
     // The first position >= from whose entry has f <= maxF and h < maxH; Size() when none.
     uint32_t FindNext(uint32_t from, int maxF, int maxH);
     // Bit i is set when entry `first` + i of a block has f <= maxF and h < maxH.

@@ -68,13 +68,14 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g
 bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
     const uint32_t stamp = g.NextSearchStamp();
     const uint32_t openMark = 2 * stamp, closedMark = openMark + 1;
-    const uint8_t* flags = g.Flags();
+    uint8_t* flags = g.SearchFlags();
     CAPathGrid::SearchCell* cells = g.SearchCells();
     const int rows = g.mapWith, columns = g.mapHeight;
     const auto cols = static_cast<size_t>(columns);
     const int ex = end->x, ez = end->y;
     const auto endK = static_cast<uint32_t>(static_cast<size_t>(ex) * cols + static_cast<size_t>(ez));
     m_open.Clear();
+    m_closed.clear();
     auto append = [&](uint32_t k, int f, int h) {
         cells[k].mark = openMark;
         cells[k].slot = m_open.Append(f, h, k);
@@ -89,8 +90,10 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
         const uint32_t ck = m_open.Item(cur);
         m_open.Remove(cur);
         cells[ck].mark = closedMark;
+        flags[ck] |= CAPathGrid::kFlagClosed;
+        m_closed.push_back(ck);
         ++expanded;
-        if (ck == endK) return true;
+        if (ck == endK) break;
         if (m_open.Size() > 2 * OpenListIndex::kBlock && m_open.Size() > 2 * m_open.Live()) {
             // Close up: drop the removed entries, keeping the order.
             m_open.Compact();
@@ -107,10 +110,9 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
                 const int z = cz + dz;
                 if ((dx == 0 && dz == 0) || z < 0 || z >= columns) continue;
                 const size_t k = static_cast<size_t>(x) * cols + static_cast<size_t>(z);
-                // Walls and absent slots from the flag array, without touching their cells.
-                if (flags[k] & (CAPathGrid::kFlagWall | CAPathGrid::kFlagAbsent)) continue;
+                // Walls, absent slots and closed cells from the flag array, without touching their state.
+                if (flags[k] & (CAPathGrid::kFlagWall | CAPathGrid::kFlagAbsent | CAPathGrid::kFlagClosed)) continue;
                 CAPathGrid::SearchCell& c = cells[k];
-                if (c.mark == closedMark) continue;
                 const int newG = currentG + ((dx != 0 && dz != 0) ? 14 : 10);
                 const bool open = c.mark == openMark;
                 if (newG < c.g || !open) {
@@ -130,5 +132,6 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
             }
         }
     }
-    return false;
+    for (uint32_t k : m_closed) flags[k] &= static_cast<uint8_t>(~CAPathGrid::kFlagClosed);
+    return !m_closed.empty() && m_closed.back() == endK;
 }

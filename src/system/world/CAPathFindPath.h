@@ -39,6 +39,8 @@ private:
     // position stays valid while it is open; each entry carries its cell's
     // row-major index.
     OpenListIndex m_open;
+    // Cells the running search closed, in order (their closed flags go at its end).
+    std::vector<uint32_t> m_closed;
     // The last path's cells, end first while it is walked (kept for its room).
     std::vector<NodeItem*> m_pathCells;
 };

@@ -82,26 +82,31 @@ std::vector<Case> Cases() {
     c.push_back({"left", kPangram});
     c.push_back({"center", kPangram, Face::Latin, 18, 240, 1000000, 0, 0, 0, A::Center});
     c.push_back({"right", kPangram, Face::Latin, 18, 240, 1000000, 0, 0, 0, A::Right});
-    c.push_back({"justified", "aa bb cc dd ee ff gg hh ii jj kk\nll mm nn   oo pp qq rr ss tt uu vv ww", Face::Latin, 18,
-                 150, 1000000, 0, 0, 0, A::Justified});
+    c.push_back({"justified", "aa bb cc dd ee ff gg hh ii jj kk\nll mm nn   oo pp qq rr ss tt uu vv ww", Face::Latin,
+                 18, 150, 1000000, 0, 0, 0, A::Justified});
     c.push_back({"justified spaced", "  lead and trail   spaces  wrap  here   ", Face::Latin, 16, 90, 1000000, 0, 2, 1,
                  A::Justified});
     c.push_back({"markup", kMarkup, Face::Latin, 18, 220});
     c.push_back({"markup off", kMarkup, Face::Latin, 18, 220, 1000000, 0, 0, 0, A::Left, false});
-    c.push_back({"cjk", "中文字幕，テスト한국어 mixed with Latin words and \xF0\x9D\x84\x9E outside the BMP 漢字漢字漢字",
+    c.push_back({"cjk",
+                 "中文字幕，テスト한국어 mixed with Latin words and \xF0\x9D\x84\x9E outside the BMP 漢字漢字漢字",
                  Face::LatinWithCjk, 20, 120});
     c.push_back({"cjk center", "中文字幕中文字幕 abc 中文", Face::LatinWithCjk, 20, 90, 1000000, 0, 0, 0, A::Center});
     c.push_back({"spacing and line limit", kPangram, Face::Latin, 14, 100, 1000000, 3, 2, 3});
     c.push_back({"height limit", kPangram, Face::Latin, 14, 100, 40});
-    c.push_back({"long word", "Supercalifragilisticexpialidocious is long, pneumonoultramicroscopic too", Face::Latin,
-                 18, 80});
+    c.push_back(
+        {"long word", "Supercalifragilisticexpialidocious is long, pneumonoultramicroscopic too", Face::Latin, 18, 80});
     c.push_back({"breaks and controls", "tab\there\r\nnext line\x01\n\n  indented\nend ", Face::Latin, 18, 1000});
     c.push_back({"no wrap", kPangram, Face::Latin, 18, 0});
     c.push_back({"empty", ""});
-    c.push_back({"ill-formed", "a\xC1\x9B" "b\xE4\xB8" "c\xF0\x9F\x98 d", Face::Latin, 18, 60});
+    c.push_back({"ill-formed",
+                 "a\xC1\x9B"
+                 "b\xE4\xB8"
+                 "c\xF0\x9F\x98 d",
+                 Face::Latin, 18, 60});
     c.push_back({"bitmap symbols", "smile :) twice :):) end :", Face::Bitmap, 24, 110});
-    c.push_back({"bitmap symbols coloured", "[00ff00]smile :) and[-] :) text", Face::Bitmap, 16, 90, 1000000, 0, 1,
-                 0, A::Right, true, TextPrinter::SymbolStyle::Colored});
+    c.push_back({"bitmap symbols coloured", "[00ff00]smile :) and[-] :) text", Face::Bitmap, 16, 90, 1000000, 0, 1, 0,
+                 A::Right, true, TextPrinter::SymbolStyle::Colored});
     c.push_back({"bitmap symbols off", "smile :) twice", Face::Bitmap, 16, 1000, 1000000, 0, 0, 0, A::Left, true,
                  TextPrinter::SymbolStyle::None});
     c.push_back({"bitmap over latin", "dynamic through a bitmap font, AV To", Face::BitmapOverLatin, 18, 120});

@@ -156,27 +156,34 @@ float FontFace::FindKerning(uint32_t left, uint32_t right, int pixelSize) const 
     if (!mKerns) return 0;
     // Glyph indices are 16-bit in every font format FreeType reads.
     const uint32_t li = GlyphIndex(left) & 0xFFFF, ri = GlyphIndex(right) & 0xFFFF;
+    uint16_t* state = nullptr;
     if (left < kAsciiPairs && right < kAsciiPairs) {
-        if (!mAsciiKernless) {
-            mAsciiKernless = std::make_unique<std::array<uint8_t, kAsciiPairs * kAsciiPairs>>();
-            mAsciiKernless->fill(kKernUnknown);
-        }
-        uint8_t& state = (*mAsciiKernless)[left * kAsciiPairs + right];
-        if (state == kKernUnknown) {
+        if (!mAsciiKern) mAsciiKern = std::make_unique<AsciiKerning>();
+        state = &mAsciiKern->state[left * kAsciiPairs + right];
+        if (*state == kKernUnknown) {
             FT_Vector units{};
             FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_UNSCALED, &units);
-            state = units.x == 0 ? kKernless : kKerns;
+            *state = units.x == 0 ? kKernless : kKerns;
         }
-        if (state == kKernless) return 0;
+        if (*state == kKernless) return 0;
     }
     const uint64_t key = (uint64_t(uint32_t(pixelSize)) << 32) | (li << 16) | ri;
-    auto it = mKerning.find(key);
-    if (it != mKerning.end()) return it->second;
-    mImpl->SetSize(pixelSize);
-    FT_Vector k{};
-    FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_DEFAULT, &k);
-    const float out = k.x / 64.0f;
-    mKerning.emplace(key, out);
+    float out = 0;
+    if (auto it = mKerning.find(key); it != mKerning.end()) {
+        out = it->second;
+    } else {
+        mImpl->SetSize(pixelSize);
+        FT_Vector k{};
+        FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_DEFAULT, &k);
+        out = k.x / 64.0f;
+        mKerning.emplace(key, out);
+    }
+    if (state) {
+        // Kept for this size unless its stamp would read as another state.
+        const bool stamps = pixelSize >= 0 && pixelSize + 1 < kKerns;
+        *state = stamps ? static_cast<uint16_t>(pixelSize + 1) : kKerns;
+        if (stamps) mAsciiKern->value[left * kAsciiPairs + right] = out;
+    }
     return out;
 }
 

@@ -60,10 +60,14 @@ public:
     }
     float GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
         if (!mKerns) return 0;
-        // Most pairs kern by nothing at any size: one look in a table says so.
-        if (left < kAsciiPairs && right < kAsciiPairs && mAsciiKernless &&
-            (*mAsciiKernless)[left * kAsciiPairs + right] == kKernless)
-            return 0;
+        // Most pairs kern by nothing at any size, and the others are asked
+        // at the size of the last ask: one look in a table answers both.
+        if (left < kAsciiPairs && right < kAsciiPairs && mAsciiKern) {
+            const uint32_t at = left * kAsciiPairs + right;
+            const uint16_t state = mAsciiKern->state[at];
+            if (state == kKernless) return 0;
+            if (state != kKernUnknown && state == pixelSize + 1) return mAsciiKern->value[at];
+        }
         return FindKerning(left, right, pixelSize);
     }
     // The page glyphs are drawn into now, and a count that changes with it:
@@ -103,9 +107,15 @@ private:
     static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
     mutable std::array<uint32_t, 128> mAsciiIndices;
     mutable std::unordered_map<uint32_t, uint32_t> mIndices;
+    // Per ASCII pair: not asked yet, no kerning at any size, kerning
+    // (value not kept), or the pixel size + 1 whose value `value` keeps.
     static constexpr uint32_t kAsciiPairs = 128;
-    enum : uint8_t { kKernUnknown = 0, kKernless = 1, kKerns = 2 };
-    mutable std::unique_ptr<std::array<uint8_t, kAsciiPairs * kAsciiPairs>> mAsciiKernless;
+    static constexpr uint16_t kKernUnknown = 0, kKernless = 0xFFFF, kKerns = 0xFFFE;
+    struct AsciiKerning {
+        std::array<uint16_t, kAsciiPairs * kAsciiPairs> state{};
+        std::array<float, kAsciiPairs * kAsciiPairs> value{};
+    };
+    mutable std::unique_ptr<AsciiKerning> mAsciiKern;
     mutable std::unordered_map<uint64_t, float> mKerning;
     mutable std::unordered_map<int, Metrics> mMetrics;
     mutable int mLastMetricsSize = -1;

@@ -218,6 +218,7 @@ bool ParseHex(const std::u16string& t, size_t at, int digits, float* out) {
 // Characters that a line may break before or after (CJK ideographs, kana,
 // full-width forms).
 bool BreaksAnywhere(uint32_t c) {
+    if (c < 0x2E80) return false;
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
 }
@@ -558,8 +559,12 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
     std::u16string& t = scratch->text;
     t.clear();
     AppendUtf16(text, t);
-    std::u16string& out = scratch->out;
-    out.clear();
+    // Written by index into room made first: the wrap adds at most one
+    // break per character it keeps.
+    std::u16string& outBuf = scratch->out;
+    outBuf.resize(2 * t.size());
+    char16_t* const out = outBuf.data();
+    size_t n = 0;
     const GlyphSource glyphs;
     const SymbolProbe symbols(scratch->unit);
     const float width = rectWidth > 0 ? static_cast<float>(rectWidth) : 1e9f;
@@ -604,14 +609,15 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                 fitted = false;
                 break;
             }
-            out.push_back(ch);
+            out[n++] = ch;
             lineWidth = sinceSpace = 0;
             continue;
         }
         if (encoding && ch == u'[') {
             size_t j = i;
             if (ParseSymbol(t, j, &st)) {
-                out.append(t, i, j - i);
+                std::copy(t.begin() + i, t.begin() + j, out + n);
+                n += j - i;
                 i = j - 1;
                 continue;
             }
@@ -636,7 +642,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                     fitted = false;
                     break;
                 }
-                out.push_back(u'\n');
+                out[n++] = u'\n';
                 lineWidth = sinceSpace = 0;
                 continue;
             }
@@ -645,7 +651,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                 if (!wrapBreak()) {
                     // Out of lines: the cut goes at the break too, so the
                     // last line never ends in part of a word.
-                    out.resize(at);
+                    n = at;
                     fitted = false;
                     break;
                 }
@@ -656,18 +662,22 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                     fitted = false;
                     break;
                 }
-                out.push_back(u'\n');
+                out[n++] = u'\n';
                 lineWidth = sinceSpace = 0;
             }
         }
-        if (len == 1)
-            out.push_back(ch);
-        else
-            out.append(t, i, len);
+        if (len == 1) {
+            out[n++] = ch;
+        } else {
+            // A provider's symbol may claim more than the text has left.
+            const size_t take = std::min(len, t.size() - i);
+            std::copy(t.begin() + i, t.begin() + i + take, out + n);
+            n += take;
+        }
         i += len - 1;
         lineWidth += w;
         if (ch == u' ') {
-            lastSpace = out.size() - 1;
+            lastSpace = n - 1;
             sinceSpace = 0;
         } else {
             sinceSpace += w;
@@ -681,7 +691,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
     // The text was read into the scratch first: finalText may be the text.
     if (finalText) {
         finalText->clear();
-        AppendUtf8(out, *finalText);
+        AppendUtf8(std::u16string_view(out, n), *finalText);
     }
     if (wrapped) *wrapped = byWrap;
     return fitted;
@@ -753,6 +763,18 @@ void TextPrinter::PrintEmojis(const std::string& text, std::vector<Vector3>& ver
             });
 }
 
+namespace {
+// A strike or underline over a glyph's whole advance, from the page's white
+// texel. Out of the glyph loop: most text has neither.
+[[gnu::noinline]] void AddLine(UIGeometry& out, FontFace& dyn, float x, float y, float advance, bool strike, Color c) {
+    const int fontSize = TextPrinter::fontSize;
+    const float asc = dyn.GetMetrics(fontSize).baseline;
+    const float ly = strike ? y - std::round(fontSize * 0.5f) : y - asc + 2;
+    const float u = 0.5f / dyn.page()->width(), v = 1.0f - 0.5f / dyn.page()->height();
+    out.AddQuad(x, ly - 1, x + advance + TextPrinter::spacingX, ly, u, v, u, v, c);
+}
+}  // namespace
+
 void TextPrinter::Print(const std::string& text, UIGeometry& out) {
     ScratchLease scratch;
     std::u16string& t = scratch->text;
@@ -770,13 +792,7 @@ void TextPrinter::Print(const std::string& text, UIGeometry& out) {
                 if (st.ignoreColor) c = tint;
                 if (q.drawable)
                     out.AddQuad(x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.uv0.x, q.uv0.y, q.uv1.x, q.uv1.y, c);
-                if ((st.strike || st.underline) && dyn) {
-                    // A line over the whole advance, from the page's white texel.
-                    const float asc = dyn->GetMetrics(fontSize).baseline;
-                    const float ly = st.strike ? y - std::round(fontSize * 0.5f) : y - asc + 2;
-                    const float u = 0.5f / dyn->page()->width(), v = 1.0f - 0.5f / dyn->page()->height();
-                    out.AddQuad(x, ly - 1, x + q.advance + spacingX, ly, u, v, u, v, c);
-                }
+                if ((st.strike || st.underline) && dyn) AddLine(out, *dyn, x, y, q.advance, st.strike, c);
             },
             [&](float w, float, float lineHeight) {
                 Align(out.verts, lineStart, w);

@@ -138,16 +138,13 @@ void OpenListIndex::Compact() {
     std::fill(m_h.begin() + w, m_h.begin() + old, kGone);
     m_size = w;
     m_resume = resume;
-    const uint32_t spans = (old + kSpan - 1) / kSpan;
-    for (uint32_t s = 0; s < spans; ++s) {
-        int lowF = kGone, lowH = kGone;
-        for (uint32_t b = s * kSuper; b < (s + 1) * kSuper; ++b) {
-            TightenBlock(b);
-            lowF = std::min(lowF, m_blockF[b]);
-            lowH = std::min(lowH, m_blockH[b]);
-        }
-        m_spanF[s] = lowF;
-        m_spanH[s] = lowH;
+    // Exact bounds where entries were; blocks past them keep bounds that
+    // are low enough already.
+    const uint32_t blocks = (old + kBlock - 1) / kBlock;
+    for (uint32_t b = 0; b < blocks; ++b) TightenBlock(b);
+    for (uint32_t s = 0; s * kSuper < blocks; ++s) {
+        m_spanF[s] = *std::min_element(&m_blockF[s * kSuper], &m_blockF[s * kSuper] + kSuper);
+        m_spanH[s] = *std::min_element(&m_blockH[s * kSuper], &m_blockH[s * kSuper] + kSuper);
     }
 }
 
@@ -177,7 +174,7 @@ uint32_t MatchMask(const int* f, const int* h, int maxF, int maxH) {
 
 }  // namespace
 
-uint32_t OpenListIndex::Matches(uint32_t first, int maxF, int maxH) const {
+inline uint32_t OpenListIndex::Matches(uint32_t first, int maxF, int maxH) const {
     return MatchMask<kBlock>(m_f.data() + first, m_h.data() + first, maxF, maxH);
 }
 

@@ -30,16 +30,12 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindingPath(engine::
     return FindOn(*g, s, e, true);
 }
 
-std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g, engine::Vector3 s, engine::Vector3 e,
+std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindTo(CAPathGrid& g, engine::Vector3 s, NodeItem* end,
                                                                    bool floorY) {
-    expanded = 0;
+    // More answers the search would reach only after exhausting the region:
+    // the same cell (an empty path), or an end the static walls cut off.
     NodeItem* start = g.CellAt(s);
-    NodeItem* end = g.CellAt(e);
-    if (!start || !end) return std::nullopt;
-    // Answers the search would reach only after exhausting the region: the
-    // same cell (an empty path), an end it never enters, or an end the
-    // static walls cut off.
-    if (start == end || end->isWall || !g.MaySomeday(start, end)) return std::nullopt;
+    if (!start || start == end || !g.MaySomeday(start, end)) return std::nullopt;
     if (!Search(g, start, end)) return std::nullopt;
 
     std::vector<NodeItem*>& cells = m_pathCells;

@@ -26,13 +26,21 @@ public:
     std::optional<std::vector<engine::Vector3>> FindingPath(engine::Vector3 s, engine::Vector3 e);
     // The same search on a given grid (no floor heights: Y stays 0 when
     // `floorY` is false). Cells searched in the last run: `expanded`.
+    // An end that is absent or walled is never entered, so it is refused
+    // here, before any search.
     std::optional<std::vector<engine::Vector3>> FindOn(CAPathGrid& g, engine::Vector3 s, engine::Vector3 e,
-                                                       bool floorY);
+                                                       bool floorY) {
+        expanded = 0;
+        NodeItem* end = g.CellAt(e);
+        if (!end || end->isWall) return std::nullopt;
+        return FindTo(g, s, end, floorY);
+    }
     size_t expanded = 0;
 
     static int getDistanceNodes(const NodeItem& a, const NodeItem& b);
 
 private:
+    std::optional<std::vector<engine::Vector3>> FindTo(CAPathGrid& g, engine::Vector3 s, NodeItem* end, bool floorY);
     bool Search(CAPathGrid& g, NodeItem* start, NodeItem* end);
 
     // Removed entries stay (never picked) until compacted, so an entry's

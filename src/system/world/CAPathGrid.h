@@ -136,7 +136,13 @@ public:
         const size_t k = static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column);
         return (m_flags[k] & kFlagAbsent) ? nullptr : &m_nodes[k];
     }
-    NodeItem* CellAt(engine::Vector3 position) const;
+    // Truncates X and Z toward zero; NaN and values beyond int range give no cell.
+    NodeItem* CellAt(engine::Vector3 position) const {
+        if (!(position.x > -1.0f) || !(position.z > -1.0f) || position.x >= 2147483520.0f ||
+            position.z >= 2147483520.0f)
+            return nullptr;
+        return Cell(static_cast<int>(position.x), static_cast<int>(position.z));
+    }
     // The flags of a slot inside the grid (row-major index).
     const uint8_t* Flags() const { return m_flags; }
     uint8_t* SearchFlags() { return m_flags; }

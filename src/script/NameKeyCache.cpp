@@ -5,13 +5,23 @@
 namespace script {
 
 Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* error, bool keepChain) {
-    if (L != m_L || !m_life || !m_life->alive) {
+    size_t count = 0;
+    const int* refs = Keys(L, dotted, &count);
+    if (!refs) return PushByName(L, dotted, error, keepChain);
+    return PushByKeys(L, refs, count, error, keepChain);
+}
+
+const int* NameKeyCache::Keys(lua_State* L, std::string_view dotted, size_t* count) {
+    if (L != m_L || !m_life || !m_life->alive) [[unlikely]] {
         Forget();
         m_L = L;
         m_life = LifeOf(L);
     }
     for (const Entry& e : m_entries) {
-        if (SameShortText(e.name, dotted)) return PushByKeys(L, e.refs.data(), e.refs.size(), error, keepChain);
+        if (SameShortText(e.name, dotted)) {
+            *count = e.refs.size();
+            return e.refs.data();
+        }
     }
     // A name with an empty part is never found; it is not worth a slot.
     std::vector<int> refs;
@@ -21,7 +31,7 @@ Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* er
         if (dot == std::string_view::npos) dot = dotted.size();
         if (dot == start) {
             for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
-            return PushByName(L, dotted, error, keepChain);
+            return nullptr;
         }
         lua_pushlstring(L, dotted.data() + start, dot - start);
         refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
@@ -38,7 +48,8 @@ Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* er
     }
     slot->name.assign(dotted);
     slot->refs = std::move(refs);
-    return PushByKeys(L, slot->refs.data(), slot->refs.size(), error, keepChain);
+    *count = slot->refs.size();
+    return slot->refs.data();
 }
 
 void NameKeyCache::Release(Entry& e) {

@@ -282,16 +282,12 @@ void CLuaManager::OnDestroy() {
 
 // ---------------------------------------------------------------- calls
 
-void CLuaManager::PushTraceback(lua_State* L) {
-    if (m_tracebackRef == LUA_NOREF || m_tracebackState != L) {
-        // A state set up without InitComplete: keep its handler from now on.
-        script::PushTracebackHandler(L);
-        lua_pushvalue(L, -1);
-        m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
-        m_tracebackState = L;
-    } else {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
-    }
+void CLuaManager::MakeTraceback(lua_State* L) {
+    // A state set up without InitComplete: keep its handler from now on.
+    script::PushTracebackHandler(L);
+    lua_pushvalue(L, -1);
+    m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_tracebackState = L;
 }
 
 void CLuaManager::ReplaceKept(lua_State* L, const void* fn) {
@@ -312,7 +308,12 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
     const int top = lua_gettop(L);
     std::string message;
     try {
-        if (!lua_checkstack(L, 8)) throw std::runtime_error("stack overflow (callFunction)");
+        // The split name, when it can be found at all (no empty part).
+        size_t parts = 0;
+        const int* keys = m_nameKeys.Keys(L, strFunction, &parts);
+        // The handler, the tables on the way and the function, with room
+        // for a lookup through metamethods and a few arguments.
+        if (!lua_checkstack(L, static_cast<int>(parts) + 8)) throw std::runtime_error("stack overflow (callFunction)");
         if (handler == 0) {
             PushTraceback(L);
             handler = top + 1;
@@ -328,7 +329,13 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             else
                 lua_pop(L, 1);  // anything else takes the general road, with its texts
         }
-        if (!raw) lookup = m_nameKeys.Push(L, strFunction, &message, true);
+        if (!raw && keys) raw = script::PushRawChain(L, keys, parts);
+        if (raw)
+            lookup = script::Lookup::Found;
+        else if (keys)
+            lookup = script::PushByKeys(L, keys, parts, &message, true);
+        else
+            lookup = script::PushByName(L, strFunction, &message, true);
         switch (lookup) {
             case script::Lookup::NotFound:
                 lua_settop(L, top);
@@ -372,26 +379,57 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
     return false;
 }
 
+int CLuaManager::PushList(lua_State* L, const void* context) {
+    const auto* list = static_cast<const script::ValueList*>(context);
+    if (list->size() > 4) luaL_checkstack(L, static_cast<int>(list->size()), "callFunction");
+    for (const script::Value& v : *list) v.Push(L);
+    return static_cast<int>(list->size());
+}
+
+int CLuaManager::PushOne(lua_State* L, const void* context) {
+    static_cast<const script::Value*>(context)->Push(L);
+    return 1;
+}
+
+bool CLuaManager::CallRaw(std::string_view strFunction, ArgPusher push, const void* context) {
+    if (!IsRunning()) return false;
+    lua_State* L = m_LuaState;
+    size_t parts = 0;
+    const int* keys = m_nameKeys.Keys(L, strFunction, &parts);
+    if (!keys) return false;
+    script::BusyScope busy(m_luaSvr->Life().get());
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, static_cast<int>(parts) + 8)) return false;
+    PushTraceback(L);
+    if (!script::PushRawChain(L, keys, parts)) {
+        lua_settop(L, top);
+        return false;
+    }
+    KeepFunction(L);
+    int nargs = 0;
+    try {
+        nargs = push(L, context);
+    } catch (const std::exception&) {
+        // CallCommon meets the argument again and logs it with the name.
+        lua_settop(L, top);
+        return false;
+    }
+    if (lua_pcall(L, nargs, 0, top + 1) != 0) [[unlikely]] {
+        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
+        lua_settop(L, top);
+        script::ReportScriptError(L, text);
+        return true;
+    }
+    lua_settop(L, top);
+    return true;
+}
+
 void CLuaManager::callFunction(std::string_view strFunction, const script::ValueList& oParams) {
-    CallCommon(
-        strFunction,
-        [](lua_State* L, const void* c) -> int {
-            const auto* list = static_cast<const script::ValueList*>(c);
-            if (list->size() > 4) luaL_checkstack(L, static_cast<int>(list->size()), "callFunction");
-            for (const script::Value& v : *list) v.Push(L);
-            return static_cast<int>(list->size());
-        },
-        &oParams, true, nullptr);
+    if (!CallRaw(strFunction, &PushList, &oParams)) CallCommon(strFunction, &PushList, &oParams, true, nullptr);
 }
 
 void CLuaManager::callFunctionWithArg(std::string_view strFunction, const script::Value& oParam) {
-    CallCommon(
-        strFunction,
-        [](lua_State* L, const void* c) -> int {
-            static_cast<const script::Value*>(c)->Push(L);
-            return 1;
-        },
-        &oParam, true, nullptr);
+    if (!CallRaw(strFunction, &PushOne, &oParam)) CallCommon(strFunction, &PushOne, &oParam, true, nullptr);
 }
 
 script::Value CLuaManager::callFunctionByName(std::string_view strFunction, const script::Value& name) {

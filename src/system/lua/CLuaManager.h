@@ -148,5 +148,20 @@ private:
     }
     void ReplaceKept(lua_State* L, const void* fn);
     // Pushes the state's traceback handler (made once per state).
-    void PushTraceback(lua_State* L);
+    void PushTraceback(lua_State* L) {
+        if (m_tracebackRef != LUA_NOREF && m_tracebackState == L) [[likely]]
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+        else
+            MakeTraceback(L);
+    }
+    void MakeTraceback(lua_State* L);
+    // The arguments of callFunction (the array's elements) and of the calls
+    // with one argument.
+    static int PushList(lua_State* L, const void* context);
+    static int PushOne(lua_State* L, const void* context);
+    // The common case of callFunction in the fewest calls into the
+    // interpreter: a name whose every part is found raw, leading to a
+    // function. False, having called nothing, for anything else; CallCommon
+    // then takes the general road with its texts.
+    bool CallRaw(std::string_view strFunction, ArgPusher push, const void* context);
 };

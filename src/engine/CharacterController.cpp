@@ -20,6 +20,16 @@ namespace {
 constexpr int kMaxSteps = 64;
 // Rounds of pushing out per step.
 constexpr int kResolveRounds = 4;
+// What a move keeps of a collider it may run into.
+struct Contact {
+    Vector3 min, max;
+    Collider* collider = nullptr;
+    Vector3 a, b;
+    float r = 0;
+    Collider::CapsuleForm form = Collider::CapsuleForm::NotACapsule;
+    bool known = false;  // form, a, b and r asked of the collider
+};
+
 }  // namespace
 
 void CharacterController::DeclareFields(Fields<CharacterController>& f) {
@@ -100,14 +110,6 @@ int32_t CharacterController::Move(Vector3 motion) {
     // asks the world again only when pushes carried it outside. Nothing but
     // this mover moves until the move ends, so what the list holds of each
     // shape (its box, a capsule's world segment) holds for the whole move.
-    struct Contact {
-        Vector3 min, max;
-        Collider* collider = nullptr;
-        Vector3 a, b;
-        float r = 0;
-        CapsuleForm form = CapsuleForm::NotACapsule;
-        bool known = false;  // form, a, b and r asked of the collider
-    };
     // Reused: a move runs to its end before another starts.
     static std::vector<PhysicsWorld::Overlap> near;
     static std::vector<Contact> contacts;
@@ -142,8 +144,9 @@ int32_t CharacterController::Move(Vector3 motion) {
             const Vector3 lo = box.min(), hi = box.max();
             bool pushed = false;
             for (Contact& k : contacts) {
-                if (!(k.min.x <= hi.x && k.max.x >= lo.x && k.min.y <= hi.y && k.max.y >= lo.y && k.min.z <= hi.z &&
-                      k.max.z >= lo.z))
+                // One branch, not six: which boxes touch is hard to foresee.
+                if (!((k.min.x <= hi.x) & (k.max.x >= lo.x) & (k.min.y <= hi.y) & (k.max.y >= lo.y) &
+                      (k.min.z <= hi.z) & (k.max.z >= lo.z)))
                     continue;
                 if (!k.known) {
                     k.form = k.collider->AsCapsule(k.a, k.b, k.r);

@@ -221,9 +221,20 @@ inline void WorldCapsule(const Transform& t, Vector3 center, float radius, float
     b = c + dir * half;
 }
 
+// Vector3::Min and Max to the bit (NaNs go to the library as there), without
+// a library call for ordinary numbers: movers take a box every round.
+inline Vector3 MinOf(Vector3 a, Vector3 b) {
+    if (!Finite(a) || !Finite(b)) return Vector3::Min(a, b);
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+}
+inline Vector3 MaxOf(Vector3 a, Vector3 b) {
+    if (!Finite(a) || !Finite(b)) return Vector3::Max(a, b);
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+
 inline Bounds CapsuleBounds(Vector3 a, Vector3 b, float r) {
     Bounds box;
-    box.SetMinMax(Vector3::Min(a, b) - Vector3(r, r, r), Vector3::Max(a, b) + Vector3(r, r, r));
+    box.SetMinMax(MinOf(a, b) - Vector3(r, r, r), MaxOf(a, b) + Vector3(r, r, r));
     return box;
 }
 

@@ -163,13 +163,13 @@ int32_t CharacterController::Move(Vector3 motion) {
                 ca += push;
                 cb += push;
                 pushed = true;
-                const Vector3 n = push.normalized();
-                if (n.y >= groundCos)
-                    flags |= static_cast<int32_t>(CollisionFlags::Below);
-                else if (n.y <= -groundCos)
-                    flags |= static_cast<int32_t>(CollisionFlags::Above);
-                else
-                    flags |= static_cast<int32_t>(CollisionFlags::Sides);
+                // The push's direction up or down, as Vector3::normalized
+                // gives it; only that decides which side was touched.
+                const float m = push.magnitude();
+                const float ny = m > 1e-5f ? push.y / m : 0.0f;
+                flags |= static_cast<int32_t>(ny >= groundCos    ? CollisionFlags::Below
+                                              : ny <= -groundCos ? CollisionFlags::Above
+                                                                 : CollisionFlags::Sides);
             }
             if (!pushed) break;
         }

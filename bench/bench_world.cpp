@@ -10,7 +10,8 @@
 //  - the path follower's frame with a blocked, unreachable destination on a
 //    512 map, against the one search around it that each frame would run
 //    again if a failed search were not remembered;
-//  - 500 avatars moving along paths, against advancing 500 points in an array.
+//  - 500 avatars moving along paths, stacked three to a start or each on a
+//    start of its own, against advancing 500 points in an array.
 
 #include <benchmark/benchmark.h>
 
@@ -569,13 +570,22 @@ std::vector<Vector3> Loop(int offset) {
     return pts;
 }
 
-void BM_Movement_500AvatarsOnPaths(benchmark::State& state) {
+// The loop moved away by (dx, dz).
+std::vector<Vector3> Shifted(std::vector<Vector3> pts, float dx, float dz) {
+    for (Vector3& p : pts) p += Vector3(dx, 0, dz);
+    return pts;
+}
+
+// Three avatars start on each point of one loop (so they push each other
+// all the time), or, spread, every avatar on a point of its own: every
+// second point of seven loops side by side, as a game places them.
+void RunMovers(benchmark::State& state, bool spread) {
     FreshEngine();
     std::vector<CMoveMotion*> motions;
     std::vector<std::vector<Vector3>> loops;
     for (int i = 0; i < kMovers; ++i) {
         auto go = engine::GameObject::Create("a");
-        loops.push_back(Loop(i % 160));
+        loops.push_back(spread ? Shifted(Loop((i % 80) * 2), static_cast<float>(i / 80) * 50, 0) : Loop(i % 160));
         go->GetTransform()->SetPosition(loops.back().front());
         auto a = go->AddComponent<CAvatar>();
         a->setAvatarUid(static_cast<uint32_t>(i + 1));
@@ -594,6 +604,9 @@ void BM_Movement_500AvatarsOnPaths(benchmark::State& state) {
     state.SetLabel("per frame of 500 avatars");
     engine::Engine::Reset();
 }
+
+void BM_Movement_500AvatarsOnPaths(benchmark::State& state) { RunMovers(state, false); }
+void BM_Movement_500AvatarsOnPathsSpread(benchmark::State& state) { RunMovers(state, true); }
 
 void BM_Movement_ArrayYardstick(benchmark::State& state) {
     std::vector<Vector3> pos(kMovers), dir(kMovers, Vector3(1, 0, 0));
@@ -617,6 +630,7 @@ void BM_Movement_ArrayYardstick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Movement_500AvatarsOnPaths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Movement_500AvatarsOnPathsSpread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Movement_ArrayYardstick)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -36,6 +36,9 @@ public:
     Bounds ComputeWorldBounds() const override;
     bool IntersectRay(const Ray& ray, float maxDistance, float& distance, Vector3& normal) const override;
     bool ResolveCapsule(Vector3 a, Vector3 b, float r, Vector3& push) const override;
+    CapsuleForm AsCapsule(Vector3& a, Vector3& b, float& r) const override {
+        return WorldShape(a, b, r) ? CapsuleForm::Capsule : CapsuleForm::Unsound;
+    }
     static void DeclareFields(Fields<CapsuleCollider>& f);
 
 private:

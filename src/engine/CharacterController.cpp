@@ -20,6 +20,16 @@ namespace {
 constexpr int kMaxSteps = 64;
 // Rounds of pushing out per step.
 constexpr int kResolveRounds = 4;
+// What a move keeps of a collider it may run into.
+struct Contact {
+    Vector3 min, max;
+    Collider* collider = nullptr;
+    Vector3 a, b;
+    float r = 0;
+    Collider::CapsuleForm form = Collider::CapsuleForm::NotACapsule;
+    bool known = false;  // form, a, b and r asked of the collider
+};
+
 }  // namespace
 
 void CharacterController::DeclareFields(Fields<CharacterController>& f) {
@@ -97,14 +107,26 @@ int32_t CharacterController::Move(Vector3 motion) {
     // One query for the whole move, around its path with room for pushes;
     // each round picks what touches its own box out of that list (the same
     // colliders, in the same order, as a query of its own would give), and
-    // asks the world again only when pushes carried it outside.
-    static std::vector<PhysicsWorld::Overlap> near;  // reused: a move runs to its end before another starts
+    // asks the world again only when pushes carried it outside. Nothing but
+    // this mover moves until the move ends, so what the list holds of each
+    // shape (its box, a capsule's world segment) holds for the whole move.
+    // Reused: a move runs to its end before another starts.
+    static std::vector<PhysicsWorld::Overlap> near;
+    static std::vector<Contact> contacts;
     Bounds reach;
     bool haveReach = false;
     auto around = [&](Vector3 lo, Vector3 hi, float margin) {
         reach.SetMinMax(lo - Vector3(margin, margin, margin), hi + Vector3(margin, margin, margin));
         PhysicsWorld::Instance().Overlapping(reach, mask, near);
         haveReach = true;
+        contacts.clear();
+        for (const PhysicsWorld::Overlap& o : near) {
+            if (o.collider == this || o.collider->GetIsTrigger()) continue;
+            Contact& k = contacts.emplace_back();  // in place: a copy would stall on its own stores
+            k.min = o.min;
+            k.max = o.max;
+            k.collider = o.collider;
+        }
     };
     const auto inside = [](const Bounds& in, const Bounds& out) {
         const Vector3 a = in.min(), b = in.max(), c = out.min(), d = out.max();
@@ -119,23 +141,35 @@ int32_t CharacterController::Move(Vector3 motion) {
                 const Vector3 rest = step * static_cast<float>(steps - s - 1);
                 around(Vector3::Min(box.min(), box.min() + rest), Vector3::Max(box.max(), box.max() + rest), r);
             }
+            const Vector3 lo = box.min(), hi = box.max();
             bool pushed = false;
-            for (const PhysicsWorld::Overlap& o : near) {
-                Collider* c = o.collider;
-                if (c == this || c->GetIsTrigger() || !o.Touches(box)) continue;
+            for (Contact& k : contacts) {
+                // One branch, not six: which boxes touch is hard to foresee.
+                if (!((k.min.x <= hi.x) & (k.max.x >= lo.x) & (k.min.y <= hi.y) & (k.max.y >= lo.y) &
+                      (k.min.z <= hi.z) & (k.max.z >= lo.z)))
+                    continue;
+                if (!k.known) {
+                    k.form = k.collider->AsCapsule(k.a, k.b, k.r);
+                    k.known = true;
+                }
                 Vector3 push;
-                if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push)) continue;
+                if (k.form == CapsuleForm::Capsule) {
+                    if (!shape_math::CapsuleCapsulePush(ca, cb, r, k.a, k.b, k.r, push)) continue;
+                } else if (k.form == CapsuleForm::Unsound || !k.collider->ResolveCapsule(ca, cb, r, push)) {
+                    continue;
+                }
+                if (!shape_math::Finite(push)) continue;
                 pos += push;
                 ca += push;
                 cb += push;
                 pushed = true;
-                const Vector3 n = push.normalized();
-                if (n.y >= groundCos)
-                    flags |= static_cast<int32_t>(CollisionFlags::Below);
-                else if (n.y <= -groundCos)
-                    flags |= static_cast<int32_t>(CollisionFlags::Above);
-                else
-                    flags |= static_cast<int32_t>(CollisionFlags::Sides);
+                // The push's direction up or down, as Vector3::normalized
+                // gives it; only that decides which side was touched.
+                const float m = push.magnitude();
+                const float ny = m > 1e-5f ? push.y / m : 0.0f;
+                flags |= static_cast<int32_t>(ny >= groundCos    ? CollisionFlags::Below
+                                              : ny <= -groundCos ? CollisionFlags::Above
+                                                                 : CollisionFlags::Sides);
             }
             if (!pushed) break;
         }

@@ -35,6 +35,17 @@ public:
     // The shortest push that moves a capsule (segment a-b, radius r) out of
     // this shape; false when they do not overlap.
     virtual bool ResolveCapsule(Vector3 a, Vector3 b, float r, Vector3& push) const = 0;
+    // What a mover may keep of this shape while nothing else moves: a
+    // capsule hands over its world segment and radius (pushes out of it are
+    // then worked out without asking it again); other shapes answer for
+    // themselves each time.
+    enum class CapsuleForm { NotACapsule, Capsule, Unsound };
+    virtual CapsuleForm AsCapsule(Vector3& a, Vector3& b, float& r) const {
+        (void)a;
+        (void)b;
+        (void)r;
+        return CapsuleForm::NotACapsule;
+    }
 
     void OnEnable() override;
     void OnDisable() override;

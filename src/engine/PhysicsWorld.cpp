@@ -25,6 +25,15 @@ uint64_t CellKey(int64_t x, int64_t z) {
 
 bool FiniteBox(const Bounds& b) { return shape_math::Finite(b.center) && shape_math::Finite(b.extents); }
 
+// The layers of mask with members, lowest first.
+template <typename F>
+void ForEachLayer(uint32_t layers, F&& f) {
+    while (layers) {
+        f(static_cast<size_t>(__builtin_ctz(layers)));
+        layers &= layers - 1;
+    }
+}
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -47,6 +56,7 @@ void PhysicsWorld::Clear() {
     m_hot.clear();
     m_free.clear();
     for (auto& b : m_buckets) b = Bucket{};
+    m_liveLayers = 0;
     m_count = 0;
     m_cellSize = kDefaultCellSize;
     queriesHitTriggers = true;
@@ -71,14 +81,7 @@ PhysicsWorld::CellSpan PhysicsWorld::SpanOf(const Bounds& box) const {
 void PhysicsWorld::Place(int32_t slot) {
     Entry& e = m_entries[static_cast<size_t>(slot)];
     Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
-    if (FiniteBox(e.box)) {
-        if (b.hasAll) {
-            b.all.Encapsulate(e.box);
-        } else {
-            b.all = e.box;
-            b.hasAll = true;
-        }
-    }
+    Grow(b, e.box);
     e.span = SpanOf(e.box);
     e.placed = true;
     if (!e.span.gridded) {
@@ -122,6 +125,7 @@ void PhysicsWorld::Join(int32_t slot, int layer) {
     e.layer = layer;
     e.member = static_cast<int32_t>(b.members.size());
     b.members.push_back(slot);
+    m_liveLayers |= 1u << layer;
     if (!b.dirty) Place(slot);
     // A change still waiting goes with the entry to its new layer.
     if (e.queued) b.queue.push_back(slot);
@@ -136,6 +140,7 @@ void PhysicsWorld::Leave(int32_t slot) {
     b.members[static_cast<size_t>(e.member)] = last;
     m_entries[static_cast<size_t>(last)].member = e.member;
     b.members.pop_back();
+    if (b.members.empty()) m_liveLayers &= ~(1u << e.layer);
     e.member = -1;
 }
 
@@ -247,14 +252,7 @@ void PhysicsWorld::Update(int32_t slot) {
     Bucket& b = m_buckets[static_cast<size_t>(e.layer)];
     if (b.dirty || !e.placed) return;  // placed by the coming rebuild
     if (SpanOf(box) == e.span) {
-        if (FiniteBox(box)) {
-            if (b.hasAll) {
-                b.all.Encapsulate(box);
-            } else {
-                b.all = box;
-                b.hasAll = true;
-            }
-        }
+        Grow(b, box);
     } else {
         Unplace(slot);
         Place(slot);
@@ -278,20 +276,25 @@ void PhysicsWorld::Flush(Bucket& b) {
     b.queue.clear();
 }
 
+void PhysicsWorld::Grow(Bucket& b, const Bounds& box) {
+    if (!FiniteBox(box)) return;
+    const Vector3 lo = box.min(), hi = box.max();
+    if (!b.hasAll) {
+        b.allMin = lo;
+        b.allMax = hi;
+        b.hasAll = true;
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        b.allMin[i] = std::min(b.allMin[i], lo[i]);
+        b.allMax[i] = std::max(b.allMax[i], hi[i]);
+    }
+}
+
 void PhysicsWorld::RecountAll(Bucket& b) {
     b.hasAll = false;
     b.movesSinceRecount = 0;
-    for (int32_t slot : b.members) {
-        const Entry& e = m_entries[static_cast<size_t>(slot)];
-        if (!FiniteBox(e.box)) continue;
-        if (b.hasAll) {
-            b.all.Encapsulate(e.box);
-        } else {
-            b.all = e.box;
-            b.hasAll = true;
-        }
-    }
-    if (!b.hasAll) b.all = Bounds();
+    for (int32_t slot : b.members) Grow(b, m_entries[static_cast<size_t>(slot)].box);
 }
 
 void PhysicsWorld::Refresh(Bucket& b) {
@@ -324,7 +327,6 @@ void PhysicsWorld::Rebuild(Bucket& b) {
     b.cells.clear();
     b.large.clear();
     b.hasAll = false;
-    b.all = Bounds();
     b.movesSinceRecount = 0;
     for (int32_t slot : b.members) Place(slot);
 }
@@ -362,10 +364,10 @@ void PhysicsWorld::TestRay(int32_t slot, const Ray& ray, float& best, RaycastHit
 
 void PhysicsWorld::RaycastBucket(const Bucket& b, const Ray& ray, float& best, RaycastHit* hit, bool& found) {
     for (int32_t slot : b.large) TestRay(slot, ray, best, hit, found);
-    if (b.cells.empty()) return;
+    if (b.cells.empty() || !b.hasAll) return;
     const Vector3 o = ray.origin, d = ray.direction;
     float t0, t1;
-    if (!shape_math::RayBox(o, d, b.all.min(), b.all.max(), t0, t1)) return;
+    if (!shape_math::RayBox(o, d, b.allMin, b.allMax, t0, t1)) return;
     t0 = std::max(t0, 0.0f);
     if (t0 > std::min(t1, best)) return;
     const float s = m_cellSize;
@@ -380,7 +382,8 @@ void PhysicsWorld::RaycastBucket(const Bucket& b, const Ray& ray, float& best, R
     const float tDeltaX = stepX != 0 ? s / std::fabs(d.x) : inf;
     const float tDeltaZ = stepZ != 0 ? s / std::fabs(d.z) : inf;
     // The walk never leaves the layer's box by more than a cell on each axis.
-    int64_t steps = static_cast<int64_t>(std::ceil(b.all.size().x / s) + std::ceil(b.all.size().z / s)) + 4;
+    const Vector3 size = b.allMax - b.allMin;
+    int64_t steps = static_cast<int64_t>(std::ceil(size.x / s) + std::ceil(size.z / s)) + 4;
     while (steps-- > 0) {
         auto it = b.cells.find(CellKey(cx, cz));
         if (it != b.cells.end()) {
@@ -406,13 +409,11 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int32_t mask, Rayc
     NextVisit();
     float best = maxDistance;
     bool found = false;
-    const auto bits = static_cast<uint32_t>(mask);
-    for (size_t layer = 0; layer < 32; ++layer) {
+    ForEachLayer(static_cast<uint32_t>(mask) & m_liveLayers, [&](size_t layer) {
         Bucket& b = m_buckets[layer];
-        if (!(bits & (1u << layer)) || b.members.empty()) continue;
         Refresh(b);
         RaycastBucket(b, ray, best, hit, found);
-    }
+    });
     return found;
 }
 
@@ -433,21 +434,19 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Over
         Hot& h = m_hot[static_cast<size_t>(slot)];
         if (h.visit == visit) return;
         h.visit = visit;
-        if (!(h.min.x <= hi.x && h.max.x >= lo.x && h.min.y <= hi.y && h.max.y >= lo.y && h.min.z <= hi.z &&
-              h.max.z >= lo.z))
+        if (!((h.min.x <= hi.x) & (h.max.x >= lo.x) & (h.min.y <= hi.y) & (h.max.y >= lo.y) & (h.min.z <= hi.z) &
+              (h.max.z >= lo.z)))
             return;
         if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back({c, h.min, h.max, slot});
     };
-    const auto bits = static_cast<uint32_t>(mask);
-    for (size_t layer = 0; layer < 32; ++layer) {
+    ForEachLayer(static_cast<uint32_t>(mask) & m_liveLayers, [&](size_t layer) {
         Bucket& b = m_buckets[layer];
-        if (!(bits & (1u << layer)) || b.members.empty()) continue;
         Refresh(b);
         for (int32_t slot : b.large) consider(slot);
         int64_t x0, z0, x1, z1;
         if (!CellRange(box, x0, z0, x1, z1) || (x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(b.members.size())) {
             for (int32_t slot : b.members) consider(slot);
-            continue;
+            return;
         }
         for (int64_t x = x0; x <= x1; ++x)
             for (int64_t z = z0; z <= z1; ++z) {
@@ -455,7 +454,7 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Over
                 if (it == b.cells.end()) continue;
                 for (int32_t slot : it->second) consider(slot);
             }
-    }
+    });
     // By slot; the lists are short, so an insertion sort.
     for (size_t i = 1; i < out.size(); ++i) {
         const Overlap o = out[i];

@@ -90,9 +90,9 @@ private:
         std::vector<int32_t> members;
         std::unordered_map<uint64_t, std::vector<int32_t>> cells;
         std::vector<int32_t> large;
-        // Holds every finite box of the layer; it only grows between the
-        // recounts that moves trigger.
-        Bounds all;
+        // Holds every finite box of the layer (corners); it only grows
+        // between the recounts that moves trigger.
+        Vector3 allMin, allMax;
         bool hasAll = false;
         size_t movesSinceRecount = 0;
         // Entries whose box may have changed, looked at by the next query
@@ -102,6 +102,7 @@ private:
     };
 
     void SyncLayers();
+    static void Grow(Bucket& b, const Bounds& box);
     void Flush(Bucket& b);
     void Update(int32_t slot);
     void Queue(int32_t slot);
@@ -124,6 +125,7 @@ private:
     std::vector<Hot> m_hot;  // by slot, beside m_entries
     std::vector<int32_t> m_free;
     std::array<Bucket, 32> m_buckets;
+    uint32_t m_liveLayers = 0;  // the layers whose buckets have members
     uint64_t m_layerStamp = 0;
     uint32_t m_visit = 0;
     float m_cellSize = 4.0f;

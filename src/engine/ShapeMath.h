@@ -57,8 +57,12 @@ inline Vector3 ClosestOnSegment(Vector3 a, Vector3 b, Vector3 p) {
     return a + ab * std::clamp(Vector3::Dot(p - a, ab) / len2, 0.0f, 1.0f);
 }
 
-// Closest points of two segments (p1-q1, p2-q2).
-inline void ClosestSegmentSegment(Vector3 p1, Vector3 q1, Vector3 p2, Vector3 q2, Vector3& c1, Vector3& c2) {
+// Closest points of two segments (p1-q1, p2-q2). Movers call it many times
+// a move, so it is always inlined and takes its points by reference (a
+// 12-byte point by value is packed into registers through memory, which
+// stalls the loads that follow).
+[[gnu::always_inline]] inline void ClosestSegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2,
+                                                         const Vector3& q2, Vector3& c1, Vector3& c2) {
     const Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     const float a = Vector3::Dot(d1, d1), e = Vector3::Dot(d2, d2), f = Vector3::Dot(d2, r);
     float s = 0, t = 0;
@@ -183,8 +187,10 @@ inline bool CapsuleTrianglePush(Vector3 s0, Vector3 s1, float r, Vector3 a, Vect
     return true;
 }
 
-// Push of capsule 1 out of capsule 2; false when apart.
-inline bool CapsuleCapsulePush(Vector3 a1, Vector3 b1, float r1, Vector3 a2, Vector3 b2, float r2, Vector3& push) {
+// Push of capsule 1 out of capsule 2; false when apart. Inlined into the
+// movers' rounds, as the closest points above.
+[[gnu::always_inline]] inline bool CapsuleCapsulePush(const Vector3& a1, const Vector3& b1, float r1, const Vector3& a2,
+                                                      const Vector3& b2, float r2, Vector3& push) {
     Vector3 c1, c2;
     ClosestSegmentSegment(a1, b1, a2, b2, c1, c2);
     const Vector3 gap = c1 - c2;
@@ -215,9 +221,20 @@ inline void WorldCapsule(const Transform& t, Vector3 center, float radius, float
     b = c + dir * half;
 }
 
+// Vector3::Min and Max to the bit (NaNs go to the library as there), without
+// a library call for ordinary numbers: movers take a box every round.
+inline Vector3 MinOf(Vector3 a, Vector3 b) {
+    if (!Finite(a) || !Finite(b)) return Vector3::Min(a, b);
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+}
+inline Vector3 MaxOf(Vector3 a, Vector3 b) {
+    if (!Finite(a) || !Finite(b)) return Vector3::Max(a, b);
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+
 inline Bounds CapsuleBounds(Vector3 a, Vector3 b, float r) {
     Bounds box;
-    box.SetMinMax(Vector3::Min(a, b) - Vector3(r, r, r), Vector3::Max(a, b) + Vector3(r, r, r));
+    box.SetMinMax(MinOf(a, b) - Vector3(r, r, r), MaxOf(a, b) + Vector3(r, r, r));
     return box;
 }
 

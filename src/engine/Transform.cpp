@@ -150,21 +150,27 @@ void Transform::MarkStale() {
 void Transform::Recompute() const {
     Placement& w = m_world;
     const Matrix3x4 local = Matrix3x4::TRS(m_localPosition, m_localRotation, m_localScale);
-    const Matrix3x4 back = Matrix3x4::InverseTRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         const Placement& p = m_parent->World();
         w.localToWorld = p.localToWorld * local;
-        w.worldToLocal = back * p.worldToLocal;
         w.rotation = (p.rotation * m_localRotation).normalized();
         w.lossyScale = Vector3::Scale(p.lossyScale, m_localScale);
     } else {
         w.localToWorld = local;
-        w.worldToLocal = back;
         w.rotation = m_localRotation;
         w.lossyScale = m_localScale;
     }
     w.stamp = ++s_worldStamps;
     m_stale = false;
+    m_inverseStale = true;
+}
+
+void Transform::RecomputeInverse() const {
+    // From the same local values and the parent's current way back: what
+    // the recompute above would have made with it.
+    const Matrix3x4 back = Matrix3x4::InverseTRS(m_localPosition, m_localRotation, m_localScale);
+    m_world.worldToLocal = m_parent ? back * m_parent->WorldToLocal() : back;
+    m_inverseStale = false;
 }
 
 void Transform::SetPosition(Vector3 world) {

@@ -65,7 +65,9 @@ public:
         Invalidate();
     }
 
-    Vector3 GetPosition() const { return World().localToWorld.origin; }
+    // A root's world position is its local one (what the recompute would
+    // give, to the bit), so reading it right after a move costs nothing.
+    Vector3 GetPosition() const { return m_stale && !m_parent ? m_localPosition : World().localToWorld.origin; }
     void SetPosition(Vector3 world);
     Quaternion GetRotation() const { return World().rotation; }
     void SetRotation(Quaternion world);
@@ -92,17 +94,17 @@ public:
 
     // Local space of this transform to world space and back.
     Vector3 TransformPoint(Vector3 p) const { return World().localToWorld.MultiplyPoint(p); }
-    Vector3 InverseTransformPoint(Vector3 p) const { return World().worldToLocal.MultiplyPoint(p); }
+    Vector3 InverseTransformPoint(Vector3 p) const { return WorldToLocal().MultiplyPoint(p); }
     // Rotation only.
     Vector3 TransformDirection(Vector3 d) const { return GetRotation() * d; }
     Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(GetRotation()) * d; }
     // Rotation and scale, no translation.
     Vector3 TransformVector(Vector3 v) const { return World().localToWorld.MultiplyVector(v); }
-    Vector3 InverseTransformVector(Vector3 v) const { return World().worldToLocal.MultiplyVector(v); }
+    Vector3 InverseTransformVector(Vector3 v) const { return WorldToLocal().MultiplyVector(v); }
     // The maps themselves, for callers that place many points at once. A
     // collapsed axis (zero scale) maps to 0 on the way back.
     const Matrix3x4& localToWorldMatrix() const { return World().localToWorld; }
-    const Matrix3x4& worldToLocalMatrix() const { return World().worldToLocal; }
+    const Matrix3x4& worldToLocalMatrix() const { return WorldToLocal(); }
     // Moves on whenever this transform's world placement was recomputed (its
     // own change or any parent's): a value derived from the placement holds
     // while the stamp stays. Stamps are never reused, not even by a transform
@@ -128,6 +130,14 @@ private:
         return m_world;
     }
     void Recompute() const;
+    // The way back is asked far less often than the way out (movers place
+    // themselves every frame and never map back), so it waits until asked.
+    const Matrix3x4& WorldToLocal() const {
+        const Placement& w = World();
+        if (m_inverseStale) RecomputeInverse();
+        return w.worldToLocal;
+    }
+    void RecomputeInverse() const;
     // After a change of the local values or the parent link: this subtree's
     // placements go stale.
     void Invalidate() {
@@ -152,6 +162,7 @@ private:
     // A stale transform's descendants are all stale too, so marking stops
     // at the first one already marked.
     mutable bool m_stale = true;
+    mutable bool m_inverseStale = true;  // m_world.worldToLocal is not for the current placement
     mutable Placement m_world;
     // First of the physics world's entries for this object's colliders
     // (chained there): a fresh placement going stale tells the world, so it

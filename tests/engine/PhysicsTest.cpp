@@ -21,6 +21,7 @@
 #include "engine/Physics.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/Screen.h"
+#include "engine/ShapeMath.h"
 #include "engine/Transform.h"
 #include "support/EngineHarness.h"
 
@@ -63,6 +64,64 @@ protected:
 };
 
 const Vector3 kDown{0, -1, 0};
+
+// A controller's move by its slide rule, written plainly: every collider of
+// the scene tested in every round, through its own push test, with nothing
+// kept between rounds. `all` is in the order the colliders joined the world
+// (none has left it), which is the order the world hands them out in.
+struct Slide {
+    Vector3 pos;
+    int32_t flags = 0;
+};
+Slide ReferenceMove(const std::vector<Ref<Collider>>& all, const CharacterController& self, Vector3 motion) {
+    const Transform* t = self.GetTransform();
+    Vector3 a, b;
+    float r;
+    const Vector3 start = t->GetPosition();
+    if (!self.IsActiveAndEnabled() || !shape_math::Finite(motion) || !self.WorldShape(a, b, r)) return {start, 0};
+    const float length = motion.magnitude();
+    if (length < self.GetMinMoveDistance()) return {start, 0};
+    const Vector3 offA = a - start, offB = b - start;
+    const int steps = std::clamp(static_cast<int>(std::ceil(length / std::max(r * 0.5f, 1e-3f))), 1, 64);
+    const Vector3 step = motion / static_cast<float>(steps);
+    const float groundCos = std::cos(self.GetSlopeLimit() * FloatMath::Deg2Rad);
+    const int32_t mask = Physics::GetLayerCollisionMask(self.GetGameObject()->GetLayer());
+    Slide out{start, 0};
+    for (int s = 0; s < steps; ++s) {
+        out.pos += step;
+        for (int round = 0; round < 4; ++round) {
+            Vector3 ca = out.pos + offA, cb = out.pos + offB;
+            const Bounds box = shape_math::CapsuleBounds(ca, cb, r);
+            const Vector3 lo = box.min(), hi = box.max();
+            bool pushed = false;
+            for (const auto& c : all) {
+                if (c.get() == &self || !c->IsActiveAndEnabled() || c->GetIsTrigger() ||
+                    !(mask & (1 << c->GetGameObject()->GetLayer())))
+                    continue;
+                const Bounds other = c->GetBounds();
+                const Vector3 omin = other.min(), omax = other.max();
+                if (!(omin.x <= hi.x && omax.x >= lo.x && omin.y <= hi.y && omax.y >= lo.y && omin.z <= hi.z &&
+                      omax.z >= lo.z))
+                    continue;
+                Vector3 push;
+                if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push)) continue;
+                out.pos += push;
+                ca += push;
+                cb += push;
+                pushed = true;
+                const Vector3 n = push.normalized();
+                if (n.y >= groundCos)
+                    out.flags |= static_cast<int32_t>(CollisionFlags::Below);
+                else if (n.y <= -groundCos)
+                    out.flags |= static_cast<int32_t>(CollisionFlags::Above);
+                else
+                    out.flags |= static_cast<int32_t>(CollisionFlags::Sides);
+            }
+            if (!pushed) break;
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -392,6 +451,79 @@ TEST_F(PhysicsTest, CharacterControllerSlidesAlongWallsAndStandsOnFloors) {
     cc->SetEnabled(false);
     cc->Move({1, 0, 0});
     EXPECT_TRUE(Vector3::Approximately(t->GetPosition(), before, 1e-6f));
+}
+
+// Crowds push each other all the time: three controllers stand on each
+// point of a loop and walk it together, among walls, a lying capsule, a
+// floor they press into, a trigger and a layer they ignore. Every move must
+// land exactly where the plain slide rule puts it, with the same contact
+// flags, whatever the world keeps between rounds and moves.
+TEST_F(PhysicsTest, CrowdedMovesLandExactlyWhereThePlainSlideRulePutsThem) {
+    std::vector<Ref<Collider>> all;
+    auto floor = Make<MeshCollider>("floor", {20, 0, 20});
+    floor->GetTransform()->SetLocalScale({40, 1, 40});
+    floor->SetSharedMesh(Quad());
+    all.push_back(floor);
+    const std::pair<Vector3, Vector3> walls[] = {{{7.5f, 1, -1.2f}, {0.6f, 3, 1.5f}}, {{15.8f, 1, 9}, {1.2f, 3, 0.8f}}};
+    for (const auto& [at, size] : walls) {
+        auto w = Make<BoxCollider>("wall", at);
+        w->SetSize(size);
+        w->GetTransform()->SetRotation(Quaternion::Euler(0, 30, 0));
+        all.push_back(w);
+    }
+    auto log = Make<CapsuleCollider>("log", {0.5f, 0.4f, 8});
+    log->SetDirection(CapsuleCollider::Direction::X);
+    log->SetRadius(0.4f);
+    log->SetHeight(3);
+    all.push_back(log);
+
+    // A square loop of 16 cells a side.
+    std::vector<Vector3> loop;
+    for (int k = 0; k < 64; ++k) {
+        const int side = k / 16, t = k % 16;
+        const float x = side == 0 ? t : side == 1 ? 16 : side == 2 ? 16 - t : 0;
+        const float z = side == 0 ? 0 : side == 1 ? t : side == 2 ? 16 : 16 - t;
+        loop.push_back({x + 0.5f, 1, z + 0.5f});
+    }
+    Physics::IgnoreLayerCollision(0, 9);
+    std::vector<Ref<CharacterController>> movers;
+    std::vector<size_t> next;
+    for (int i = 0; i < 192; ++i) {
+        const size_t at = static_cast<size_t>(i) % loop.size();
+        auto cc = Make<CharacterController>("mover", loop[at], i % 50 == 7 ? 9 : 0);
+        cc->SetHeight(i % 2 ? 1.8f : 2.0f);
+        cc->SetRadius(i % 5 == 0 ? 0.45f : 0.5f);
+        if (i % 3 == 1) cc->GetTransform()->SetRotation(Quaternion::Euler(0, static_cast<float>(i * 37 % 360), 0));
+        if (i % 41 == 0) cc->GetTransform()->SetLocalScale({1.2f, 1, 1.2f});
+        if (i % 61 == 5) cc->SetIsTrigger(true);
+        all.push_back(cc);
+        movers.push_back(cc);
+        next.push_back((at + 1) % loop.size());
+    }
+    int pushedMoves = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        for (size_t i = 0; i < movers.size(); ++i) {
+            CharacterController& cc = *movers[i];
+            const Vector3 at = cc.GetTransform()->GetPosition();
+            Vector3 to = loop[next[i]] - at;
+            to.y = 0;
+            if (to.magnitude() < 0.4f) next[i] = (next[i] + 1) % loop.size();
+            // A few long strides, carried out of the first query's reach;
+            // a few too short to move at all.
+            const float length = frame % 10 == 3 && i % 7 == 0 ? 4.0f : (frame == 5 && i % 11 == 0 ? 1e-4f : 1 / 3.0f);
+            const Vector3 motion = to.normalized() * length + Vector3(0, -0.05f, 0);
+            const Slide want = ReferenceMove(all, cc, motion);
+            const int32_t flags = cc.Move(motion);
+            const Vector3 got = cc.GetTransform()->GetPosition();
+            ASSERT_TRUE(got.x == want.pos.x && got.y == want.pos.y && got.z == want.pos.z)
+                << "frame " << frame << " mover " << i << ": (" << got.x << ", " << got.y << ", " << got.z
+                << ") against (" << want.pos.x << ", " << want.pos.y << ", " << want.pos.z << ")";
+            ASSERT_EQ(flags, want.flags) << "frame " << frame << " mover " << i;
+            if (flags & static_cast<int32_t>(CollisionFlags::Sides)) ++pushedMoves;
+        }
+    }
+    // The crowd did push: most moves met another mover or a wall.
+    EXPECT_GT(pushedMoves, 30 * 192 / 2);
 }
 
 TEST_F(PhysicsTest, ScreenPointRayPicksWhatTheCameraSees) {

@@ -42,11 +42,7 @@ void Component::LateFrame() { Engine::Instance().DropFromHook(this, Engine::kLat
 void Component::FixedStep() { Engine::Instance().DropFromHook(this, Engine::kFixedStep); }
 void Component::OnImmediateGui() { Engine::Instance().DropFromHook(this, Engine::kOnImmediateGui); }
 
-void Component::SetLive(bool live) {
-    if (m_live == live) return;
-    m_live = live;
-    if (m_started) Engine::Instance().SyncHookEntries(this);
-}
+void Component::SetLive(bool live) { m_live = live; }
 
 void Component::RefreshState() {
     GameObject* go = m_gameObject;

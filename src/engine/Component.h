@@ -99,27 +99,30 @@ private:
     friend class TaskScheduler;
     friend class Transform;
 
-    static constexpr int kFrameHooks = 4;
-    // Keeps the engine's pass entries in step with m_live.
+    // Keeps m_live in step; the passes read it from here.
     void SetLive(bool live);
 
-    GameObject* m_gameObject = nullptr;
-    const ComponentType* m_type = nullptr;
-    // Where this component sits in each per-frame pass, -1 when not there.
-    int32_t m_hookSlot[kFrameHooks] = {-1, -1, -1, -1};
-    int m_taskCount = 0;
-    uint32_t m_unusedHooks = 0;  // FrameHook bits: passes it does not use
-    bool m_awoken = false;
-    bool m_live = false;
-    bool m_started = false;
-    bool m_startQueued = false;
-    bool m_destroying = false;
-    bool m_frameHooks = true;  // false: never started or updated (Transform)
+    // The flags first: they fill what the Object base leaves of the first
+    // 32 bytes, and the whole base stays within 56 (tests pin this), so a
+    // component with 8 bytes of its own fits in 64.
+    uint8_t m_unusedHooks = 0;  // FrameHook bits: passes it does not use
+    bool m_awoken : 1 = false;
+    bool m_live : 1 = false;
+    bool m_started : 1 = false;
+    bool m_startQueued : 1 = false;
+    bool m_destroying : 1 = false;
+    bool m_frameHooks : 1 = true;    // false: never started or updated (Transform)
+    bool m_inHookLists : 1 = false;  // listed in the passes of the hooks it uses
 
 protected:
     // Components without an enabled switch (Transform) are always enabled;
     // SwitchableComponent exposes it.
-    bool m_enabled = true;
+    bool m_enabled : 1 = true;
+
+private:
+    int m_taskCount = 0;
+    GameObject* m_gameObject = nullptr;
+    const ComponentType* m_type = nullptr;
 };
 
 }  // namespace engine

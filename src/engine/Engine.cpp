@@ -43,11 +43,12 @@ const char* HookName(int hook) {
     }
 }
 
-// The vtable pointer at the start and the engine's flags further in.
+// The vtable pointer and the live flag at the start, and the last byte of a
+// one-line component, which lies on the next line unless the block starts
+// on one (and there covers the fields a larger component starts with).
 inline void PrefetchComponent(const Component* c) {
-    if (!c) return;
     __builtin_prefetch(c);
-    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + 63);
 }
 
 int OrderOf(const Component& c) {
@@ -123,53 +124,27 @@ static_assert(uint32_t(FrameHook::Update) == 0 && uint32_t(FrameHook::LateFrame)
 
 void Engine::AddToHookLists(Component* c) {
     int order = OrderOf(*c);
+    c->m_inHookLists = true;
     for (int h = 0; h < kHookCount; ++h) {
         if (c->m_unusedHooks & (1u << h)) continue;
         HookList& list = m_hooks[h];
         if (!list.entries.empty() && list.entries.back().order > order) list.unsorted = true;
-        c->m_hookSlot[h] = static_cast<int32_t>(list.entries.size());
-        list.entries.push_back({Ref<Component>(c), order, c->m_live, false});
-    }
-}
-
-Engine::HookEntry* Engine::EntryOf(Component* c, Hook hook) {
-    const int32_t slot = c->m_hookSlot[hook];
-    std::vector<HookEntry>& entries = m_hooks[hook].entries;
-    if (slot < 0 || static_cast<size_t>(slot) >= entries.size()) return nullptr;
-    HookEntry& e = entries[static_cast<size_t>(slot)];
-    // A slot left from before a reset may name another component's entry.
-    return e.component.raw() == c ? &e : nullptr;
-}
-
-void Engine::SyncHookEntries(Component* c) {
-    for (int h = 0; h < kHookCount; ++h) {
-        if (HookEntry* e = EntryOf(c, static_cast<Hook>(h))) e->live = c->m_live && !e->drop;
+        list.entries.push_back({Ref<Component>(c), order});
     }
 }
 
 void Engine::RemoveFromHookLists(Component* c) {
+    if (!c->m_inHookLists) return;
+    c->m_inHookLists = false;
     for (int h = 0; h < kHookCount; ++h) {
-        if (HookEntry* e = EntryOf(c, static_cast<Hook>(h))) {
-            e->live = false;
-            e->drop = true;
-            m_hooks[h].dirty = true;
-        }
+        if (!(c->m_unusedHooks & (1u << h))) ++m_hooks[h].leaving;
     }
 }
 
 void Engine::DropFromHook(Component* c, Hook hook) {
-    c->m_unusedHooks |= 1u << hook;
-    if (HookEntry* e = EntryOf(c, hook)) {
-        e->live = false;
-        e->drop = true;
-        m_hooks[hook].dirty = true;
-    }
-}
-
-void Engine::ReindexHookList(Hook hook, size_t from) {
-    std::vector<HookEntry>& entries = m_hooks[hook].entries;
-    for (size_t i = from; i < entries.size(); ++i)
-        entries[i].component.raw()->m_hookSlot[hook] = static_cast<int32_t>(i);
+    const uint32_t bit = 1u << hook;
+    if (c->m_inHookLists && !(c->m_unusedHooks & bit)) ++m_hooks[hook].leaving;
+    c->m_unusedHooks |= bit;
 }
 
 void Engine::RunStarts() {
@@ -199,7 +174,6 @@ void Engine::RunStarts() {
         std::stable_sort(list.entries.begin(), list.entries.end(),
                          [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
         list.unsorted = false;
-        ReindexHookList(static_cast<Hook>(h), 0);
     }
 }
 
@@ -226,8 +200,9 @@ void Engine::RunHookPass() {
     const char* name = HookName(Hook);
     // Nothing is appended to or removed from a hook list outside RunStarts
     // and the compaction below, so the entries stay where they are during
-    // the pass; their flags may change under it (a hook disabling or
-    // destroying another component), so each is read when its turn comes.
+    // the pass; a component's live flag may change under it (a hook
+    // disabling or destroying another component), so each is read when its
+    // turn comes. A destroyed component is never live.
     const size_t n = list.entries.size();
     HookEntry* entries = list.entries.data();
     // Components lie apart on the heap: ask for the ones a few entries ahead
@@ -236,8 +211,8 @@ void Engine::RunHookPass() {
     for (size_t i = 0; i < n && i < kAhead; ++i) PrefetchComponent(entries[i].component.raw());
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) PrefetchComponent(entries[i + kAhead].component.raw());
-        if (!entries[i].live) continue;
         Component* c = entries[i].component.raw();
+        if (!c->m_live) continue;
         if constexpr (Hook == kUpdate)
             CallHook(*c, name, [c] { c->Update(); });
         else if constexpr (Hook == kLateFrame)
@@ -252,16 +227,26 @@ void Engine::RunHookPass() {
 
 void Engine::CompactHookList(Hook hook) {
     HookList& list = m_hooks[hook];
-    if (!list.dirty) return;
-    list.dirty = false;
-    auto first = std::find_if(list.entries.begin(), list.entries.end(), [](const HookEntry& e) { return e.drop; });
-    if (first == list.entries.end()) return;
-    const size_t from = static_cast<size_t>(first - list.entries.begin());
-    for (auto it = first; it != list.entries.end(); ++it) {
-        if (it->drop) it->component.raw()->m_hookSlot[hook] = -1;
+    if (list.leaving == 0) return;
+    const uint32_t bit = 1u << hook;
+    std::vector<HookEntry>& entries = list.entries;
+    // Only entries up to the last leaving one need a look at their component.
+    size_t out = 0, i = 0;
+    uint32_t left = 0;
+    for (; i < entries.size() && left < list.leaving; ++i) {
+        const Component* c = entries[i].component.raw();
+        if (c->IsDestroyed() || !c->m_inHookLists || (c->m_unusedHooks & bit)) {
+            ++left;
+            continue;
+        }
+        if (out != i) entries[out] = std::move(entries[i]);
+        ++out;
     }
-    std::erase_if(list.entries, [](const HookEntry& e) { return e.drop; });
-    ReindexHookList(hook, from);
+    for (; i < entries.size(); ++i, ++out) {
+        if (out != i) entries[out] = std::move(entries[i]);
+    }
+    entries.resize(out);
+    list.leaving = 0;
 }
 
 void Engine::RunPosted() {

@@ -79,17 +79,18 @@ private:
     ~Engine();
 
     enum Hook { kUpdate, kLateFrame, kFixedStep, kOnImmediateGui, kHookCount };
-    // What a pass reads of a component sits in its entry, so the pass
-    // touches the component only to call it.
+    // A pass reads the component's live flag beside its vtable pointer, on
+    // the line the call loads anyway, so an entry is the handle and the
+    // order it was sorted by.
     struct HookEntry {
         Ref<Component> component;
-        int32_t order;      // taken when the component started
-        bool live = true;   // the component's IsActiveAndEnabled, unless dropped
-        bool drop = false;  // destroyed, or the hook is unused: leaves after the pass
+        int32_t order;  // taken when the component started
     };
     struct HookList {
         std::vector<HookEntry> entries;
-        bool dirty = false;
+        // Entries of destroyed components, or of ones that turned out not to
+        // use the hook, waiting for the compaction after the pass.
+        uint32_t leaving = 0;
         bool unsorted = false;
     };
     struct Deferred {
@@ -104,15 +105,11 @@ private:
     void RegisterObject(GameObject* go);
     void QueueStart(Component* c);
     void AddToHookLists(Component* c);
-    // Component's side of the entries: its live flag changed; it is destroyed;
-    // it does not use a hook after all.
-    void SyncHookEntries(Component* c);
+    // The component is destroyed; it does not use a hook after all. Its
+    // entries leave at the next compaction.
     void RemoveFromHookLists(Component* c);
     void DropFromHook(Component* c, Hook hook);
-    HookEntry* EntryOf(Component* c, Hook hook);
-    // After entries moved: each component learns its new place.
-    void ReindexHookList(Hook hook, size_t from);
-    // Lets go of the dropped entries.
+    // Lets go of the entries that are leaving.
     void CompactHookList(Hook hook);
     void RunStarts();
     void RunHook(Hook hook);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "engine/BlockPool.h"
 #include "engine/Log.h"
@@ -10,8 +11,7 @@
 namespace engine {
 
 struct Object::LiveList {
-    const Object* head = nullptr;
-    const Object* tail = nullptr;
+    std::vector<const Object*> objects;
 };
 
 namespace {
@@ -45,23 +45,16 @@ Registry& Live() {
 }  // namespace
 
 void Object::Link(LiveList& list) const {
-    m_livePrev = list.tail;
-    if (list.tail)
-        list.tail->m_liveNext = this;
-    else
-        list.head = this;
-    list.tail = this;
+    m_liveSlot = static_cast<uint32_t>(list.objects.size());
+    list.objects.push_back(this);
 }
 
 void Object::Unlink(LiveList& list) const {
-    if (m_livePrev)
-        m_livePrev->m_liveNext = m_liveNext;
-    else
-        list.head = m_liveNext;
-    if (m_liveNext)
-        m_liveNext->m_livePrev = m_livePrev;
-    else
-        list.tail = m_livePrev;
+    // The last one takes this one's place.
+    const Object* last = list.objects.back();
+    list.objects[m_liveSlot] = last;
+    last->m_liveSlot = m_liveSlot;
+    list.objects.pop_back();
 }
 
 const std::string& Object::NoName() {
@@ -102,12 +95,17 @@ void Object::ShareNameOf(const Object& other) {
 Object::Object(std::string name) : m_instanceId(NextInstanceId()), m_name(MakeName(std::move(name))) {
     Registry& r = Live();
     m_onMainList = Log::IsMainThread();
-    if (m_onMainList) {
-        Link(r.main);
-        return;
+    try {
+        if (m_onMainList) {
+            Link(r.main);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(r.mutex);
+        Link(r.others);
+    } catch (...) {
+        DropName(m_name);
+        throw;
     }
-    std::lock_guard<std::mutex> lock(r.mutex);
-    Link(r.others);
 }
 
 Object::~Object() {
@@ -124,14 +122,14 @@ Object::~Object() {
 std::vector<Object::LiveObject> Object::LiveObjects() {
     Registry& r = Live();
     std::vector<LiveObject> out;
-    for (const Object* o = r.main.head; o; o = o->m_liveNext)
+    for (const Object* o : r.main.objects)
         out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        for (const Object* o = r.others.head; o; o = o->m_liveNext)
+        for (const Object* o : r.others.objects)
             out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
     }
-    // Objects made on two threads at once may be linked out of id order.
+    // The lists keep no order: ids give the age.
     std::sort(out.begin(), out.end(),
               [](const LiveObject& a, const LiveObject& b) { return a.instanceId < b.instanceId; });
     return out;

@@ -84,18 +84,18 @@ private:
     static void DropName(const SharedName* name) noexcept;
     void ShareNameOf(const Object& other);
 
-    // The count and the flags every handle reads come first, beside the
-    // vtable pointer.
+    // With the vtable pointer, 31 bytes: a component's flags fill the rest
+    // of the first 32, so that all a frame's pass reads of a small component
+    // (the vtable, the live flag, the first fields of its own) lies within
+    // 64 bytes, and small components pack densely.
     mutable uint32_t m_refs = 0;
     int32_t m_instanceId;
+    const SharedName* m_name = nullptr;  // null: no name
+    // Where the object sits in its thread's live list (LiveObjects).
+    mutable uint32_t m_liveSlot = 0;
     bool m_destroyed = false;
     bool m_asset = false;
-    bool m_onMainList = false;           // made on the main thread: listed without a lock
-    const SharedName* m_name = nullptr;  // null: no name
-    // Links of the live-object list (LiveObjects), so making an object
-    // allocates nothing beyond the object itself.
-    mutable const Object* m_livePrev = nullptr;
-    mutable const Object* m_liveNext = nullptr;
+    bool m_onMainList = false;  // made on the main thread: listed without a lock
     void Link(LiveList& list) const;
     void Unlink(LiveList& list) const;
 };

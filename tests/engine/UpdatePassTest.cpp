@@ -1,10 +1,11 @@
-// The per-frame passes keep each component's flags in their own entries:
+// The per-frame passes read each component's live flag when its turn comes:
 // what a hook does to another component during a pass (disable, enable,
 // destroy, add) must show in that same pass exactly as the component's own
 // flags say, whatever sorting and compaction moved the entries before.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -196,6 +197,39 @@ TEST_F(UpdatePassTest, HooksATypeLeavesAloneAreKnownFromItsDeclarations) {
     go->AddComponent<Nothing>();
     Frame();
     EXPECT_EQ(Frame(), (Calls{"private", "late"}));
+}
+
+// What a pass reads of a small component (its vtable pointer, live flag and
+// first field of its own) lies within 64 bytes: the base leaves 8 of them.
+namespace {
+class OneField : public SwitchableComponent {
+public:
+    uint64_t ticks = 0;
+    void Update() override { ++ticks; }
+};
+}  // namespace
+
+TEST(ComponentLayout, ASmallComponentFitsOneCacheLine) {
+    EXPECT_LE(sizeof(SwitchableComponent), 56u);
+    EXPECT_EQ(sizeof(OneField), 64u);
+}
+
+// Entries leave a pass by compaction only as far as needed: the count of
+// leaving entries matches what the pass drops, whichever way they go.
+TEST_F(UpdatePassTest, EveryLeavingEntryGoesAndTheRestStayInOrder) {
+    for (int i = 0; i < 12; ++i) Add(std::string(1, static_cast<char>('a' + i)), i);
+    go->AddComponent<Nothing>();  // drops out of every pass on its first frame
+    Frame();
+    // Destroyed ones at the front, the middle and the end, one of them
+    // disabled first, and one destroyed twice.
+    steps[5]->SetEnabled(false);
+    for (int gone : {0, 5, 6, 11}) GameObject::DestroyImmediate(steps[static_cast<size_t>(gone)]);
+    GameObject::DestroyImmediate(steps[6]);
+    EXPECT_EQ(Frame(), (Calls{"b", "c", "d", "e", "h", "i", "j", "k"}));
+    steps.clear();
+    Frame();
+    EXPECT_EQ(g_freed, 4);  // no entry kept a destroyed one alive
+    EXPECT_EQ(Frame(), (Calls{"b", "c", "d", "e", "h", "i", "j", "k"}));
 }
 
 // A thread of its own starts with empty lists, whatever the other tests left.

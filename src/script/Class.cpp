@@ -369,7 +369,6 @@ void AddCallable(lua_State* L, int table, const char* key, const std::string& fu
     lua_rawset(L, table);
 }
 
-
 void PushRawFunction(lua_State* L, const std::string& fullName, lua_CFunction f, bool method) {
     RawCall* call = NewCxx<RawCall>(L, RawCall{fullName, f, {}});
     call->site.name = call->name.c_str();

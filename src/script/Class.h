@@ -411,8 +411,8 @@ private:
     }
     template <typename G, typename S>
     Class& AddStatic(const char* name, G g, S s) {
-        detail::AddAccessor<detail::StaticAccessor<G, S>>(m_L, m_t.staticProps, name, m_name + "." + name,
-                                                          std::move(g), std::move(s));
+        detail::AddAccessor<detail::StaticAccessor<G, S>>(m_L, m_t.staticProps, name, m_name + "." + name, std::move(g),
+                                                          std::move(s));
         return *this;
     }
 

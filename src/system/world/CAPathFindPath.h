@@ -36,8 +36,11 @@ private:
     bool Search(CAPathGrid& g, NodeItem* start, NodeItem* end);
 
     // Removed entries stay (never picked) until compacted, so an entry's
-    // position stays valid while it is open.
+    // position stays valid while it is open; each entry carries its cell's
+    // row-major index.
     OpenListIndex m_open;
-    std::vector<uint32_t> m_openCells;  // row-major cell index of each open-list entry
-    std::vector<int> m_compactF, m_compactH;
+    // Cells the running search closed, in order (their closed flags go at its end).
+    std::vector<uint32_t> m_closed;
+    // The last path's cells, end first while it is walked (kept for its room).
+    std::vector<NodeItem*> m_pathCells;
 };

@@ -21,8 +21,6 @@ namespace detail {
 
 namespace {
 
-using AccessorPtr = std::unique_ptr<Accessor>;
-
 // The index closures keep their table (the members, or the static
 // properties) as their environment, which the VM only ever lets be a table,
 // so the hot path needs no check; a script with the debug library may swap
@@ -56,8 +54,8 @@ inline const Accessor* MemberAccessor(lua_State* L, int idx) {
         return nullptr;  // functions: the common case
     auto* hdr = static_cast<CxxHeader*>(p);
     if (lua_objlen(L, idx) < sizeof(CxxHeader) || hdr->magic != CxxHeader::kMagic) return nullptr;
-    if (hdr->kind == &kCxxKind<AccessorPtr> && hdr->obj) [[likely]]
-        return static_cast<AccessorPtr*>(hdr->obj)->get();
+    if (hdr->kind == &kCxxKind<Accessor> && hdr->obj) [[likely]]
+        return static_cast<const Accessor*>(hdr->obj);
     NotAnAccessor(L, idx);
 }
 
@@ -210,7 +208,7 @@ int BoxToString(lua_State* L) {
 bool HasAccessors(lua_State* L, int t) {
     lua_pushnil(L);
     while (lua_next(L, t) != 0) {
-        const bool accessor = ToCxx<AccessorPtr>(L, -1) != nullptr;
+        const bool accessor = ToCxx<Accessor>(L, -1) != nullptr;
         lua_pop(L, 1);
         if (accessor) {
             lua_pop(L, 1);
@@ -369,12 +367,6 @@ void AddCallable(lua_State* L, int table, const char* key, const std::string& fu
     lua_pushstring(L, key);
     PushOverloadSet(L, std::move(set));
     lua_rawset(L, table);
-}
-
-void AddAccessor(lua_State* L, int propsTable, const char* key, std::unique_ptr<Accessor> a) {
-    lua_pushstring(L, key);
-    NewCxx<AccessorPtr>(L, std::move(a));
-    lua_rawset(L, propsTable);
 }
 
 void PushRawFunction(lua_State* L, const std::string& fullName, lua_CFunction f, bool method) {

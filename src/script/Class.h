@@ -40,21 +40,33 @@
 
 namespace script {
 
-// A property's getter or setter, stored in the class's property table.
+// A property's getter or setter, stored in the class's property table (the
+// accessor lives in that table's userdata). Reached through plain function
+// pointers rather than virtual calls: a property read is one of the hottest
+// paths from scripts.
 class Accessor {
 public:
     virtual ~Accessor() = default;
     // Instance: object at 1; static: class table at 1. Pushes the value.
-    virtual int Get(lua_State* L) const = 0;
+    int Get(lua_State* L) const { return m_get(L, this); }
     // The new value at 3.
-    virtual void Set(lua_State* L) const = 0;
+    void Set(lua_State* L) const { m_set(L, this); }
     std::string name;
     bool readable = false;
     bool writable = false;
+
+protected:
+    using GetFn = int (*)(lua_State* L, const Accessor* self);
+    using SetFn = void (*)(lua_State* L, const Accessor* self);
+    Accessor(GetFn get, SetFn set) : m_get(get), m_set(set) {}
+
+private:
+    GetFn m_get;
+    SetFn m_set;
 };
 
 template <>
-inline constexpr CxxKind kCxxKind<std::unique_ptr<Accessor>>{"property accessor"};
+inline constexpr CxxKind kCxxKind<Accessor>{"property accessor"};
 
 namespace detail {
 
@@ -74,7 +86,14 @@ void RefreshIndex(lua_State* L, const ClassTables& t);
 // the metatable), as an overload when a closure of the same owner exists.
 void AddCallable(lua_State* L, int table, const char* key, const std::string& fullName, const ClassInfo* owner,
                  int base, bool method, std::shared_ptr<const Callable> c);
-void AddAccessor(lua_State* L, int propsTable, const char* key, std::unique_ptr<Accessor> a);
+// Stores a new accessor X(args...) named fullName under key in propsTable.
+template <typename X, typename... A>
+void AddAccessor(lua_State* L, int propsTable, const char* key, std::string fullName, A&&... args) {
+    lua_pushstring(L, key);
+    X* a = NewCxxAs<Accessor, X>(L, std::forward<A>(args)...);
+    a->name = std::move(fullName);
+    lua_rawset(L, propsTable);
+}
 // Copies members of the base's tables that the class does not have.
 void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base);
 // Pushes a closure that runs a raw lua_CFunction inside the trampoline's
@@ -138,28 +157,32 @@ struct NoAccess {};
 template <typename T, typename G, typename S>
 class PropertyAccessor final : public Accessor {
 public:
-    PropertyAccessor(G g, S s) : m_get(std::move(g)), m_set(std::move(s)), m_cls(&ClassOf<T>()) {
+    PropertyAccessor(G g, S s)
+        : Accessor(&GetThis, &SetThis), m_getter(std::move(g)), m_setter(std::move(s)), m_cls(&ClassOf<T>()) {
         readable = !std::is_same_v<G, NoAccess>;
         writable = !std::is_same_v<S, NoAccess>;
     }
-    int Get(lua_State* L) const override {
+
+private:
+    static int GetThis(lua_State* L, const Accessor* a) {
+        const auto* self = static_cast<const PropertyAccessor*>(a);
         if constexpr (std::is_same_v<G, NoAccess>) {
             throw Error("write-only");
         } else {
-            return GetWith<T>(L, m_get, m_cls);
+            return GetWith<T>(L, self->m_getter, self->m_cls);
         }
     }
-    void Set(lua_State* L) const override {
+    static void SetThis(lua_State* L, const Accessor* a) {
+        const auto* self = static_cast<const PropertyAccessor*>(a);
         if constexpr (std::is_same_v<S, NoAccess>) {
             throw Error("read-only");
         } else {
-            SetWith<T>(L, m_set, m_cls);
+            SetWith<T>(L, self->m_setter, self->m_cls);
         }
     }
 
-private:
-    G m_get;
-    S m_set;
+    G m_getter;
+    S m_setter;
     const ClassInfo* m_cls;
 };
 
@@ -186,28 +209,31 @@ void StaticSetWith(lua_State* L, const S& s) {
 template <typename G, typename S>
 class StaticAccessor final : public Accessor {
 public:
-    StaticAccessor(G g, S s) : m_get(std::move(g)), m_set(std::move(s)) {
+    StaticAccessor(G g, S s) : Accessor(&GetThis, &SetThis), m_getter(std::move(g)), m_setter(std::move(s)) {
         readable = !std::is_same_v<G, NoAccess>;
         writable = !std::is_same_v<S, NoAccess>;
     }
-    int Get(lua_State* L) const override {
+
+private:
+    static int GetThis(lua_State* L, const Accessor* a) {
+        const auto* self = static_cast<const StaticAccessor*>(a);
         if constexpr (std::is_same_v<G, NoAccess>) {
             throw Error("write-only");
         } else {
-            return StaticGetWith(L, m_get);
+            return StaticGetWith(L, self->m_getter);
         }
     }
-    void Set(lua_State* L) const override {
+    static void SetThis(lua_State* L, const Accessor* a) {
+        const auto* self = static_cast<const StaticAccessor*>(a);
         if constexpr (std::is_same_v<S, NoAccess>) {
             throw Error("read-only");
         } else {
-            StaticSetWith(L, m_set);
+            StaticSetWith(L, self->m_setter);
         }
     }
 
-private:
-    G m_get;
-    S m_set;
+    G m_getter;
+    S m_setter;
 };
 
 // How a script-constructed T is held (see the header comment).
@@ -378,17 +404,15 @@ private:
     }
     template <typename G, typename S>
     Class& AddProperty(const char* name, G g, S s) {
-        auto a = std::make_unique<detail::PropertyAccessor<T, G, S>>(std::move(g), std::move(s));
-        a->name = m_name + "." + name;
-        detail::AddAccessor(m_L, m_t.members, name, std::move(a));
+        detail::AddAccessor<detail::PropertyAccessor<T, G, S>>(m_L, m_t.members, name, m_name + "." + name,
+                                                               std::move(g), std::move(s));
         detail::RefreshIndex(m_L, m_t);
         return *this;
     }
     template <typename G, typename S>
     Class& AddStatic(const char* name, G g, S s) {
-        auto a = std::make_unique<detail::StaticAccessor<G, S>>(std::move(g), std::move(s));
-        a->name = m_name + "." + name;
-        detail::AddAccessor(m_L, m_t.staticProps, name, std::move(a));
+        detail::AddAccessor<detail::StaticAccessor<G, S>>(m_L, m_t.staticProps, name, m_name + "." + name, std::move(g),
+                                                          std::move(s));
         return *this;
     }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace script {
@@ -48,20 +49,29 @@ inline CxxHeader* CxxHeaderAt(lua_State* L, int idx) {
     return hdr->magic == CxxHeader::kMagic ? hdr : nullptr;
 }
 
-template <typename X, typename... A>
-X* NewCxx(lua_State* L, A&&... args) {
+// A payload of type X (B itself or derived from it) kept under B's kind:
+// readers ask for a B (ToCxx<B>), and the object sits in the userdata
+// itself, one load away from its header.
+template <typename B, typename X, typename... A>
+X* NewCxxAs(lua_State* L, A&&... args) {
+    static_assert(std::is_base_of_v<B, X>);
     void* ud = lua_newuserdata(L, sizeof(CxxHeader) + alignof(X) + sizeof(X));
     auto* hdr = new (ud) CxxHeader();
-    hdr->kind = &kCxxKind<X>;
+    hdr->kind = &kCxxKind<B>;
     PushCxxMetatable(L);
     lua_setmetatable(L, -2);
     const uintptr_t at = reinterpret_cast<uintptr_t>(ud) + sizeof(CxxHeader);
     void* place = reinterpret_cast<void*>((at + alignof(X) - 1) / alignof(X) * alignof(X));
     // No destroy function until the constructor succeeded.
     X* obj = new (place) X(std::forward<A>(args)...);
-    hdr->obj = obj;
-    hdr->destroy = [](void* p) { static_cast<X*>(p)->~X(); };
+    hdr->obj = static_cast<B*>(obj);
+    hdr->destroy = [](void* p) { static_cast<X*>(static_cast<B*>(p))->~X(); };
     return obj;
+}
+
+template <typename X, typename... A>
+X* NewCxx(lua_State* L, A&&... args) {
+    return NewCxxAs<X, X>(L, std::forward<A>(args)...);
 }
 
 // The live payload of kind X at idx; null for anything else.

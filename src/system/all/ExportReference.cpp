@@ -17,10 +17,7 @@ namespace {
 
 using Kind = ExportMember::Kind;
 
-const script::Accessor* AccessorAt(lua_State* L, int idx) {
-    auto* p = script::ToCxx<std::unique_ptr<script::Accessor>>(L, idx);
-    return p ? p->get() : nullptr;
-}
+const script::Accessor* AccessorAt(lua_State* L, int idx) { return script::ToCxx<script::Accessor>(L, idx); }
 
 // An exported class by its script name (the name is the C++ type's until
 // the class is registered); otherwise the plain kind.

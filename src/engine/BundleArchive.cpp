@@ -16,6 +16,7 @@
 #include <set>
 
 #include "engine/AtomicFile.h"
+#include "engine/Crc32.h"
 #include "engine/JsonDocument.h"
 #include "engine/ObjectDocument.h"
 #include "engine/ZipTimeLock.h"
@@ -55,7 +56,7 @@ struct DirEntry {
 // buffers: libzip checks every stored entry with zlib's CRC-32, which costs
 // several times the read itself; here the central directory tells where an
 // entry's data lies, its local header is checked against it, and the
-// checksum is compared with libdeflate's CRC-32. Anything unusual (zip64, a
+// checksum is compared with our own (Crc32.h). Anything unusual (zip64, a
 // header that does not match) goes through libzip as before.
 class RawBytes {
 public:
@@ -415,8 +416,11 @@ bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, 
     crc = 0;
     for (size_t done = 0; done < out.size();) {
         const size_t n = std::min(kSlice, out.size() - done);
-        if (!m_raw.ReadAt(data + done, out.data() + done, n)) return false;
-        crc = libdeflate_crc32(crc, out.data() + done, n);
+        if (!m_raw.ReadAt(data + done, out.data() + done, n)) {
+            out.clear();  // nothing unwritten stays behind
+            return false;
+        }
+        crc = Crc32::Update(crc, out.data() + done, n);
         done += n;
     }
     return true;
@@ -435,7 +439,7 @@ bool Reader::ReadDeflated(const std::string& name, const EntryRef& e, Buffer& ou
     if (libdeflate_deflate_decompress(m_inflater, packed.data(), packed.size(), out.data(), out.size(), nullptr) !=
         LIBDEFLATE_SUCCESS)
         return false;
-    return libdeflate_crc32(0, out.data(), out.size()) == e.crc;
+    return Crc32::Update(0, out.data(), out.size()) == e.crc;
 }
 
 bool Reader::ReadJson(const std::string& name, json& out) {

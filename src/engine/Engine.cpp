@@ -480,7 +480,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     // A destroyed object lets go of its components (keeping its Transform),
     // so a component holding a handle to its own object, or to another part
     // of the tree, cannot keep the whole group alive.
-    std::erase_if(go->m_components, [go](const Ref<Component>& c) { return c.raw() != go->m_transform; });
+    go->m_components.KeepIf([go](const Ref<Component>& c) { return c.raw() == go->m_transform; });
     ++go->m_componentsStamp;
     ++m_destroyedObjects;
 }
@@ -516,7 +516,7 @@ void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
     std::vector<Ref<GameObject>> objects = m_objects;
     for (auto& o : objects) {
         if (!o.get()) continue;
-        std::vector<Ref<Component>> comps = o->m_components;
+        std::vector<Ref<Component>> comps(o->m_components.begin(), o->m_components.end());
         for (auto& c : comps) {
             Component* p = c.get();
             if (p && p->m_awoken && !p->m_destroying) CallHook(*p, "broadcast", [&] { fn(*p); });

@@ -29,7 +29,7 @@ void ReleaseSlot(char* block) noexcept {
 }
 }  // namespace
 
-GameObject* GameObject::Allocate(std::string name, bool isTemplate) {
+GameObject* GameObject::Allocate(std::string&& name, bool isTemplate) {
     char* block = static_cast<char*>(BlockPool::Allocate(kBlockSize));
     auto* header = ::new (block) BlockHeader{1};
     Transform* t = nullptr;
@@ -50,9 +50,8 @@ void GameObject::ReleaseTransformSlot(void* transform) noexcept {
     ReleaseSlot(static_cast<char*>(transform) - kTransformAt);
 }
 
-GameObject::GameObject(std::string name, bool isTemplate, Transform* transform)
+GameObject::GameObject(std::string&& name, bool isTemplate, Transform* transform)
     : Object(std::move(name)), m_template(isTemplate) {
-    m_components.reserve(4);  // the Transform and the first few components without regrowing
     Ref<Transform> t(transform);
     AttachComponent(t.get(), &ComponentRegistry::TypeOf<Transform>());
     m_transform = t.get();
@@ -87,10 +86,10 @@ Ref<GameObject> GameObject::CreateTemplate(std::string name) {
 }
 
 void GameObject::SetName(std::string name) {
-    for (auto& c : m_components) {
-        if (Component* raw = c.raw()) raw->Object::SetName(name);
-    }
     Object::SetName(std::move(name));
+    for (auto& c : m_components) {
+        if (Component* raw = c.raw()) raw->ShareNameOf(*this);
+    }
 }
 
 void GameObject::SetLayer(int layer) {
@@ -144,8 +143,8 @@ void GameObject::AttachComponent(Component* c, const ComponentType* type) {
     c->m_gameObject = this;
     c->m_type = type;
     c->m_unusedHooks |= type->unusedHooks;
-    c->SetName(GetName());
-    m_components.emplace_back(c);
+    c->ShareNameOf(*this);
+    m_components.push_back(Ref<Component>(c));
     ++m_componentsStamp;
     if (m_activeInHierarchy) c->RefreshState();
 }
@@ -287,7 +286,7 @@ void GameObject::DontDestroyOnLoad(Object* obj) {
 }
 
 Ref<GameObject> GameObject::CloneTree(ReferenceMap& map) const {
-    Ref<GameObject> copy(Allocate(GetName(), true));
+    Ref<GameObject> copy(Allocate(std::string(GetName()), true));
     map.copies[this] = copy.get();
     map.copies[m_transform] = copy->m_transform;
     copy->m_layer = m_layer;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ComponentList.h"
 #include "engine/ComponentRegistry.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ public:
     std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
     template <typename T>
     Ref<T> GetComponentInParent() const;
-    const std::vector<Ref<Component>>& GetAllComponents() const { return m_components; }
+    const ComponentList& GetAllComponents() const { return m_components; }
 
     // Active objects by name ("a/b" walks the hierarchy from an object named a).
     static Ref<GameObject> Find(std::string_view name);
@@ -114,9 +115,9 @@ private:
     friend class ObjectDocument;
     friend class ComponentWalk;
 
-    GameObject(std::string name, bool isTemplate, Transform* transform);
+    GameObject(std::string&& name, bool isTemplate, Transform* transform);
     // The object with its Transform in one block, freed when both are gone.
-    static GameObject* Allocate(std::string name, bool isTemplate);
+    static GameObject* Allocate(std::string&& name, bool isTemplate);
     static void ReleaseTransformSlot(void* transform) noexcept;
     void AttachComponent(Component* c, const ComponentType* type);
     void DetachComponent(Component* c);
@@ -131,7 +132,7 @@ private:
     Ref<GameObject> CloneTree(ReferenceMap& map) const;
 
     Transform* m_transform = nullptr;
-    std::vector<Ref<Component>> m_components;
+    ComponentList m_components;
     // Moves whenever m_components loses or gains an entry (ComponentWalk).
     uint32_t m_componentsStamp = 0;
     std::string m_tag = "Untagged";

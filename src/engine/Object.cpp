@@ -15,7 +15,20 @@ struct Object::LiveList {
 };
 
 namespace {
-std::atomic<int32_t> g_nextInstanceId{1};
+// Ids are handed to each thread in blocks, so making an object touches no
+// counter that other threads write. Ids stay unique and are never reused.
+constexpr int32_t kIdBlock = 1024;
+std::atomic<int32_t> g_nextIdBlock{1};
+thread_local int32_t t_nextId = 0;
+thread_local int32_t t_idBlockEnd = 0;
+
+int32_t NextInstanceId() {
+    if (t_nextId == t_idBlockEnd) {
+        t_nextId = g_nextIdBlock.fetch_add(kIdBlock, std::memory_order_relaxed);
+        t_idBlockEnd = t_nextId + kIdBlock;
+    }
+    return t_nextId++;
+}
 
 // Objects made on the main thread are its own (they are also dropped
 // there), so their list needs no lock; a worker may make a plain object of
@@ -51,8 +64,42 @@ void Object::Unlink(LiveList& list) const {
         list.tail = m_livePrev;
 }
 
-Object::Object(std::string name)
-    : m_instanceId(g_nextInstanceId.fetch_add(1, std::memory_order_relaxed)), m_name(std::move(name)) {
+const std::string& Object::NoName() {
+    static const std::string* none = new std::string;  // never destroyed: objects outlive static destructors
+    return *none;
+}
+
+const Object::SharedName* Object::MakeName(std::string&& text) {
+    if (text.empty()) return nullptr;
+    return ::new (BlockPool::Allocate(sizeof(SharedName))) SharedName{1, std::move(text)};
+}
+
+void Object::DropName(const SharedName* name) noexcept {
+    if (!name || --const_cast<SharedName*>(name)->refs != 0) return;
+    auto* n = const_cast<SharedName*>(name);
+    n->~SharedName();
+    BlockPool::Free(n, sizeof(SharedName));
+}
+
+void Object::SetName(std::string name) {
+    // The only holder may keep its copy and take the new text in place.
+    if (m_name && m_name->refs == 1 && !name.empty()) {
+        const_cast<SharedName*>(m_name)->text = std::move(name);
+        return;
+    }
+    const SharedName* fresh = MakeName(std::move(name));
+    DropName(m_name);
+    m_name = fresh;
+}
+
+void Object::ShareNameOf(const Object& other) {
+    if (m_name == other.m_name) return;
+    if (other.m_name) ++const_cast<SharedName*>(other.m_name)->refs;
+    DropName(m_name);
+    m_name = other.m_name;
+}
+
+Object::Object(std::string name) : m_instanceId(NextInstanceId()), m_name(MakeName(std::move(name))) {
     Registry& r = Live();
     m_onMainList = Log::IsMainThread();
     if (m_onMainList) {
@@ -64,6 +111,7 @@ Object::Object(std::string name)
 }
 
 Object::~Object() {
+    DropName(m_name);
     Registry& r = Live();
     if (m_onMainList) {
         Unlink(r.main);

@@ -31,8 +31,8 @@ public:
         ::operator delete(p, size, align);
     }
 
-    const std::string& GetName() const { return m_name; }
-    virtual void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& GetName() const { return m_name ? m_name->text : NoName(); }
+    virtual void SetName(std::string name);
     int32_t GetInstanceID() const { return m_instanceId; }
     bool IsDestroyed() const { return m_destroyed; }
     // Assets (bundle contents, shipped resources) refuse DestroyImmediate
@@ -64,6 +64,7 @@ public:
 protected:
     friend class Engine;       // destroys any object (GameObject::Destroy)
     friend class AssetBundle;  // marks what it loads as assets
+    friend class GameObject;   // its components share its name
     // Marks the object destroyed; subclasses release what they hold in
     // OnObjectDestroyed. Called once.
     void MarkDestroyed();
@@ -71,14 +72,26 @@ protected:
     void MarkAsAsset() { m_asset = true; }
 
 private:
+    // A component carries its object's name: the two share one copy, so
+    // naming a component costs no string copy. Shared only between an
+    // object and its components, which live on one thread: a plain count.
+    struct SharedName {
+        uint32_t refs;
+        std::string text;
+    };
+    static const std::string& NoName();
+    static const SharedName* MakeName(std::string&& text);
+    static void DropName(const SharedName* name) noexcept;
+    void ShareNameOf(const Object& other);
+
     // The count and the flags every handle reads come first, beside the
     // vtable pointer.
     mutable uint32_t m_refs = 0;
     int32_t m_instanceId;
     bool m_destroyed = false;
     bool m_asset = false;
-    bool m_onMainList = false;  // made on the main thread: listed without a lock
-    std::string m_name;
+    bool m_onMainList = false;           // made on the main thread: listed without a lock
+    const SharedName* m_name = nullptr;  // null: no name
     // Links of the live-object list (LiveObjects), so making an object
     // allocates nothing beyond the object itself.
     mutable const Object* m_livePrev = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "engine/Object.h"
 
 using engine::Object;
@@ -49,4 +53,30 @@ TEST(ObjectRef, LiveObjectsListsWhatIsStillInMemory) {
     b.reset();
     EXPECT_TRUE(dead);
     EXPECT_FALSE(listed(id));
+}
+
+// Ids come to each thread in blocks: objects made on many threads at once,
+// more than one block's worth each, never share an id.
+TEST(ObjectRef, InstanceIdsAreUniqueAcrossThreads) {
+    constexpr int kThreads = 4, kEach = 3000;
+    std::vector<std::vector<int32_t>> ids(kThreads + 1);
+    auto make = [&ids](int slot) {
+        bool dead = false;
+        for (int i = 0; i < kEach; ++i) {
+            Ref<Probe> p(new Probe(&dead));
+            ids[static_cast<size_t>(slot)].push_back(p->GetInstanceID());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(make, t);
+    make(kThreads);
+    for (auto& t : threads) t.join();
+    std::vector<int32_t> all;
+    for (const auto& v : ids) {
+        EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));  // one thread's ids rise
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_GT(all.front(), 0);
 }

@@ -24,10 +24,13 @@ struct UIGeometry {
     bool hasVertices() const { return !verts.empty(); }
     int quadCount() const { return static_cast<int>(verts.size() / 4); }
     // x0,y0 bottom-left, x1,y1 top-right; u/v likewise.
+    // One element at a time: a range insert of four is an out-of-line call
+    // that costs more than the quad.
     void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, engine::Color c) {
-        verts.insert(verts.end(), {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}});
-        uvs.insert(uvs.end(), {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}});
-        cols.insert(cols.end(), {c, c, c, c});
+        verts.emplace_back(x0, y0, 0.0f), verts.emplace_back(x0, y1, 0.0f);
+        verts.emplace_back(x1, y1, 0.0f), verts.emplace_back(x1, y0, 0.0f);
+        uvs.emplace_back(u0, v0), uvs.emplace_back(u0, v1), uvs.emplace_back(u1, v1), uvs.emplace_back(u1, v0);
+        cols.push_back(c), cols.push_back(c), cols.push_back(c), cols.push_back(c);
     }
 };
 

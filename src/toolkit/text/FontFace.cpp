@@ -40,7 +40,9 @@ struct FontFace::Impl {
 };
 
 FontFace::FontFace(std::string name, std::string path)
-    : engine::Object(std::move(name)), mImpl(std::make_unique<Impl>()), mPath(std::move(path)) {}
+    : engine::Object(std::move(name)), mImpl(std::make_unique<Impl>()), mPath(std::move(path)) {
+    mAsciiIndices.fill(kNoIndex);
+}
 
 FontFace::~FontFace() {
     if (mImpl->face) FT_Done_Face(mImpl->face);
@@ -88,12 +90,17 @@ void FontFace::NewPage() {
     // quads (underline, strike) sample it; rows count from the bottom.
     mPage->SetPixel(0, kPageSize - 1, engine::Color::white());
     mGlyphs.clear();
-    mAscii.fill(nullptr);
+    mAscii.fill(Glyph());
     mShelfX = 1, mShelfY = 1, mShelfH = 0;
     ++mPageGeneration;
 }
 
 uint32_t FontFace::GlyphIndex(uint32_t codepoint) const {
+    if (codepoint < mAsciiIndices.size()) {
+        uint32_t& slot = mAsciiIndices[codepoint];
+        if (slot == kNoIndex) slot = FT_Get_Char_Index(mImpl->face, codepoint);
+        return slot;
+    }
     auto it = mIndices.find(codepoint);
     if (it != mIndices.end()) return it->second;
     const uint32_t index = FT_Get_Char_Index(mImpl->face, codepoint);
@@ -103,15 +110,18 @@ uint32_t FontFace::GlyphIndex(uint32_t codepoint) const {
 
 bool FontFace::HasGlyph(uint32_t codepoint) const { return GlyphIndex(codepoint) != 0; }
 
-FontFace::Metrics FontFace::GetMetrics(int pixelSize) const {
+FontFace::Metrics FontFace::FindMetrics(int pixelSize) const {
     auto it = mMetrics.find(pixelSize);
-    if (it != mMetrics.end()) return it->second;
-    mImpl->SetSize(pixelSize);
-    const FT_Size_Metrics& m = mImpl->face->size->metrics;
-    Metrics out{m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
-    out.baseline = Baseline(pixelSize, out);
-    mMetrics.emplace(pixelSize, out);
-    return out;
+    if (it == mMetrics.end()) {
+        mImpl->SetSize(pixelSize);
+        const FT_Size_Metrics& m = mImpl->face->size->metrics;
+        Metrics out{m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
+        out.baseline = Baseline(pixelSize, out);
+        it = mMetrics.emplace(pixelSize, out).first;
+    }
+    mLastMetricsSize = pixelSize;
+    mLastMetrics = it->second;
+    return it->second;
 }
 
 float FontFace::Baseline(int pixelSize, const Metrics& m) const {
@@ -142,18 +152,38 @@ float FontFace::Baseline(int pixelSize, const Metrics& m) const {
     return std::min(centred, static_cast<float>(pixelSize + bottom));
 }
 
-float FontFace::GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
+float FontFace::FindKerning(uint32_t left, uint32_t right, int pixelSize) const {
     if (!mKerns) return 0;
     // Glyph indices are 16-bit in every font format FreeType reads.
     const uint32_t li = GlyphIndex(left) & 0xFFFF, ri = GlyphIndex(right) & 0xFFFF;
+    uint16_t* state = nullptr;
+    if (left < kAsciiPairs && right < kAsciiPairs) {
+        if (!mAsciiKern) mAsciiKern = std::make_unique<AsciiKerning>();
+        state = &mAsciiKern->state[left * kAsciiPairs + right];
+        if (*state == kKernUnknown) {
+            FT_Vector units{};
+            FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_UNSCALED, &units);
+            *state = units.x == 0 ? kKernless : kKerns;
+        }
+        if (*state == kKernless) return 0;
+    }
     const uint64_t key = (uint64_t(uint32_t(pixelSize)) << 32) | (li << 16) | ri;
-    auto it = mKerning.find(key);
-    if (it != mKerning.end()) return it->second;
-    mImpl->SetSize(pixelSize);
-    FT_Vector k{};
-    FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_DEFAULT, &k);
-    const float out = k.x / 64.0f;
-    mKerning.emplace(key, out);
+    float out = 0;
+    if (auto it = mKerning.find(key); it != mKerning.end()) {
+        out = it->second;
+    } else {
+        mImpl->SetSize(pixelSize);
+        FT_Vector k{};
+        FT_Get_Kerning(mImpl->face, li, ri, FT_KERNING_DEFAULT, &k);
+        out = k.x / 64.0f;
+        mKerning.emplace(key, out);
+    }
+    if (state) {
+        // Kept for this size unless its stamp would read as another state.
+        const bool stamps = pixelSize >= 0 && pixelSize + 1 < kKerns;
+        *state = stamps ? static_cast<uint16_t>(pixelSize + 1) : kKerns;
+        if (stamps) mAsciiKern->value[left * kAsciiPairs + right] = out;
+    }
     return out;
 }
 
@@ -216,9 +246,8 @@ bool FontFace::Rasterise(uint32_t codepoint, int pixelSize, Glyph* out) {
     return true;
 }
 
-const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
+const FontFace::Glyph* FontFace::FindGlyph(uint32_t codepoint, int pixelSize) {
     const bool ascii = codepoint < mAscii.size();
-    if (ascii && pixelSize == mAsciiSize && mAscii[codepoint]) return mAscii[codepoint];
     const uint64_t key = GlyphKey(codepoint, pixelSize);
     const Glyph* found = nullptr;
     if (auto it = mGlyphs.find(key); it != mGlyphs.end()) {
@@ -230,10 +259,11 @@ const FontFace::Glyph* FontFace::GetGlyph(uint32_t codepoint, int pixelSize) {
     }
     if (ascii) {
         if (pixelSize != mAsciiSize) {
-            mAscii.fill(nullptr);
+            mAscii.fill(Glyph());
             mAsciiSize = pixelSize;
         }
-        mAscii[codepoint] = found;
+        mAscii[codepoint] = *found;
+        return &mAscii[codepoint];
     }
     return found;
 }

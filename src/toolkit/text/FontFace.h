@@ -48,10 +48,28 @@ public:
 
     engine::Ref<FontFace> fallback;
     bool HasGlyph(uint32_t codepoint) const;
-    // Null when neither this face nor its fallbacks have the character.
-    const Glyph* GetGlyph(uint32_t codepoint, int pixelSize);
-    Metrics GetMetrics(int pixelSize) const;
-    float GetKerning(uint32_t left, uint32_t right, int pixelSize) const;
+    // Null when neither this face nor its fallbacks have the character. The
+    // record may change at the next ask for another size: read it at once.
+    const Glyph* GetGlyph(uint32_t codepoint, int pixelSize) {
+        if (codepoint < mAscii.size() && pixelSize == mAsciiSize && mAscii[codepoint].face) return &mAscii[codepoint];
+        return FindGlyph(codepoint, pixelSize);
+    }
+    Metrics GetMetrics(int pixelSize) const {
+        if (pixelSize == mLastMetricsSize) return mLastMetrics;
+        return FindMetrics(pixelSize);
+    }
+    float GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
+        if (!mKerns) return 0;
+        // Most pairs kern by nothing at any size, and the others are asked
+        // at the size of the last ask: one look in a table answers both.
+        if (left < kAsciiPairs && right < kAsciiPairs && mAsciiKern) {
+            const uint32_t at = left * kAsciiPairs + right;
+            const uint16_t state = mAsciiKern->state[at];
+            if (state == kKernless) return 0;
+            if (state != kKernUnknown && state == pixelSize + 1) return mAsciiKern->value[at];
+        }
+        return FindKerning(left, right, pixelSize);
+    }
     // The page glyphs are drawn into now, and a count that changes with it:
     // glyphs fetched before a change are in the previous page.
     PixelTexture* page() const { return mPage.get(); }
@@ -63,6 +81,9 @@ private:
     bool Rasterise(uint32_t codepoint, int pixelSize, Glyph* out);
     void NewPage();
     uint32_t GlyphIndex(uint32_t codepoint) const;
+    const Glyph* FindGlyph(uint32_t codepoint, int pixelSize);
+    Metrics FindMetrics(int pixelSize) const;
+    float FindKerning(uint32_t left, uint32_t right, int pixelSize) const;
     float Baseline(int pixelSize, const Metrics& m) const;
     struct Impl;
     std::unique_ptr<Impl> mImpl;
@@ -72,17 +93,33 @@ private:
     engine::Ref<PixelTexture> mPage;
     // Looked up once per character printed, so each is kept: drawn glyphs by
     // (character, size), with a direct table for ASCII at the last size
-    // asked; glyph indices by character; kerning by (index pair, size);
-    // metrics by size. Only the drawn glyphs go with a new page.
+    // asked (copies, one read away); glyph indices by character (ASCII in a table); kerning by
+    // (index pair, size), and for ASCII pairs whether the font kerns them at
+    // all (a pair of no kerning in font units has none at any size);
+    // metrics by size, the last size's at hand. Only the drawn glyphs go
+    // with a new page.
     static uint64_t GlyphKey(uint32_t codepoint, int pixelSize) {
         return (uint64_t(codepoint) << 32) | uint32_t(pixelSize);
     }
     std::unordered_map<uint64_t, Glyph> mGlyphs;
-    std::array<const Glyph*, 128> mAscii{};
+    std::array<Glyph, 128> mAscii{};  // copies side by side; no face: not asked yet
     int mAsciiSize = -1;
+    static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+    mutable std::array<uint32_t, 128> mAsciiIndices;
     mutable std::unordered_map<uint32_t, uint32_t> mIndices;
+    // Per ASCII pair: not asked yet, no kerning at any size, kerning
+    // (value not kept), or the pixel size + 1 whose value `value` keeps.
+    static constexpr uint32_t kAsciiPairs = 128;
+    static constexpr uint16_t kKernUnknown = 0, kKernless = 0xFFFF, kKerns = 0xFFFE;
+    struct AsciiKerning {
+        std::array<uint16_t, kAsciiPairs * kAsciiPairs> state{};
+        std::array<float, kAsciiPairs * kAsciiPairs> value{};
+    };
+    mutable std::unique_ptr<AsciiKerning> mAsciiKern;
     mutable std::unordered_map<uint64_t, float> mKerning;
     mutable std::unordered_map<int, Metrics> mMetrics;
+    mutable int mLastMetricsSize = -1;
+    mutable Metrics mLastMetrics;
     bool mKerns = false;
     std::set<std::pair<uint32_t, int>> mRefused;  // glyphs too large for the page, logged once
     int mShelfX = 1, mShelfY = 1, mShelfH = 0;

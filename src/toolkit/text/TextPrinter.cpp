@@ -42,39 +42,152 @@ FontFace* Dynamic() {
     return TextPrinter::bitmapFont ? TextPrinter::bitmapFont->dynamicFont.get() : nullptr;
 }
 
-bool GetGlyph(uint32_t cp, GlyphQuad* q) {
-    if (FontFace* f = Dynamic()) {
-        const FontFace::Glyph* g = f->GetGlyph(cp, TextPrinter::fontSize);
+// The font of one call, looked up once (face, size, baseline, the bitmap
+// font's glyph area): per character only the face's own caches remain.
+struct GlyphSource {
+    FontFace* dyn = Dynamic();
+    UIFont* bf = TextPrinter::bitmapFont;
+    int size = TextPrinter::fontSize;
+    float asc = 0;  // a dynamic face's baseline below the line's top
+    float scale = 1, tw = 0, th = 0;
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+
+    GlyphSource() {
+        if (dyn) {
+            // The baseline keeps the letters, descenders included, in the line.
+            asc = dyn->GetMetrics(size).baseline;
+        } else if (bf) {
+            scale = TextPrinter::fontScale();
+            bf->GetGlyphArea(&ax, &ay, &aw, &ah);
+            PixelTexture* tex = bf->texture();
+            tw = tex ? static_cast<float>(tex->width()) : static_cast<float>(aw);
+            th = tex ? static_cast<float>(tex->height()) : static_cast<float>(ah);
+        }
+    }
+
+    // Inlined into each pass: through a call its quad goes by memory.
+    [[gnu::always_inline]] bool Get(uint32_t cp, GlyphQuad* q) const {
+        if (dyn) {
+            const FontFace::Glyph* g = dyn->GetGlyph(cp, size);
+            if (!g) return false;
+            q->x0 = static_cast<float>(g->x0), q->x1 = static_cast<float>(g->x1);
+            q->y0 = g->y0 - asc, q->y1 = g->y1 - asc;
+            q->uv0 = g->uv0, q->uv1 = g->uv1;
+            q->advance = g->advance;
+            q->drawable = g->x1 > g->x0 && g->face == dyn;
+            return true;
+        }
+        if (!bf) return false;
+        const UIFont::BitmapGlyph* g = bf->GetGlyph(cp);
         if (!g) return false;
-        // The baseline keeps the letters, descenders included, in the line.
-        const float asc = f->GetMetrics(TextPrinter::fontSize).baseline;
-        q->x0 = static_cast<float>(g->x0), q->x1 = static_cast<float>(g->x1);
-        q->y0 = g->y0 - asc, q->y1 = g->y1 - asc;
-        q->uv0 = g->uv0, q->uv1 = g->uv1;
-        q->advance = g->advance;
-        q->drawable = g->x1 > g->x0 && g->face == f;
+        const float s = scale;
+        q->x0 = g->offsetX * s, q->x1 = (g->offsetX + g->width) * s;
+        q->y1 = -(g->offsetY - bf->baseOffset) * s, q->y0 = q->y1 - g->height * s;
+        q->uv0 = {(ax + g->x) / tw, 1.0f - (ay + g->y + g->height) / th};
+        q->uv1 = {(ax + g->x + g->width) / tw, 1.0f - (ay + g->y) / th};
+        q->advance = g->advance * s;
+        q->drawable = g->width > 0 && g->height > 0;
         return true;
     }
-    UIFont* bf = TextPrinter::bitmapFont;
-    if (!bf) return false;
-    const UIFont::BitmapGlyph* g = bf->GetGlyph(cp);
-    if (!g) return false;
-    const float s = TextPrinter::fontScale();
-    int ax, ay, aw, ah;
-    bf->GetGlyphArea(&ax, &ay, &aw, &ah);
-    PixelTexture* tex = bf->texture();
-    const float tw = tex ? static_cast<float>(tex->width()) : static_cast<float>(aw);
-    const float th = tex ? static_cast<float>(tex->height()) : static_cast<float>(ah);
-    q->x0 = g->offsetX * s, q->x1 = (g->offsetX + g->width) * s;
-    q->y1 = -(g->offsetY - bf->baseOffset) * s, q->y0 = q->y1 - g->height * s;
-    q->uv0 = {(ax + g->x) / tw, 1.0f - (ay + g->y + g->height) / th};
-    q->uv1 = {(ax + g->x + g->width) / tw, 1.0f - (ay + g->y) / th};
-    q->advance = g->advance * s;
-    q->drawable = g->width > 0 && g->height > 0;
-    return true;
+
+    // Advance with kerning after prev and the spacing, 0 when missing.
+    float Width(uint32_t cp, uint32_t prev) const {
+        float advance = 0;
+        if (dyn) {
+            const FontFace::Glyph* g = dyn->GetGlyph(cp, size);
+            if (!g) return 0;
+            advance = g->advance;
+        } else {
+            const UIFont::BitmapGlyph* g = bf ? bf->GetGlyph(cp) : nullptr;
+            if (!g) return 0;
+            advance = g->advance * scale;
+        }
+        float k = 0;
+        if (dyn && prev) k = dyn->GetKerning(prev, cp, size);
+        return advance + k + TextPrinter::finalSpacingX();
+    }
+};
+
+// Where a symbol may begin: with emojis the provider is asked everywhere;
+// a font's symbols can start only at the first unit of one of them, so the
+// rest of the text is not matched against the list at all.
+struct SymbolProbe {
+    bool emoji = false, font = false;
+    uint64_t ascii[2] = {0, 0};
+    std::u16string others;
+
+    explicit SymbolProbe(std::u16string& scratch) {
+        if (!TextPrinter::parseSymbols()) return;
+        if (TextPrinter::hasEmojis) {
+            emoji = static_cast<bool>(TextPrinter::emojiProvider);
+            return;
+        }
+        UIFont* bf = TextPrinter::bitmapFont;
+        if (!bf) return;
+        for (const UIFont::Symbol& sym : bf->symbols) {
+            scratch.clear();
+            TextPrinter::AppendUtf16(sym.sequence, scratch);
+            if (scratch.empty()) continue;
+            const char16_t c = scratch[0];
+            if (c < 128)
+                ascii[c >> 6] |= uint64_t(1) << (c & 63);
+            else
+                others.push_back(c);
+            font = true;
+        }
+    }
+    bool MayStart(char16_t c) const {
+        if (emoji) return true;
+        if (!font) return false;
+        if (c < 128) return (ascii[c >> 6] >> (c & 63)) & 1;
+        return others.find(c) != std::u16string::npos;
+    }
+};
+
+// Buffers kept between calls, so that a print allocates nothing once they
+// have grown. A call made while another runs (a provider's filter that
+// measures text, say) takes the next set.
+struct Scratch {
+    std::u16string text, out, unit;
+    std::vector<bool> lines;
+    TextPrinter::Style style;
+};
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        if (sDepth == sPool.size()) sPool.push_back(std::make_unique<Scratch>());
+        mScratch = sPool[sDepth++].get();
+    }
+    ~ScratchLease() { --sDepth; }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() const { return *mScratch; }
+    Scratch* operator->() const { return mScratch; }
+
+private:
+    Scratch* mScratch;
+    static inline std::vector<std::unique_ptr<Scratch>> sPool;
+    static inline size_t sDepth = 0;
+};
+
+// The style a pass starts with: the tint, no flags.
+void ResetStyle(TextPrinter::Style& s) {
+    s.colors.clear();
+    s.colors.push_back(TextPrinter::tint);
+    s.bold = s.italic = s.underline = s.strike = s.ignoreColor = false;
+    s.sub = 0;
+    s.url.clear();
 }
 
-uint32_t NextCodepoint(const std::u16string& t, size_t& i) {
+// UTF-16 length of a symbol's sequence (UTF-8), through the scratch.
+size_t Utf16Length(const std::string& utf8, std::u16string& scratch) {
+    scratch.clear();
+    TextPrinter::AppendUtf16(utf8, scratch);
+    return scratch.size();
+}
+
+inline uint32_t NextCodepoint(const std::u16string& t, size_t& i) {
     const char16_t c = t[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
         const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
@@ -105,6 +218,7 @@ bool ParseHex(const std::u16string& t, size_t at, int digits, float* out) {
 // Characters that a line may break before or after (CJK ideographs, kana,
 // full-width forms).
 bool BreaksAnywhere(uint32_t c) {
+    if (c < 0x2E80) return false;
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
 }
@@ -112,8 +226,13 @@ bool BreaksAnywhere(uint32_t c) {
 // One pass over the text, as every printer function lays it out.
 struct Walker {
     const std::u16string& text;
-    TextPrinter::Style style;
-    explicit Walker(const std::u16string& t) : text(t) { style.colors.push_back(TextPrinter::tint); }
+    Scratch& scratch;
+    TextPrinter::Style& style;
+    const GlyphSource glyphs;
+    const SymbolProbe symbols;
+    Walker(const std::u16string& t, Scratch& s) : text(t), scratch(s), style(s.style), symbols(s.unit) {
+        ResetStyle(style);
+    }
 
     // onGlyph(index, length, x, lineTop, quad, style, symbol, emoji); onLine(width, lineTop, lineHeight)
     template <typename G, typename L>
@@ -138,8 +257,7 @@ struct Walker {
                 const float extra = width - widths[l];
                 stretch.push_back(wrapped && gaps[l] > 0 && extra > 0 ? extra / static_cast<float>(gaps[l]) : 0.0f);
             }
-            style = TextPrinter::Style();
-            style.colors.push_back(TextPrinter::tint);
+            ResetStyle(style);
         }
         Lay(stretch.empty() ? nullptr : &stretch, onGlyph,
             [&](float w, float top, float lineHeight, int) { onLine(w, top, lineHeight); });
@@ -174,7 +292,8 @@ private:
         float lineHeight = lh;
         const float sx = TextPrinter::finalSpacingX();
         uint32_t prev = 0;
-        FontFace* dyn = Dynamic();
+        FontFace* dyn = glyphs.dyn;
+        const int size = glyphs.size;
         for (size_t i = 0; i < text.size(); ++i) {
             const char16_t ch = text[i];
             if (ch == u'\n') {
@@ -196,7 +315,7 @@ private:
                     continue;
                 }
             }
-            if (TextPrinter::parseSymbols()) {
+            if (symbols.MayStart(ch)) {
                 if (UIFont::Symbol* s = TextPrinter::GetSymbol(text, i, text.size() - i)) {
                     const float sc = TextPrinter::fontScale();
                     GlyphQuad q;
@@ -205,7 +324,7 @@ private:
                     q.uv0 = s->uv0, q.uv1 = s->uv1, q.advance = s->advance * sc, q.drawable = true;
                     const bool emoji = TextPrinter::hasEmojis;
                     if (emoji) lineHeight = std::max(lineHeight, static_cast<float>(s->offsetY + s->height));
-                    const size_t len = TextPrinter::ToUtf16(s->sequence).size();
+                    const size_t len = Utf16Length(s->sequence, scratch.unit);
                     visible();
                     onGlyph(i, len, x, y, q, style, true, emoji ? s : nullptr);
                     x += q.advance + sx;
@@ -217,8 +336,8 @@ private:
             const size_t start = i;
             const uint32_t cp = NextCodepoint(text, i);
             GlyphQuad q;
-            if (!GetGlyph(cp, &q)) continue;
-            if (dyn && prev) x += dyn->GetKerning(prev, cp, TextPrinter::fontSize);
+            if (!glyphs.Get(cp, &q)) continue;
+            if (dyn && prev) x += dyn->GetKerning(prev, cp, size);
             if (cp == ' ')
                 ++pendingSpaces;
             else
@@ -255,8 +374,14 @@ void TextPrinter::AppendUtf16(std::string_view s, std::u16string& out) {
     for (size_t i = 0; i < n;) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out.push_back(static_cast<char16_t>(c));
-            ++i;
+            // A run of ASCII in one step: most texts are mostly ASCII.
+            size_t end = i + 1;
+            while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k)
+                out[at + (k - i)] = static_cast<char16_t>(static_cast<unsigned char>(s[k]));
+            i = end;
             continue;
         }
         int len = 0;
@@ -301,8 +426,23 @@ void TextPrinter::AppendUtf16(std::string_view s, std::u16string& out) {
 
 std::string TextPrinter::ToUtf8(std::u16string_view s) {
     std::string out;
-    out.reserve(s.size());
+    AppendUtf8(s, out);
+    return out;
+}
+
+void TextPrinter::AppendUtf8(std::u16string_view s, std::string& out) {
+    out.reserve(out.size() + s.size());
     for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] < 0x80) {
+            // A run of ASCII in one step.
+            size_t end = i + 1;
+            while (end < s.size() && s[end] < 0x80) ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(s[k]);
+            i = end - 1;
+            continue;
+        }
         uint32_t cp = s[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
@@ -326,7 +466,6 @@ std::string TextPrinter::ToUtf8(std::u16string_view s) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
 }
 
 bool TextPrinter::ParseSymbol(const std::u16string& t, size_t& index, Style* st) {
@@ -406,22 +545,28 @@ UIFont::Symbol* TextPrinter::GetSymbol(const std::u16string& text, size_t index,
     if (hasEmojis) return emojiProvider ? emojiProvider->MatchEmoji(text, index) : nullptr;
     if (!bitmapFont || bitmapFont->symbols.empty()) return nullptr;
     UIFont::Symbol* s = bitmapFont->MatchSymbol(text, index);
-    if (!s || ToUtf16(s->sequence).size() > length) return nullptr;
+    if (!s) return nullptr;
+    ScratchLease scratch;
+    if (Utf16Length(s->sequence, scratch->unit) > length) return nullptr;
     if (s->width == 0 && !s->Validate(bitmapFont->atlas.get())) return nullptr;
     return s;
 }
 
-float TextPrinter::GetGlyphWidth(uint32_t ch, uint32_t prev) {
-    GlyphQuad q;
-    if (!GetGlyph(ch, &q)) return 0;
-    float k = 0;
-    if (FontFace* f = Dynamic(); f && prev) k = f->GetKerning(prev, ch, fontSize);
-    return q.advance + k + finalSpacingX();
-}
+float TextPrinter::GetGlyphWidth(uint32_t ch, uint32_t prev) { return GlyphSource().Width(ch, prev); }
 
 bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std::vector<bool>* wrapped) {
-    const std::u16string t = ToUtf16(text);
-    std::u16string out;
+    ScratchLease scratch;
+    std::u16string& t = scratch->text;
+    t.clear();
+    AppendUtf16(text, t);
+    // Written by index into room made first: the wrap adds at most one
+    // break per character it keeps.
+    std::u16string& outBuf = scratch->out;
+    outBuf.resize(2 * t.size());
+    char16_t* const out = outBuf.data();
+    size_t n = 0;
+    const GlyphSource glyphs;
+    const SymbolProbe symbols(scratch->unit);
     const float width = rectWidth > 0 ? static_cast<float>(rectWidth) : 1e9f;
     int lineLimit = maxLines > 0 ? maxLines : INT_MAX;
     if (rectHeight > 0) {
@@ -433,10 +578,12 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
     size_t lastSpace = std::u16string::npos;
     int lines = 1;
     uint32_t prev = 0;
-    Style st;
+    Style& st = scratch->style;
+    st = Style();
     bool fitted = true;
     // One entry per line begun; the wrap sets it for the lines it ends.
-    std::vector<bool> byWrap(1, false);
+    std::vector<bool>& byWrap = scratch->lines;
+    byWrap.assign(1, false);
     auto newLine = [&]() -> bool {
         if (lines >= lineLimit) return false;
         ++lines;
@@ -462,14 +609,15 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                 fitted = false;
                 break;
             }
-            out.push_back(ch);
+            out[n++] = ch;
             lineWidth = sinceSpace = 0;
             continue;
         }
         if (encoding && ch == u'[') {
             size_t j = i;
             if (ParseSymbol(t, j, &st)) {
-                out.append(t, i, j - i);
+                std::copy(t.begin() + i, t.begin() + j, out + n);
+                n += j - i;
                 i = j - 1;
                 continue;
             }
@@ -477,15 +625,15 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
         size_t len = 1;
         float w = 0;
         uint32_t cp = ch;
-        UIFont::Symbol* sym = parseSymbols() ? GetSymbol(t, i, t.size() - i) : nullptr;
+        UIFont::Symbol* sym = symbols.MayStart(ch) ? GetSymbol(t, i, t.size() - i) : nullptr;
         if (sym) {
-            len = ToUtf16(sym->sequence).size();
+            len = Utf16Length(sym->sequence, scratch->unit);
             w = sym->advance * fontScale() + sx;
         } else {
             size_t k = i;
             cp = NextCodepoint(t, k);
             len = k - i + 1;
-            w = GetGlyphWidth(cp, prev);
+            w = glyphs.Width(cp, prev);
         }
         if (lineWidth > 0 && lineWidth + w - sx > width) {
             if (ch == u' ') {
@@ -494,7 +642,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                     fitted = false;
                     break;
                 }
-                out.push_back(u'\n');
+                out[n++] = u'\n';
                 lineWidth = sinceSpace = 0;
                 continue;
             }
@@ -503,7 +651,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                 if (!wrapBreak()) {
                     // Out of lines: the cut goes at the break too, so the
                     // last line never ends in part of a word.
-                    out.resize(at);
+                    n = at;
                     fitted = false;
                     break;
                 }
@@ -514,15 +662,22 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                     fitted = false;
                     break;
                 }
-                out.push_back(u'\n');
+                out[n++] = u'\n';
                 lineWidth = sinceSpace = 0;
             }
         }
-        out.append(t, i, len);
+        if (len == 1) {
+            out[n++] = ch;
+        } else {
+            // A provider's symbol may claim more than the text has left.
+            const size_t take = std::min(len, t.size() - i);
+            std::copy(t.begin() + i, t.begin() + i + take, out + n);
+            n += take;
+        }
         i += len - 1;
         lineWidth += w;
         if (ch == u' ') {
-            lastSpace = out.size() - 1;
+            lastSpace = n - 1;
             sinceSpace = 0;
         } else {
             sinceSpace += w;
@@ -533,20 +688,28 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
         }
         prev = sym ? 0 : cp;
     }
-    if (finalText) *finalText = ToUtf8(out);
-    if (wrapped) *wrapped = std::move(byWrap);
+    // The text was read into the scratch first: finalText may be the text.
+    if (finalText) {
+        finalText->clear();
+        AppendUtf8(std::u16string_view(out, n), *finalText);
+    }
+    if (wrapped) *wrapped = byWrap;
     return fitted;
 }
 
 Vector2 TextPrinter::CalculatePrintedSize(const std::string& text) {
-    const std::u16string t = ToUtf16(text);
+    ScratchLease scratch;
+    std::u16string& t = scratch->text;
+    t.clear();
+    AppendUtf16(text, t);
     if (t.empty()) return {};
     float maxW = 0, height = 0;
-    Walker(t).Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool, const UIFont::Symbol*) {},
-                  [&](float w, float, float lineHeight) {
-                      maxW = std::max(maxW, w);
-                      height += lineHeight;
-                  });
+    Walker(t, *scratch)
+        .Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool, const UIFont::Symbol*) {},
+             [&](float w, float, float lineHeight) {
+                 maxW = std::max(maxW, w);
+                 height += lineHeight;
+             });
     return {maxW, height - spacingY};
 }
 
@@ -569,79 +732,98 @@ void TextPrinter::EmojiAlign(std::vector<Vector3>& verts, size_t from, float lin
 
 void TextPrinter::PrintEmojis(const std::string& text, std::vector<Vector3>& verts, std::vector<Vector2>& uvs,
                               std::vector<Color>& cols) {
-    const std::u16string t = ToUtf16(text);
+    ScratchLease scratch;
+    std::u16string& t = scratch->text;
+    t.clear();
+    AppendUtf16(text, t);
     if (t.empty()) return;
     size_t lineStart = verts.size();
     const float s = fontScale();
-    Walker(t).Run(
-        [&](size_t, size_t, float x, float y, const GlyphQuad&, const Style&, bool, const UIFont::Symbol* e) {
-            if (!e) return;
-            const float x0 = x + e->offsetX * s, x1 = x0 + e->width * s;
-            float top = y - e->offsetY * s, bottom = top - e->height * s;
-            const float lift = e->offsetY * s + e->height - fontSize * s;
-            if (emojiAlignment == EmojiAlignment::Bottom) {
-                top += lift, bottom += lift;
-            } else if (emojiAlignment == EmojiAlignment::Center) {
-                top += lift * 0.5f, bottom += lift * 0.5f;
-            }
-            verts.insert(verts.end(), {{x0, bottom, 0}, {x0, top, 0}, {x1, top, 0}, {x1, bottom, 0}});
-            uvs.insert(uvs.end(),
-                       {{e->uv0.x, e->uv0.y}, {e->uv0.x, e->uv1.y}, {e->uv1.x, e->uv1.y}, {e->uv1.x, e->uv0.y}});
-            cols.insert(cols.end(), 4, Color::white());
-        },
-        [&](float w, float, float lineHeight) {
-            Align(verts, lineStart, w);
-            EmojiAlign(verts, lineStart, lineHeight);
-            lineStart = verts.size();
-        });
+    Walker(t, *scratch)
+        .Run(
+            [&](size_t, size_t, float x, float y, const GlyphQuad&, const Style&, bool, const UIFont::Symbol* e) {
+                if (!e) return;
+                const float x0 = x + e->offsetX * s, x1 = x0 + e->width * s;
+                float top = y - e->offsetY * s, bottom = top - e->height * s;
+                const float lift = e->offsetY * s + e->height - fontSize * s;
+                if (emojiAlignment == EmojiAlignment::Bottom) {
+                    top += lift, bottom += lift;
+                } else if (emojiAlignment == EmojiAlignment::Center) {
+                    top += lift * 0.5f, bottom += lift * 0.5f;
+                }
+                verts.insert(verts.end(), {{x0, bottom, 0}, {x0, top, 0}, {x1, top, 0}, {x1, bottom, 0}});
+                uvs.insert(uvs.end(),
+                           {{e->uv0.x, e->uv0.y}, {e->uv0.x, e->uv1.y}, {e->uv1.x, e->uv1.y}, {e->uv1.x, e->uv0.y}});
+                cols.insert(cols.end(), 4, Color::white());
+            },
+            [&](float w, float, float lineHeight) {
+                Align(verts, lineStart, w);
+                EmojiAlign(verts, lineStart, lineHeight);
+                lineStart = verts.size();
+            });
 }
 
+namespace {
+// A strike or underline over a glyph's whole advance, from the page's white
+// texel. Out of the glyph loop: most text has neither.
+[[gnu::noinline]] void AddLine(UIGeometry& out, FontFace& dyn, float x, float y, float advance, bool strike, Color c) {
+    const int fontSize = TextPrinter::fontSize;
+    const float asc = dyn.GetMetrics(fontSize).baseline;
+    const float ly = strike ? y - std::round(fontSize * 0.5f) : y - asc + 2;
+    const float u = 0.5f / dyn.page()->width(), v = 1.0f - 0.5f / dyn.page()->height();
+    out.AddQuad(x, ly - 1, x + advance + TextPrinter::spacingX, ly, u, v, u, v, c);
+}
+}  // namespace
+
 void TextPrinter::Print(const std::string& text, UIGeometry& out) {
-    const std::u16string t = ToUtf16(text);
+    ScratchLease scratch;
+    std::u16string& t = scratch->text;
+    t.clear();
+    AppendUtf16(text, t);
     size_t lineStart = out.verts.size();
     FontFace* dyn = Dynamic();
-    Walker(t).Run(
-        [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol,
-            const UIFont::Symbol* emoji) {
-            if (emoji) return;  // drawn by the emoji layer; the pen still moves
-            Color c = st.colors.back();
-            if (symbol && symbolStyle != SymbolStyle::Colored) c = Color(1, 1, 1, c.a);
-            if (st.ignoreColor) c = tint;
-            if (q.drawable) out.AddQuad(x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.uv0.x, q.uv0.y, q.uv1.x, q.uv1.y, c);
-            if ((st.strike || st.underline) && dyn) {
-                // A line over the whole advance, from the page's white texel.
-                const float asc = dyn->GetMetrics(fontSize).baseline;
-                const float ly = st.strike ? y - std::round(fontSize * 0.5f) : y - asc + 2;
-                const float u = 0.5f / dyn->page()->width(), v = 1.0f - 0.5f / dyn->page()->height();
-                out.AddQuad(x, ly - 1, x + q.advance + spacingX, ly, u, v, u, v, c);
-            }
-        },
-        [&](float w, float, float lineHeight) {
-            Align(out.verts, lineStart, w);
-            EmojiAlign(out.verts, lineStart, lineHeight);
-            lineStart = out.verts.size();
-        });
+    Walker(t, *scratch)
+        .Run(
+            [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol,
+                const UIFont::Symbol* emoji) {
+                if (emoji) return;  // drawn by the emoji layer; the pen still moves
+                Color c = st.colors.back();
+                if (symbol && symbolStyle != SymbolStyle::Colored) c = Color(1, 1, 1, c.a);
+                if (st.ignoreColor) c = tint;
+                if (q.drawable)
+                    out.AddQuad(x + q.x0, y + q.y0, x + q.x1, y + q.y1, q.uv0.x, q.uv0.y, q.uv1.x, q.uv1.y, c);
+                if ((st.strike || st.underline) && dyn) AddLine(out, *dyn, x, y, q.advance, st.strike, c);
+            },
+            [&](float w, float, float lineHeight) {
+                Align(out.verts, lineStart, w);
+                EmojiAlign(out.verts, lineStart, lineHeight);
+                lineStart = out.verts.size();
+            });
 }
 
 void TextPrinter::PrintApproximateCharacterPositions(const std::string& text, std::vector<Vector3>& verts,
                                                      std::vector<int>& indices) {
-    const std::u16string t = ToUtf16(text);
+    ScratchLease scratch;
+    std::u16string& t = scratch->text;
+    t.clear();
+    AppendUtf16(text, t);
     size_t lineStart = verts.size();
     const float lh = finalLineHeight();
     float lastX = 0, lastY = 0, lastHeight = lh;
-    Walker(t).Run(
-        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
-            verts.emplace_back(x, y - lh, 0);
-            indices.push_back(static_cast<int>(i));
-            lastX = x + q.advance;
-            lastY = y;
-        },
-        [&](float w, float, float lineHeight) {
-            Align(verts, lineStart, w);
-            EmojiAlign(verts, lineStart, lineHeight);
-            lastHeight = lineHeight;
-            lineStart = verts.size();
-        });
+    Walker(t, *scratch)
+        .Run(
+            [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
+                verts.emplace_back(x, y - lh, 0);
+                indices.push_back(static_cast<int>(i));
+                lastX = x + q.advance;
+                lastY = y;
+            },
+            [&](float w, float, float lineHeight) {
+                Align(verts, lineStart, w);
+                EmojiAlign(verts, lineStart, lineHeight);
+                lastHeight = lineHeight;
+                lineStart = verts.size();
+            });
     verts.emplace_back(lastX, lastY - lh, 0);
     Align(verts, verts.size() - 1, lastX);
     EmojiAlign(verts, verts.size() - 1, lastHeight);
@@ -650,20 +832,24 @@ void TextPrinter::PrintApproximateCharacterPositions(const std::string& text, st
 
 void TextPrinter::PrintExactCharacterPositions(const std::string& text, std::vector<Vector3>& verts,
                                                std::vector<int>& indices) {
-    const std::u16string t = ToUtf16(text);
+    ScratchLease scratch;
+    std::u16string& t = scratch->text;
+    t.clear();
+    AppendUtf16(text, t);
     size_t lineStart = verts.size();
     const float lh = finalLineHeight();
-    Walker(t).Run(
-        [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
-            verts.emplace_back(x, y - lh, 0);
-            verts.emplace_back(x + q.advance + spacingX, y, 0);
-            indices.push_back(static_cast<int>(i));
-        },
-        [&](float w, float, float lineHeight) {
-            Align(verts, lineStart, w);
-            EmojiAlign(verts, lineStart, lineHeight);
-            lineStart = verts.size();
-        });
+    Walker(t, *scratch)
+        .Run(
+            [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
+                verts.emplace_back(x, y - lh, 0);
+                verts.emplace_back(x + q.advance + spacingX, y, 0);
+                indices.push_back(static_cast<int>(i));
+            },
+            [&](float w, float, float lineHeight) {
+                Align(verts, lineStart, w);
+                EmojiAlign(verts, lineStart, lineHeight);
+                lineStart = verts.size();
+            });
 }
 
 int TextPrinter::GetExactCharacterIndex(const std::vector<Vector3>& verts, const std::vector<int>& indices,

@@ -63,6 +63,7 @@ public:
     // The same into a buffer the caller keeps (no allocation once it is large enough).
     static void AppendUtf16(std::string_view utf8, std::u16string& out);
     static std::string ToUtf8(std::u16string_view utf16);
+    static void AppendUtf8(std::u16string_view utf16, std::string& out);
     // Markup at text[index]: advances index past it and applies it to the
     // colour stack and flags. False (index unchanged) when it is not markup.
     struct Style {

@@ -267,20 +267,66 @@ struct LiteralSearch {
 // Many searches on one grid (costs left over from each search feed the next,
 // as the cells keep them): the same cells, the same number of expansions and
 // the same costs on every cell as the literal search.
+// A maze of one-cell corridors (odd side), dug by a depth-first walk.
+std::vector<std::string> MazeRows(int side, std::mt19937& rng) {
+    std::vector<std::string> m(static_cast<size_t>(side), std::string(static_cast<size_t>(side), '#'));
+    auto at = [&](int x, int z) -> char& { return m[static_cast<size_t>(x)][static_cast<size_t>(z)]; };
+    std::vector<std::pair<int, int>> stack{{1, 1}};
+    at(1, 1) = '.';
+    while (!stack.empty()) {
+        const int x = stack.back().first, z = stack.back().second;
+        int dirs[4][2] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}};
+        std::shuffle(std::begin(dirs), std::end(dirs), rng);
+        bool dug = false;
+        for (const auto& d : dirs) {
+            const int nx = x + d[0], nz = z + d[1];
+            if (nx <= 0 || nz <= 0 || nx >= side - 1 || nz >= side - 1 || at(nx, nz) != '#') continue;
+            at(x + d[0] / 2, z + d[1] / 2) = '.';
+            at(nx, nz) = '.';
+            stack.push_back({nx, nz});
+            dug = true;
+            break;
+        }
+        if (!dug) stack.pop_back();
+    }
+    return m;
+}
+
+// Boards of each kind: open, sparse and dense random walls, a large board
+// whose open list spans many of the index's blocks, and mazes (a long thin
+// open list whose entries come and go at its end).
+struct Board {
+    int side;
+    double wallShare;  // < 0: a maze
+    int searches;
+    bool far;  // ends in opposite corners, so the open list grows long
+};
+
 TEST_F(WalkGrid, SearchesMatchTheLiteralRuleStepByStep) {
     std::mt19937 rng(2024);
-    for (int mapKind = 0; mapKind < 3; ++mapKind) {
-        const int side = 40;
-        std::bernoulli_distribution wall(mapKind == 0 ? 0.0 : (mapKind == 1 ? 0.25 : 0.55));
-        std::vector<std::string> rows(side, std::string(side, '.'));
-        for (auto& r : rows)
-            for (char& c : r) c = wall(rng) ? '#' : '.';
+    const Board boards[] = {
+        {40, 0.0, 30, false}, {40, 0.25, 30, false}, {40, 0.55, 30, false}, {110, 0.3, 12, true}, {61, -1, 20, false}};
+    for (int mapKind = 0; mapKind < static_cast<int>(std::size(boards)); ++mapKind) {
+        const int side = boards[mapKind].side;
+        std::vector<std::string> rows(static_cast<size_t>(side), std::string(static_cast<size_t>(side), '.'));
+        if (boards[mapKind].wallShare < 0) {
+            rows = MazeRows(side, rng);
+        } else {
+            std::bernoulli_distribution wall(boards[mapKind].wallShare);
+            for (auto& r : rows)
+                for (char& c : r) c = wall(rng) ? '#' : '.';
+        }
         ASSERT_TRUE(Load(rows));
         LiteralSearch literal(rows);
         std::uniform_int_distribution<int> cell(0, side * side - 1);
         int found = 0, missed = 0;
-        for (int k = 0; k < 30; ++k) {
+        for (int k = 0; k < boards[mapKind].searches; ++k) {
             int s = cell(rng), e = cell(rng);
+            if (boards[mapKind].far) {
+                std::uniform_int_distribution<int> corner(0, side / 4 - 1);
+                s = corner(rng) * side + corner(rng);
+                e = (side - 1 - corner(rng)) * side + side - 1 - corner(rng);
+            }
             rows[static_cast<size_t>(e / side)][static_cast<size_t>(e % side)] = '.';
             literal.map = rows;
             grid->changeItemWall(grid->Cell(e / side, e % side)->Handle(), false);
@@ -293,8 +339,10 @@ TEST_F(WalkGrid, SearchesMatchTheLiteralRuleStepByStep) {
                 // cells keep their costs where the literal search explored.
                 ++missed;
                 for (int c = 0; c < side * side; ++c) {
-                    literal.g[static_cast<size_t>(c)] = grid->Cell(c / side, c % side)->gCost;
-                    literal.h[static_cast<size_t>(c)] = grid->Cell(c / side, c % side)->hCost;
+                    const Node* n = grid->Cell(c / side, c % side);
+                    literal.g[static_cast<size_t>(c)] = n->gCost;
+                    literal.h[static_cast<size_t>(c)] = n->hCost;
+                    literal.parent[static_cast<size_t>(c)] = n->parent ? n->parent->x * side + n->parent->y : -1;
                 }
                 continue;
             }
@@ -307,9 +355,11 @@ TEST_F(WalkGrid, SearchesMatchTheLiteralRuleStepByStep) {
                 const Node* n = grid->Cell(c / side, c % side);
                 ASSERT_EQ(n->gCost, literal.g[static_cast<size_t>(c)]) << mapKind << " search " << k << " cell " << c;
                 ASSERT_EQ(n->hCost, literal.h[static_cast<size_t>(c)]) << mapKind << " search " << k << " cell " << c;
+                const int p = literal.parent[static_cast<size_t>(c)];
+                ASSERT_EQ(n->parent, p < 0 ? nullptr : grid->Cell(p / side, p % side)) << mapKind << " cell " << c;
             }
         }
-        EXPECT_GT(found, 10) << mapKind;
+        EXPECT_GT(found, boards[mapKind].searches / 3) << mapKind;
         if (mapKind == 2) {
             EXPECT_GT(missed, 0);  // walls dense enough to cut some ends off
         }

@@ -74,9 +74,7 @@ inline std::string Md5Of(const std::string& path) {
 class HotfixFixture : public support::SystemHarness {
 protected:
     void SetUp() override {
-        support::EngineHarness::SetUp();
-        log.SetQuiet(true);
-        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        SetUpWithoutPeer();
         peer = std::make_unique<support::PeerProcess>("content_server_peer.py",
                                                       std::vector<std::string>{"--root", content.Path()});
         host = "127.0.0.1:" + std::to_string(peer->Port("http"));
@@ -90,6 +88,13 @@ protected:
                    {"hotfixVersion", 0},
                    {"debug_log_local", true},
                    {"lua_encry_key", "kq3&95!81b6073*W2&^47"}};
+    }
+    // The engine, the launcher's views and the log, for a process that runs
+    // against a peer another one started.
+    void SetUpWithoutPeer() {
+        support::EngineHarness::SetUp();
+        log.SetQuiet(true);
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         ui = launchertest::MakeLauncherUI(camera);
         DB::IsActive = true;
     }

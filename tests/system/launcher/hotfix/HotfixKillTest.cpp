@@ -1,22 +1,31 @@
 // An update of 2,000 files in processes killed with SIGKILL at seeded
-// moments, then run again to its end. Each run is a child forked from the
-// prepared fixture that reads the settings from disk as a new start would.
+// moments, then run again to its end. Each run is a process of its own (this
+// test program again, on HotfixKillChild) that reads the settings from disk
+// as a new start would.
 // A killed run can never finish (one file of it hangs at the peer), so the
 // kills always land inside the update; what is asserted is only the state
 // each kill leaves and the end state, never where a kill landed.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
+#include <string_view>
 
+#include "engine/Resources.h"
 #include "system/launcher/hotfix/HotfixFixture.h"
 #include "system/launcher/hotfix/HotfixStage.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,6 +34,9 @@ using namespace hotfixtest;
 constexpr int kVersion = 5;
 constexpr int kLua = 1000, kAssets = 980, kZips = 20, kZipEntries = 4;
 constexpr int kFiles = kLua + kAssets + kZips;
+// The child's line to the parent, and its first line.
+constexpr int kChildFd = 3;
+constexpr const char* kStartLine = "start\n";
 
 struct Listed {
     std::string resource, name, md5;
@@ -98,50 +110,72 @@ protected:
         return json::parse(text.str(), nullptr, false);
     }
 
-    // A child running the update with unpaced frames: it writes the files
-    // stored so far and the pass's size ("stored all\n") whenever they change,
-    // and at the end "end <fraction-1 reports> <errors> <reports after the end>".
-    pid_t StartRun(int& out) {
+    // A child running the update with unpaced frames (HotfixKillChild below):
+    // it writes the files stored so far and the pass's size ("stored all\n")
+    // whenever they change, and at the end "end <fraction-1 reports> <errors>
+    // <reports after the end>".
+    pid_t StartRun(int& out) { return StartChild("run", out); }
+
+    // This test program again, on the child test alone, with this fixture's
+    // folders and peer: a fresh process, as a start after a kill is, that
+    // shares no thread, lock or connection with whatever ran here before.
+    // Returns once the child is about to read the settings, so that the
+    // waits before a kill count from there; out reads its lines.
+    pid_t StartChild(const std::string& role, int& out) {
         int fds[2];
-        EXPECT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        if (pid != 0) {
-            ::close(fds[1]);
-            out = fds[0];
-            return pid;
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return -1;
         }
-        ::close(fds[0]);
-        const auto say = [fd = fds[1]](const std::string& s) {
-            if (::write(fd, s.data(), s.size()) < 0) ::_exit(4);
-        };
-        // A new start reads the settings the killed runs left.
-        GameData::ResetForTests();
-        GameData::getInstance()->Init();
-        CHotfixManagerNew::ResetForTests();
-        Begin();
-        size_t lastStored = SIZE_MAX, lastAll = SIZE_MAX;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!Ended() && std::chrono::steady_clock::now() < end) {
-            Step(1, 1.0f / 30);
-            if (CHotfixManagerNew* m = CHotfixManagerNew::m_instance.get()) {
-                if (m->m_hasDownCount != lastStored || m->m_allFiles.size() != lastAll) {
-                    lastStored = m->m_hasDownCount;
-                    lastAll = m->m_allFiles.size();
-                    say(std::to_string(lastStored) + " " + std::to_string(lastAll) + "\n");
-                }
-            }
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+        env.push_back("GAME_HOTFIX_CHILD=" + role);
+        env.push_back("GAME_HOTFIX_CHILD_WRITABLE=" + writable.Path());
+        env.push_back("GAME_HOTFIX_CHILD_READONLY=" + readonly.Path());
+        env.push_back("GAME_HOTFIX_CHILD_RESOURCES=" + resources.Path());
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=HotfixKillChild.DISABLED_RunsOnce";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+        const std::string logFile = childLogs.File("children.log");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
+        posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out = fds[0];
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << exe << ": " << std::strerror(rc);
+            return -1;
         }
-        Step(3);  // nothing more may be reported
-        int finals = 0, errors = 0, after = 0;
-        for (const Report& r : reports) {
-            if (finals + errors > 0) ++after;
-            if (r.error)
-                ++errors;
-            else if (r.progress >= 1)
-                ++finals;
+        // Exactly the start line, so that nothing after it is taken from
+        // the caller's reads.
+        std::string line;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (line != kStartLine && std::chrono::steady_clock::now() < end) {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char c = 0;
+            if (::read(out, &c, 1) != 1) break;
+            line += c;
+            if (std::string_view(kStartLine).rfind(line, 0) != 0) break;
         }
-        say("end " + std::to_string(finals) + " " + std::to_string(errors) + " " + std::to_string(after) + "\n");
-        ::_exit(0);
+        EXPECT_EQ(line, kStartLine) << "the child did not start: " << ChildLog();
+        return pid;
+    }
+
+    // The end of what the children wrote to their standard output and error.
+    std::string ChildLog() const {
+        const std::string text = childLogs.Read("children.log");
+        return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
     }
 
     // Lines from the child until pred says stop, the child ends or time runs out.
@@ -163,7 +197,67 @@ protected:
         }
         return false;
     }
+
+    support::TempDir childLogs{"gametest-hotfix-children"};
 };
+
+// The child side of StartChild: the parent's folders and peer, and one role.
+// "run": a start's hot update, unpaced, telling the parent what it stored;
+// "recover": only the switch a start finishes before anything reads files.
+class HotfixKillChild : public HotfixFixture {
+protected:
+    void SetUp() override {
+        // The launcher's views go into this process's own folder first, so a
+        // kill never leaves a torn copy of them in the parent's.
+        SetUpWithoutPeer();
+        const char* w = std::getenv("GAME_HOTFIX_CHILD_WRITABLE");
+        const char* r = std::getenv("GAME_HOTFIX_CHILD_READONLY");
+        const char* res = std::getenv("GAME_HOTFIX_CHILD_RESOURCES");
+        ASSERT_TRUE(w && r && res) << "runs as a child of HotfixKillTest only";
+        engine::Application::SetPersistentDataPath(w);
+        engine::Application::SetStreamingAssetsPath(r);
+        engine::Application::SetDataPath(r);
+        engine::Resources::SetRoot(res);
+    }
+};
+
+TEST_F(HotfixKillChild, DISABLED_RunsOnce) {
+    const std::string role = std::getenv("GAME_HOTFIX_CHILD") ? std::getenv("GAME_HOTFIX_CHILD") : "";
+    const auto say = [](const std::string& s) {
+        if (::write(kChildFd, s.data(), s.size()) != ssize_t(s.size())) ::_exit(4);
+    };
+    say(kStartLine);
+    // A new start reads the settings the killed runs left.
+    GameData::ResetForTests();
+    GameData::getInstance()->Init();
+    if (role == "recover") ::_exit(HotfixStage::Recover() ? 0 : 5);
+    ASSERT_EQ(role, "run");
+    CHotfixManagerNew::ResetForTests();
+    Begin();
+    size_t lastStored = SIZE_MAX, lastAll = SIZE_MAX;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Ended() && std::chrono::steady_clock::now() < end) {
+        Step(1, 1.0f / 30);
+        if (CHotfixManagerNew* m = CHotfixManagerNew::m_instance.get()) {
+            if (m->m_hasDownCount != lastStored || m->m_allFiles.size() != lastAll) {
+                lastStored = m->m_hasDownCount;
+                lastAll = m->m_allFiles.size();
+                say(std::to_string(lastStored) + " " + std::to_string(lastAll) + "\n");
+            }
+        }
+    }
+    Step(3);  // nothing more may be reported
+    int finals = 0, errors = 0, after = 0;
+    for (const Report& rep : reports) {
+        if (finals + errors > 0) ++after;
+        if (rep.error)
+            ++errors;
+        else if (rep.progress >= 1)
+            ++finals;
+    }
+    say("end " + std::to_string(finals) + " " + std::to_string(errors) + " " + std::to_string(after) + "\n");
+    ::_exit(0);
+}
 
 TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     const unsigned seed = [] {
@@ -447,22 +541,18 @@ TEST_F(HotfixKillTest, AKillInsideTheSwitchIsFinishedByTheNextStart) {
         std::string error;
         ASSERT_TRUE(HotfixStage::Commit({{"miniVersion", kVersion}}, {writable.File("lua/packed.zip")}, &error))
             << error;
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            GameData::ResetForTests();
-            GameData::getInstance()->Init();
-            ::_exit(HotfixStage::Recover() ? 0 : 5);
-        }
+        int fd = -1;
+        const pid_t pid = StartChild("recover", fd);
+        ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(killUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(fd);
         killed += WIFSIGNALED(status);
         inside += WIFSIGNALED(status) && fs::exists(writable.File("hotfix_stage/commit.json"));
 
         Permission({{"res", 1}});
-        int fd = -1;
         const pid_t next = StartRun(fd);
         ASSERT_GT(next, 0);
         std::string buffer, endLine;

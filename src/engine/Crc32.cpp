@@ -62,8 +62,7 @@ __attribute__((target("pclmul,avx2,vpclmulqdq"))) uint32_t FoldWide(uint32_t crc
 
 bool DetectWide() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
-           __builtin_cpu_supports("vpclmulqdq");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("vpclmulqdq");
 }
 
 #endif

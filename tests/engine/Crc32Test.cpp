@@ -23,12 +23,13 @@ std::vector<uint32_t> PythonCrcs(const support::TempDir& dir, const std::string&
     std::ostringstream list;
     for (const Slice& s : slices) list << s.offset << ' ' << s.length << ' ' << s.start << '\n';
     const std::string data = dir.Write("data.bin", bytes), cases = dir.Write("cases.txt", list.str());
-    const std::string cmd = "python3 -c 'import sys, zlib\n"
-                            "d = open(sys.argv[1], \"rb\").read()\n"
-                            "for line in open(sys.argv[2]):\n"
-                            "    o, n, c = map(int, line.split())\n"
-                            "    print(zlib.crc32(d[o:o + n], c))' " +
-                            data + " " + cases;
+    const std::string cmd =
+        "python3 -c 'import sys, zlib\n"
+        "d = open(sys.argv[1], \"rb\").read()\n"
+        "for line in open(sys.argv[2]):\n"
+        "    o, n, c = map(int, line.split())\n"
+        "    print(zlib.crc32(d[o:o + n], c))' " +
+        data + " " + cases;
     std::vector<uint32_t> out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -50,9 +51,9 @@ TEST(Crc32Test, EveryPathAgreesWithZlibOnLengthsAroundItsSteps) {
         c = char(x >> 24);
     }
     std::vector<Slice> slices;
-    for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(255), size_t(256),
-                          size_t(257), size_t(271), size_t(272), size_t(287), size_t(511), size_t(512), size_t(4103),
-                          size_t(65536 + 31), size_t(1) << 20}) {
+    for (size_t length :
+         {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(255), size_t(256), size_t(257), size_t(271),
+          size_t(272), size_t(287), size_t(511), size_t(512), size_t(4103), size_t(65536 + 31), size_t(1) << 20}) {
         for (size_t offset : {size_t(0), size_t(1), size_t(7), size_t(333)}) {
             for (uint32_t start : {0u, 0xDEADBEEFu, 0xFFFFFFFFu}) slices.push_back({offset, length, start});
         }

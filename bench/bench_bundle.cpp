@@ -1,5 +1,5 @@
 // Bundle opening and image decoding, each beside its yardstick:
-//   open + parse a 1 MB / 50 MB bundle (mostly texture data)  vs  reading the file's bytes (page cache)
+//   open + parse a 1 MB / 8 MB / 50 MB bundle (mostly texture data)  vs  reading the file's bytes (page cache)
 //   1,000 small template bundles opened, main asset taken, unloaded, one after another
 //   a 2048x2048 PNG decoded into a texture  vs  libpng's own read loop
 #include <benchmark/benchmark.h>
@@ -74,7 +74,7 @@ void BM_BundleOpen(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
 }
-BENCHMARK(BM_BundleOpen)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BundleOpen)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // Yardstick: the same file's bytes read into memory.
 void BM_BundleRawRead(benchmark::State& state) {
@@ -87,7 +87,7 @@ void BM_BundleRawRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
 }
-BENCHMARK(BM_BundleRawRead)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BundleRawRead)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_SmallTemplateBundles(benchmark::State& state) {
     constexpr int kCount = 1000;

@@ -42,8 +42,8 @@ bool SizeAllowed(uint64_t w, uint64_t h, std::string& error) {
     return true;
 }
 
-bool DecodePng(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-               std::vector<uint8_t>& pixels, std::string& error, uint64_t maxBytes) {
+bool DecodePng(const void* data, size_t size, int& width, int& height, TextureFormat& format, PixelBuffer& pixels,
+               std::string& error, uint64_t maxBytes) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -64,7 +64,7 @@ bool DecodePng(const void* data, size_t size, int& width, int& height, TextureFo
         png_image_free(&image);
         return false;
     }
-    std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
+    PixelBuffer out(PNG_IMAGE_SIZE(image), 0);
     if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
         error = std::string("PNG: ") + image.message;
         png_image_free(&image);
@@ -96,8 +96,8 @@ void OnJpegError(j_common_ptr info) {
 void OnJpegMessage(j_common_ptr, int) {}  // warnings stay quiet
 
 // Only trivially destructible locals live across the setjmp.
-bool DecodeJpeg(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-                std::vector<uint8_t>& pixels, std::string& error, uint64_t maxBytes) {
+bool DecodeJpeg(const void* data, size_t size, int& width, int& height, TextureFormat& format, PixelBuffer& pixels,
+                std::string& error, uint64_t maxBytes) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -320,8 +320,8 @@ bool TextureFormatFromName(std::string_view name, TextureFormat& out) {
     return false;
 }
 
-bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-                 std::vector<uint8_t>& pixels, std::string& error, uint64_t maxBytes) {
+bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format, PixelBuffer& pixels,
+                 std::string& error, uint64_t maxBytes) {
     const auto* p = static_cast<const uint8_t*>(data);
     if (size >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
         return DecodePng(data, size, width, height, format, pixels, error, maxBytes);
@@ -385,7 +385,7 @@ Ref<Asset> Texture2D::Clone() const {
     return t;
 }
 
-bool Texture2D::SetPixelData(int width, int height, TextureFormat format, std::vector<uint8_t> pixels) {
+bool Texture2D::SetPixelData(int width, int height, TextureFormat format, PixelBuffer pixels) {
     std::string error;
     if (width < 0 || height < 0 || ((width || height) && !SizeAllowed(uint64_t(width), uint64_t(height), error)))
         return false;
@@ -418,7 +418,7 @@ ByteColor Texture2D::GetPixel32(int x, int y) const {
 bool Texture2D::LoadImage(const void* data, size_t size, std::string* error) {
     int w = 0, h = 0;
     TextureFormat f = TextureFormat::RGBA32;
-    std::vector<uint8_t> px;
+    PixelBuffer px;
     std::string err;
     // Its own pixels are given back when the new ones take their place.
     if (!data || !DecodeImage(data, size, w, h, f, px, err, PixelBytesLeft() + m_pixels.size())) {

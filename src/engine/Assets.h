@@ -17,6 +17,7 @@
 #include "engine/Bounds.h"
 #include "engine/ByteColor.h"
 #include "engine/Color.h"
+#include "engine/DefaultInitAllocator.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Object.h"
 #include "engine/RenderTexture.h"
@@ -47,9 +48,15 @@ public:
     int GetHeight() const { return m_height; }
     TextureFormat GetFormat() const { return m_format; }
     // Rows top to bottom, BytesPerPixel(format) bytes per pixel.
-    const std::vector<uint8_t>& GetPixelData() const { return m_pixels; }
+    const PixelBuffer& GetPixelData() const { return m_pixels; }
     // Replaces size, format and pixels; false when the sizes do not agree.
-    bool SetPixelData(int width, int height, TextureFormat format, std::vector<uint8_t> pixels);
+    bool SetPixelData(int width, int height, TextureFormat format, PixelBuffer pixels);
+    // Pixels made elsewhere as a plain vector are copied (a PixelBuffer
+    // takes the overload above).
+    template <typename Alloc>
+    bool SetPixelData(int width, int height, TextureFormat format, const std::vector<uint8_t, Alloc>& pixels) {
+        return SetPixelData(width, height, format, PixelBuffer(pixels.begin(), pixels.end()));
+    }
     ByteColor GetPixel32(int x, int y) const;
 
     // Fills the texture from PNG or JPEG bytes (size and format follow the
@@ -77,16 +84,15 @@ private:
     int m_width;
     int m_height;
     TextureFormat m_format;
-    std::vector<uint8_t> m_pixels;
+    PixelBuffer m_pixels;
     size_t m_accounted = 0;
 };
 
 // Decodes PNG or JPEG bytes; thread-safe (no engine state). True with
 // width, height, format and pixels set. An image that would decode to more
 // than maxBytes is refused before its pixels are allocated.
-bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format,
-                 std::vector<uint8_t>& pixels, std::string& error,
-                 uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
+bool DecodeImage(const void* data, size_t size, int& width, int& height, TextureFormat& format, PixelBuffer& pixels,
+                 std::string& error, uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
 class Shader : public Asset {
 public:

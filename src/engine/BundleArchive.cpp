@@ -16,6 +16,7 @@
 #include <set>
 
 #include "engine/AtomicFile.h"
+#include "engine/Crc32.h"
 #include "engine/JsonDocument.h"
 #include "engine/ObjectDocument.h"
 #include "engine/ZipTimeLock.h"
@@ -31,6 +32,8 @@ constexpr time_t kFixedMtime = 315532800;  // 1980-01-01: packs of the same inpu
 // deflated ones are inflated in one call); larger ones grow as bytes arrive,
 // since a damaged entry may declare far more than it holds.
 constexpr uint64_t kInflateHere = uint64_t(4) << 20;
+// The fixed part of a local file header, before its name and extra field.
+constexpr size_t kLocalHeader = 30;
 
 struct EntryRef {
     zip_uint64_t index;
@@ -55,7 +58,7 @@ struct DirEntry {
 // buffers: libzip checks every stored entry with zlib's CRC-32, which costs
 // several times the read itself; here the central directory tells where an
 // entry's data lies, its local header is checked against it, and the
-// checksum is compared with libdeflate's CRC-32. Anything unusual (zip64, a
+// checksum is compared with our own (Crc32.h). Anything unusual (zip64, a
 // header that does not match) goes through libzip as before.
 class RawBytes {
 public:
@@ -104,20 +107,25 @@ uint32_t U32(const uint8_t* b) { return U16(b) | U16(b + 2) << 16; }
 // The central directory, when it is the plain kind (one disk, no zip64, no
 // comment in the way of finding it): false otherwise, and libzip reads the
 // container instead. Opening through libzip costs about as much as reading
-// a megabyte, most of it for what this reads in two small reads.
+// a megabyte, most of it for what this takes in one small read.
 bool ReadDirectory(const RawBytes& raw, std::vector<DirEntry>& out) {
     out.clear();
     constexpr uint64_t kEocd = 22, kMaxComment = 65535;
     const uint64_t size = raw.Size();
     if (size < kEocd) return false;
-    // Nearly always the record ends the file; else look back over a comment.
-    std::vector<uint8_t> tail(kEocd);
-    if (!raw.ReadAt(size - kEocd, tail.data(), kEocd)) return false;
-    uint64_t at = 0;
-    if (U32(tail.data()) != 0x06054b50 || U16(tail.data() + 20) != 0) {
-        const uint64_t tailLen = std::min<uint64_t>(size, kEocd + kMaxComment);
-        tail.resize(tailLen);
-        if (!raw.ReadAt(size - tailLen, tail.data(), tail.size())) return false;
+    // Nearly always the record ends the file, and the directory lies just
+    // before it: one read takes both. Else look back over a comment.
+    constexpr uint64_t kFirstRead = 4096;
+    uint64_t tailLen = std::min(size, kFirstRead);
+    std::vector<uint8_t> tail(tailLen);
+    if (!raw.ReadAt(size - tailLen, tail.data(), tail.size())) return false;
+    uint64_t at = tailLen - kEocd;
+    if (U32(tail.data() + at) != 0x06054b50 || U16(tail.data() + at + 20) != 0) {
+        if (tailLen < std::min<uint64_t>(size, kEocd + kMaxComment)) {
+            tailLen = std::min<uint64_t>(size, kEocd + kMaxComment);
+            tail.resize(tailLen);
+            if (!raw.ReadAt(size - tailLen, tail.data(), tail.size())) return false;
+        }
         bool found = false;
         for (uint64_t i = tailLen - kEocd + 1; i-- > 0;) {
             if (U32(tail.data() + i) == 0x06054b50 && i + kEocd + U16(tail.data() + i + 20) == tailLen) {
@@ -128,21 +136,30 @@ bool ReadDirectory(const RawBytes& raw, std::vector<DirEntry>& out) {
         }
         if (!found) return false;
     }
+    const uint64_t tailStart = size - tailLen;
     const uint8_t* e = tail.data() + at;
     const uint32_t disk = U16(e + 4), cdDisk = U16(e + 6), onDisk = U16(e + 8), count = U16(e + 10);
     const uint32_t cdSize = U32(e + 12), cdOffset = U32(e + 16);
     if (disk != 0 || cdDisk != 0 || onDisk != count) return false;
     if (count == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) return false;
-    // Before allocating what a hostile file declares.
-    if (uint64_t(cdOffset) + cdSize > size - kEocd - (tail.size() - at - kEocd)) return false;
-    std::vector<uint8_t> cd(cdSize);
-    if (!raw.ReadAt(cdOffset, cd.data(), cd.size())) return false;
+    // Before allocating what a hostile file declares: the directory ends
+    // where the record starts, or earlier.
+    if (uint64_t(cdOffset) + cdSize > tailStart + at) return false;
+    std::vector<uint8_t> read;
+    const uint8_t* cd = nullptr;
+    if (cdOffset >= tailStart) {
+        cd = tail.data() + (cdOffset - tailStart);
+    } else {
+        read.resize(cdSize);
+        if (!raw.ReadAt(cdOffset, read.data(), read.size())) return false;
+        cd = read.data();
+    }
     size_t pos = 0;
     out.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
-        if (pos + 46 > cd.size() || U32(&cd[pos]) != 0x02014b50) return false;
+        if (pos + 46 > size_t(cdSize) || U32(&cd[pos]) != 0x02014b50) return false;
         const uint32_t n = U16(&cd[pos + 28]), m = U16(&cd[pos + 30]), c = U16(&cd[pos + 32]);
-        if (pos + 46 + n + m + c > cd.size()) return false;
+        if (pos + 46 + n + m + c > size_t(cdSize)) return false;
         DirEntry d;
         d.flags = U16(&cd[pos + 8]);
         d.method = U16(&cd[pos + 10]);
@@ -156,7 +173,7 @@ bool ReadDirectory(const RawBytes& raw, std::vector<DirEntry>& out) {
         out.push_back(std::move(d));
         pos += 46 + size_t(n) + m + c;
     }
-    return pos == cd.size();
+    return pos == size_t(cdSize);
 }
 
 // The same rule as the zip wrapper's: a ratio counts only past the floor,
@@ -389,19 +406,29 @@ bool Reader::Read(const std::string& name, Buffer& out, uint64_t cap) {
     return true;
 }
 
+// The local header at `h` (`have` bytes of it read) against the directory's
+// name and method; `skip` is where the entry's data starts after it.
+bool LocalHeaderAgrees(const uint8_t* h, size_t have, const std::string& name, uint32_t method, uint64_t& skip) {
+    if (have < kLocalHeader + name.size()) return false;
+    const uint32_t n = U16(h + 26), m = U16(h + 28);
+    if (U32(h) != 0x04034b50 || U16(h + 8) != method || (U16(h + 6) & 1) || n != name.size()) return false;
+    if (name.compare(0, n, reinterpret_cast<const char*>(h + kLocalHeader), n) != 0) return false;
+    skip = kLocalHeader + uint64_t(n) + m;
+    return true;
+}
+
 // The entry's data straight from the container's bytes, when its local
 // header is where the central directory says and agrees with it; false
 // (nothing read) otherwise, and libzip reads it instead.
 bool Reader::LocalData(const std::string& name, uint32_t method, uint64_t& data) {
     auto it = m_localHeaders.find(name);
-    if (it == m_localHeaders.end()) return false;
-    uint8_t h[30];
-    if (!m_raw.ReadAt(it->second, h, sizeof h)) return false;
-    const uint32_t n = U16(h + 26), m = U16(h + 28);
-    if (U32(h) != 0x04034b50 || U16(h + 8) != method || (U16(h + 6) & 1) || n != name.size()) return false;
-    char local[BundleLimits::kMaxEntryNameLength];
-    if (n > sizeof local || !m_raw.ReadAt(it->second + 30, local, n) || name.compare(0, n, local, n) != 0) return false;
-    data = it->second + 30 + n + m;
+    if (it == m_localHeaders.end() || name.size() > BundleLimits::kMaxEntryNameLength) return false;
+    uint8_t h[kLocalHeader + BundleLimits::kMaxEntryNameLength];
+    uint64_t skip = 0;
+    if (!m_raw.ReadAt(it->second, h, kLocalHeader + name.size()) ||
+        !LocalHeaderAgrees(h, kLocalHeader + name.size(), name, method, skip))
+        return false;
+    data = it->second + skip;
     return data <= m_raw.Size();
 }
 
@@ -415,8 +442,11 @@ bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, 
     crc = 0;
     for (size_t done = 0; done < out.size();) {
         const size_t n = std::min(kSlice, out.size() - done);
-        if (!m_raw.ReadAt(data + done, out.data() + done, n)) return false;
-        crc = libdeflate_crc32(crc, out.data() + done, n);
+        if (!m_raw.ReadAt(data + done, out.data() + done, n)) {
+            out.clear();  // nothing unwritten stays behind
+            return false;
+        }
+        crc = Crc32::Update(crc, out.data() + done, n);
         done += n;
     }
     return true;
@@ -426,16 +456,32 @@ bool Reader::ReadPlain(const std::string& name, const EntryRef& e, Buffer& out, 
 // exactly; false when anything disagrees, and libzip tries it instead.
 template <typename Buffer>
 bool Reader::ReadDeflated(const std::string& name, const EntryRef& e, Buffer& out) {
-    uint64_t data = 0;
-    if (!LocalData(name, ZIP_CM_DEFLATE, data) || e.compressedSize > m_raw.Size() - data) return false;
-    std::vector<uint8_t> packed(e.compressedSize);
-    if (!m_raw.ReadAt(data, packed.data(), packed.size())) return false;
+    auto it = m_localHeaders.find(name);
+    if (it == m_localHeaders.end() || it->second > m_raw.Size()) return false;
+    // One read takes the local header, the name, an extra field of the usual
+    // size and the data; a longer extra field costs a second read.
+    constexpr uint64_t kExtraRoom = 64;
+    const uint64_t at = it->second;
+    std::vector<uint8_t> buf(
+        size_t(std::min(kLocalHeader + name.size() + kExtraRoom + e.compressedSize, m_raw.Size() - at)));
+    uint64_t skip = 0;
+    if (!m_raw.ReadAt(at, buf.data(), buf.size()) ||
+        !LocalHeaderAgrees(buf.data(), buf.size(), name, ZIP_CM_DEFLATE, skip))
+        return false;
+    if (skip > m_raw.Size() - at || e.compressedSize > m_raw.Size() - at - skip) return false;
+    const uint8_t* packed = buf.data() + skip;
+    std::vector<uint8_t> apart;
+    if (skip + e.compressedSize > buf.size()) {
+        apart.resize(size_t(e.compressedSize));
+        if (!m_raw.ReadAt(at + skip, apart.data(), apart.size())) return false;
+        packed = apart.data();
+    }
     if (!m_inflater && !(m_inflater = libdeflate_alloc_decompressor())) return false;
     out.resize(e.size);
-    if (libdeflate_deflate_decompress(m_inflater, packed.data(), packed.size(), out.data(), out.size(), nullptr) !=
+    if (libdeflate_deflate_decompress(m_inflater, packed, size_t(e.compressedSize), out.data(), out.size(), nullptr) !=
         LIBDEFLATE_SUCCESS)
         return false;
-    return libdeflate_crc32(0, out.data(), out.size()) == e.crc;
+    return Crc32::Update(0, out.data(), out.size()) == e.crc;
 }
 
 bool Reader::ReadJson(const std::string& name, json& out) {

@@ -89,7 +89,7 @@ struct BundleObjectData {
     AudioInfo audio;
     int width = 0, height = 0;
     TextureFormat format = TextureFormat::RGBA32;
-    std::vector<uint8_t> pixels;
+    PixelBuffer pixels;          // filled whole by the read
     std::unique_ptr<Mesh> mesh;  // arrays only; never handed out
 };
 

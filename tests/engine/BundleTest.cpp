@@ -512,6 +512,31 @@ TEST_F(BundleTest, HostileBundlesAreRefusedWithOneLineAndNone) {
     EXPECT_TRUE(AssetBundle::LoadFromFile(dir + "/good.ab"));
 }
 
+// Containers as other zip writers lay them out load whole, from a file and
+// from memory: an archive comment (short, and past a first read of the
+// file's end), a directory of many entries, long extra fields in the local
+// headers.
+TEST_F(BundleTest, ContainerLayoutsOfOtherWritersLoad) {
+    std::string dir = work.File("layouts"), out;
+    ASSERT_EQ(RunCommand("python3 " + kFixtures + " layouts " + dir, &out), 0) << out;
+    const std::string pixels = Slurp(dir + "/pixels.bin");
+    ASSERT_EQ(pixels.size(), size_t(64) * 64 * 4);
+    for (const char* file : {"plain.ab", "short_comment.ab", "long_comment.ab", "many_entries.ab", "long_extra.ab"}) {
+        for (bool fromMemory : {false, true}) {
+            log.Clear();
+            Ref<AssetBundle> b = fromMemory ? AssetBundle::LoadFromMemory(Slurp(dir + "/" + file))
+                                            : AssetBundle::LoadFromFile(dir + "/" + file);
+            ASSERT_TRUE(b) << file << "\n" << log.Dump();
+            Ref<Texture2D> tex = b->GetMainAsset().As<Texture2D>();
+            ASSERT_TRUE(tex) << file;
+            const PixelBuffer& got = tex->GetPixelData();
+            EXPECT_TRUE(std::string(got.begin(), got.end()) == pixels) << file;
+            EXPECT_EQ(log.Count(LogType::Error), 0) << file << "\n" << log.Dump();
+            b->Unload(true);
+        }
+    }
+}
+
 // A container cut inside any of its headers, or with a spoilt signature,
 // is refused for what is wrong with it: never a file that is missing, nor
 // "no error".

@@ -382,6 +382,39 @@ def bigpng(d):
         json.dump({"objects": [{"id": 1, "kind": "Texture", "name": "big", "file": "big.png"}]}, f)
 
 
+def layouts(d):
+    # Valid containers laid out as other zip writers do: an archive comment
+    # (short, and long enough to push the directory out of a first read of
+    # the file's end), a directory of many entries, and local headers with
+    # long extra fields. Each holds the same 64 x 64 texture.
+    os.makedirs(d, exist_ok=True)
+    pixels = bytes((i * 13 + (i >> 8)) & 0xFF for i in range(64 * 64 * 4))
+    docs = [("manifest.json", manifest(main={"id": 2, "kind": "Texture"}), zipfile.ZIP_DEFLATED), ("objects.json", objects(
+        TEMPLATE, {"id": 2, "kind": "Texture", "name": "Tex", "width": 64, "height": 64, "format": "RGBA32",
+                   "pixels": "data/2.pixels"}), zipfile.ZIP_DEFLATED)]
+    extra = struct.pack("<HH", 0xCAFE, 196) + bytes(range(196))
+
+    def bundle(name, comment=b"", filler=0, long_extra=False):
+        with zipfile.ZipFile(os.path.join(d, name), "w") as z:
+            for entry, data, method in docs + [("data/2.pixels", pixels, zipfile.ZIP_STORED)]:
+                info = zipfile.ZipInfo(entry, date_time=(2020, 1, 2, 3, 4, 6))
+                info.compress_type = method
+                if long_extra:
+                    info.extra = extra
+                z.writestr(info, data)
+            for i in range(filler):
+                z.writestr("data/filler_%04d_%s.txt" % (i, "x" * 60), "f%d" % i)
+            z.comment = comment
+
+    bundle("plain.ab")
+    bundle("short_comment.ab", comment=b"packed by another tool")
+    bundle("long_comment.ab", comment=b"c" * 60000)
+    bundle("many_entries.ab", filler=120)
+    bundle("long_extra.ab", long_extra=True)
+    with open(os.path.join(d, "pixels.bin"), "wb") as f:
+        f.write(pixels)
+
+
 if __name__ == "__main__":
     {"source": source, "hostile": hostile, "damaged": damaged, "resources": resources, "refs": refs, "jpeg": jpeg, "read": read,
-     "bigpng": bigpng}[sys.argv[1]](sys.argv[2])
+     "bigpng": bigpng, "layouts": layouts}[sys.argv[1]](sys.argv[2])

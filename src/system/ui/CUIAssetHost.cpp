@@ -42,7 +42,7 @@ std::string ReadAll(const std::string& path) {
 Ref<toolkit::PixelTexture> CUIAssetHost::ToPixels(const engine::Texture2D& t) {
     const int W = t.GetWidth(), H = t.GetHeight();
     Ref<toolkit::PixelTexture> out = toolkit::PixelTexture::Create(t.GetName(), W, H);
-    const std::vector<uint8_t>& px = t.GetPixelData();
+    const engine::PixelBuffer& px = t.GetPixelData();
     const int bpp = engine::BytesPerPixel(t.GetFormat());
     if (px.size() < static_cast<size_t>(W) * H * bpp) return out;
     for (int y = 0; y < H; ++y) {

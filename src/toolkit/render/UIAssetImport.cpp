@@ -74,7 +74,7 @@ Shared<engine::Font, FontFace>& Faces() { return ClearedOnReset<Shared<engine::F
 Ref<PixelTexture> Convert(const engine::Texture2D& t) {
     Ref<PixelTexture> p = PixelTexture::Create(t.GetName(), t.GetWidth(), t.GetHeight());
     if (p->width() != t.GetWidth() || p->height() != t.GetHeight()) return p;  // an empty texture: one clear texel
-    const std::vector<uint8_t>& src = t.GetPixelData();
+    const engine::PixelBuffer& src = t.GetPixelData();
     const int bpp = engine::BytesPerPixel(t.GetFormat());
     uint32_t* dst = p->data();
     const size_t n = static_cast<size_t>(t.GetWidth()) * t.GetHeight();

@@ -57,7 +57,7 @@ engine::Material* UIAtlas::hudMaterial() {
     mHUDMaterial = engine::MakeRef<engine::Material>(key, shader);
     if (PixelTexture* t = texture()) {
         // The engine's textures hold rows top first.
-        std::vector<uint8_t> px(static_cast<size_t>(t->width()) * t->height() * 4);
+        engine::PixelBuffer px(static_cast<size_t>(t->width()) * t->height() * 4);  // every byte set below
         for (int y = 0; y < t->height(); ++y) {
             for (int x = 0; x < t->width(); ++x) {
                 const engine::Color c = t->GetPixel(x, t->height() - 1 - y);

@@ -31,7 +31,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 engine::Ref<toolkit::PixelTexture> DecodePicture(const std::string& name, const std::string& bytes) {
     int width = 0, height = 0;
     engine::TextureFormat format{};
-    std::vector<uint8_t> pixels;
+    engine::PixelBuffer pixels;
     std::string error;
     if (!engine::DecodeImage(bytes.data(), bytes.size(), width, height, format, pixels, error)) return nullptr;
     engine::Ref<toolkit::PixelTexture> tex = toolkit::PixelTexture::Create(name, width, height);

@@ -8,9 +8,13 @@
 //    main loop paced at the game's 30 frames per second, and frames back to
 //    back (the client's own cost beside curl's). Counters: wall time, the
 //    floor the one-frame wait per file and routine sets at 30 frames per
-//    second (files / (10 x frame rate)), the longest frame, the connections
-//    the peer accepted, peak memory and the ratio to curl (paced: to the
-//    larger of curl's time and that floor);
+//    second (files / (10 x frame rate)), the longest frame and the 99th
+//    percentile frame, the longest of each frame step (the transfers'
+//    completions, the tasks' resumption, the rest), the connections the peer
+//    accepted, peak memory and the ratio to curl (paced: to the larger of
+//    curl's time and that floor). A third case serves the lists as files
+//    (see it below). BENCH_HOTFIX_FRAMES=1 prints the longest frames step by
+//    step and the time before, during and after the downloads;
 //  - check: the MD5 check of 5,000 present files (100 KB each, 500 MB) before
 //    a pass (the whole run ends without a download), against `md5sum` over
 //    the same files.
@@ -28,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -228,16 +233,81 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
     return r;
 }
 
+// Where a frame's time goes. The benchmark's own poller runs first among the
+// frame's pollers (step 5) and takes the finished transfers itself, so its
+// span is the transfers' completions; from its end to its component's late
+// hook is the rest of step 5, where waiting tasks resume.
+struct FrameMarks {
+    Clock::time_point pollStart, pollEnd, late;
+};
+FrameMarks g_marks;
+
+class LateMark final : public engine::Component {
+public:
+    void LateFrame() override { g_marks.late = Clock::now(); }
+};
+
+struct FrameSplit {
+    double totalMs = 0, beforePollMs = 0, pollMs = 0, resumeMs = 0, afterMs = 0;
+    int frame = 0;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 // One hot update on a fresh engine: the peer as update and content server,
 // frames paced at kFps (or back to back) until the run ends.
 struct RunResult {
     double seconds = 0;
     double longestFrameMs = 0;
+    double p99FrameMs = 0;
+    FrameSplit longest;  // the longest frame, step by step
+    // The longest of each step over the run.
+    double longestPollMs = 0, longestResumeMs = 0, longestOtherMs = 0;
     int frames = 0;
     long peakKb = 0;    // the process's peak during the run
     long growthKb = 0;  // that peak above the resident memory at its start
     bool finished = false;
 };
+
+// The frames of a run without keeping each: a histogram of 10 us buckets
+// (for the 99th percentile), the longest of each step and the longest frames.
+struct FrameLog {
+    static constexpr double kBucketMs = 0.01;
+    std::vector<uint32_t> histogram = std::vector<uint32_t>(200000, 0);  // up to 2 s, the rest in the last
+    std::array<FrameSplit, 12> top{};                                    // longest first
+    double longestPollMs = 0, longestResumeMs = 0, longestOtherMs = 0;
+    uint64_t count = 0;
+
+    void Add(const FrameSplit& f) {
+        ++histogram[std::min(histogram.size() - 1, size_t(f.totalMs / kBucketMs))];
+        ++count;
+        longestPollMs = std::max(longestPollMs, f.pollMs);
+        longestResumeMs = std::max(longestResumeMs, f.resumeMs);
+        longestOtherMs = std::max(longestOtherMs, f.beforePollMs + f.afterMs);
+        if (f.totalMs <= top.back().totalMs) return;
+        top.back() = f;
+        for (size_t i = top.size() - 1; i > 0 && top[i].totalMs > top[i - 1].totalMs; --i)
+            std::swap(top[i], top[i - 1]);
+    }
+    void Summarise(RunResult& r) const;
+};
+
+void FrameLog::Summarise(RunResult& r) const {
+    r.longest = top.front();
+    r.longestFrameMs = top.front().totalMs;
+    r.longestPollMs = longestPollMs;
+    r.longestResumeMs = longestResumeMs;
+    r.longestOtherMs = longestOtherMs;
+    const uint64_t want = count - count / 100;  // frames at or below the 99th percentile
+    uint64_t seen = 0;
+    for (size_t i = 0; i < histogram.size(); ++i) {
+        seen += histogram[i];
+        if (seen >= want && count > 0) {
+            r.p99FrameMs = double(i + 1) * kBucketMs;
+            break;
+        }
+    }
+}
 
 RunResult RunHotfix(const fs::path& folder, int httpPort, bool paced = true) {
     engine::Engine::Reset();
@@ -269,9 +339,18 @@ RunResult RunHotfix(const fs::path& folder, int httpPort, bool paced = true) {
     GameData::getInstance()->ReplaceSourceToLocal();
     engine::Ref<engine::GameObject> camera = engine::GameObject::Create("Main Camera");
     engine::Ref<engine::GameObject> mask = engine::GameObject::Create("Container_Mask");
+    engine::Ref<engine::GameObject> marks = engine::GameObject::Create("Frame marks");
+    marks->AddComponent<LateMark>();
+    // Before the hot update's first request, so before the requests' poller.
+    const engine::Engine::PollerId poller = engine::Engine::Instance().AddPoller([] {
+        g_marks.pollStart = Clock::now();
+        engine::WebRequest::PollAll();
+        g_marks.pollEnd = Clock::now();
+    });
 
     RunResult r;
     bool ended = false;
+    FrameLog frames;  // its memory before the run's own is measured
     ResetPeakRss();
     const long startKb = StatusKb("VmRSS");
     const auto start = Clock::now();
@@ -285,18 +364,42 @@ RunResult RunHotfix(const fs::path& folder, int httpPort, bool paced = true) {
         });
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFps));
     auto next = Clock::now(), last = next;
-    double longest = 0;
+    Clock::time_point dlStart{}, dlEnd{};
     while (!ended && Clock::now() - start < std::chrono::minutes(5)) {
         next += period;
         if (paced && next > Clock::now()) std::this_thread::sleep_until(next);
         const auto t0 = Clock::now();
+        g_marks = {t0, t0, t0};
         engine::Engine::Instance().Frame(float(Seconds(t0 - last)));
+        const auto t1 = Clock::now();
         last = t0;
-        longest = std::max(longest, Seconds(Clock::now() - t0) * 1000);
+        FrameSplit f;
+        f.frame = r.frames;
+        f.totalMs = Ms(t1 - t0);
+        f.beforePollMs = Ms(g_marks.pollStart - t0);
+        f.pollMs = Ms(g_marks.pollEnd - g_marks.pollStart);
+        f.resumeMs = Ms(g_marks.late - g_marks.pollEnd);
+        f.afterMs = Ms(t1 - g_marks.late);
+        frames.Add(f);
         ++r.frames;
+        if (CHotfixManagerNew* m = CHotfixManagerNew::m_instance.get()) {
+            if (!m->m_allFiles.empty() && dlStart == Clock::time_point{}) dlStart = t1;
+            if (!m->m_allFiles.empty() && m->m_hasDownCount == m->m_allFiles.size() && dlEnd == Clock::time_point{})
+                dlEnd = t1;
+        }
     }
+    if (std::getenv("BENCH_HOTFIX_FRAMES"))
+        std::fprintf(stderr, "phases: before downloads %.2f s, downloads %.2f s, after %.2f s\n",
+                     Seconds(dlStart - start), Seconds(dlEnd - dlStart), Seconds(Clock::now() - dlEnd));
     r.seconds = Seconds(Clock::now() - start);
-    r.longestFrameMs = longest;
+    engine::Engine::Instance().RemovePoller(poller);
+    frames.Summarise(r);
+    if (std::getenv("BENCH_HOTFIX_FRAMES")) {
+        for (const FrameSplit& f : frames.top)
+            if (f.totalMs > 0)
+                std::fprintf(stderr, "frame %d: %.1f ms (before poll %.1f, poll %.1f, resume %.1f, after %.1f)\n",
+                             f.frame, f.totalMs, f.beforePollMs, f.pollMs, f.resumeMs, f.afterMs);
+    }
     r.peakKb = StatusKb("VmHWM");
     r.growthKb = r.peakKb - startKb;
     engine::WebRequest::DropAll();
@@ -339,7 +442,7 @@ int CountFiles(const fs::path& folder) {
     return n;
 }
 
-void BM_HotfixDownload(benchmark::State& state) {
+void HotfixDownload(benchmark::State& state, bool staticLists) {
     const int small = int(state.range(0)), large = int(state.range(1));
     const bool paced = state.range(2) != 0;
     Scratch scratch("bench_hotfix_dl");
@@ -350,6 +453,18 @@ void BM_HotfixDownload(benchmark::State& state) {
     peer.Call({{"op", "permission"}, {"res", 0}});
     peer.Call({{"op", "version"}, {"line", "1|" + std::to_string(content.bytes / 1024) + "KB|1|1||1"}});
     const std::string base = "http://127.0.0.1:" + std::to_string(peer.http) + "/data/ztvernew/a/1/";
+    if (staticLists) {
+        // The peer's own lists, kept as files it then serves as they are.
+        for (const char* resource : {"assets", "lua"}) {
+            engine::Ref<engine::WebRequest> req = engine::WebRequest::Get(base + resource + "/_FileList.txt");
+            req->SendBlocking();
+            if (!req->IsSuccess()) {
+                state.SkipWithError("no list from the peer");
+                return;
+            }
+            WriteFile(root / "data/ztvernew/a/1" / resource / "_FileList.txt", req->GetText());
+        }
+    }
     // curl's work list: the same addresses, into a folder of its own.
     const fs::path curlOut = scratch.path / "curl";
     {
@@ -390,6 +505,10 @@ void BM_HotfixDownload(benchmark::State& state) {
     state.counters["connections"] = connections;
     state.counters["curl_connections"] = curlConnections;
     state.counters["longest_frame_ms"] = run.longestFrameMs;
+    state.counters["p99_frame_ms"] = run.p99FrameMs;
+    state.counters["longest_poll_ms"] = run.longestPollMs;
+    state.counters["longest_resume_ms"] = run.longestResumeMs;
+    state.counters["longest_other_ms"] = run.longestOtherMs;
     // What one file costs each routine, in frames (the floor is 1).
     state.counters["frames_per_file"] = double(run.frames) * kRoutines / files;
     state.counters["peak_rss_MB"] = double(run.peakKb) / 1024;
@@ -397,9 +516,21 @@ void BM_HotfixDownload(benchmark::State& state) {
     state.counters["curl_peak_rss_MB"] = double(curl.peakKb) / 1024;
     state.SetBytesProcessed(int64_t(state.iterations()) * content.bytes);
 }
+void BM_HotfixDownload(benchmark::State& state) { HotfixDownload(state, false); }
 BENCHMARK(BM_HotfixDownload)
     ->ArgNames({"small", "large", "paced"})
     ->Args({5000, 50, 1})
+    ->Args({5000, 50, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The same with the lists as files the peer serves as they are, as a content
+// server does: the case above makes the peer hash every file of the version
+// for each list (half a second here), which curl never asks for.
+void BM_HotfixDownloadStaticLists(benchmark::State& state) { HotfixDownload(state, true); }
+BENCHMARK(BM_HotfixDownloadStaticLists)
+    ->ArgNames({"small", "large", "paced"})
     ->Args({5000, 50, 0})
     ->Iterations(1)
     ->UseManualTime()

@@ -102,4 +102,21 @@ Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* e
     return Finish(L, base, type, keepChain);
 }
 
+bool PushRawChain(lua_State* L, const int* keyRefs, size_t count) {
+    int table = LUA_GLOBALSINDEX;
+    for (size_t i = 0; i < count; ++i) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, keyRefs[i]);
+        lua_rawget(L, table);
+        const int type = lua_type(L, -1);
+        if (i + 1 == count && type == LUA_TFUNCTION) [[likely]]
+            return true;
+        if (i + 1 == count || type != LUA_TTABLE) {
+            lua_pop(L, static_cast<int>(i + 1));
+            return false;
+        }
+        table = -2;  // the table just found, once the next key is pushed
+    }
+    return false;
+}
+
 }  // namespace script

@@ -28,4 +28,11 @@ Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nu
 // registry under keyRefs (see NameKeyCache), which saves hashing them again.
 Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* error = nullptr, bool keepChain = false);
 
+// The common case of PushByKeys with keepChain in the fewest calls into the
+// interpreter: each part found raw, the last one a function. False, with the
+// stack as it was, for anything else (a part missing raw, which a metatable
+// may still serve; a callable object): PushByKeys then gives the outcome.
+// Needs count + 1 free stack slots.
+bool PushRawChain(lua_State* L, const int* keyRefs, size_t count);
+
 }  // namespace script

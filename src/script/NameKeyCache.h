@@ -26,6 +26,10 @@ public:
     // cache that last saw another state, or a state since closed, starts
     // again without touching the old one.
     Lookup Push(lua_State* L, std::string_view dotted, std::string* error = nullptr, bool keepChain = false);
+    // The registry references of the parts of `dotted` (first part first),
+    // made on first use; null when a part is empty (such a name is never
+    // found). Pushes nothing.
+    const int* Keys(lua_State* L, std::string_view dotted, size_t* count);
     // Forgets every entry without touching any state (it may be closed).
     void Forget();
 

@@ -60,6 +60,21 @@ public:
     template <typename T>
     requires std::is_base_of_v<engine::Object, T> Value(T* p) : m_v(engine::Ref<engine::Object>(p)) {}
     Value(LuaRef r) : m_v(std::move(r)) {}
+    Value(const Value&) = default;
+    Value(Value&&) = default;
+    Value& operator=(Value&&) = default;
+    // Values overwritten again and again with the same kind of number (event
+    // records) skip the general variant assignment.
+    Value& operator=(const Value& o) {
+        if (const int64_t* i = std::get_if<int64_t>(&o.m_v); i && m_v.index() == o.m_v.index()) {
+            *std::get_if<int64_t>(&m_v) = *i;
+        } else if (const double* d = std::get_if<double>(&o.m_v); d && m_v.index() == o.m_v.index()) {
+            *std::get_if<double>(&m_v) = *d;
+        } else if (this != &o) {
+            m_v = o.m_v;
+        }
+        return *this;
+    }
 
     static Value Array(ArrayT items);
     static Value Dict(DictT items);

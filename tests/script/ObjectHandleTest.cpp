@@ -178,4 +178,25 @@ TEST_F(HandleTest, ValuesRoundTrip) {
     EXPECT_EQ(lua.Eval<script::Value>("7")->GetKind(), script::Value::Kind::Integer);
 }
 
+// Assignment between every pair of kinds (numbers of one kind take a short
+// cut) leaves a copy equal to its source, and the source unchanged.
+TEST_F(HandleTest, ValuesAssignAcrossKinds) {
+    using script::Value;
+    const std::vector<Value> kinds = {Value(),    Value(true), Value(7),   Value(-3),
+                                      Value(2.5), Value(0.25), Value("t"), Value::Array({1, 2})};
+    auto same = [](const Value& a, const Value& b) {
+        return a.GetKind() == b.GetKind() && a.Describe() == b.Describe();
+    };
+    for (const Value& from : kinds) {
+        for (const Value& to : kinds) {
+            Value v = to;
+            v = from;
+            EXPECT_TRUE(same(v, from)) << to.Describe() << " <- " << from.Describe();
+            const Value& alias = v;
+            v = alias;
+            EXPECT_TRUE(same(v, from)) << from.Describe();
+        }
+    }
+}
+
 }  // namespace

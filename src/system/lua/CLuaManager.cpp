@@ -15,6 +15,7 @@
 #include "system/lua/CLuaManagerServices.h"
 #include "system/lua/LuaFunctions.h"
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <fstream>
@@ -46,6 +47,34 @@ std::optional<std::string> ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Event ids are short and their records are reused, mostly for ids of the
+// same length: copied in place then, without the general assignment.
+void AssignId(std::string& to, std::string_view from) {
+    const size_t n = from.size();
+    if (n != to.size() || n > 16 || n == 0) {
+        to.assign(from);
+        return;
+    }
+    char* d = to.data();
+    const char* s = from.data();
+    // Both loads before both stores: from may view `to` itself.
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
 }
 
 void MarkPersistent(engine::GameObject* go) {
@@ -131,6 +160,7 @@ void CLuaManager::CloseState() {
     m_tracebackRef = LUA_NOREF;
     m_tracebackState = nullptr;
     m_nameKeys.Forget();
+    m_eventIds.Forget();
     m_luaFun.Reset();
     if (leaveOpen) return;
     ReleaseState();
@@ -142,6 +172,7 @@ void CLuaManager::ReleaseState() {
     m_tracebackRef = LUA_NOREF;
     m_tracebackState = nullptr;
     m_nameKeys.Forget();
+    m_eventIds.Forget();
     m_luaFun.Reset();
     // A build still registering is dropped too, so it can never complete
     // into a state nobody asked for.
@@ -251,23 +282,15 @@ void CLuaManager::OnDestroy() {
 
 // ---------------------------------------------------------------- calls
 
-void CLuaManager::PushTraceback(lua_State* L) {
-    if (m_tracebackRef == LUA_NOREF || m_tracebackState != L) {
-        // A state set up without InitComplete: keep its handler from now on.
-        script::PushTracebackHandler(L);
-        lua_pushvalue(L, -1);
-        m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
-        m_tracebackState = L;
-    } else {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
-    }
+void CLuaManager::MakeTraceback(lua_State* L) {
+    // A state set up without InitComplete: keep its handler from now on.
+    script::PushTracebackHandler(L);
+    lua_pushvalue(L, -1);
+    m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_tracebackState = L;
 }
 
-void CLuaManager::KeepFunction(lua_State* L) {
-    // The slot holds the function, so while it is valid no other object of
-    // that state can have its address.
-    const void* fn = lua_topointer(L, -1);
-    if (fn == m_luaFunKept && L == m_luaFunState && m_luaFun.IsValid()) return;
+void CLuaManager::ReplaceKept(lua_State* L, const void* fn) {
     m_luaFun.Assign(L, -1);
     m_luaFunKept = fn;
     m_luaFunState = L;
@@ -285,7 +308,12 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
     const int top = lua_gettop(L);
     std::string message;
     try {
-        if (!lua_checkstack(L, 8)) throw std::runtime_error("stack overflow (callFunction)");
+        // The split name, when it can be found at all (no empty part).
+        size_t parts = 0;
+        const int* keys = m_nameKeys.Keys(L, strFunction, &parts);
+        // The handler, the tables on the way and the function, with room
+        // for a lookup through metamethods and a few arguments.
+        if (!lua_checkstack(L, static_cast<int>(parts) + 8)) throw std::runtime_error("stack overflow (callFunction)");
         if (handler == 0) {
             PushTraceback(L);
             handler = top + 1;
@@ -301,7 +329,13 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             else
                 lua_pop(L, 1);  // anything else takes the general road, with its texts
         }
-        if (!raw) lookup = m_nameKeys.Push(L, strFunction, &message, true);
+        if (!raw && keys) raw = script::PushRawChain(L, keys, parts);
+        if (raw)
+            lookup = script::Lookup::Found;
+        else if (keys)
+            lookup = script::PushByKeys(L, keys, parts, &message, true);
+        else
+            lookup = script::PushByName(L, strFunction, &message, true);
         switch (lookup) {
             case script::Lookup::NotFound:
                 lua_settop(L, top);
@@ -345,26 +379,57 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
     return false;
 }
 
+int CLuaManager::PushList(lua_State* L, const void* context) {
+    const auto* list = static_cast<const script::ValueList*>(context);
+    if (list->size() > 4) luaL_checkstack(L, static_cast<int>(list->size()), "callFunction");
+    for (const script::Value& v : *list) v.Push(L);
+    return static_cast<int>(list->size());
+}
+
+int CLuaManager::PushOne(lua_State* L, const void* context) {
+    static_cast<const script::Value*>(context)->Push(L);
+    return 1;
+}
+
+bool CLuaManager::CallRaw(std::string_view strFunction, ArgPusher push, const void* context) {
+    if (!IsRunning()) return false;
+    lua_State* L = m_LuaState;
+    size_t parts = 0;
+    const int* keys = m_nameKeys.Keys(L, strFunction, &parts);
+    if (!keys) return false;
+    script::BusyScope busy(m_luaSvr->Life().get());
+    const int top = lua_gettop(L);
+    if (!lua_checkstack(L, static_cast<int>(parts) + 8)) return false;
+    PushTraceback(L);
+    if (!script::PushRawChain(L, keys, parts)) {
+        lua_settop(L, top);
+        return false;
+    }
+    KeepFunction(L);
+    int nargs = 0;
+    try {
+        nargs = push(L, context);
+    } catch (const std::exception&) {
+        // CallCommon meets the argument again and logs it with the name.
+        lua_settop(L, top);
+        return false;
+    }
+    if (lua_pcall(L, nargs, 0, top + 1) != 0) [[unlikely]] {
+        std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
+        lua_settop(L, top);
+        script::ReportScriptError(L, text);
+        return true;
+    }
+    lua_settop(L, top);
+    return true;
+}
+
 void CLuaManager::callFunction(std::string_view strFunction, const script::ValueList& oParams) {
-    CallCommon(
-        strFunction,
-        [](lua_State* L, const void* c) -> int {
-            const auto* list = static_cast<const script::ValueList*>(c);
-            if (list->size() > 4) luaL_checkstack(L, static_cast<int>(list->size()), "callFunction");
-            for (const script::Value& v : *list) v.Push(L);
-            return static_cast<int>(list->size());
-        },
-        &oParams, true, nullptr);
+    if (!CallRaw(strFunction, &PushList, &oParams)) CallCommon(strFunction, &PushList, &oParams, true, nullptr);
 }
 
 void CLuaManager::callFunctionWithArg(std::string_view strFunction, const script::Value& oParam) {
-    CallCommon(
-        strFunction,
-        [](lua_State* L, const void* c) -> int {
-            static_cast<const script::Value*>(c)->Push(L);
-            return 1;
-        },
-        &oParam, true, nullptr);
+    if (!CallRaw(strFunction, &PushOne, &oParam)) CallCommon(strFunction, &PushOne, &oParam, true, nullptr);
 }
 
 script::Value CLuaManager::callFunctionByName(std::string_view strFunction, const script::Value& name) {
@@ -381,21 +446,52 @@ script::Value CLuaManager::callFunctionByName(std::string_view strFunction, cons
     return script::Value::Array(std::move(results));
 }
 
-void CLuaManager::callLuaFunc(const std::string& strEventID, const script::Value& oParams) {
-    std::unique_ptr<UILuaCall> rec;
-    if (!m_lstUILuaCallFree.empty()) {
-        rec = std::move(m_lstUILuaCallFree.front());
-        m_lstUILuaCallFree.pop_front();
-    } else {
-        rec = std::make_unique<UILuaCall>();
+void CLuaManager::callLuaFunc(std::string_view strEventID, const script::Value& oParams) {
+    UILuaCall& rec = m_calls.Take();
+    AssignId(rec.strEventID, strEventID);
+    rec.oParams = oParams;
+}
+
+int CLuaManager::PushEvent(lua_State* L, const void* context) {
+    const auto* r = static_cast<const UILuaCall*>(context);
+    lua_pushlstring(L, r->strEventID.data(), r->strEventID.size());
+    r->oParams.Push(L);
+    return 2;
+}
+
+bool CLuaManager::DeliverRaw(lua_State* L, int handler, int key, const UILuaCall& rec) {
+    // The common case in as few calls into the interpreter as the raw API
+    // needs: a function found raw under the handler's name is called as is.
+    // Anything else (missing, a table, metamethods) takes CallCommon's road
+    // with its texts; nothing was pushed then.
+    if (!lua_checkstack(L, 4)) return false;
+    lua_pushvalue(L, key);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, key);
+        return false;
     }
-    rec->strEventID = strEventID;
-    rec->oParams = oParams;
-    m_lstUILuaCall.push_back(std::move(rec));
+    KeepFunction(L);
+    try {
+        m_eventIds.Push(L, rec.strEventID);
+        rec.oParams.Push(L);
+    } catch (const std::exception&) {
+        // An argument without a conversion: CallCommon meets it again
+        // and logs it with the name.
+        lua_settop(L, key);
+        return false;
+    }
+    // Both pcall outcomes leave the stack at the name again.
+    if (lua_pcall(L, 2, 0, handler) == 0) [[likely]]
+        return true;
+    std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
+    lua_settop(L, key);
+    script::ReportScriptError(L, text);
+    return true;
 }
 
 void CLuaManager::onUpdate() {
-    m_len = static_cast<int32_t>(m_lstUILuaCall.size());
+    m_len = static_cast<int32_t>(m_calls.QueuedCount());
     if (m_len == 0) return;
     if (!IsRunning()) {
         // Kept for the state to come (before the first build or while a
@@ -418,21 +514,15 @@ void CLuaManager::onUpdate() {
         PushTraceback(L);
         if (plainGlobal) lua_pushlstring(L, EventStr.data(), EventStr.size());
     }
-    while (m_len > 0 && IsRunning()) {
-        UILuaCall* rec = m_lstUILuaCall.front().get();
-        // HandleEvent(id, argument), pushed straight from the record.
-        CallCommon(
-            EventStr,
-            [](lua_State* L, const void* c) -> int {
-                const auto* r = static_cast<const UILuaCall*>(c);
-                lua_pushlstring(L, r->strEventID.data(), r->strEventID.size());
-                r->oParams.Push(L);
-                return 2;
-            },
-            rec, true, nullptr, shared&& m_LuaState == L ? base + 1 : 0,
-            shared && plainGlobal && m_LuaState == L ? base + 2 : 0);
-        m_lstUILuaCallFree.push_back(std::move(m_lstUILuaCall.front()));
-        m_lstUILuaCall.pop_front();
+    while (m_len > 0 && m_calls.QueuedCount() > 0 && IsRunning()) {
+        UILuaCall* rec = &m_calls.Front();
+        const bool sameState = shared && m_LuaState == L;
+        if (!(sameState && plainGlobal && DeliverRaw(L, base + 1, base + 2, *rec))) {
+            // HandleEvent(id, argument), pushed straight from the record.
+            CallCommon(EventStr, &PushEvent, rec, true, nullptr, sameState ? base + 1 : 0,
+                       sameState && plainGlobal ? base + 2 : 0);
+        }
+        m_calls.Release();
         --m_len;
     }
     lua_settop(L, base);

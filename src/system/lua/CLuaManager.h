@@ -15,12 +15,13 @@
 #include "script/LuaRef.h"
 #include "script/LuaServer.h"
 #include "script/NameKeyCache.h"
+#include "script/StringRefCache.h"
 #include "script/Value.h"
 #include "system/lua/UILuaCall.h"
+#include "system/lua/UILuaCallRing.h"
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,7 +71,7 @@ public:
     // Calls with exactly one argument; none, the value, or an array of the values.
     script::Value callFunctionByName(std::string_view strFunction, const script::Value& name = {});
     // Queues (strEventID, oParams) for HandleEvent in the next delivery.
-    void callLuaFunc(const std::string& strEventID, const script::Value& oParams = {});
+    void callLuaFunc(std::string_view strEventID, const script::Value& oParams = {});
     // Delivers the events queued before it began; called late in each frame.
     void onUpdate();
 
@@ -81,8 +82,10 @@ public:
     std::unique_ptr<script::LuaServer> m_luaSvr;
     bool m_bBuild = false;
     std::string m_strLua;
-    std::deque<std::unique_ptr<UILuaCall>> m_lstUILuaCall;
-    std::deque<std::unique_ptr<UILuaCall>> m_lstUILuaCallFree;
+    // Both lists live in one ring (m_calls); these are their read-only views.
+    UILuaCallRing m_calls;
+    UILuaCallRing::List m_lstUILuaCall{m_calls, false};
+    UILuaCallRing::List m_lstUILuaCallFree{m_calls, true};
     std::string EventStr = "HandleEvent";
     int32_t m_len = 0;
     script::LuaRef m_luaFun;
@@ -109,6 +112,8 @@ private:
     lua_State* m_tracebackState = nullptr;
     // The split names of the direct calls (keys only, never functions).
     script::NameKeyCache m_nameKeys;
+    // The Lua strings of recent event ids.
+    script::StringRefCache m_eventIds;
     engine::Task NextFrameTask(script::LuaFunction fun);
 
 public:
@@ -125,8 +130,38 @@ private:
     // function found raw under it is called without the general lookup.
     bool CallCommon(std::string_view strFunction, ArgPusher push, const void* context, bool keepFun,
                     script::ValueList* results, int handler = 0, int globalKey = 0);
+    // HandleEvent's arguments from a UILuaCall record.
+    static int PushEvent(lua_State* L, const void* context);
+    // Delivers rec to the function found raw under the name at `key` (a
+    // plain global), with the traceback handler at `handler`. False, with
+    // the stack as it was, when the name holds no function: the caller then
+    // takes the general road.
+    bool DeliverRaw(lua_State* L, int handler, int key, const UILuaCall& rec);
     // m_luaFun = the function on top of L's stack.
-    void KeepFunction(lua_State* L);
+    void KeepFunction(lua_State* L) {
+        // The slot holds the function, so while it is valid no other object
+        // of that state can have its address.
+        const void* fn = lua_topointer(L, -1);
+        if (fn == m_luaFunKept && L == m_luaFunState && m_luaFun.IsValid()) [[likely]]
+            return;
+        ReplaceKept(L, fn);
+    }
+    void ReplaceKept(lua_State* L, const void* fn);
     // Pushes the state's traceback handler (made once per state).
-    void PushTraceback(lua_State* L);
+    void PushTraceback(lua_State* L) {
+        if (m_tracebackRef != LUA_NOREF && m_tracebackState == L) [[likely]]
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+        else
+            MakeTraceback(L);
+    }
+    void MakeTraceback(lua_State* L);
+    // The arguments of callFunction (the array's elements) and of the calls
+    // with one argument.
+    static int PushList(lua_State* L, const void* context);
+    static int PushOne(lua_State* L, const void* context);
+    // The common case of callFunction in the fewest calls into the
+    // interpreter: a name whose every part is found raw, leading to a
+    // function. False, having called nothing, for anything else; CallCommon
+    // then takes the general road with its texts.
+    bool CallRaw(std::string_view strFunction, ArgPusher push, const void* context);
 };

@@ -30,19 +30,16 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindingPath(engine::
     return FindOn(*g, s, e, true);
 }
 
-std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g, engine::Vector3 s, engine::Vector3 e,
+std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindTo(CAPathGrid& g, engine::Vector3 s, NodeItem* end,
                                                                    bool floorY) {
-    expanded = 0;
+    // More answers the search would reach only after exhausting the region:
+    // the same cell (an empty path), or an end the static walls cut off.
     NodeItem* start = g.CellAt(s);
-    NodeItem* end = g.CellAt(e);
-    if (!start || !end) return std::nullopt;
-    // Answers the search would reach only after exhausting the region: the
-    // same cell (an empty path), an end it never enters, or an end the
-    // static walls cut off.
-    if (start == end || end->isWall || !g.MaySomeday(start, end)) return std::nullopt;
+    if (!start || start == end || !g.MaySomeday(start, end)) return std::nullopt;
     if (!Search(g, start, end)) return std::nullopt;
 
-    std::vector<NodeItem*> cells;
+    std::vector<NodeItem*>& cells = m_pathCells;
+    cells.clear();
     for (NodeItem* n = end; n != start; n = n->parent) cells.push_back(n);
     std::reverse(cells.begin(), cells.end());
     CSceneManager* scene = floorY ? CSceneManager::getInstance() : nullptr;
@@ -67,49 +64,36 @@ std::optional<std::vector<engine::Vector3>> CAPathFindPath::FindOn(CAPathGrid& g
 bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
     const uint32_t stamp = g.NextSearchStamp();
     const uint32_t openMark = 2 * stamp, closedMark = openMark + 1;
-    const uint8_t* flags = g.Flags();
+    uint8_t* flags = g.SearchFlags();
     CAPathGrid::SearchCell* cells = g.SearchCells();
     const int rows = g.mapWith, columns = g.mapHeight;
     const auto cols = static_cast<size_t>(columns);
     const int ex = end->x, ez = end->y;
     const auto endK = static_cast<uint32_t>(static_cast<size_t>(ex) * cols + static_cast<size_t>(ez));
     m_open.Clear();
-    m_openCells.clear();
-    size_t live = 0;
+    m_closed.clear();
     auto append = [&](uint32_t k, int f, int h) {
         cells[k].mark = openMark;
-        cells[k].slot = m_open.Append(f, h);
-        m_openCells.push_back(k);
-        ++live;
+        cells[k].slot = m_open.Append(f, h, k);
     };
     // The start keeps the costs it has (the search only ever reads its g).
     const auto startK = static_cast<uint32_t>(static_cast<size_t>(start->x) * cols + static_cast<size_t>(start->y));
     cells[startK].g = start->gCost;
     append(startK, start->fCost(), start->hCost);
-    while (live > 0) {
+    while (m_open.Live() > 0) {
         // The pick, exactly in list order; removed entries never replace a live pick.
         const uint32_t cur = m_open.Pick();
-        const uint32_t ck = m_openCells[cur];
+        const uint32_t ck = m_open.Item(cur);
         m_open.Remove(cur);
-        --live;
         cells[ck].mark = closedMark;
+        flags[ck] |= CAPathGrid::kFlagClosed;
+        m_closed.push_back(ck);
         ++expanded;
-        if (ck == endK) return true;
-        if (m_open.Size() > 64 && m_open.Size() - live > live) {
+        if (ck == endK) break;
+        if (m_open.Size() > 2 * OpenListIndex::kBlock && m_open.Size() > 2 * m_open.Live()) {
             // Close up: drop the removed entries, keeping the order.
-            m_compactF.clear();
-            m_compactH.clear();
-            uint32_t w = 0;
-            for (uint32_t r = 0; r < m_open.Size(); ++r) {
-                if (m_open.F(r) == OpenListIndex::kGone) continue;
-                m_compactF.push_back(m_open.F(r));
-                m_compactH.push_back(m_open.H(r));
-                m_openCells[w] = m_openCells[r];
-                cells[m_openCells[w]].slot = w;
-                ++w;
-            }
-            m_openCells.resize(w);
-            m_open.Assign(m_compactF, m_compactH);
+            m_open.Compact();
+            for (uint32_t pos = 0; pos < m_open.Size(); ++pos) cells[m_open.Item(pos)].slot = pos;
         }
 
         NodeItem* current = g.NodeAt(ck);
@@ -122,10 +106,9 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
                 const int z = cz + dz;
                 if ((dx == 0 && dz == 0) || z < 0 || z >= columns) continue;
                 const size_t k = static_cast<size_t>(x) * cols + static_cast<size_t>(z);
-                // Walls and absent slots from the flag array, without touching their cells.
-                if (flags[k] & (CAPathGrid::kFlagWall | CAPathGrid::kFlagAbsent)) continue;
+                // Walls, absent slots and closed cells from the flag array, without touching their state.
+                if (flags[k] & (CAPathGrid::kFlagWall | CAPathGrid::kFlagAbsent | CAPathGrid::kFlagClosed)) continue;
                 CAPathGrid::SearchCell& c = cells[k];
-                if (c.mark == closedMark) continue;
                 const int newG = currentG + ((dx != 0 && dz != 0) ? 14 : 10);
                 const bool open = c.mark == openMark;
                 if (newG < c.g || !open) {
@@ -145,5 +128,6 @@ bool CAPathFindPath::Search(CAPathGrid& g, NodeItem* start, NodeItem* end) {
             }
         }
     }
-    return false;
+    for (uint32_t k : m_closed) flags[k] &= static_cast<uint8_t>(~CAPathGrid::kFlagClosed);
+    return !m_closed.empty() && m_closed.back() == endK;
 }

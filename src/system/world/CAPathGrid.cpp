@@ -22,14 +22,6 @@ int32_t CAPathGrid::MAX_GRID_SIDE = 4096;
 
 namespace {
 
-// Truncation toward zero, as the grid maps positions to cells; NaN and
-// values beyond int range give no cell.
-bool TruncCell(float v, int& out) {
-    if (!(v > -1.0f) || v >= 2147483520.0f) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 std::string_view Trim(std::string_view s) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -200,13 +192,6 @@ bool CAPathGrid::LoadGridText(std::string_view bytes, const std::string& fileNam
     m_regionsValid = false;
     ++m_wallVersion;
     return true;
-}
-
-CAPathGrid::NodeItem* CAPathGrid::CellAt(engine::Vector3 position) const {
-    int row = 0;
-    int column = 0;
-    if (!TruncCell(position.x, row) || !TruncCell(position.z, column)) return nullptr;
-    return Cell(row, column);
 }
 
 CAPathGrid::Node CAPathGrid::getItem(engine::Vector3 position) const {

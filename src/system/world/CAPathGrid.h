@@ -21,6 +21,9 @@ public:
     // Per-cell flags the search and the obstacle pass read from one compact
     // array of the grid instead of the cells themselves.
     static constexpr uint8_t kFlagWall = 1, kFlagStatic = 2, kFlagAbsent = 4;
+    // Set only while a search runs, on the cells it closed, so the search
+    // skips them from this small array without reading their search state.
+    static constexpr uint8_t kFlagClosed = 8;
 
     // A cell's wall flag: reads and writes like a bool, and every write also
     // lands in the grid's flag array.
@@ -133,9 +136,16 @@ public:
         const size_t k = static_cast<size_t>(row) * static_cast<size_t>(mapHeight) + static_cast<size_t>(column);
         return (m_flags[k] & kFlagAbsent) ? nullptr : &m_nodes[k];
     }
-    NodeItem* CellAt(engine::Vector3 position) const;
+    // Truncates X and Z toward zero; NaN and values beyond int range give no cell.
+    NodeItem* CellAt(engine::Vector3 position) const {
+        if (!(position.x > -1.0f) || !(position.z > -1.0f) || position.x >= 2147483520.0f ||
+            position.z >= 2147483520.0f)
+            return nullptr;
+        return Cell(static_cast<int>(position.x), static_cast<int>(position.z));
+    }
     // The flags of a slot inside the grid (row-major index).
     const uint8_t* Flags() const { return m_flags; }
+    uint8_t* SearchFlags() { return m_flags; }
     NodeItem* NodeAt(size_t index) const { return &m_nodes[index]; }
     bool HasGrid() const { return mapWith > 0 && mapHeight > 0; }
     // Whether a walk between the two cells may exist (false only when the

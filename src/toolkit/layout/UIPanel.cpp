@@ -158,11 +158,21 @@ void UIPanel::RemoveWidget(UIWidget* w) {
 
 bool UIPanel::Refresh() {
     if (isAnchored()) UpdateAnchors();
+    // The alpha of the panels above is a walk up the tree: once per pass.
+    float alpha = -1;
     for (size_t i = 0; i < mWidgets.size(); ++i) {
         UIWidget* w = mWidgets[i].get();
         if (!w) continue;
         if (w->isAnchored()) w->UpdateAnchors();
-        if (w->UpdateGeometry()) mRebuild = true;
+        if (w->mChanged) {
+            if (w->mPanel != this) {
+                w->UpdateGeometry();
+            } else {
+                if (alpha < 0) alpha = finalAlpha();
+                w->Refill(alpha);
+            }
+            mRebuild = true;
+        }
         const engine::Transform* t = w->GetTransform();
         Placed& was = mPlaced[i];
         // Only a placement computed anew can differ; one set to the same

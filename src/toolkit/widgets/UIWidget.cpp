@@ -200,17 +200,20 @@ void UIWidget::OnFill(UIGeometry&) {}
 
 bool UIWidget::UpdateGeometry() {
     if (!mChanged) return false;
+    Refill(mPanel ? mPanel->finalAlpha() : 1.0f);
+    return true;
+}
+
+void UIWidget::Refill(float panelAlpha) {
     mChanged = false;
     if (fillGeometry) {
         mGeometry.Clear();
         OnFill(mGeometry);
         // The panels' alpha multiplies into the vertex colours.
-        const float pa = mPanel ? mPanel->finalAlpha() : 1.0f;
-        if (pa != 1.0f)
-            for (auto& c : mGeometry.cols) c.a *= pa;
+        if (panelAlpha != 1.0f)
+            for (auto& c : mGeometry.cols) c.a *= panelAlpha;
     }
     ++mFillCount;
-    return true;
 }
 
 bool UIWidget::ReceiveMessage(std::string_view name, const engine::MessageArg& arg) {

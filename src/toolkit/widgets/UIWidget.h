@@ -123,6 +123,9 @@ protected:
 
 private:
     friend class UIPanel;
+    // The refill of UpdateGeometry with the panels' alpha already known
+    // (a panel's pass looks it up once for all its widgets).
+    void Refill(float panelAlpha);
     UIPanel* mPanel = nullptr;
     int mDrawCall = -1;
     std::vector<std::pair<int, RenderHandler>> mRenderHandlers;

@@ -71,4 +71,55 @@ TEST_F(CallFunctionRebindTest, RebuiltStateIsSearchedAfresh) {
     EXPECT_EQ(Global("called"), 7);
 }
 
+// A name of many parts (each table on the way stays on the stack while the
+// call runs) is found and called, however deep, and leaves the stack as it
+// was.
+TEST_F(CallFunctionRebindTest, NamesOfManyPartsAreCalled) {
+    WriteScript("main", R"(
+        function main() end
+        deep = {}
+        local t = deep
+        for i = 1, 300 do t.a = {} t = t.a end
+        function t.f(n) reached = n end
+    )");
+    ASSERT_TRUE(Build());
+    std::string name = "deep";
+    for (int i = 0; i < 300; ++i) name += ".a";
+    name += ".f";
+    for (int round = 0; round < 2; ++round) {
+        mgr->callFunction(name, {Value(round + 5)});
+        EXPECT_EQ(Global("reached"), round + 5);
+        EXPECT_EQ(mgr->callFunctionByName(name, Value(9)).IsNone(), true);
+        EXPECT_EQ(Global("reached"), 9);
+    }
+    EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, "error"));
+}
+
+// What the raw road cannot serve (a part served by __index, a callable
+// table, an argument without a conversion) is served or reported as the
+// general lookup does, once.
+TEST_F(CallFunctionRebindTest, WhatIsNotFoundRawTakesTheGeneralRoad) {
+    WriteScript("main", R"(
+        function main() end
+        hits = 0
+        served = setmetatable({}, { __index = function(t, k) if k == "f" then return function(n) hits = hits + n end end end })
+        callable = setmetatable({}, { __call = function(self, n) hits = hits + 10 * n end })
+        mod = { f = function(n) hits = hits + 100 end }
+    )");
+    ASSERT_TRUE(Build());
+    struct NotExported {
+        int n = 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        mgr->callFunction("served.f", {Value(1)});
+        mgr->callFunctionWithArg("callable", Value(1));
+        mgr->callFunction("mod.f", {Value::From(NotExported{})});
+    }
+    EXPECT_EQ(Global("hits"), 22);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : mod.f"), 2);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "is not registered with this Lua state"), 2);
+    EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
+}
+
 }  // namespace

@@ -150,4 +150,42 @@ TEST_F(EventQueueTest, EachEventOfAPassMeetsTheHandlerAsTheScriptLeftIt) {
     EXPECT_TRUE(mgr->m_lstUILuaCall.empty());
 }
 
+// Many distinct ids in one pass, near-alike and long ones among them, reach
+// the handler as queued, in this pass and the next (event ids are kept as
+// Lua strings between events).
+TEST_F(EventQueueTest, DistinctIdsReachTheHandlerAsQueued) {
+    std::vector<std::string> ids;
+    std::string expected;
+    for (int i = 0; i < 30; ++i) {
+        std::string id = "EVENT_" + std::string(static_cast<size_t>(i % 3) * 40, 'x') + std::to_string(i % 10);
+        if (i % 2) id[0] = 'F';
+        ids.push_back(id);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            mgr->callLuaFunc(ids[i], Value(static_cast<int>(i)));
+            if (!expected.empty()) expected += ",";
+            expected += ids[i] + "=" + std::to_string(i);
+        }
+        Frame();
+        EXPECT_EQ(Got(), expected);
+    }
+}
+
+// An argument without a script conversion: the three error lines name the
+// handler, and the other events of the pass are delivered.
+TEST_F(EventQueueTest, AnArgumentWithoutAConversionIsLoggedAndTheRestDelivered) {
+    struct NotExported {
+        int n = 0;
+    };
+    mgr->callLuaFunc("BEFORE", Value(1));
+    mgr->callLuaFunc("BAD", Value::From(NotExported{}));
+    mgr->callLuaFunc("AFTER", Value(2));
+    Frame();
+    EXPECT_EQ(Got(), "BEFORE=1,AFTER=2");
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : HandleEvent"), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "is not registered with this Lua state"), 1);
+    EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
+}
+
 }  // namespace

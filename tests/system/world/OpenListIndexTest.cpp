@@ -11,14 +11,17 @@
 
 namespace {
 
-// The rule as a plain scan: the first live entry, replaced by each later one
+// The open list as the rule reads it: entries in insertion order, a removed
+// one closes up, and the pick is the first entry, replaced by each later one
 // whose f is no higher and h strictly lower.
-uint32_t ScanPick(const std::vector<int>& f, const std::vector<int>& h) {
-    uint32_t cur = 0;
-    while (cur < f.size() && f[cur] == OpenListIndex::kGone) ++cur;
-    if (cur == f.size()) return cur;
-    for (uint32_t i = cur + 1; i < f.size(); ++i)
-        if (f[i] <= f[cur] && h[i] < h[cur]) cur = i;
+struct Entry {
+    int f, h;
+    uint32_t id;
+};
+size_t ScanPick(const std::vector<Entry>& list) {
+    size_t cur = 0;
+    for (size_t i = 1; i < list.size(); ++i)
+        if (list[i].f <= list[cur].f && list[i].h < list[cur].h) cur = i;
     return cur;
 }
 
@@ -62,7 +65,8 @@ TEST(OpenListIndex, PicksWhatTheScanPicks) {
     for (int round = 0; round < 24; ++round) {
         const Mix& mix = mixes[round % 4];
         OpenListIndex index;
-        std::vector<int> f, h;
+        std::vector<Entry> list;
+        std::vector<uint32_t> where;  // entry id -> its position in the index
         // Few distinct values, so ties on f and h are everywhere.
         std::uniform_int_distribution<int> value(0, round % 3 == 0 ? 6 : 400), op(0, 99);
         // Long enough that lists span many blocks and spans.
@@ -71,43 +75,46 @@ TEST(OpenListIndex, PicksWhatTheScanPicks) {
             const bool drain = (step / 700) % 2 == 1;
             const int o = op(rng);
             const int appendShare = drain ? mix.append / 3 : mix.append;
-            if (o < appendShare || f.empty()) {
-                const int nf = value(rng), nh = value(rng);
-                EXPECT_EQ(index.Append(nf, nh), f.size());
-                f.push_back(nf);
-                h.push_back(nh);
+            if (o < appendShare || list.empty()) {
+                const Entry e{value(rng), value(rng), static_cast<uint32_t>(where.size())};
+                where.push_back(index.Append(e.f, e.h, e.id));
+                list.push_back(e);
             } else if (o < appendShare + mix.update) {
-                const auto pos = static_cast<uint32_t>(rng() % f.size());
-                if (f[pos] == OpenListIndex::kGone) continue;
+                Entry& e = list[rng() % list.size()];
                 if (mix.lowerOnly) {
-                    f[pos] -= std::min(f[pos], value(rng) % 8);
+                    e.f -= std::min(e.f, value(rng) % 8);
                 } else {
-                    f[pos] = value(rng);
-                    h[pos] = value(rng);
+                    e.f = value(rng);
+                    e.h = value(rng);
                 }
-                index.Set(pos, f[pos], h[pos]);
+                index.Set(where[e.id], e.f, e.h);
             } else {
-                const uint32_t pos = ScanPick(f, h);
-                ASSERT_EQ(index.Pick(), pos) << "round " << round << " step " << step;
-                if (pos == f.size()) continue;
-                f[pos] = h[pos] = OpenListIndex::kGone;
-                index.Remove(pos);
+                const size_t want = ScanPick(list);
+                const uint32_t got = index.Pick();
+                ASSERT_LT(got, index.Size()) << "round " << round << " step " << step;
+                ASSERT_EQ(index.Item(got), list[want].id) << "round " << round << " step " << step;
+                index.Remove(got);
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(want));
             }
-            if (step % 2000 == 1999) {
-                // Close up as the search does.
-                std::vector<int> cf, ch;
-                for (size_t i = 0; i < f.size(); ++i)
-                    if (f[i] != OpenListIndex::kGone) {
-                        cf.push_back(f[i]);
-                        ch.push_back(h[i]);
-                    }
-                f = cf;
-                h = ch;
-                index.Assign(f, h);
-                ASSERT_EQ(index.Size(), f.size());
+            ASSERT_EQ(index.Live(), list.size());
+            if (op(rng) == 0) {
+                // Close up as the search does; the picks go on from the path kept.
+                index.Compact();
+                ASSERT_EQ(index.Size(), list.size());
+                for (uint32_t pos = 0; pos < index.Size(); ++pos) {
+                    ASSERT_EQ(index.Item(pos), list[pos].id);
+                    where[index.Item(pos)] = pos;
+                }
             }
         }
-        ASSERT_EQ(index.Pick(), ScanPick(f, h));
+        while (!list.empty()) {
+            const size_t want = ScanPick(list);
+            const uint32_t got = index.Pick();
+            ASSERT_EQ(index.Item(got), list[want].id) << "round " << round;
+            index.Remove(got);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(want));
+        }
+        EXPECT_EQ(index.Pick(), index.Size());
     }
     OpenListIndex empty;
     EXPECT_EQ(empty.Pick(), 0u);

@@ -1,5 +1,8 @@
 #include "system/launcher/hotfix/CHotfixManagerNew.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -88,6 +91,14 @@ std::string FolderOf(HotfixResource r) {
 constexpr int64_t kStreamBytes = 8 * 1024 * 1024;
 bool Streamed(const HotfixFile& file) { return file.size >= kStreamBytes; }
 
+void StartWriteBack(int fd) {
+#ifdef __linux__
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
 // Puts a verified file into the stage: the bytes (body) or the streamed
 // download (temp). Without a flush of its own: the switch flushes the whole
 // stage once before it counts, and a staged file torn by a crash fails its
@@ -100,6 +111,9 @@ bool StoreStaged(const std::string& temp, const std::string& staged, const std::
         std::FILE* out = std::fopen(temp.c_str(), "wb");
         bool ok = out != nullptr;
         if (ok && !body->empty()) ok = std::fwrite(body->data(), 1, body->size(), out) == body->size();
+        // The disk starts on the bytes now (without waiting for them), so the
+        // switch's flush of the whole stage finds little left to write.
+        if (ok && std::fflush(out) == 0) StartWriteBack(::fileno(out));
         if (out && std::fclose(out) != 0) ok = false;
         if (!ok) {
             error = "cannot write " + temp + ": " + std::strerror(errno);
@@ -553,12 +567,15 @@ engine::Task CHotfixManagerNew::FetchLists(std::string base, std::vector<int32_t
 
 engine::Task CHotfixManagerNew::Compare(std::vector<HotfixFile> files, std::shared_ptr<std::vector<HotfixFile>> out) {
     m_removeOnCommit.clear();
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const HotfixFile& f : files) paths.push_back(f.savePath);
-    HotfixStage::Keep(paths);
     std::vector<HotfixFile> remaining;
-    BackgroundJob job([&remaining, files = std::move(files)]() mutable { remaining = StillToDo(std::move(files)); });
+    // Files only, and thousands of them: all on the worker.
+    BackgroundJob job([&remaining, files = std::move(files)]() mutable {
+        std::vector<std::string> paths;
+        paths.reserve(files.size());
+        for (const HotfixFile& f : files) paths.push_back(f.savePath);
+        HotfixStage::Keep(paths);
+        remaining = StillToDo(std::move(files));
+    });
     co_await job;
     try {
         job.Get();
@@ -845,7 +862,18 @@ engine::Task CHotfixManagerNew::SwitchIn(nlohmann::ordered_json settings, std::s
     if (m_ended) co_return;
     if (!error.empty()) DB::LogError("@@@@@hotfix_mgr =============== the update could not be switched in: " + error);
     if (!committed || !whole) co_return;
-    HotfixStage::Finish(saved);
+    HotfixStage::SaveSettings(saved);
+    // The emptied stage goes off the main thread too: thousands of folder
+    // entries. Its record goes last, so a kill midway leaves a switch that
+    // the next start finishes again (with nothing left to move).
+    BackgroundJob drop([] { HotfixStage::Drop(); });
+    co_await drop;
+    try {
+        drop.Get();
+    } catch (const std::exception& e) {
+        DB::LogError(std::string("@@@@@hotfix_mgr =============== the stage could not be removed: ") + e.what());
+    }
+    if (m_ended) co_return;
     *switched = true;
 }
 
@@ -888,7 +916,6 @@ void CHotfixManagerNew::CallProgress(bool final) {
 }
 
 engine::Task CHotfixManagerNew::DownLoadFinish() {
-    CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX_SUCC);
     // The one switch: the files, and "miniVersion" with them.
     auto switched = std::make_shared<bool>(false);
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();
@@ -899,5 +926,8 @@ engine::Task CHotfixManagerNew::DownLoadFinish() {
         EndWithError(HotfixError::HotfixDataError);
         co_return;
     }
+    // The success point only for an update that stands; saved after the
+    // switch's flush, its own flush no longer waits behind the staged files.
+    CSendPoint::SendPointData(CSendPoint::CHECK_HOTFIX_SUCC);
     CallProgress(true);
 }

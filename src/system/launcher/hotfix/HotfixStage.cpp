@@ -171,13 +171,21 @@ bool HotfixStage::PutInPlace(nlohmann::ordered_json* settings, std::string* erro
     return whole;
 }
 
-void HotfixStage::Finish(const nlohmann::ordered_json& settings) {
-    if (settings.is_null()) return;  // nothing was pending
+void HotfixStage::SaveSettings(const nlohmann::ordered_json& settings) {
+    if (!settings.is_object()) return;  // nothing was pending
     GameData* data = GameData::getInstance();
     for (const auto& [key, value] : settings.items()) data->Save(key, value);
+}
+
+void HotfixStage::Drop() {
     std::error_code ec;
+    const fs::path root = Root();
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != kRecord) entries.push_back(it->path());
+    for (const fs::path& e : entries) fs::remove_all(e, ec);
     fs::remove(RecordPath(), ec);
-    fs::remove_all(Root(), ec);
+    fs::remove_all(root, ec);
 }
 
 bool HotfixStage::Recover() {
@@ -186,7 +194,9 @@ bool HotfixStage::Recover() {
     const bool whole = PutInPlace(&settings, &error);
     if (!error.empty()) DB::LogError("@@@@@hotfix_mgr =============== " + error);
     if (!whole) return false;
-    Finish(settings);
+    if (settings.is_null()) return true;  // nothing was pending
+    SaveSettings(settings);
+    Drop();
     return true;
 }
 

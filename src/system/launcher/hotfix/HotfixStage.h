@@ -42,12 +42,14 @@ public:
     // start).
     static bool Recover();
 
-    // Recover in two halves, for a caller that moves the files off the main
+    // Recover in halves, for a caller that moves the files off the main
     // thread: PutInPlace (files only) gives the record's settings (null when
-    // nothing is pending) and tells whether every file went in; Finish (main
-    // thread, only after a whole PutInPlace) saves them and drops the record.
+    // nothing is pending) and tells whether every file went in; SaveSettings
+    // (main thread, only after a whole PutInPlace) saves them; Drop (files
+    // only, after SaveSettings) removes the stage, its record last.
     static bool PutInPlace(nlohmann::ordered_json* settings, std::string* error = nullptr);
-    static void Finish(const nlohmann::ordered_json& settings);
+    static void SaveSettings(const nlohmann::ordered_json& settings);
+    static void Drop();
 
     // Drops whatever is staged (content for another installed version).
     static void Discard();

@@ -222,6 +222,27 @@ TEST_F(Downloads, FailuresEndTheRunAsAnErrorWithItsAlert) {
     EXPECT_TRUE(log.Contains("AsyncDownloadAsset gave up : http://" + host + "/" + lua + "b.lua failed 3 times"));
 }
 
+// A switch that cannot put every file in place (a folder stands where a
+// file goes) ends the run as an error: no success point, no new version.
+TEST_F(Downloads, ASwitchThatCannotFinishIsNoSuccess) {
+    Version("1|3KB|5|1||1");
+    Folders("ztvernew", 5);
+    Put("ztvernew", 5, "lua", "a.lua", "new a");
+    Put("ztvernew", 5, "lua", "b.lua", "new b");
+    writable.Write("lua/b.lua/in the way", "x");
+    Settings();
+    Begin();
+    ASSERT_TRUE(RunUntil([&] { return Ended(); })) << log.Dump();
+    ExpectOneEnd();
+    ASSERT_TRUE(reports.back().error);
+    EXPECT_EQ(reports.back().code, HotfixError::HotfixDataError);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "the update could not be switched in"));
+    EXPECT_TRUE(Sent(31));
+    EXPECT_FALSE(Sent(35));
+    EXPECT_EQ(Local("miniVersion"), "0");
+    EXPECT_EQ(writable.Read("lua/b.lua/in the way"), "x");
+}
+
 // A list past its bounds (settings) ends the run with one line, untried again.
 TEST_F(Downloads, ListsPastTheirBoundsEndTheRunWithOneLine) {
     struct Case {

@@ -232,7 +232,7 @@ inline Vector3 MaxOf(Vector3 a, Vector3 b) {
     return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
 }
 
-inline Bounds CapsuleBounds(Vector3 a, Vector3 b, float r) {
+[[gnu::always_inline]] inline Bounds CapsuleBounds(Vector3 a, Vector3 b, float r) {
     Bounds box;
     box.SetMinMax(MinOf(a, b) - Vector3(r, r, r), MaxOf(a, b) + Vector3(r, r, r));
     return box;

@@ -86,11 +86,13 @@ protected:
             if (!o) continue;
             const Transform* t = o->GetTransform();
             SCOPED_TRACE(o->GetName());
+            // The way back first: it is worked out only when asked, and must
+            // not lag behind a change that made the placement stale.
+            EXPECT_TRUE(Near(t->InverseTransformPoint(probe), RefInversePoint(t, probe)));
+            EXPECT_TRUE(Near(t->InverseTransformVector(dir), RefInverseVector(t, dir)));
             EXPECT_TRUE(Near(t->GetPosition(), RefPoint(t, Vector3::zero())));
             EXPECT_TRUE(Near(t->TransformPoint(probe), RefPoint(t, probe)));
             EXPECT_TRUE(Near(t->TransformVector(dir), RefVector(t, dir)));
-            EXPECT_TRUE(Near(t->InverseTransformPoint(probe), RefInversePoint(t, probe)));
-            EXPECT_TRUE(Near(t->InverseTransformVector(dir), RefInverseVector(t, dir)));
             EXPECT_TRUE(Near(t->GetLossyScale(), RefLossy(t)));
             EXPECT_TRUE(Quaternion::Approximately(t->GetRotation(), RefRotation(t)));
             EXPECT_TRUE(Near(t->GetForward(), RefRotation(t) * Vector3::forward()));

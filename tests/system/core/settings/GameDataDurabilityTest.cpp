@@ -70,6 +70,7 @@ extern "C" int fsync(int fd) {
 
 extern "C" int fdatasync(int fd) {
     static const auto real = Real<int (*)(int)>("fdatasync");
+    std::lock_guard<std::mutex> g(g_callsLock);
     if (g_calls) g_calls->push_back("sync " + PathOfFd(fd));
     return real(fd);
 }
@@ -90,6 +91,7 @@ protected:
     void TearDown() override {
         if (FlushGate* gate = g_gate.exchange(nullptr)) gate->Open();
         SettingsFixture::TearDown();
+        std::lock_guard<std::mutex> g(g_callsLock);
         g_calls = nullptr;
     }
     std::vector<std::string> calls;
@@ -100,10 +102,17 @@ protected:
 TEST_F(GameDataDurabilityTest, TheFileIsOnDiskBeforeItIsRenamedIntoPlace) {
     Ship(nlohmann::ordered_json{{"bigVersion", 1}});
     GameData::getInstance()->Init();
-    g_calls = &calls;
+    GameData::getInstance()->WaitForWrites();
+    {
+        std::lock_guard<std::mutex> g(g_callsLock);
+        g_calls = &calls;
+    }
     GameData::getInstance()->Save("k", 2);
     GameData::getInstance()->WaitForWrites();
-    g_calls = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_callsLock);
+        g_calls = nullptr;
+    }
     const auto renamed =
         std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
     ASSERT_NE(renamed, calls.end());

@@ -59,8 +59,7 @@ bool Holds(int fd, const std::string& text) {
 extern "C" int fsync(int fd) {
     static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
     SettingsFlushGate* gate = g_gate.load();
-    if (gate && PathOfFd(fd).find("/.data_game.txt.tmp-") != std::string::npos && Holds(fd, gate->text))
-        gate->Hold();
+    if (gate && PathOfFd(fd).find("/.data_game.txt.tmp-") != std::string::npos && Holds(fd, gate->text)) gate->Hold();
     return real(fd);
 }
 
@@ -77,7 +76,8 @@ protected:
 TEST_F(HotfixSettingsOrderTest, TheSwitchRecordStaysUntilTheNewVersionNumberIsOnDisk) {
     Version("1|3KB|7|1||1");
     Folders("ztvernew", 7);
-    for (int i = 0; i < 12; ++i) Put("ztvernew", 7, i % 2 ? "lua" : "assets", "f" + std::to_string(i), "new " + std::to_string(i));
+    for (int i = 0; i < 12; ++i)
+        Put("ztvernew", 7, i % 2 ? "lua" : "assets", "f" + std::to_string(i), "new " + std::to_string(i));
     Settings();
     SettingsFlushGate gate;
     gate.text = "\"miniVersion\":7";

@@ -215,3 +215,27 @@ TEST_F(GameDataDurabilityTest, SavesWhileTheDiskIsSlowGoOnAndLandAsTheNewestCopy
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(buf), "200 -200 yes False\n");
 }
+
+// A restart reads the settings file again (Init): it waits for the write
+// still under way and reads what was saved, never the copy before it.
+TEST_F(GameDataDurabilityTest, InitAfterASaveReadsTheSavedValuesOnceTheWriteLands) {
+    Ship(nlohmann::ordered_json{{"bigVersion", 1}});
+    GameData* gd = GameData::getInstance();
+    gd->Init();
+    ASSERT_TRUE(gd->WaitForWrites());
+    FlushGate gate;
+    g_gate = &gate;
+    gd->Save("n", 5);
+    ASSERT_TRUE(gate.WaitEntered());
+    // Opened a little later, so that a read which does not wait finds the
+    // old file.
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.Open();
+    });
+    gd->Init();
+    opener.join();
+    g_gate = nullptr;
+    EXPECT_EQ(gd->GetLocalValue("n"), "5");
+    EXPECT_EQ(gd->GetLocalValue("bigVersion"), "1");
+}

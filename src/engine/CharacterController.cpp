@@ -21,6 +21,9 @@ constexpr int kMaxSteps = 64;
 // Rounds of pushing out per step; a step ends early once a round pushes by
 // no more than the skin width.
 constexpr int kResolveRounds = 4;
+// The room a move's query leaves around its path for pushes, in radii. Most
+// pushes are far shorter; a longer one only costs another query.
+constexpr float kMoveRoom = 0.1f;
 // What a move keeps of a collider it may run into.
 struct Contact {
     Vector3 min, max;
@@ -109,7 +112,9 @@ int32_t CharacterController::Move(Vector3 motion) {
     const float skin = std::isfinite(m_skinWidth) ? std::clamp(m_skinWidth, 0.0f, r * 0.5f) : 0.0f;
     int32_t flags = 0;
     Vector3 pos = start;
-    // One query for the whole move, around its path with room for pushes;
+    // One query for the whole move, around its path with a little room for
+    // pushes (kMoveRoom: a wider room lists crowd neighbours that every round
+    // would test and skip, and the world's cells it reads fill up fast);
     // each round picks what touches its own box out of that list (the same
     // colliders, in the same order, as a query of its own would give), and
     // asks the world again only when pushes carried it outside. Nothing but
@@ -144,7 +149,8 @@ int32_t CharacterController::Move(Vector3 motion) {
             const Bounds box = shape_math::CapsuleBounds(ca, cb, r);
             if (!haveReach || !inside(box, reach)) {
                 const Vector3 rest = step * static_cast<float>(steps - s - 1);
-                around(Vector3::Min(box.min(), box.min() + rest), Vector3::Max(box.max(), box.max() + rest), r);
+                around(Vector3::Min(box.min(), box.min() + rest), Vector3::Max(box.max(), box.max() + rest),
+                       r * kMoveRoom);
             }
             const Vector3 lo = box.min(), hi = box.max();
             bool pushed = false;

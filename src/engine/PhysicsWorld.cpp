@@ -430,31 +430,43 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Over
     SyncLayers();
     const uint32_t visit = NextVisit();
     const Vector3 lo = box.min(), hi = box.max();
-    auto consider = [&](int32_t slot) {
-        Hot& h = m_hot[static_cast<size_t>(slot)];
-        if (h.visit == visit) return;
-        h.visit = visit;
-        if (!((h.min.x <= hi.x) & (h.max.x >= lo.x) & (h.min.y <= hi.y) & (h.max.y >= lo.y) & (h.min.z <= hi.z) &
-              (h.max.z >= lo.z)))
-            return;
-        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back({c, h.min, h.max, slot});
+    // The slots whose boxes touch, gathered without a branch per slot
+    // (whether a neighbour's box touches is hard to foresee); only those
+    // are looked up. Reused: queries do not nest.
+    static std::vector<int32_t> touching;
+    size_t count = 0;
+    auto consider = [&](const std::vector<int32_t>& slots) {
+        if (touching.size() < count + slots.size()) touching.resize(count + slots.size());
+        int32_t* to = touching.data();
+        for (int32_t slot : slots) {
+            Hot& h = m_hot[static_cast<size_t>(slot)];
+            const bool fresh = h.visit != visit;
+            h.visit = visit;
+            to[count] = slot;
+            count += fresh & (h.min.x <= hi.x) & (h.max.x >= lo.x) & (h.min.y <= hi.y) & (h.max.y >= lo.y) &
+                     (h.min.z <= hi.z) & (h.max.z >= lo.z);
+        }
     };
     ForEachLayer(static_cast<uint32_t>(mask) & m_liveLayers, [&](size_t layer) {
         Bucket& b = m_buckets[layer];
         Refresh(b);
-        for (int32_t slot : b.large) consider(slot);
+        consider(b.large);
         int64_t x0, z0, x1, z1;
         if (!CellRange(box, x0, z0, x1, z1) || (x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(b.members.size())) {
-            for (int32_t slot : b.members) consider(slot);
+            consider(b.members);
             return;
         }
         for (int64_t x = x0; x <= x1; ++x)
             for (int64_t z = z0; z <= z1; ++z) {
                 auto it = b.cells.find(CellKey(x, z));
-                if (it == b.cells.end()) continue;
-                for (int32_t slot : it->second) consider(slot);
+                if (it != b.cells.end()) consider(it->second);
             }
     });
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t slot = touching[i];
+        const Hot& h = m_hot[static_cast<size_t>(slot)];
+        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back({c, h.min, h.max, slot});
+    }
     // By slot; the lists are short, so an insertion sort.
     for (size_t i = 1; i < out.size(); ++i) {
         const Overlap o = out[i];

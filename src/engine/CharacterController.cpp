@@ -18,7 +18,8 @@ namespace {
 // A move is cut into steps of at most half the radius, so that it cannot pass
 // through a thin wall; a very long move takes larger steps.
 constexpr int kMaxSteps = 64;
-// Rounds of pushing out per step.
+// Rounds of pushing out per step; a step ends early once a round pushes by
+// no more than the skin width.
 constexpr int kResolveRounds = 4;
 // What a move keeps of a collider it may run into.
 struct Contact {
@@ -38,7 +39,8 @@ void CharacterController::DeclareFields(Fields<CharacterController>& f) {
         .Field("radius", &CharacterController::m_radius, &CharacterController::SetRadius)
         .Field("height", &CharacterController::m_height, &CharacterController::SetHeight)
         .Field("slopeLimit", &CharacterController::m_slopeLimit)
-        .Field("minMoveDistance", &CharacterController::m_minMoveDistance);
+        .Field("minMoveDistance", &CharacterController::m_minMoveDistance)
+        .Field("skinWidth", &CharacterController::m_skinWidth);
 }
 
 bool CharacterController::WorldShape(Vector3& a, Vector3& b, float& r) const {
@@ -102,6 +104,9 @@ int32_t CharacterController::Move(Vector3 motion) {
     const Vector3 step = motion / static_cast<float>(steps);
     const float groundCos = std::cos(m_slopeLimit * FloatMath::Deg2Rad);
     const int32_t mask = Physics::GetLayerCollisionMask(GetGameObject()->GetLayer());
+    // A skin that is not a number, or deeper than half the radius, would let
+    // shapes sink through each other.
+    const float skin = std::isfinite(m_skinWidth) ? std::clamp(m_skinWidth, 0.0f, r * 0.5f) : 0.0f;
     int32_t flags = 0;
     Vector3 pos = start;
     // One query for the whole move, around its path with room for pushes;
@@ -159,13 +164,14 @@ int32_t CharacterController::Move(Vector3 motion) {
                     continue;
                 }
                 if (!shape_math::Finite(push)) continue;
+                const float m = push.magnitude();
+                if (!(m > skin)) continue;
                 pos += push;
                 ca += push;
                 cb += push;
                 pushed = true;
                 // The push's direction up or down, as Vector3::normalized
                 // gives it; only that decides which side was touched.
-                const float m = push.magnitude();
                 const float ny = m > 1e-5f ? push.y / m : 0.0f;
                 flags |= static_cast<int32_t>(ny >= groundCos    ? CollisionFlags::Below
                                               : ny <= -groundCos ? CollisionFlags::Above

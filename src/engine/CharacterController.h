@@ -32,10 +32,18 @@ public:
     void SetSlopeLimit(float degrees) { m_slopeLimit = degrees; }
     float GetMinMoveDistance() const { return m_minMoveDistance; }
     void SetMinMoveDistance(float d) { m_minMoveDistance = d; }
+    // How deep another shape may reach into the capsule before it pushes:
+    // a push no longer than this is contact, not overlap, and neither moves
+    // the controller nor counts as touching. Without it, movers standing
+    // shoulder to shoulder nudge each other by rounding errors every round.
+    static constexpr float kDefaultSkinWidth = 1e-4f;
+    float GetSkinWidth() const { return m_skinWidth; }
+    void SetSkinWidth(float w) { m_skinWidth = w; }
 
-    // Moves by motion, pushed out of whatever it runs into; what it touched
-    // on the way (sides, above, below), as CollisionFlags bits. A motion
-    // shorter than the least move distance, or not finite, moves nothing.
+    // Moves by motion, pushed out of whatever it runs into deeper than the
+    // skin width; what it touched on the way (sides, above, below), as
+    // CollisionFlags bits. A motion shorter than the least move distance, or
+    // not finite, moves nothing.
     int32_t Move(Vector3 motion);
     bool IsGrounded() const { return (m_collisionFlags & static_cast<int32_t>(CollisionFlags::Below)) != 0; }
     int32_t GetCollisionFlags() const { return m_collisionFlags; }
@@ -57,6 +65,7 @@ private:
     float m_height = 2.0f;
     float m_slopeLimit = 45.0f;
     float m_minMoveDistance = 0.001f;
+    float m_skinWidth = kDefaultSkinWidth;
     int32_t m_collisionFlags = 0;
     Vector3 m_velocity;
     // The last world shape, for the placement and shape it was made from:

@@ -41,16 +41,7 @@ CallbackWatch::~CallbackWatch() {
     lua_rawset(m_L, LUA_REGISTRYINDEX);
 }
 
-void CallbackWatch::Enter() {
-    // No clock here: the watcher times each call by its number. Only this
-    // thread writes the number, so a plain increment does.
-    m_call.store(m_call.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    m_running.store(true, std::memory_order_release);
-}
-
-void CallbackWatch::Leave() {
-    m_running.store(false, std::memory_order_release);
-    if (!m_armed.load(std::memory_order_acquire)) return;
+void CallbackWatch::Disarm() {
     std::lock_guard<std::mutex> lock(m_hookMutex);
     lua_sethook(m_L, nullptr, 0, 0);
     m_armed.store(false, std::memory_order_release);

@@ -31,12 +31,24 @@ public:
     CallbackWatch& operator=(const CallbackWatch&) = delete;
 
     // The outermost call into the state begins / returned (its thread only).
-    void Enter();
-    void Leave();
+    // Inline: every call from C++ into a watched state passes here.
+    void Enter() {
+        // No clock here: the watcher times each call by its number. Only this
+        // thread writes the number, so a plain increment does.
+        m_call.store(m_call.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        m_running.store(true, std::memory_order_release);
+    }
+    void Leave() {
+        m_running.store(false, std::memory_order_release);
+        if (m_armed.load(std::memory_order_acquire)) [[unlikely]]
+            Disarm();
+    }
 
     double Seconds() const { return m_seconds; }
 
 private:
+    // Takes the hook away after a call the watcher stopped.
+    void Disarm();
     static void Hook(lua_State* L, lua_Debug* ar);
     void Run();
     bool Expired() const;

@@ -17,8 +17,18 @@ const int* NameKeyCache::Keys(lua_State* L, std::string_view dotted, size_t* cou
         m_L = L;
         m_life = LifeOf(L);
     }
-    for (const Entry& e : m_entries) {
+    // A caller mostly asks for the name it asked for last.
+    if (m_last < m_entries.size()) [[likely]] {
+        const Entry& e = m_entries[m_last];
         if (SameShortText(e.name, dotted)) {
+            *count = e.refs.size();
+            return e.refs.data();
+        }
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (SameShortText(e.name, dotted)) {
+            m_last = i;
             *count = e.refs.size();
             return e.refs.data();
         }
@@ -48,6 +58,7 @@ const int* NameKeyCache::Keys(lua_State* L, std::string_view dotted, size_t* cou
     }
     slot->name.assign(dotted);
     slot->refs = std::move(refs);
+    m_last = static_cast<size_t>(slot - m_entries.data());
     *count = slot->refs.size();
     return slot->refs.data();
 }
@@ -60,6 +71,7 @@ void NameKeyCache::Release(Entry& e) {
 void NameKeyCache::Forget() {
     m_entries.clear();
     m_next = 0;
+    m_last = 0;
     m_L = nullptr;
     m_life.reset();
 }

@@ -47,6 +47,7 @@ private:
     std::shared_ptr<StateLife> m_life;
     std::vector<Entry> m_entries;
     size_t m_next = 0;
+    size_t m_last = 0;  // the entry found last
 };
 
 }  // namespace script

@@ -81,8 +81,6 @@ std::shared_ptr<StateLife> LifeOf(lua_State* L) {
 }
 
 namespace detail {
-void EnterState(StateLife* life) { life->watch->Enter(); }
-void LeaveState(StateLife* life) { life->watch->Leave(); }
 void CloseState(lua_State* L) { MemoryBudget::Close(L); }
 }  // namespace detail
 

@@ -5,6 +5,7 @@
 // is refused rather than touching freed memory. The record also carries the
 // state's error hook.
 
+#include "script/CallbackWatch.h"
 #include "script/Lua.h"
 
 #include <functional>
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace script {
-
-class CallbackWatch;
 
 struct StateLife {
     lua_State* main = nullptr;
@@ -29,8 +28,6 @@ struct StateLife {
 };
 
 namespace detail {
-void EnterState(StateLife* life);
-void LeaveState(StateLife* life);
 // lua_close, and the state's memory budget after it (MemoryBudget.h).
 void CloseState(lua_State* L);
 }  // namespace detail
@@ -41,13 +38,13 @@ void CloseState(lua_State* L);
 class BusyScope {
 public:
     explicit BusyScope(StateLife* life) : m_life(life) {
-        if (m_life->busy++ == 0 && m_life->watch) detail::EnterState(m_life);
+        if (m_life->busy++ == 0 && m_life->watch) m_life->watch->Enter();
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
     ~BusyScope() {
         if (--m_life->busy != 0) return;
-        if (m_life->watch) detail::LeaveState(m_life);
+        if (m_life->watch) m_life->watch->Leave();
         if (m_life->closePending) {
             m_life->closePending = false;
             detail::CloseState(m_life->main);  // may free the record: not touched after

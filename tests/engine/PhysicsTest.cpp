@@ -67,8 +67,10 @@ const Vector3 kDown{0, -1, 0};
 
 // A controller's move by its slide rule, written plainly: every collider of
 // the scene tested in every round, through its own push test, with nothing
-// kept between rounds. `all` is in the order the colliders joined the world
-// (none has left it), which is the order the world hands them out in.
+// kept between rounds; a push no longer than the skin width is left out, and
+// a round that makes no other push ends the step. `all` is in the order the
+// colliders joined the world (none has left it), which is the order the
+// world hands them out in.
 struct Slide {
     Vector3 pos;
     int32_t flags = 0;
@@ -86,6 +88,7 @@ Slide ReferenceMove(const std::vector<Ref<Collider>>& all, const CharacterContro
     const Vector3 step = motion / static_cast<float>(steps);
     const float groundCos = std::cos(self.GetSlopeLimit() * FloatMath::Deg2Rad);
     const int32_t mask = Physics::GetLayerCollisionMask(self.GetGameObject()->GetLayer());
+    const float skin = std::clamp(self.GetSkinWidth(), 0.0f, r * 0.5f);
     Slide out{start, 0};
     for (int s = 0; s < steps; ++s) {
         out.pos += step;
@@ -104,7 +107,8 @@ Slide ReferenceMove(const std::vector<Ref<Collider>>& all, const CharacterContro
                       omax.z >= lo.z))
                     continue;
                 Vector3 push;
-                if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push)) continue;
+                if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push) || push.magnitude() <= skin)
+                    continue;
                 out.pos += push;
                 ca += push;
                 cb += push;
@@ -524,6 +528,86 @@ TEST_F(PhysicsTest, CrowdedMovesLandExactlyWhereThePlainSlideRulePutsThem) {
     }
     // The crowd did push: most moves met another mover or a wall.
     EXPECT_GT(pushedMoves, 30 * 192 / 2);
+}
+
+// Shapes reaching into the capsule by no more than the skin width are
+// contact, not overlap: the controller keeps its course past them, while
+// anything deeper still pushes it out to within the skin.
+TEST_F(PhysicsTest, ControllerIgnoresOverlapsWithinItsSkinAndPushesOutOfDeeperOnes) {
+    auto cc = Make<CharacterController>("mover", {0, 1, 0});
+    auto other = Make<CharacterController>("other", {1, 1, 0});
+    Transform* t = cc->GetTransform();
+    const float skin = CharacterController::kDefaultSkinWidth;
+    ASSERT_EQ(cc->GetSkinWidth(), skin);
+    // A step straight up keeps the two axes as far apart as they were.
+    const Vector3 up(0, 0.01f, 0);
+    struct Case {
+        float depth;  // how far the other capsule reaches in
+        bool pushed;
+    };
+    for (const Case& c : {Case{0, false}, Case{skin * 0.5f, false}, Case{skin * 0.99f, false}, Case{skin * 3, true},
+                          Case{0.05f, true}}) {
+        SCOPED_TRACE(c.depth);
+        const Vector3 start(c.depth, 1, 0);
+        t->SetPosition(start);
+        const int32_t flags = cc->Move(up);
+        const Vector3 got = t->GetPosition();
+        if (!c.pushed) {
+            const Vector3 want = start + up;
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z)
+                << got.x << ", " << got.y << ", " << got.z;
+            EXPECT_EQ(flags, 0);
+        } else {
+            EXPECT_LT(got.x, start.x - c.depth * 0.5f);
+            EXPECT_GE(1 - (other->GetTransform()->GetPosition().x - got.x), -1e-6f);  // apart, or
+            EXPECT_LE(1 - (other->GetTransform()->GetPosition().x - got.x), skin);    // within the skin
+            EXPECT_EQ(flags, static_cast<int32_t>(CollisionFlags::Sides));
+        }
+    }
+
+    // With no skin even a rounding-sized overlap pushes.
+    cc->SetSkinWidth(0);
+    t->SetPosition({skin * 0.5f, 1, 0});
+    EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
+    EXPECT_LT(t->GetPosition().x, skin * 0.5f);
+    // An unsound skin counts as none, never as leave to pass through.
+    for (float bad : {NAN, INFINITY}) {
+        cc->SetSkinWidth(bad);
+        t->SetPosition({0.3f, 1, 0});
+        EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
+        EXPECT_LE(1 - (other->GetTransform()->GetPosition().x - t->GetPosition().x), 1e-5f);
+    }
+}
+
+// Stacked movers walking off together: after each move the mover overlaps
+// none of the others deeper than the skin width.
+TEST_F(PhysicsTest, StackedMoversEndEachMoveWithinTheSkinOfEachOther) {
+    std::vector<Ref<CharacterController>> stack;
+    for (int i = 0; i < 3; ++i) stack.push_back(Make<CharacterController>("stacked", {5, 1, 5}));
+    const float skin = CharacterController::kDefaultSkinWidth;
+    const auto deepest = [&](const CharacterController& self) {
+        Vector3 a, b, a2, b2;
+        float r, r2;
+        float worst = -1;
+        self.WorldShape(a, b, r);
+        for (const auto& o : stack) {
+            if (o.get() == &self) continue;
+            o->WorldShape(a2, b2, r2);
+            Vector3 c1, c2;
+            shape_math::ClosestSegmentSegment(a, b, a2, b2, c1, c2);
+            worst = std::max(worst, r + r2 - (c1 - c2).magnitude());
+        }
+        return worst;
+    };
+    for (int frame = 0; frame < 20; ++frame)
+        for (size_t i = 0; i < stack.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " mover " << i);
+            // Each heads for the same point ahead, so they keep crowding.
+            Vector3 to = Vector3(5 + frame * 0.3f, 1, 5) - stack[i]->GetTransform()->GetPosition();
+            to.y = 0;
+            stack[i]->Move(to.magnitude() > 1e-3f ? to.normalized() * 0.3f : Vector3(0.3f, 0, 0));
+            EXPECT_LE(deepest(*stack[i]), skin + 1e-6f);
+        }
 }
 
 TEST_F(PhysicsTest, ScreenPointRayPicksWhatTheCameraSees) {

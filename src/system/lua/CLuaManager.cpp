@@ -401,11 +401,15 @@ bool CLuaManager::CallRaw(std::string_view strFunction, ArgPusher push, const vo
     const int top = lua_gettop(L);
     if (!lua_checkstack(L, static_cast<int>(parts) + 8)) return false;
     PushTraceback(L);
-    if (!script::PushRawChain(L, keys, parts)) {
+    // The function kept from the last call is known to be one: found again
+    // under the name, it needs no type check.
+    const void* kept = m_luaFunState == L && m_luaFun.IsValid() ? m_luaFunKept : nullptr;
+    const void* fn = script::PushRawChainTo(L, keys, parts, kept);
+    if (!fn) {
         lua_settop(L, top);
         return false;
     }
-    KeepFunction(L);
+    if (fn != kept) ReplaceKept(L, fn);
     int nargs = 0;
     try {
         nargs = push(L, context);

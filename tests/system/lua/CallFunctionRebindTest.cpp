@@ -49,6 +49,37 @@ TEST_F(CallFunctionRebindTest, FollowsRebindingBetweenAndDuringCalls) {
     EXPECT_EQ(Global("hits"), 10102);
 }
 
+// The function kept from the last call is called again without a type
+// check only while the name still leads to it: a name rebound to another
+// kind of value is reported as such, and the same function bound again is
+// called again.
+TEST_F(CallFunctionRebindTest, KeptFunctionReboundToAnotherKindIsNotCalled) {
+    WriteScript("main", R"(
+        function main() end
+        hits = 0
+        kept = function(n) hits = hits + n end
+        mod = { f = kept }
+        function ToTable() mod.f = {} end
+        function ToNumber() mod.f = 5 end
+        function Back() mod.f = kept end
+    )");
+    ASSERT_TRUE(Build());
+    mgr->callFunction("mod.f", {Value(1)});
+    mgr->callFunction("ToTable");
+    mgr->callFunction("mod.f", {Value(10)});
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : mod.f"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "error message : attempt to call a table value"));
+    mgr->callFunction("Back");
+    mgr->callFunction("mod.f", {Value(100)});
+    mgr->callFunction("mod.f", {Value(1000)});
+    mgr->callFunction("ToNumber");
+    mgr->callFunction("mod.f", {Value(10000)});
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : mod.f"), 2);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "error message : attempt to call a number value"));
+    EXPECT_EQ(Global("hits"), 1101);
+    EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
+}
+
 TEST_F(CallFunctionRebindTest, RebuiltStateIsSearchedAfresh) {
     WriteScript("main", R"(
         builds = (builds or 0) + 1

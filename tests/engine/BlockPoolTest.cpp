@@ -41,8 +41,8 @@ private:
     bool m_raised = false;
 };
 
-#define SKIP_UNLESS_POOLED()                                               \
-    do {                                                                   \
+#define SKIP_UNLESS_POOLED()                                                                  \
+    do {                                                                                      \
         if (!BlockPool::Pooled()) GTEST_SKIP() << "plain allocations under AddressSanitizer"; \
     } while (false)
 
@@ -67,7 +67,8 @@ TEST(BlockPool, BlocksOfALinePackOnWholeLinesOfOneSlab) {
     SKIP_UNLESS_POOLED();
     std::thread([] {
         std::vector<char*> blocks;
-        for (std::size_t i = 0; i < kLinesPerSlab; ++i) blocks.push_back(static_cast<char*>(BlockPool::Allocate(kLine)));
+        for (std::size_t i = 0; i < kLinesPerSlab; ++i)
+            blocks.push_back(static_cast<char*>(BlockPool::Allocate(kLine)));
         const BlockPool::SlabInfo first = BlockPool::InfoOf(blocks[0]);
         EXPECT_EQ(first.liveBlocks, kLinesPerSlab);
         EXPECT_FALSE(first.ownerGone);

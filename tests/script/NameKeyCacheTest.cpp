@@ -115,6 +115,16 @@ TEST_F(NameKeyCacheTest, ManyNamesStayRightAndKeepTheRegistryBounded) {
         } else {
             EXPECT_LE(len, refsAfterFirstPass);
         }
+        // The cache's own table holds the parts of the names it keeps, no more.
+        cache.PushTable(L);
+        size_t held = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            ++held;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        EXPECT_EQ(held, 2 * script::NameKeyCache::kEntries);
     }
 }
 

@@ -21,14 +21,21 @@ constexpr int kMaxSteps = 64;
 // Rounds of pushing out per step; a step ends early once a round pushes by
 // no more than the skin width.
 constexpr int kResolveRounds = 4;
+// The room a move's query leaves around its path for pushes, in radii. Most
+// pushes are far shorter; a longer one only costs another query.
+constexpr float kMoveRoom = 0.1f;
 // What a move keeps of a collider it may run into.
 struct Contact {
     Vector3 min, max;
     Collider* collider = nullptr;
+    int32_t slot = 0;
     Vector3 a, b;
     float r = 0;
     Collider::CapsuleForm form = Collider::CapsuleForm::NotACapsule;
-    bool known = false;  // form, a, b and r asked of the collider
+    bool known = false;  // form, a, b and r read from the world
+    // The placement of the mover (see `placed` in Move) at which this
+    // collider last pushed it by nothing.
+    uint32_t clearAt = 0;
 };
 
 }  // namespace
@@ -109,7 +116,9 @@ int32_t CharacterController::Move(Vector3 motion) {
     const float skin = std::isfinite(m_skinWidth) ? std::clamp(m_skinWidth, 0.0f, r * 0.5f) : 0.0f;
     int32_t flags = 0;
     Vector3 pos = start;
-    // One query for the whole move, around its path with room for pushes;
+    // One query for the whole move, around its path with a little room for
+    // pushes (kMoveRoom: a wider room lists crowd neighbours that every round
+    // would test and skip, and the world's cells it reads fill up fast);
     // each round picks what touches its own box out of that list (the same
     // colliders, in the same order, as a query of its own would give), and
     // asks the world again only when pushes carried it outside. Nothing but
@@ -131,30 +140,46 @@ int32_t CharacterController::Move(Vector3 motion) {
             k.min = o.min;
             k.max = o.max;
             k.collider = o.collider;
+            k.slot = o.slot;
         }
     };
+    // Counts the mover's placements. The capsule is always made afresh from
+    // the position, so a collider that pushed by nothing at one placement
+    // would do so again until the mover is placed anew: a round after a
+    // push tests only what has not been tested at the new place, and the
+    // round that ends a step retests nothing that the push already saw.
+    uint32_t placed = 1;
     const auto inside = [](const Bounds& in, const Bounds& out) {
         const Vector3 a = in.min(), b = in.max(), c = out.min(), d = out.max();
         return a.x >= c.x && a.y >= c.y && a.z >= c.z && b.x <= d.x && b.y <= d.y && b.z <= d.z;
     };
     for (int s = 0; s < steps; ++s) {
         pos += step;
+        ++placed;
         for (int round = 0; round < kResolveRounds; ++round) {
             Vector3 ca = pos + offA, cb = pos + offB;
             const Bounds box = shape_math::CapsuleBounds(ca, cb, r);
             if (!haveReach || !inside(box, reach)) {
                 const Vector3 rest = step * static_cast<float>(steps - s - 1);
-                around(Vector3::Min(box.min(), box.min() + rest), Vector3::Max(box.max(), box.max() + rest), r);
+                around(Vector3::Min(box.min(), box.min() + rest), Vector3::Max(box.max(), box.max() + rest),
+                       r * kMoveRoom);
             }
             const Vector3 lo = box.min(), hi = box.max();
+            // The round's box stays as it was made: a box test speaks for
+            // the placement only before the round's first push.
+            const uint32_t roundAt = placed;
             bool pushed = false;
             for (Contact& k : contacts) {
+                if (k.clearAt == placed) continue;
                 // One branch, not six: which boxes touch is hard to foresee.
                 if (!((k.min.x <= hi.x) & (k.max.x >= lo.x) & (k.min.y <= hi.y) & (k.max.y >= lo.y) &
-                      (k.min.z <= hi.z) & (k.max.z >= lo.z)))
+                      (k.min.z <= hi.z) & (k.max.z >= lo.z))) {
+                    if (placed == roundAt) k.clearAt = placed;
                     continue;
+                }
+                k.clearAt = placed;  // a push below places the mover anew
                 if (!k.known) {
-                    k.form = k.collider->AsCapsule(k.a, k.b, k.r);
+                    k.form = PhysicsWorld::Instance().CapsuleOf(k.slot, k.a, k.b, k.r);
                     k.known = true;
                 }
                 Vector3 push;
@@ -167,8 +192,9 @@ int32_t CharacterController::Move(Vector3 motion) {
                 const float m = push.magnitude();
                 if (!(m > skin)) continue;
                 pos += push;
-                ca += push;
-                cb += push;
+                ca = pos + offA;
+                cb = pos + offB;
+                ++placed;
                 pushed = true;
                 // The push's direction up or down, as Vector3::normalized
                 // gives it; only that decides which side was touched.

@@ -11,7 +11,8 @@ void ReportHookException(const Component& c, const char* hook, const char* what)
     Log::Exception(std::string(what), where + "." + hook + " on '" + c.GetName() + "'");
 }
 
-Component::Component() = default;
+Component::Component() : Object(ObjectKind::Component) {}
+Component::Component(ObjectKind kind) : Object(kind) {}
 Component::~Component() = default;
 
 Transform* Component::GetTransform() const { return m_gameObject ? m_gameObject->GetTransform() : nullptr; }

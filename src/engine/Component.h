@@ -90,6 +90,8 @@ public:
     }
 
 protected:
+    // The Transform says it is one.
+    explicit Component(ObjectKind kind);
     // Re-evaluates Awake / OnEnable / OnDisable after a state change.
     void RefreshState();
 

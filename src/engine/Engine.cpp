@@ -408,10 +408,10 @@ void Engine::ProcessDeferredDestroys() {
 
 void Engine::DestroyNow(Object* obj) {
     if (!obj || obj->IsDestroyed()) return;
-    if (auto* go = dynamic_cast<GameObject*>(obj)) {
-        DestroyGameObjectNow(go);
-    } else if (auto* c = dynamic_cast<Component*>(obj)) {
-        DestroyComponentNow(c, false);
+    if (obj->GetKind() == ObjectKind::GameObject) {
+        DestroyGameObjectNow(static_cast<GameObject*>(obj));
+    } else if (obj->IsComponent()) {
+        DestroyComponentNow(static_cast<Component*>(obj), false);
     } else {
         Ref<Object> keep(obj);
         obj->MarkDestroyed();
@@ -420,7 +420,7 @@ void Engine::DestroyNow(Object* obj) {
 
 void Engine::DestroyComponentNow(Component* c, bool withObject) {
     if (c->IsDestroyed() || c->m_destroying) return;
-    if (!withObject && dynamic_cast<Transform*>(c)) {
+    if (!withObject && c->GetKind() == ObjectKind::Transform) {
         Log::Error("The Transform of '" + c->GetName() + "' cannot be destroyed; destroy the object instead");
         return;
     }

@@ -51,7 +51,7 @@ void GameObject::ReleaseTransformSlot(void* transform) noexcept {
 }
 
 GameObject::GameObject(std::string&& name, bool isTemplate, Transform* transform)
-    : Object(std::move(name)), m_template(isTemplate) {
+    : Object(std::move(name), ObjectKind::GameObject), m_template(isTemplate) {
     Ref<Transform> t(transform);
     AttachComponent(t.get(), &ComponentRegistry::TypeOf<Transform>());
     m_transform = t.get();
@@ -275,10 +275,11 @@ void GameObject::DestroyImmediate(Object* obj, bool allowDestroyingAssets) {
 
 void GameObject::DontDestroyOnLoad(Object* obj) {
     if (!obj || obj->IsDestroyed()) return;
-    GameObject* go = dynamic_cast<GameObject*>(obj);
-    if (!go) {
-        if (auto* c = dynamic_cast<Component*>(obj)) go = c->GetGameObject();
-    }
+    GameObject* go = nullptr;
+    if (obj->GetKind() == ObjectKind::GameObject)
+        go = static_cast<GameObject*>(obj);
+    else if (obj->IsComponent())
+        go = static_cast<Component*>(obj)->GetGameObject();
     if (!go) return;
     if (go->GetParentObject())
         Log::Warning("DontDestroyOnLoad only works for root objects; '" + go->GetName() + "' has a parent");
@@ -369,7 +370,7 @@ Ref<GameObject> GameObject::Instantiate(GameObject* original, Transform* parent)
     ReferenceMap map;
     Ref<GameObject> copy = original->CloneTree(map);
     for (const auto& [from, to] : map.copies) {
-        if (!dynamic_cast<const Component*>(from)) continue;
+        if (!from->IsComponent()) continue;
         auto* c = static_cast<Component*>(to);
         if (c->m_type) c->m_type->RemapFields(*c, map);
         c->RemapReferences(map);

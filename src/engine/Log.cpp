@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace engine {
@@ -28,6 +27,14 @@ struct Queued {
 // extra messages still reach the handler slot.
 constexpr int kMaxDepth = 8;
 
+// The main thread is told apart by the address of a thread-local byte: a
+// compare with no call, where the thread's id would need one (objects ask
+// this each time one is made). Null until the log state first exists; that
+// thread is then the main one.
+thread_local const char t_threadMarker = 0;
+std::atomic<const char*> g_mainThread{nullptr};
+void SetMainThreadHere() { g_mainThread.store(&t_threadMarker, std::memory_order_relaxed); }
+
 // Filter value past every LogType: only Exception passes.
 constexpr int kExceptionsOnly = static_cast<int>(LogType::Exception) + 1;
 
@@ -48,7 +55,7 @@ struct LogState {
     std::atomic<int> consoleLeast{0};
     std::atomic<bool> consoleDetail{true};
     std::atomic<int> frame{0};
-    std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
+    LogState() { SetMainThreadHere(); }
     std::mutex queueMutex;
     std::vector<Queued> queued;
 };
@@ -267,8 +274,18 @@ void Log::FlushThreaded() {
     for (auto& q : batch) Deliver(q.type, q.message, q.stack);
 }
 
-void Log::SetMainThread() { S().mainThread = std::this_thread::get_id(); }
-bool Log::IsMainThread() { return std::this_thread::get_id() == S().mainThread; }
+void Log::SetMainThread() {
+    (void)S();
+    SetMainThreadHere();
+}
+bool Log::IsMainThread() {
+    const char* main = g_mainThread.load(std::memory_order_relaxed);
+    if (!main) {
+        (void)S();
+        main = g_mainThread.load(std::memory_order_relaxed);
+    }
+    return main == &t_threadMarker;
+}
 
 void Log::ResetForTests() {
     LogState& s = S();
@@ -294,7 +311,7 @@ void Log::ResetForTests() {
         std::lock_guard<std::mutex> lock(s.queueMutex);
         s.queued.clear();
     }
-    s.mainThread = std::this_thread::get_id();
+    SetMainThreadHere();
 }
 
 }  // namespace engine

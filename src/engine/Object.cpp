@@ -92,26 +92,40 @@ void Object::ShareNameOf(const Object& other) {
     m_name = other.m_name;
 }
 
-Object::Object(std::string name) : m_instanceId(NextInstanceId()), m_name(MakeName(std::move(name))) {
-    Registry& r = Live();
-    m_onMainList = Log::IsMainThread();
+Object::Object(std::string name) : Object(std::move(name), ObjectKind::Plain) {}
+
+Object::Object(std::string name, ObjectKind kind)
+    : m_instanceId(NextInstanceId()),
+      m_name(MakeName(std::move(name))),
+      m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
     try {
-        if (m_onMainList) {
-            Link(r.main);
-            return;
-        }
-        std::lock_guard<std::mutex> lock(r.mutex);
-        Link(r.others);
+        Register();
     } catch (...) {
         DropName(m_name);
         throw;
     }
 }
 
+Object::Object(ObjectKind kind)
+    : m_instanceId(NextInstanceId()),
+      m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
+    Register();
+}
+
+void Object::Register() {
+    Registry& r = Live();
+    if (m_flags & kOnMainList) {
+        Link(r.main);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(r.mutex);
+    Link(r.others);
+}
+
 Object::~Object() {
     DropName(m_name);
     Registry& r = Live();
-    if (m_onMainList) {
+    if (m_flags & kOnMainList) {
         Unlink(r.main);
         return;
     }
@@ -139,8 +153,8 @@ void* Object::operator new(std::size_t size) { return BlockPool::Allocate(size);
 void Object::operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
 
 void Object::MarkDestroyed() {
-    if (m_destroyed) return;
-    m_destroyed = true;
+    if (m_flags & kDestroyed) return;
+    m_flags |= kDestroyed;
     OnObjectDestroyed();
 }
 

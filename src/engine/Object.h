@@ -15,6 +15,10 @@
 
 namespace engine {
 
+// What an object is, known without a dynamic type check: the destroy path
+// asks this of every object it takes.
+enum class ObjectKind : uint8_t { Plain, GameObject, Component, Transform };
+
 class Object {
 public:
     explicit Object(std::string name = {});
@@ -34,10 +38,13 @@ public:
     const std::string& GetName() const { return m_name ? m_name->text : NoName(); }
     virtual void SetName(std::string name);
     int32_t GetInstanceID() const { return m_instanceId; }
-    bool IsDestroyed() const { return m_destroyed; }
+    bool IsDestroyed() const { return m_flags & kDestroyed; }
     // Assets (bundle contents, shipped resources) refuse DestroyImmediate
     // unless the caller allows destroying assets.
-    bool IsAsset() const { return m_asset; }
+    bool IsAsset() const { return m_flags & kAsset; }
+    ObjectKind GetKind() const { return static_cast<ObjectKind>(m_flags & kKindBits); }
+    // A Component or the Transform (a Component too).
+    bool IsComponent() const { return (m_flags & kKindBits) >= static_cast<uint8_t>(ObjectKind::Component); }
 
     // Reference counting; used by Ref<T>. Objects belong to the main thread,
     // so the count is a plain integer: copying or dropping a Ref on another
@@ -65,11 +72,15 @@ protected:
     friend class Engine;       // destroys any object (GameObject::Destroy)
     friend class AssetBundle;  // marks what it loads as assets
     friend class GameObject;   // its components share its name
+    // The kinds ObjectKind names say what they are; an unnamed object (a
+    // component: it takes its object's name) skips the name.
+    Object(std::string name, ObjectKind kind);
+    explicit Object(ObjectKind kind);
     // Marks the object destroyed; subclasses release what they hold in
     // OnObjectDestroyed. Called once.
     void MarkDestroyed();
     virtual void OnObjectDestroyed() {}
-    void MarkAsAsset() { m_asset = true; }
+    void MarkAsAsset() { m_flags |= kAsset; }
 
 private:
     // A component carries its object's name: the two share one copy, so
@@ -84,7 +95,7 @@ private:
     static void DropName(const SharedName* name) noexcept;
     void ShareNameOf(const Object& other);
 
-    // With the vtable pointer, 31 bytes: a component's flags fill the rest
+    // With the vtable pointer, 29 bytes: a component's flags fill the rest
     // of the first 32, so that all a frame's pass reads of a small component
     // (the vtable, the live flag, the first fields of its own) lies within
     // 64 bytes, and small components pack densely.
@@ -93,10 +104,16 @@ private:
     const SharedName* m_name = nullptr;  // null: no name
     // Where the object sits in its thread's live list (LiveObjects).
     mutable uint32_t m_liveSlot = 0;
-    bool m_destroyed = false;
-    bool m_asset = false;
-    bool m_onMainList = false;  // made on the main thread: listed without a lock
+    // One byte, written whole by the constructor: a constructor that set
+    // bits one by one would read back its own fresh stores (a stall on
+    // every object made).
+    static constexpr uint8_t kKindBits = 3;  // ObjectKind
+    static constexpr uint8_t kDestroyed = 4;
+    static constexpr uint8_t kAsset = 8;
+    static constexpr uint8_t kOnMainList = 16;  // made on the main thread: listed without a lock
+    uint8_t m_flags;
     void Link(LiveList& list) const;
+    void Register();
     void Unlink(LiveList& list) const;
 };
 

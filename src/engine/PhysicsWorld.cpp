@@ -54,6 +54,7 @@ void PhysicsWorld::Clear() {
     }
     m_entries.clear();
     m_hot.clear();
+    m_shapes.clear();
     m_free.clear();
     for (auto& b : m_buckets) b = Bucket{};
     m_liveLayers = 0;
@@ -156,10 +157,12 @@ void PhysicsWorld::Add(Collider* c) {
         slot = static_cast<int32_t>(m_entries.size());
         m_entries.emplace_back();
         m_hot.emplace_back();
+        m_shapes.emplace_back();
     }
     Entry& e = m_entries[static_cast<size_t>(slot)];
     e.collider = Ref<Collider>(c);
     SetBox(slot, c->ComputeWorldBounds());
+    KeepShape(slot);
     // The owner's placement is fresh from here on, so its next change is told.
     (void)owner->worldStamp();
     e.owner = owner;
@@ -241,9 +244,16 @@ void PhysicsWorld::SyncLayers() {
     }
 }
 
+void PhysicsWorld::KeepShape(int32_t slot) {
+    Shape& s = m_shapes[static_cast<size_t>(slot)];
+    s.form = m_entries[static_cast<size_t>(slot)].collider->AsCapsule(s.a, s.b, s.r);
+}
+
 void PhysicsWorld::Update(int32_t slot) {
     Entry& e = m_entries[static_cast<size_t>(slot)];
     const Bounds box = e.collider->ComputeWorldBounds();
+    // Even when the box stays: a turn may change the segment within it.
+    KeepShape(slot);
     if (e.owner) (void)e.owner->worldStamp();
     if (box.center.x == e.box.center.x && box.center.y == e.box.center.y && box.center.z == e.box.center.z &&
         box.extents.x == e.box.extents.x && box.extents.y == e.box.extents.y && box.extents.z == e.box.extents.z)
@@ -304,6 +314,7 @@ void PhysicsWorld::Refresh(Bucket& b) {
         Entry& e = m_entries[static_cast<size_t>(slot)];
         if (!e.collider) continue;
         SetBox(slot, e.collider->ComputeWorldBounds());
+        KeepShape(slot);
         if (e.owner) (void)e.owner->worldStamp();
     }
     b.dirty = false;
@@ -430,31 +441,43 @@ void PhysicsWorld::Overlapping(const Bounds& box, int32_t mask, std::vector<Over
     SyncLayers();
     const uint32_t visit = NextVisit();
     const Vector3 lo = box.min(), hi = box.max();
-    auto consider = [&](int32_t slot) {
-        Hot& h = m_hot[static_cast<size_t>(slot)];
-        if (h.visit == visit) return;
-        h.visit = visit;
-        if (!((h.min.x <= hi.x) & (h.max.x >= lo.x) & (h.min.y <= hi.y) & (h.max.y >= lo.y) & (h.min.z <= hi.z) &
-              (h.max.z >= lo.z)))
-            return;
-        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back({c, h.min, h.max, slot});
+    // The slots whose boxes touch, gathered without a branch per slot
+    // (whether a neighbour's box touches is hard to foresee); only those
+    // are looked up. Reused: queries do not nest.
+    static std::vector<int32_t> touching;
+    size_t count = 0;
+    auto consider = [&](const std::vector<int32_t>& slots) {
+        if (touching.size() < count + slots.size()) touching.resize(count + slots.size());
+        int32_t* to = touching.data();
+        for (int32_t slot : slots) {
+            Hot& h = m_hot[static_cast<size_t>(slot)];
+            const bool fresh = h.visit != visit;
+            h.visit = visit;
+            to[count] = slot;
+            count += fresh & (h.min.x <= hi.x) & (h.max.x >= lo.x) & (h.min.y <= hi.y) & (h.max.y >= lo.y) &
+                     (h.min.z <= hi.z) & (h.max.z >= lo.z);
+        }
     };
     ForEachLayer(static_cast<uint32_t>(mask) & m_liveLayers, [&](size_t layer) {
         Bucket& b = m_buckets[layer];
         Refresh(b);
-        for (int32_t slot : b.large) consider(slot);
+        consider(b.large);
         int64_t x0, z0, x1, z1;
         if (!CellRange(box, x0, z0, x1, z1) || (x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<int64_t>(b.members.size())) {
-            for (int32_t slot : b.members) consider(slot);
+            consider(b.members);
             return;
         }
         for (int64_t x = x0; x <= x1; ++x)
             for (int64_t z = z0; z <= z1; ++z) {
                 auto it = b.cells.find(CellKey(x, z));
-                if (it == b.cells.end()) continue;
-                for (int32_t slot : it->second) consider(slot);
+                if (it != b.cells.end()) consider(it->second);
             }
     });
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t slot = touching[i];
+        const Hot& h = m_hot[static_cast<size_t>(slot)];
+        if (Collider* c = m_entries[static_cast<size_t>(slot)].collider.get()) out.push_back({c, h.min, h.max, slot});
+    }
     // By slot; the lists are short, so an insertion sort.
     for (size_t i = 1; i < out.size(); ++i) {
         const Overlap o = out[i];

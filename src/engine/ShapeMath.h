@@ -63,6 +63,18 @@ inline Vector3 ClosestOnSegment(Vector3 a, Vector3 b, Vector3 p) {
 // stalls the loads that follow).
 [[gnu::always_inline]] inline void ClosestSegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2,
                                                          const Vector3& q2, Vector3& c1, Vector3& c2) {
+    if (p1.x == q1.x && p1.z == q1.z && p2.x == q2.x && p2.z == q2.z) {
+        // Both upright, as standing capsules are: the nearest heights
+        // directly, where the general solve below divides by a determinant
+        // that is zero but for rounding.
+        const float lo1 = std::min(p1.y, q1.y), hi1 = std::max(p1.y, q1.y);
+        const float lo2 = std::min(p2.y, q2.y), hi2 = std::max(p2.y, q2.y);
+        const float y1 = hi1 < lo2 ? hi1 : lo1 > hi2 ? lo1 : std::max(lo1, lo2);
+        const float y2 = hi1 < lo2 ? lo2 : lo1 > hi2 ? hi2 : y1;
+        c1 = {p1.x, y1, p1.z};
+        c2 = {p2.x, y2, p2.z};
+        return;
+    }
     const Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     const float a = Vector3::Dot(d1, d1), e = Vector3::Dot(d2, d2), f = Vector3::Dot(d2, r);
     float s = 0, t = 0;

@@ -13,7 +13,7 @@ float SafeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 Vector3 SafeDiv(Vector3 a, Vector3 b) { return {SafeDiv(a.x, b.x), SafeDiv(a.y, b.y), SafeDiv(a.z, b.z)}; }
 }  // namespace
 
-Transform::Transform() {
+Transform::Transform() : Component(ObjectKind::Transform) {
     m_frameHooks = false;
     Changed();
 }

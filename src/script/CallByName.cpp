@@ -80,7 +80,7 @@ Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error, boo
     return Finish(L, base, type, keepChain);
 }
 
-Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* error, bool keepChain) {
+Lookup PushByKeys(lua_State* L, int keyTable, const int* keyRefs, size_t count, std::string* error, bool keepChain) {
     const int base = lua_gettop(L);
     int table = LUA_GLOBALSINDEX;
     int type = LUA_TTABLE;
@@ -91,7 +91,7 @@ Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* e
         }
         const int ref = keyRefs[i];
         type = Step(
-            L, table, [L, ref] { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }, error);
+            L, table, [L, keyTable, ref] { lua_rawgeti(L, keyTable, ref); }, error);
         if (type == LUA_TNONE) {
             lua_settop(L, base);
             return Lookup::Failed;
@@ -102,10 +102,10 @@ Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* e
     return Finish(L, base, type, keepChain);
 }
 
-bool PushRawChain(lua_State* L, const int* keyRefs, size_t count) {
+bool PushRawChain(lua_State* L, int keyTable, const int* keyRefs, size_t count) {
     int table = LUA_GLOBALSINDEX;
     for (size_t i = 0; i < count; ++i) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, keyRefs[i]);
+        lua_rawgeti(L, keyTable, keyRefs[i]);
         lua_rawget(L, table);
         const int type = lua_type(L, -1);
         if (i + 1 == count && type == LUA_TFUNCTION) [[likely]]
@@ -119,11 +119,11 @@ bool PushRawChain(lua_State* L, const int* keyRefs, size_t count) {
     return false;
 }
 
-const void* PushRawChainTo(lua_State* L, const int* keyRefs, size_t count, const void* known) {
+const void* PushRawChainTo(lua_State* L, int keyTable, const int* keyRefs, size_t count, const void* known) {
     if (count == 0) return nullptr;
     int table = LUA_GLOBALSINDEX;
     for (size_t i = 0;; ++i) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, keyRefs[i]);
+        lua_rawgeti(L, keyTable, keyRefs[i]);
         lua_rawget(L, table);
         if (i + 1 == count) break;
         if (lua_type(L, -1) != LUA_TTABLE) {

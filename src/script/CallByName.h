@@ -25,20 +25,22 @@ enum class Lookup {
 Lookup PushByName(lua_State* L, std::string_view dotted, std::string* error = nullptr, bool keepChain = false);
 
 // The same with the name already split: the parts are strings held in the
-// registry under keyRefs (see NameKeyCache), which saves hashing them again.
-Lookup PushByKeys(lua_State* L, const int* keyRefs, size_t count, std::string* error = nullptr, bool keepChain = false);
+// table at stack index keyTable (absolute) under keyRefs (see NameKeyCache),
+// which saves hashing them again.
+Lookup PushByKeys(lua_State* L, int keyTable, const int* keyRefs, size_t count, std::string* error = nullptr,
+                  bool keepChain = false);
 
 // The common case of PushByKeys with keepChain in the fewest calls into the
 // interpreter: each part found raw, the last one a function. False, with the
 // stack as it was, for anything else (a part missing raw, which a metatable
 // may still serve; a callable object): PushByKeys then gives the outcome.
 // Needs count + 1 free stack slots.
-bool PushRawChain(lua_State* L, const int* keyRefs, size_t count);
+bool PushRawChain(lua_State* L, int keyTable, const int* keyRefs, size_t count);
 
 // PushRawChain for a caller that keeps the function the name led to last
 // time alive (so no other value has its address): a last part found at
 // `known` needs no type check. Returns the address of the function pushed,
 // or null with the stack as it was.
-const void* PushRawChainTo(lua_State* L, const int* keyRefs, size_t count, const void* known);
+const void* PushRawChainTo(lua_State* L, int keyTable, const int* keyRefs, size_t count, const void* known);
 
 }  // namespace script

@@ -12,10 +12,27 @@ struct RawCall {
     detail::CallSite site;
 };
 
+// The owner of a class's entries in its PropertyIndex for one state, kept
+// in the class's metatable. Its environment holds the key strings and the
+// accessors filed, so neither is freed while the entries exist.
+struct PropertyKeys {
+    explicit PropertyKeys(ClassInfo* c) : cls(c) {}
+    PropertyKeys(const PropertyKeys&) = delete;
+    PropertyKeys& operator=(const PropertyKeys&) = delete;
+    ~PropertyKeys() { Release(); }
+    void Release() {
+        if (cls) cls->properties.RemoveOwner(this);
+        cls = nullptr;
+    }
+    ClassInfo* cls;
+};
+
 }  // namespace detail
 
 template <>
 inline constexpr CxxKind kCxxKind<detail::RawCall>{"raw function descriptor"};
+template <>
+inline constexpr CxxKind kCxxKind<detail::PropertyKeys>{"property index owner"};
 
 namespace detail {
 
@@ -59,50 +76,11 @@ inline const Accessor* MemberAccessor(lua_State* L, int idx) {
     NotAnAccessor(L, idx);
 }
 
-// Instance accessors: self at 1, a new value at 3.
-detail::CallSite InstanceSite(const Accessor* a) {
-    detail::CallSite site;
-    site.name = a->name.c_str();
-    site.self = 1;
-    site.value = 3;
-    return site;
-}
 detail::CallSite StaticSite(const Accessor* a) {
     detail::CallSite site;
     site.name = a->name.c_str();
     site.value = 3;
     return site;
-}
-
-// __index of objects of a class with properties; environment: the members.
-int InstanceIndex(lua_State* L) {
-    // The VM passes (object, key): the key is looked up in place.
-    if (lua_gettop(L) != 2) [[unlikely]]
-        lua_settop(L, 2);
-    lua_rawget(L, LUA_ENVIRONINDEX);
-    const Accessor* a = MemberAccessor(L, -1);
-    if (!a) return 1;  // a method, or nil for an unknown member
-    if (!a->readable) return luaL_error(L, "%s is write-only", a->name.c_str());
-    // The accessor stays below the value it pushes.
-    return detail::Guarded(L, InstanceSite(a), [L, a] { return a->Get(L); });
-}
-
-// __newindex of objects; environment: the members.
-int InstanceNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, LUA_ENVIRONINDEX);
-    const Accessor* a = MemberAccessor(L, -1);
-    if (!a) {
-        const char* owner = CheckNameUpvalue(L, 1);
-        if (lua_isfunction(L, -1)) return luaL_error(L, "%s: cannot assign to method '%s'", owner, KeyText(L, 2));
-        return luaL_error(L, "%s has no field or property '%s'", owner, KeyText(L, 2));
-    }
-    if (!a->writable) return luaL_error(L, "%s is read-only", a->name.c_str());
-    // The accessor may stay: the new value is read at 3.
-    return detail::Guarded(L, InstanceSite(a), [L, a] {
-        a->Set(L);
-        return 0;
-    });
 }
 
 // __index of class tables; environment: the static properties.
@@ -243,6 +221,37 @@ void CopyMissing(lua_State* L, int from, int to, bool functionsOnly, const char*
 
 }  // namespace
 
+// The general road of __index of objects of a class with properties.
+int InstanceIndex(lua_State* L) {
+    // The VM passes (object, key): the key is looked up in place.
+    if (lua_gettop(L) != 2) [[unlikely]]
+        lua_settop(L, 2);
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    const Accessor* a = MemberAccessor(L, -1);
+    if (!a) return 1;  // a method, or nil for an unknown member
+    if (!a->readable) return luaL_error(L, "%s is write-only", a->name.c_str());
+    // The accessor stays below the value it pushes.
+    return detail::Guarded(L, InstanceSite(a), [L, a] { return a->Get(L); });
+}
+
+// __newindex of objects; environment: the members.
+int InstanceNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    const Accessor* a = MemberAccessor(L, -1);
+    if (!a) {
+        const char* owner = CheckNameUpvalue(L, 1);
+        if (lua_isfunction(L, -1)) return luaL_error(L, "%s: cannot assign to method '%s'", owner, KeyText(L, 2));
+        return luaL_error(L, "%s has no field or property '%s'", owner, KeyText(L, 2));
+    }
+    if (!a->writable) return luaL_error(L, "%s is read-only", a->name.c_str());
+    // The accessor may stay: the new value is read at 3.
+    return detail::Guarded(L, InstanceSite(a), [L, a] {
+        a->Set(L);
+        return 0;
+    });
+}
+
 void PushNamedTable(lua_State* L, std::string_view name) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     size_t start = 0;
@@ -334,17 +343,56 @@ void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassT
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void RefreshIndex(lua_State* L, const ClassTables& t) {
+void RefreshIndex(lua_State* L, const ClassTables& t, const IndexFunctions& fns) {
     // Without properties the VM reads methods from the table directly.
     if (HasAccessors(L, t.members)) {
         lua_pushliteral(L, "__name");
         lua_rawget(L, t.mt);
-        PushIndexClosure(L, &InstanceIndex, lua_tostring(L, -1), t.members);
-        lua_remove(L, -2);
-    } else {
-        lua_pushvalue(L, t.members);
+        PushIndexClosure(L, fns.index, lua_tostring(L, -1), t.members);
+        lua_setfield(L, t.mt, "__index");
+        PushIndexClosure(L, fns.newIndex, lua_tostring(L, -1), t.members);
+        lua_setfield(L, t.mt, "__newindex");
+        lua_pop(L, 1);
+        return;
     }
+    lua_pushvalue(L, t.members);
     lua_setfield(L, t.mt, "__index");
+}
+
+void IndexProperties(lua_State* L, const ClassTables& t, ClassInfo* cls) {
+    static char key;
+    luaL_checkstack(L, 8, "class registration");
+    const int top = lua_gettop(L);
+    // What an earlier registration of the class in this state filed goes.
+    lua_pushlightuserdata(L, &key);
+    lua_rawget(L, t.mt);
+    if (PropertyKeys* old = ToCxx<PropertyKeys>(L, -1)) old->Release();
+    lua_settop(L, top);
+    lua_pushlightuserdata(L, &key);
+    if (!HasAccessors(L, t.members)) {
+        lua_pushnil(L);
+        lua_rawset(L, t.mt);
+        return;
+    }
+    auto* owner = NewCxx<PropertyKeys>(L, cls);
+    lua_newtable(L);  // key string -> accessor, both kept alive
+    const int kept = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, t.members) != 0) {
+        // Only string keys: a key's address names it (lua_topointer gives a
+        // string's own object, unique while it lives).
+        CxxHeader* hdr = CxxHeaderAt(L, -1);
+        if (lua_type(L, -2) == LUA_TSTRING && hdr && hdr->kind == &kCxxKind<Accessor> && hdr->obj) {
+            cls->properties.Add(lua_topointer(L, -2), hdr, owner);
+            lua_pushvalue(L, -2);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, kept);
+        }
+        lua_pop(L, 1);
+    }
+    lua_setfenv(L, -2);
+    lua_rawset(L, t.mt);  // mt[key] = owner
+    lua_settop(L, top);
 }
 
 void AddCallable(lua_State* L, int table, const char* key, const std::string& fullName, const ClassInfo* owner,
@@ -378,7 +426,7 @@ void PushRawFunction(lua_State* L, const std::string& fullName, lua_CFunction f,
     lua_pushcclosure(L, &RawTrampoline, 1);
 }
 
-void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base) {
+void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base, const IndexFunctions& fns) {
     ClassTables b;
     if (!PushClassMetatable(L, base)) {
         throw Error("base class " + base->name + " must be registered before its derived classes");
@@ -390,7 +438,7 @@ void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base) {
     CopyMissing(L, b.table, t.table, true, "New");
     CopyMissing(L, b.staticProps, t.staticProps, false, nullptr);
     lua_settop(L, top);
-    RefreshIndex(L, t);
+    RefreshIndex(L, t, fns);
 }
 
 }  // namespace detail

@@ -51,18 +51,28 @@ public:
     int Get(lua_State* L) const { return m_get(L, this); }
     // The new value at 3.
     void Set(lua_State* L) const { m_set(L, this); }
+    // Instance accessors, with the object already checked and cast to owner.
+    int GetFrom(lua_State* L, void* self) const { return m_getFrom(L, this, self); }
+    void SetFrom(lua_State* L, void* self) const { m_setFrom(L, this, self); }
     std::string name;
     bool readable = false;
     bool writable = false;
+    // Instance accessors: the class whose objects they read; null for static ones.
+    const ClassInfo* owner = nullptr;
 
 protected:
     using GetFn = int (*)(lua_State* L, const Accessor* self);
     using SetFn = void (*)(lua_State* L, const Accessor* self);
-    Accessor(GetFn get, SetFn set) : m_get(get), m_set(set) {}
+    using GetFromFn = int (*)(lua_State* L, const Accessor* self, void* object);
+    using SetFromFn = void (*)(lua_State* L, const Accessor* self, void* object);
+    Accessor(GetFn get, SetFn set, GetFromFn getFrom = nullptr, SetFromFn setFrom = nullptr)
+        : m_get(get), m_set(set), m_getFrom(getFrom), m_setFrom(setFrom) {}
 
 private:
     GetFn m_get;
     SetFn m_set;
+    GetFromFn m_getFrom;
+    SetFromFn m_setFrom;
 };
 
 template <>
@@ -79,9 +89,17 @@ struct ClassTables {
 // Makes (or finds) the metatable and class table of cls under `name` and
 // leaves the five tables on the stack (see ClassTables).
 void OpenClass(lua_State* L, const ClassInfo* cls, std::string_view name, ClassTables* out);
-// Points __index at the member table, or at the property-aware function when
-// the class has properties.
-void RefreshIndex(lua_State* L, const ClassTables& t);
+// The __index and __newindex of objects of a class with properties.
+struct IndexFunctions {
+    lua_CFunction index;
+    lua_CFunction newIndex;
+};
+// Points __index at the member table, or at the property-aware functions
+// when the class has properties.
+void RefreshIndex(lua_State* L, const ClassTables& t, const IndexFunctions& fns);
+// Files the class's property accessors in cls->properties for this state,
+// replacing what an earlier registration filed (see PropertyIndex).
+void IndexProperties(lua_State* L, const ClassTables& t, ClassInfo* cls);
 // Adds callable c under name to `table` (instance methods, static methods or
 // the metatable), as an overload when a closure of the same owner exists.
 void AddCallable(lua_State* L, int table, const char* key, const std::string& fullName, const ClassInfo* owner,
@@ -95,7 +113,7 @@ void AddAccessor(lua_State* L, int propsTable, const char* key, std::string full
     lua_rawset(L, propsTable);
 }
 // Copies members of the base's tables that the class does not have.
-void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base);
+void InheritFrom(lua_State* L, const ClassTables& t, const ClassInfo* base, const IndexFunctions& fns);
 // Pushes a closure that runs a raw lua_CFunction inside the trampoline's
 // exception boundary, so its C++ exceptions read "<fullName>: message" too.
 // method: self at 1, its arguments from 2.
@@ -110,9 +128,8 @@ struct MemObjTraits<M C::*> {
 };
 
 template <typename T, typename G>
-int GetWith(lua_State* L, const G& g, const ClassInfo* cls) {
+int GetFromSelf(lua_State* L, const G& g, T* self) {
     using DG = std::decay_t<G>;
-    T* self = CheckSelf<T>(L, 1, cls);
     if constexpr (std::is_member_function_pointer_v<DG>) {
         using R = typename MemFnTraits<DG>::Ret;
         return PushResult<R>(L, (self->*g)());
@@ -130,10 +147,14 @@ int GetWith(lua_State* L, const G& g, const ClassInfo* cls) {
     }
 }
 
+template <typename T, typename G>
+int GetWith(lua_State* L, const G& g, const ClassInfo* cls) {
+    return GetFromSelf<T>(L, g, CheckSelf<T>(L, 1, cls));
+}
+
 template <typename T, typename S>
-void SetWith(lua_State* L, const S& s, const ClassInfo* cls) {
+void SetFromSelf(lua_State* L, const S& s, T* self) {
     using DS = std::decay_t<S>;
-    T* self = CheckSelf<T>(L, 1, cls);
     if constexpr (std::is_member_function_pointer_v<DS>) {
         using V = typename Head<typename MemFnTraits<DS>::Args>::Type;
         (self->*s)(Stack<Decay<V>>::Check(L, 3));
@@ -152,15 +173,24 @@ void SetWith(lua_State* L, const S& s, const ClassInfo* cls) {
     }
 }
 
+template <typename T, typename S>
+void SetWith(lua_State* L, const S& s, const ClassInfo* cls) {
+    SetFromSelf<T>(L, s, CheckSelf<T>(L, 1, cls));
+}
+
 struct NoAccess {};
 
 template <typename T, typename G, typename S>
 class PropertyAccessor final : public Accessor {
 public:
     PropertyAccessor(G g, S s)
-        : Accessor(&GetThis, &SetThis), m_getter(std::move(g)), m_setter(std::move(s)), m_cls(&ClassOf<T>()) {
+        : Accessor(&GetThis, &SetThis, &GetFromThis, &SetFromThis),
+          m_getter(std::move(g)),
+          m_setter(std::move(s)),
+          m_cls(&ClassOf<T>()) {
         readable = !std::is_same_v<G, NoAccess>;
         writable = !std::is_same_v<S, NoAccess>;
+        owner = m_cls;
     }
 
 private:
@@ -180,11 +210,79 @@ private:
             SetWith<T>(L, self->m_setter, self->m_cls);
         }
     }
+    static int GetFromThis(lua_State* L, const Accessor* a, [[maybe_unused]] void* object) {
+        const auto* self = static_cast<const PropertyAccessor*>(a);
+        if constexpr (std::is_same_v<G, NoAccess>) {
+            throw Error("write-only");
+        } else {
+            return GetFromSelf<T>(L, self->m_getter, static_cast<T*>(object));
+        }
+    }
+    static void SetFromThis(lua_State* L, const Accessor* a, [[maybe_unused]] void* object) {
+        const auto* self = static_cast<const PropertyAccessor*>(a);
+        if constexpr (std::is_same_v<S, NoAccess>) {
+            throw Error("read-only");
+        } else {
+            SetFromSelf<T>(L, self->m_setter, static_cast<T*>(object));
+        }
+    }
 
     G m_getter;
     S m_setter;
     const ClassInfo* m_cls;
 };
+
+// The general road of an object's __index and __newindex (environment: the
+// members; upvalue 1: the class name): every member kind, every error text.
+int InstanceIndex(lua_State* L);
+int InstanceNewIndex(lua_State* L);
+
+// Instance accessors: self at 1, a new value at 3.
+inline CallSite InstanceSite(const Accessor* a) {
+    CallSite site;
+    site.name = a->name.c_str();
+    site.self = 1;
+    site.value = 3;
+    return site;
+}
+
+// The accessor filed for the key at 2 when the value at 1 is a live object
+// of exactly cls (what the interpreter passes to cls's own metamethods), with
+// *self the object cast for it. Null, having pushed nothing, for anything
+// else: the general road then answers with its texts.
+inline const Accessor* FastAccessor(lua_State* L, const ClassInfo* cls, void** self) {
+    const auto* hdr = static_cast<const CxxHeader*>(cls->properties.Find(lua_topointer(L, 2)));
+    if (!hdr || !hdr->obj) return nullptr;  // not a property, or finalised
+    ObjectBox* box = ToBox(L, 1);
+    if (!box || box->cls != cls || !box->Alive()) return nullptr;
+    const auto* a = static_cast<const Accessor*>(hdr->obj);
+    *self = a->owner == cls ? box->ptr : CastBox(box, a->owner);
+    return *self ? a : nullptr;
+}
+
+// __index and __newindex of T's objects: a property found by its key goes
+// straight to its accessor; anything else takes the general road.
+template <typename T>
+int InstanceIndexOf(lua_State* L) {
+    void* self = nullptr;
+    const Accessor* a = FastAccessor(L, &ClassOf<T>(), &self);
+    if (a && a->readable) [[likely]]
+        return Guarded(L, InstanceSite(a), [L, a, self] { return a->GetFrom(L, self); });
+    return InstanceIndex(L);
+}
+template <typename T>
+int InstanceNewIndexOf(lua_State* L) {
+    void* self = nullptr;
+    const Accessor* a = FastAccessor(L, &ClassOf<T>(), &self);
+    if (a && a->writable) [[likely]]
+        return Guarded(L, InstanceSite(a), [L, a, self] {
+            a->SetFrom(L, self);
+            return 0;
+        });
+    return InstanceNewIndex(L);
+}
+template <typename T>
+inline constexpr IndexFunctions kIndexFunctions{&InstanceIndexOf<T>, &InstanceNewIndexOf<T>};
 
 // Static properties: getters are R() callables or a pointer to a variable.
 template <typename G>
@@ -278,7 +376,10 @@ public:
         m_name = std::string(name);
         detail::OpenClass(L, &ClassOf<T>(), name, &m_t);
     }
-    ~Class() { lua_settop(m_L, m_top); }
+    ~Class() {
+        detail::IndexProperties(m_L, m_t, &detail::MutableClassOf<T>());
+        lua_settop(m_L, m_top);
+    }
     Class(const Class&) = delete;
     Class& operator=(const Class&) = delete;
 
@@ -288,7 +389,7 @@ public:
         static_assert(std::is_base_of_v<B, T>, "not a base class");
         detail::MutableClassOf<T>().AddBase(&ClassOf<B>(),
                                             [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
-        detail::InheritFrom(m_L, m_t, &ClassOf<B>());
+        detail::InheritFrom(m_L, m_t, &ClassOf<B>(), detail::kIndexFunctions<T>);
         return *this;
     }
 
@@ -406,7 +507,7 @@ private:
     Class& AddProperty(const char* name, G g, S s) {
         detail::AddAccessor<detail::PropertyAccessor<T, G, S>>(m_L, m_t.members, name, m_name + "." + name,
                                                                std::move(g), std::move(s));
-        detail::RefreshIndex(m_L, m_t);
+        detail::RefreshIndex(m_L, m_t, detail::kIndexFunctions<T>);
         return *this;
     }
     template <typename G, typename S>

@@ -6,6 +6,7 @@
 // keyed by the ClassInfo's address).
 
 #include "engine/Object.h"
+#include "script/PropertyIndex.h"
 
 #include <string>
 #include <typeindex>
@@ -26,6 +27,9 @@ struct ClassInfo {
     std::vector<BaseLink> bases;
     // Engine classes only: dynamic_cast from the Object base, null when not a T.
     void* (*fromObject)(engine::Object*) = nullptr;
+    // The instance property accessors of every state the class is
+    // registered with (see PropertyIndex).
+    PropertyIndex properties;
 
     explicit ClassInfo(const std::type_info& t) : name(t.name()), type(t) {}
 

@@ -6,74 +6,109 @@ namespace script {
 
 Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* error, bool keepChain) {
     size_t count = 0;
-    const int* refs = Keys(L, dotted, &count);
-    if (!refs) return PushByName(L, dotted, error, keepChain);
-    return PushByKeys(L, refs, count, error, keepChain);
+    const int* slots = Keys(L, dotted, &count);
+    if (!slots) return PushByName(L, dotted, error, keepChain);
+    PushTable(L);
+    const int table = lua_gettop(L);
+    const Lookup found = PushByKeys(L, table, slots, count, error, keepChain);
+    lua_remove(L, table);
+    return found;
 }
 
-const int* NameKeyCache::Keys(lua_State* L, std::string_view dotted, size_t* count) {
-    if (L != m_L || !m_life || !m_life->alive) [[unlikely]] {
-        Forget();
-        m_L = L;
-        m_life = LifeOf(L);
+void NameKeyCache::Sync(lua_State* L) {
+    Forget();
+    m_L = L;
+    m_life = LifeOf(L);
+    // The array part holds every slot the usual names need, so no look-up
+    // of a key depends on where the table's hash part put it.
+    lua_createtable(L, static_cast<int>(kSlots), 0);
+    m_tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+int NameKeyCache::Store(lua_State* L) {
+    int slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = ++m_used;
     }
-    // A caller mostly asks for the name it asked for last.
-    if (m_last < m_entries.size()) [[likely]] {
-        const Entry& e = m_entries[m_last];
-        if (SameShortText(e.name, dotted)) {
-            *count = e.refs.size();
-            return e.refs.data();
-        }
-    }
+    PushTable(L);
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, slot);
+    lua_pop(L, 1);
+    return slot;
+}
+
+int NameKeyCache::Keep(lua_State* L) {
+    if (L != m_L || !m_life || !m_life->alive) Sync(L);
+    return Store(L);
+}
+
+const int* NameKeyCache::FindOrMake(lua_State* L, std::string_view dotted, size_t* count) {
+    if (L != m_L || !m_life || !m_life->alive) [[unlikely]]
+        Sync(L);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (SameShortText(e.name, dotted)) {
             m_last = i;
-            *count = e.refs.size();
-            return e.refs.data();
+            *count = e.slots.size();
+            return e.slots.data();
         }
     }
     // A name with an empty part is never found; it is not worth a slot.
-    std::vector<int> refs;
     size_t start = 0;
     for (;;) {
         size_t dot = dotted.find('.', start);
         if (dot == std::string_view::npos) dot = dotted.size();
-        if (dot == start) {
-            for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
-            return nullptr;
-        }
-        lua_pushlstring(L, dotted.data() + start, dot - start);
-        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+        if (dot == start) return nullptr;
         if (dot == dotted.size()) break;
         start = dot + 1;
     }
-    Entry* slot;
+    Entry* entry;
     if (m_entries.size() < kEntries) {
-        slot = &m_entries.emplace_back();
+        entry = &m_entries.emplace_back();
     } else {
-        slot = &m_entries[m_next];
+        entry = &m_entries[m_next];
         m_next = (m_next + 1) % kEntries;
-        Release(*slot);
+        Release(*entry);
     }
-    slot->name.assign(dotted);
-    slot->refs = std::move(refs);
-    m_last = static_cast<size_t>(slot - m_entries.data());
-    *count = slot->refs.size();
-    return slot->refs.data();
+    entry->name.assign(dotted);
+    start = 0;
+    for (;;) {
+        size_t dot = dotted.find('.', start);
+        if (dot == std::string_view::npos) dot = dotted.size();
+        lua_pushlstring(L, dotted.data() + start, dot - start);
+        entry->slots.push_back(Store(L));
+        if (dot == dotted.size()) break;
+        start = dot + 1;
+    }
+    m_last = static_cast<size_t>(entry - m_entries.data());
+    *count = entry->slots.size();
+    return entry->slots.data();
 }
 
 void NameKeyCache::Release(Entry& e) {
-    for (int r : e.refs) luaL_unref(m_L, LUA_REGISTRYINDEX, r);
-    e.refs.clear();
+    PushTable(m_L);
+    for (int s : e.slots) {
+        lua_pushnil(m_L);
+        lua_rawseti(m_L, -2, s);
+        m_free.push_back(s);
+    }
+    lua_pop(m_L, 1);
+    e.slots.clear();
 }
 
 void NameKeyCache::Forget() {
     m_entries.clear();
     m_next = 0;
     m_last = 0;
+    m_free.clear();
+    m_used = 0;
+    m_tableRef = LUA_NOREF;
     m_L = nullptr;
     m_life.reset();
+    ++m_generation;
 }
 
 }  // namespace script

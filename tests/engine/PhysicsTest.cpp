@@ -110,8 +110,8 @@ Slide ReferenceMove(const std::vector<Ref<Collider>>& all, const CharacterContro
                 if (!c->ResolveCapsule(ca, cb, r, push) || !shape_math::Finite(push) || push.magnitude() <= skin)
                     continue;
                 out.pos += push;
-                ca += push;
-                cb += push;
+                ca = out.pos + offA;
+                cb = out.pos + offB;
                 pushed = true;
                 const Vector3 n = push.normalized();
                 if (n.y >= groundCos)
@@ -530,6 +530,42 @@ TEST_F(PhysicsTest, CrowdedMovesLandExactlyWhereThePlainSlideRulePutsThem) {
     EXPECT_GT(pushedMoves, 30 * 192 / 2);
 }
 
+// Closest points of upright segments (standing movers take a short way
+// there), against the least distance over a fine sampling of both.
+TEST_F(PhysicsTest, ClosestPointsOfUprightSegmentsAreTheNearestPair) {
+    struct Seg {
+        Vector3 p, q;
+    };
+    const std::pair<Seg, Seg> cases[] = {
+        {{{0, 0, 0}, {0, 2, 0}}, {{1, 0.5f, 0.3f}, {1, 2.5f, 0.3f}}},    // side by side, heights overlap
+        {{{0, 2, 0}, {0, 0, 0}}, {{1, 2.5f, 0}, {1, 0.5f, 0}}},          // ends given top first
+        {{{0, 0, 0}, {0, 1, 0}}, {{0.5f, 3, 0}, {0.5f, 4, 0}}},          // the other wholly above
+        {{{0, 3, 0}, {0, 4, 0}}, {{0.5f, 0, -0.2f}, {0.5f, 1, -0.2f}}},  // wholly below
+        {{{2, 1, 2}, {2, 1, 2}}, {{2.5f, 0, 2}, {2.5f, 3, 2}}},          // a point beside a segment
+        {{{0, 0, 0}, {0, 2, 0}}, {{0, 1, 0}, {0, 3, 0}}},                // the same axis
+    };
+    for (const auto& [one, two] : cases) {
+        Vector3 c1, c2;
+        shape_math::ClosestSegmentSegment(one.p, one.q, two.p, two.q, c1, c2);
+        float least = INFINITY;
+        for (int i = 0; i <= 400; ++i)
+            for (int j = 0; j <= 400; ++j)
+                least = std::min(least, Vector3::Distance(Vector3::Lerp(one.p, one.q, i / 400.0f),
+                                                          Vector3::Lerp(two.p, two.q, j / 400.0f)));
+        SCOPED_TRACE(testing::Message() << one.p.x << "," << one.p.y << " / " << two.p.x << "," << two.p.y);
+        EXPECT_NEAR(Vector3::Distance(c1, c2), least, 1e-5f);
+        // Each point lies on its own segment.
+        EXPECT_EQ(c1.x, one.p.x);
+        EXPECT_EQ(c1.z, one.p.z);
+        EXPECT_GE(c1.y, std::min(one.p.y, one.q.y));
+        EXPECT_LE(c1.y, std::max(one.p.y, one.q.y));
+        EXPECT_EQ(c2.x, two.p.x);
+        EXPECT_EQ(c2.z, two.p.z);
+        EXPECT_GE(c2.y, std::min(two.p.y, two.q.y));
+        EXPECT_LE(c2.y, std::max(two.p.y, two.q.y));
+    }
+}
+
 // Shapes reaching into the capsule by no more than the skin width are
 // contact, not overlap: the controller keeps its course past them, while
 // anything deeper still pushes it out to within the skin.
@@ -577,6 +613,22 @@ TEST_F(PhysicsTest, ControllerIgnoresOverlapsWithinItsSkinAndPushesOutOfDeeperOn
         EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
         EXPECT_LE(1 - (other->GetTransform()->GetPosition().x - t->GetPosition().x), 1e-5f);
     }
+
+    // A neighbour that grows, or turns, between moves pushes at its new shape.
+    cc->SetSkinWidth(skin);
+    t->SetPosition({0, 1, 0});
+    EXPECT_EQ(cc->Move(up), 0);  // just touching
+    other->SetRadius(0.8f);
+    EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
+    EXPECT_NEAR(t->GetPosition().x, -0.3f, 1e-5f);
+    other->SetRadius(0.5f);
+    other->SetHeight(4.0f);
+    other->GetTransform()->SetPosition({2.2f, 1, 0});
+    t->SetPosition({0, 1, 0});
+    EXPECT_EQ(cc->Move(up), 0);
+    other->GetTransform()->SetRotation(Quaternion::Euler(0, 0, 90));  // now lying along X, its end at x 0.7
+    EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
+    EXPECT_LT(t->GetPosition().x, 0.0f);
 }
 
 // Stacked movers walking off together: after each move the mover overlaps
@@ -585,17 +637,17 @@ TEST_F(PhysicsTest, StackedMoversEndEachMoveWithinTheSkinOfEachOther) {
     std::vector<Ref<CharacterController>> stack;
     for (int i = 0; i < 3; ++i) stack.push_back(Make<CharacterController>("stacked", {5, 1, 5}));
     const float skin = CharacterController::kDefaultSkinWidth;
+    // They stand upright at one height: overlap is the two radii less the
+    // level distance of their axes.
     const auto deepest = [&](const CharacterController& self) {
-        Vector3 a, b, a2, b2;
-        float r, r2;
+        const Vector3 at = self.GetTransform()->GetPosition();
         float worst = -1;
-        self.WorldShape(a, b, r);
         for (const auto& o : stack) {
             if (o.get() == &self) continue;
-            o->WorldShape(a2, b2, r2);
-            Vector3 c1, c2;
-            shape_math::ClosestSegmentSegment(a, b, a2, b2, c1, c2);
-            worst = std::max(worst, r + r2 - (c1 - c2).magnitude());
+            Vector3 d = o->GetTransform()->GetPosition() - at;
+            EXPECT_EQ(d.y, 0.0f);
+            d.y = 0;
+            worst = std::max(worst, self.GetRadius() + o->GetRadius() - d.magnitude());
         }
         return worst;
     };

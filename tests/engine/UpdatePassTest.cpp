@@ -214,6 +214,18 @@ TEST(ComponentLayout, ASmallComponentFitsOneCacheLine) {
     EXPECT_EQ(sizeof(OneField), 64u);
 }
 
+// ... and starts on one (how freed blocks are reused decides which line:
+// the pool's own tests pin that they pack one after another).
+TEST_F(UpdatePassTest, ComponentsOfOneLineStartOnALine) {
+    if (!BlockPool::Pooled()) GTEST_SKIP() << "plain allocations under AddressSanitizer";
+    std::vector<Ref<GameObject>> objects;
+    for (int i = 0; i < 32; ++i) {
+        objects.push_back(GameObject::Create("line"));
+        Ref<OneField> c = objects.back()->AddComponent<OneField>();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(c.raw()) % 64, 0u) << i;
+    }
+}
+
 // Entries leave a pass by compaction only as far as needed: the count of
 // leaving entries matches what the pass drops, whichever way they go.
 TEST_F(UpdatePassTest, EveryLeavingEntryGoesAndTheRestStayInOrder) {
@@ -230,28 +242,4 @@ TEST_F(UpdatePassTest, EveryLeavingEntryGoesAndTheRestStayInOrder) {
     Frame();
     EXPECT_EQ(g_freed, 4);  // no entry kept a destroyed one alive
     EXPECT_EQ(Frame(), (Calls{"b", "c", "d", "e", "h", "i", "j", "k"}));
-}
-
-// A thread of its own starts with empty lists, whatever the other tests left.
-TEST(BlockPool, ReusesFreedBlocksOfTheSameSizeClass) {
-    void* a = nullptr;
-    void* b = nullptr;
-    size_t keptAfterFree = 0, keptAtEnd = 0;
-    std::thread([&] {
-        a = BlockPool::Allocate(120);
-        BlockPool::Free(a, 120);
-        keptAfterFree = BlockPool::KeptBlocks();
-        b = BlockPool::Allocate(128);  // the same class of 16 bytes
-        void* big = BlockPool::Allocate(BlockPool::kLargest + 1);
-        BlockPool::Free(big, BlockPool::kLargest + 1);
-        keptAtEnd = BlockPool::KeptBlocks();  // the large one was not kept
-        BlockPool::Free(b, 128);
-    }).join();
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(keptAfterFree, 0u);  // plain allocations: use after free stays visible
-#else
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(keptAfterFree, 1u);
-    EXPECT_EQ(keptAtEnd, 0u);
-#endif
 }

@@ -122,8 +122,12 @@ TEST_F(ProtectionTest, DebugAttacksOnTheInsidesAreClearErrors) {
     };
     const Case cases[] = {
         {"a method's descriptor planted as a property accessor",
-         "rawset(members, 'Value', descriptor) return Counter().Value",
+         "rawset(members, 'Other', descriptor) return Counter().Other",
          "Counter: a function descriptor in its member table is not a property accessor"},
+        // Properties are found by their keys at registration: what is planted
+        // in the member table afterwards is never read as their accessor.
+        {"a method's descriptor planted over a property's accessor",
+         "rawset(members, 'Value', descriptor) local c = Counter(7) c.Value = 8 assert(c.Value == 8)", ""},
         {"an accessor where a method's descriptor belongs",
          "debug.setupvalue(members.Add, 1, accessor) return Counter():Add(1)",
          "bad binder closure: upvalue 1 is a property accessor, not a function descriptor"},

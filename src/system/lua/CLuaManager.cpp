@@ -318,6 +318,11 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             PushTraceback(L);
             handler = top + 1;
         }
+        int keyTable = 0;
+        if (keys) {
+            m_nameKeys.PushTable(L);
+            keyTable = lua_gettop(L);
+        }
         script::Lookup lookup = script::Lookup::NotFound;
         bool raw = false;
         if (globalKey != 0) {
@@ -329,11 +334,11 @@ bool CLuaManager::CallCommon(std::string_view strFunction, ArgPusher push, const
             else
                 lua_pop(L, 1);  // anything else takes the general road, with its texts
         }
-        if (!raw && keys) raw = script::PushRawChain(L, keys, parts);
+        if (!raw && keys) raw = script::PushRawChain(L, keyTable, keys, parts);
         if (raw)
             lookup = script::Lookup::Found;
         else if (keys)
-            lookup = script::PushByKeys(L, keys, parts, &message, true);
+            lookup = script::PushByKeys(L, keyTable, keys, parts, &message, true);
         else
             lookup = script::PushByName(L, strFunction, &message, true);
         switch (lookup) {
@@ -399,12 +404,14 @@ bool CLuaManager::CallRaw(std::string_view strFunction, ArgPusher push, const vo
     if (!keys) return false;
     script::BusyScope busy(m_luaSvr->Life().get());
     const int top = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(parts) + 8)) return false;
-    PushTraceback(L);
+    if (!lua_checkstack(L, static_cast<int>(parts) + 9)) return false;
+    // The name's parts and the handler come from the cache's own table.
+    m_nameKeys.PushTable(L);
+    PushHandlerFrom(L, top + 1);
     // The function kept from the last call is known to be one: found again
     // under the name, it needs no type check.
     const void* kept = m_luaFunState == L && m_luaFun.IsValid() ? m_luaFunKept : nullptr;
-    const void* fn = script::PushRawChainTo(L, keys, parts, kept);
+    const void* fn = script::PushRawChainTo(L, top + 1, keys, parts, kept);
     if (!fn) {
         lua_settop(L, top);
         return false;
@@ -418,7 +425,7 @@ bool CLuaManager::CallRaw(std::string_view strFunction, ArgPusher push, const vo
         lua_settop(L, top);
         return false;
     }
-    if (lua_pcall(L, nargs, 0, top + 1) != 0) [[unlikely]] {
+    if (lua_pcall(L, nargs, 0, top + 2) != 0) [[unlikely]] {
         std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
         lua_settop(L, top);
         script::ReportScriptError(L, text);

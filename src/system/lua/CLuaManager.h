@@ -155,6 +155,22 @@ private:
             MakeTraceback(L);
     }
     void MakeTraceback(lua_State* L);
+    // The handler from m_nameKeys's table at stack index `table` (put there
+    // once per start of the cache): an array look-up whatever the registry's
+    // layout.
+    void PushHandlerFrom(lua_State* L, int table) {
+        if (m_tracebackSlot != 0 && m_tracebackSlotGeneration == m_nameKeys.Generation() && m_tracebackState == L)
+            [[likely]] {
+            lua_rawgeti(L, table, m_tracebackSlot);
+            return;
+        }
+        PushTraceback(L);
+        lua_pushvalue(L, -1);
+        m_tracebackSlot = m_nameKeys.Keep(L);
+        m_tracebackSlotGeneration = m_nameKeys.Generation();
+    }
+    int m_tracebackSlot = 0;
+    unsigned m_tracebackSlotGeneration = 0;
     // The arguments of callFunction (the array's elements) and of the calls
     // with one argument.
     static int PushList(lua_State* L, const void* context);

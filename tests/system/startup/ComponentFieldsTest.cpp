@@ -168,4 +168,36 @@ TEST_F(ComponentFields, EveryPlainFieldReadsBackFromItsSavedForm) {
     EXPECT_EQ(log.Count(engine::LogType::Warning, "not set"), 0) << log.Dump();
 }
 
+// The destroy path tells objects apart by their kind, not their dynamic
+// type: both must agree for every type a document can name, and for the
+// object and its Transform.
+TEST_F(ComponentFields, EveryRegisteredTypeReportsTheKindOfItsDynamicType) {
+    using engine::ObjectKind;
+    auto kindOf = [](engine::Object& o) {
+        if (dynamic_cast<engine::GameObject*>(&o)) return ObjectKind::GameObject;
+        if (dynamic_cast<engine::Transform*>(&o)) return ObjectKind::Transform;
+        if (dynamic_cast<engine::Component*>(&o)) return ObjectKind::Component;
+        return ObjectKind::Plain;
+    };
+    engine::Ref<engine::GameObject> go = engine::GameObject::Create("kinds");
+    EXPECT_EQ(go->GetKind(), ObjectKind::GameObject);
+    EXPECT_EQ(go->GetTransform()->GetKind(), ObjectKind::Transform);
+    EXPECT_TRUE(go->GetTransform()->IsComponent());
+    EXPECT_FALSE(go->IsComponent());
+    int types = 0;
+    for (const std::string& name : ComponentRegistry::RegisteredNames()) {
+        const ComponentType* t = ComponentRegistry::Find(name);
+        if (!t->create) continue;
+        SCOPED_TRACE(name);
+        engine::Ref<engine::Component> c(t->create());
+        EXPECT_EQ(c->GetKind(), kindOf(*c));
+        EXPECT_TRUE(c->IsComponent());
+        ++types;
+    }
+    EXPECT_GT(types, 20);
+    engine::Ref<engine::Object> plain = engine::MakeRef<engine::Object>("plain");
+    EXPECT_EQ(plain->GetKind(), ObjectKind::Plain);
+    EXPECT_FALSE(plain->IsComponent());
+}
+
 }  // namespace

@@ -34,7 +34,6 @@
 #include "system/all/ExportReference.h"
 #include "system/core/log/StartupBacklog.h"
 #include "system/core/scene/CCamera.h"
-#include "system/core/settings/GameData.h"
 #include "system/core/settings/GlobalPath.h"
 #include "system/lua/CLuaManager.h"
 #include "system/startup/SystemServices.h"
@@ -568,8 +567,6 @@ int RunClientHere(int argc, char** argv) {
     // thread stops), then every object goes, closing the Lua state.
     if (!Application::IsQuitting()) Application::Quit();
     Engine::Reset();
-    // The settings reach the disk before the process ends.
-    GameData::getInstance()->WaitForWrites();
     if (int errors = CLuaManager::ScriptErrorCount()) {
         std::fprintf(stderr, "gameclient: the scripts reported %d error(s); see the log\n", errors);
         return kExitScriptErrors;

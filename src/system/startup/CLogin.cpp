@@ -7,7 +7,6 @@
 #include "system/assets/CDefaultAssetManager.h"
 #include "system/assets/CLoaderManager.h"
 #include "system/core/log/DB.h"
-#include "system/core/settings/GameData.h"
 #include "system/effects/CBattleManager.h"
 #include "system/effects/CEfxManager.h"
 #include "system/effects/CGray.h"
@@ -76,9 +75,6 @@ engine::Task CLogin::Restart() {
         CMainwork::SetDesignContentScale();
     }
     co_await engine::Seconds{0.5f};
-    // The new start reads the settings file again: the last write lands
-    // first, without holding up a frame.
-    co_await engine::Until(GameData::getInstance()->Written());
 
     // From here on in one go, within this frame.
     ClearData();

@@ -63,8 +63,8 @@ protected:
                   {"test_host", "127.0.0.1:1"}};
         for (auto& [k, v] : extra.items()) s[k] = v;
         resources.Write("txt/data_game.json", s.dump());
-        GameData::ResetForTests();                                // after the last write
         std::filesystem::remove(writable.File("data_game.txt"));  // the local copy would win
+        GameData::ResetForTests();
         GlobalPath::ResetForTests();
         GameData::getInstance()->Init();
     }

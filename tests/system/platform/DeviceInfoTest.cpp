@@ -130,7 +130,6 @@ TEST_F(DeviceInfoTest, GeneratedDeviceIdIsKeptOutsideTheEditor) {
     EXPECT_EQ(GameData::getInstance()->GetLocalValue(PhoneInfo::key_local_device_id), id);
     EXPECT_EQ(PhoneInfo::GenDeviceID(), id);
     // Kept in the local settings file for later runs.
-    GameData::getInstance()->WaitForWrites();
     std::ifstream file(writable.File("data_game.txt"));
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(id), std::string::npos) << text;

@@ -99,11 +99,6 @@ GameData* GameData::getInstance() {
 }
 
 void GameData::ResetForTests() {
-    // A write still under way would land in the next test's folders.
-    if (m_instance) {
-        m_instance->m_writer.WaitFor(m_instance->m_writer.LastSubmitted());
-        m_instance->m_writer.TakeOutcomes();
-    }
     m_sourceData.reset();
     m_gameData.reset();
 }
@@ -131,8 +126,6 @@ std::string GameData::ShippedText(bool& found) {
 void GameData::Init(const EVENT_VOID& func) {
     DB::Log("GameData.Init");
     m_differencesReported = false;
-    // A restart reads the file again: the last write goes first.
-    WaitForWrites();
     bool found = false;
     std::string shipped = ShippedText(found);
     if (!found) {
@@ -279,34 +272,20 @@ void GameData::ReportShippedDifferences() {
                          "is damaged, and for package types 4-7 when bundleVersionCode or bigVersion changes)");
 }
 
-void GameData::WriteFile() {
-    ReportWrites();
+bool GameData::WriteFile() {
     const std::string path = GlobalPath::PATH_GAME_DATA_ROOT();
     DB::Log("WriteFile: " + path);
     // Bound to a reference: a conditional between *m_gameData and a
     // temporary would copy the whole dictionary.
     const Dictionary empty = Dictionary::object();
     const Dictionary& data = m_gameData ? *m_gameData : empty;
-    // The text is the snapshot: later changes never reach this copy.
-    m_writer.Submit(path, data.dump(-1, ' ', false, Dictionary::error_handler_t::replace));
-}
-
-void GameData::ReportWrites() {
-    for (const SettingsWriter::Outcome& o : m_writer.TakeOutcomes()) {
-        if (o.ok)
-            DB::Log("GameData.WriteFile Succeed");
-        else
-            DB::LogError("GameData.WriteFile failed: " + o.path + (o.error.empty() ? "" : " (" + o.error + ")"));
+    std::string text = data.dump(-1, ' ', false, Dictionary::error_handler_t::replace);
+    // A crash mid-write never leaves a torn copy.
+    const bool ok = engine::AtomicFile::Write(path, text, nullptr, /*makeFolders*/ true);
+    if (!ok) {
+        DB::LogError("GameData.WriteFile failed: " + path);
+        return false;
     }
-}
-
-bool GameData::WaitForWrites() {
-    const bool ok = m_writer.WaitFor(m_writer.LastSubmitted());
-    ReportWrites();
-    return ok;
-}
-
-std::shared_ptr<SettingsWriter::Wait> GameData::Written() {
-    ReportWrites();
-    return m_writer.WaitOf(m_writer.LastSubmitted());
+    DB::Log("GameData.WriteFile Succeed");
+    return true;
 }

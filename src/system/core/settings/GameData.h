@@ -2,14 +2,6 @@
 // The settings store: the shipped settings (a JSON object carried as the text
 // resource "txt/data_game") and their local copy in the writable data folder,
 // rewritten whole on every change. Readers get every value as text.
-//
-// A change counts in memory at once (every read sees it); the file is
-// rewritten off the main thread (SettingsWriter), so a busy disk never holds
-// up a frame. What a crash leaves is always a whole earlier state: a change
-// is never on disk without those made before it. A step that needs its
-// change on disk before it goes on (the hot update's switch) waits for it:
-// WaitForWrites, or co_await Written() in a task. Init, the restart path and
-// the client's shutdown wait for the last write.
 
 #include <nlohmann/json.hpp>
 
@@ -19,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "system/core/settings/SettingsWriter.h"
 
 class GameData {
 public:
@@ -40,12 +30,6 @@ public:
     std::optional<std::string> GetSourceValue(const std::string& key) const;
     // The local settings become the shipped ones (one shared dictionary).
     void ReplaceSourceToLocal();
-
-    // Blocks until every change made so far is written; true when it is on
-    // disk (a failed write is logged).
-    bool WaitForWrites();
-    // The same for a task: co_await engine::Until(w); then w->Written().
-    std::shared_ptr<SettingsWriter::Wait> Written();
     // Keys both copies hold with different values, in the shipped order,
     // leaving out the bookkeeping the client itself keeps in the local copy
     // (hot-update and sub-package versions).
@@ -81,21 +65,16 @@ public:
     static DictionaryPtr m_sourceData;
     static DictionaryPtr m_gameData;
 
-    // Drops the loaded data after the last write (tests; the store itself
-    // survives restarts).
+    // Drops the loaded data (tests; the store itself survives restarts).
     static void ResetForTests();
 
 private:
     GameData() = default;
-    // Hands the whole local dictionary to the writer.
-    void WriteFile();
-    // Logs the writes that finished (main thread).
-    void ReportWrites();
+    bool WriteFile();
     // The object in text, or null with the reason.
     static DictionaryPtr ParseObject(const std::string& text, std::string* reason = nullptr);
     static std::string ShippedText(bool& found);
 
     static std::unique_ptr<GameData> m_instance;
     bool m_differencesReported = false;
-    SettingsWriter m_writer;
 };

@@ -843,11 +843,6 @@ engine::Task CHotfixManagerNew::FinishPass() {
 }
 
 engine::Task CHotfixManagerNew::SwitchIn(nlohmann::ordered_json settings, std::shared_ptr<bool> switched) {
-    // What the settings say so far (the first-run unpacking done, above all)
-    // is on disk before the files change: a start after a kill never redoes
-    // a step under the new files.
-    co_await engine::Until(GameData::getInstance()->Written());
-    if (m_ended) co_return;
     bool committed = false, whole = false;
     std::string error;
     nlohmann::ordered_json saved;
@@ -868,18 +863,6 @@ engine::Task CHotfixManagerNew::SwitchIn(nlohmann::ordered_json settings, std::s
     if (!error.empty()) DB::LogError("@@@@@hotfix_mgr =============== the update could not be switched in: " + error);
     if (!committed || !whole) co_return;
     HotfixStage::SaveSettings(saved);
-    // The record goes only after the settings it names are on disk; a kill
-    // before that leaves it for the next start, which saves them again.
-    const std::shared_ptr<SettingsWriter::Wait> savedOnDisk = GameData::getInstance()->Written();
-    co_await engine::Until(savedOnDisk);
-    if (m_ended) co_return;
-    if (!savedOnDisk->Written()) {
-        // The files are in place; the record stays, so the next start (or
-        // this one's, before the scripts) saves the settings again.
-        DB::LogError("@@@@@hotfix_mgr =============== the update's settings could not be saved yet");
-        *switched = true;
-        co_return;
-    }
     // The emptied stage goes off the main thread too: thousands of folder
     // entries. Its record goes last, so a kill midway leaves a switch that
     // the next start finishes again (with nothing left to move).

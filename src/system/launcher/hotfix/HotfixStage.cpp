@@ -196,14 +196,6 @@ bool HotfixStage::Recover() {
     if (!whole) return false;
     if (settings.is_null()) return true;  // nothing was pending
     SaveSettings(settings);
-    // The record goes only once its settings are on disk: a kill in
-    // between finishes the switch again at the next start.
-    if (!GameData::getInstance()->WaitForWrites()) {
-        DB::LogError(
-            "@@@@@hotfix_mgr =============== the update's settings could not be saved; the switch is "
-            "finished again at the next start");
-        return false;
-    }
     Drop();
     return true;
 }

@@ -38,16 +38,15 @@ public:
     // Finishes a committed switch: moves the staged files into place, removes
     // what the record names, saves its settings and drops the stage; nothing
     // without a record (also what a start does after a kill). Main thread.
-    // False when files could not all be moved or its settings not saved (the
-    // record stays for the next start).
+    // False when files could not all be moved (the record stays for the next
+    // start).
     static bool Recover();
 
     // Recover in halves, for a caller that moves the files off the main
     // thread: PutInPlace (files only) gives the record's settings (null when
     // nothing is pending) and tells whether every file went in; SaveSettings
     // (main thread, only after a whole PutInPlace) saves them; Drop (files
-    // only, once those settings are on disk) removes the stage, its record
-    // last.
+    // only, after SaveSettings) removes the stage, its record last.
     static bool PutInPlace(nlohmann::ordered_json* settings, std::string* error = nullptr);
     static void SaveSettings(const nlohmann::ordered_json& settings);
     static void Drop();

@@ -9,42 +9,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 
 using namespace settingstest;
 
 namespace {
 
 std::vector<std::string>* g_calls = nullptr;
-
-// Holds the settings file's first flush until opened (or 10 s passed), as a
-// disk that is slow to answer would.
-struct FlushGate {
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false, entered = false, timedOut = false;
-    void Hold() {
-        std::unique_lock<std::mutex> g(m);
-        if (entered) return;  // only the first flush waits
-        entered = true;
-        cv.notify_all();
-        timedOut = !cv.wait_for(g, std::chrono::seconds(10), [&] { return open; });
-    }
-    bool WaitEntered() {
-        std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, std::chrono::seconds(10), [&] { return entered; });
-    }
-    void Open() {
-        std::lock_guard<std::mutex> g(m);
-        open = true;
-        cv.notify_all();
-    }
-};
-std::atomic<FlushGate*> g_gate{nullptr};
-std::mutex g_callsLock;
 
 std::string PathOfFd(int fd) {
     char buf[PATH_MAX];
@@ -61,26 +32,19 @@ F Real(const char* name) {
 
 extern "C" int fsync(int fd) {
     static const auto real = Real<int (*)(int)>("fsync");
-    const std::string path = PathOfFd(fd);
-    if (FlushGate* gate = g_gate.load(); gate && path.find("/.data_game.txt.tmp-") != std::string::npos) gate->Hold();
-    std::lock_guard<std::mutex> g(g_callsLock);
-    if (g_calls) g_calls->push_back("sync " + path);
+    if (g_calls) g_calls->push_back("sync " + PathOfFd(fd));
     return real(fd);
 }
 
 extern "C" int fdatasync(int fd) {
     static const auto real = Real<int (*)(int)>("fdatasync");
-    std::lock_guard<std::mutex> g(g_callsLock);
     if (g_calls) g_calls->push_back("sync " + PathOfFd(fd));
     return real(fd);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
     static const auto real = Real<int (*)(const char*, const char*)>("rename");
-    {
-        std::lock_guard<std::mutex> g(g_callsLock);
-        if (g_calls) g_calls->push_back(std::string("rename ") + from + " " + to);
-    }
+    if (g_calls) g_calls->push_back(std::string("rename ") + from + " " + to);
     return real(from, to);
 }
 
@@ -89,10 +53,8 @@ namespace {
 class GameDataDurabilityTest : public SettingsFixture {
 protected:
     void TearDown() override {
-        if (FlushGate* gate = g_gate.exchange(nullptr)) gate->Open();
-        SettingsFixture::TearDown();
-        std::lock_guard<std::mutex> g(g_callsLock);
         g_calls = nullptr;
+        SettingsFixture::TearDown();
     }
     std::vector<std::string> calls;
 };
@@ -102,17 +64,9 @@ protected:
 TEST_F(GameDataDurabilityTest, TheFileIsOnDiskBeforeItIsRenamedIntoPlace) {
     Ship(nlohmann::ordered_json{{"bigVersion", 1}});
     GameData::getInstance()->Init();
-    GameData::getInstance()->WaitForWrites();
-    {
-        std::lock_guard<std::mutex> g(g_callsLock);
-        g_calls = &calls;
-    }
+    g_calls = &calls;
     GameData::getInstance()->Save("k", 2);
-    GameData::getInstance()->WaitForWrites();
-    {
-        std::lock_guard<std::mutex> g(g_callsLock);
-        g_calls = nullptr;
-    }
+    g_calls = nullptr;
     const auto renamed =
         std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
     ASSERT_NE(renamed, calls.end());
@@ -164,78 +118,4 @@ TEST_F(GameDataDurabilityTest, TextThatIsNotUtf8IsSavedWithAWarningNamingTheKey)
     // What reads back: the replacement character where bytes were bad.
     EXPECT_EQ(LocalFile()["latin1"], "caf\xEF\xBF\xBD");
     EXPECT_EQ(LocalFile()["chinese"], "\xE4\xB8\xAD\xE6\x96\x87");
-}
-
-// A disk that does not answer holds up no save: each counts in memory at once
-// while the first write waits, the copies made meanwhile collapse into one
-// write of the newest, and no older copy lands after it.
-TEST_F(GameDataDurabilityTest, SavesWhileTheDiskIsSlowGoOnAndLandAsTheNewestCopy) {
-    Ship(nlohmann::ordered_json{{"bigVersion", 1}});
-    GameData* gd = GameData::getInstance();
-    gd->Init();
-    ASSERT_TRUE(gd->WaitForWrites());
-    FlushGate gate;
-    g_gate = &gate;
-    {
-        std::lock_guard<std::mutex> g(g_callsLock);
-        g_calls = &calls;
-    }
-    gd->Save("n", 0);
-    ASSERT_TRUE(gate.WaitEntered()) << "the first write never reached its flush";
-    for (int i = 1; i <= 200; ++i) {
-        gd->Save("n", i);
-        gd->Save("m", -i);
-        ASSERT_EQ(gd->GetLocalValue("n"), std::to_string(i));
-    }
-    gd->Delete("bigVersion");
-    gd->Save("last", "yes");
-    EXPECT_FALSE(gate.timedOut) << "a save waited for the disk";
-    gate.Open();
-    ASSERT_TRUE(gd->WaitForWrites());
-    g_gate = nullptr;
-    std::vector<std::string> renames;
-    {
-        std::lock_guard<std::mutex> g(g_callsLock);
-        g_calls = nullptr;
-        for (const std::string& c : calls)
-            if (c.rfind("rename ", 0) == 0) renames.push_back(c);
-    }
-    // The held copy, then the newest: 402 changes, two writes.
-    EXPECT_EQ(renames.size(), 2u);
-    // Python reads what is on disk: the last values, and the deleted key gone.
-    const std::string cmd =
-        "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-        "print(d['n'], d['m'], d['last'], 'bigVersion' in d)\" '" +
-        LocalPath() + "'";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256] = {};
-    const bool read = std::fgets(buf, sizeof buf, p) != nullptr;
-    pclose(p);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(std::string(buf), "200 -200 yes False\n");
-}
-
-// A restart reads the settings file again (Init): it waits for the write
-// still under way and reads what was saved, never the copy before it.
-TEST_F(GameDataDurabilityTest, InitAfterASaveReadsTheSavedValuesOnceTheWriteLands) {
-    Ship(nlohmann::ordered_json{{"bigVersion", 1}});
-    GameData* gd = GameData::getInstance();
-    gd->Init();
-    ASSERT_TRUE(gd->WaitForWrites());
-    FlushGate gate;
-    g_gate = &gate;
-    gd->Save("n", 5);
-    ASSERT_TRUE(gate.WaitEntered());
-    // Opened a little later, so that a read which does not wait finds the
-    // old file.
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        gate.Open();
-    });
-    gd->Init();
-    opener.join();
-    g_gate = nullptr;
-    EXPECT_EQ(gd->GetLocalValue("n"), "5");
-    EXPECT_EQ(gd->GetLocalValue("bigVersion"), "1");
 }

@@ -15,9 +15,8 @@ protected:
         {"auditVersion", "1.2a"}, {"ratio", 1.5},           {"neg", -7},           {"nothing", nullptr}};
 };
 
-// Python's json module reads the file we wrote, once the writes landed.
+// Python's json module reads the file we wrote.
 std::string PythonReads(const std::string& path, const std::string& key) {
-    GameData::getInstance()->WaitForWrites();
     std::string cmd =
         "python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
         "print(repr(d.get(sys.argv[2],'<absent>')))\" '" +
@@ -66,7 +65,6 @@ TEST_F(GameDataTest, FirstStartSharesTheShippedDictionary) {
     Ship(shipped);
     ASSERT_FALSE(fs::exists(LocalPath()));
     gd().Init();
-    ASSERT_TRUE(gd().WaitForWrites());
     ASSERT_TRUE(fs::exists(LocalPath()));
     EXPECT_EQ(PythonReads(LocalPath(), "bigVersion"), "3");
     EXPECT_EQ(PythonReads(LocalPath(), "hotfix_flag"), "True");
@@ -108,7 +106,6 @@ TEST_F(GameDataTest, EveryChangeRewritesTheFileAtomically) {
     {
         const support::FileSizeCap nothingFits(1);
         gd().Save("n", 2);
-        EXPECT_FALSE(gd().WaitForWrites());
     }
     EXPECT_TRUE(Logged(engine::LogType::Error, "GameData.WriteFile failed"));
     EXPECT_EQ(PythonReads(LocalPath(), "n"), "1");

@@ -96,11 +96,7 @@ protected:
     void Ship(const nlohmann::ordered_json& settings) { Ship(settings.dump()); }
     void Ship(const std::string& text) { WriteFile(resources + "/txt/data_game.txt", text); }
     std::string LocalPath() const { return writable + "/data_game.txt"; }
-    // The file as the store's writes left it.
-    nlohmann::json LocalFile() const {
-        GameData::getInstance()->WaitForWrites();
-        return nlohmann::json::parse(ReadFile(LocalPath()), nullptr, false);
-    }
+    nlohmann::json LocalFile() const { return nlohmann::json::parse(ReadFile(LocalPath()), nullptr, false); }
 
     bool Logged(engine::LogType type, const std::string& part) const { return LoggedCount(type, part) > 0; }
     int LoggedCount(engine::LogType type, const std::string& part) const {

@@ -203,8 +203,7 @@ protected:
 
 // The child side of StartChild: the parent's folders and peer, and one role.
 // "run": a start's hot update, unpaced, telling the parent what it stored;
-// "recover": only the switch a start finishes before anything reads files;
-// "saves": settings saved in a burst, without end.
+// "recover": only the switch a start finishes before anything reads files.
 class HotfixKillChild : public HotfixFixture {
 protected:
     void SetUp() override {
@@ -232,20 +231,6 @@ TEST_F(HotfixKillChild, DISABLED_RunsOnce) {
     GameData::ResetForTests();
     GameData::getInstance()->Init();
     if (role == "recover") ::_exit(HotfixStage::Recover() ? 0 : 5);
-    if (role == "saves") {
-        // Two counters saved one after the other, without end: every state
-        // of the store has b equal to a or one behind it. Each 25th round
-        // waits for the disk and says so.
-        GameData* gd = GameData::getInstance();
-        const int64_t a0 = std::strtoll(gd->GetLocalValue("a").value_or("0").c_str(), nullptr, 10);
-        gd->Save("b", a0);
-        for (int64_t i = a0 + 1; i < a0 + 1000000; ++i) {
-            gd->Save("a", i);
-            gd->Save("b", i);
-            if (i % 25 == 0 && gd->WaitForWrites()) say("durable " + std::to_string(i) + "\n");
-        }
-        ::_exit(6);
-    }
     ASSERT_EQ(role, "run");
     CHotfixManagerNew::ResetForTests();
     Begin();
@@ -270,8 +255,6 @@ TEST_F(HotfixKillChild, DISABLED_RunsOnce) {
         else if (rep.progress >= 1)
             ++finals;
     }
-    // As the client's shutdown does: the settings reach the disk first.
-    GameData::getInstance()->WaitForWrites();
     say("end " + std::to_string(finals) + " " + std::to_string(errors) + " " + std::to_string(after) + "\n");
     ::_exit(0);
 }
@@ -439,54 +422,6 @@ TEST_F(HotfixKillTest, AnUpdateKilledAtRandomMomentsFinishesWhenRunAgain) {
     EXPECT_EQ(versionRequests.size(), killedAsked + 1);
     for (const json& r : versionRequests)
         EXPECT_NE(r["query"].get<std::string>().find("&lastsvn=0&"), std::string::npos) << r["query"];
-}
-
-// Settings saved in a burst (their file rewritten off the main thread, the
-// newest copy each time), killed at seeded moments: the file is always a
-// whole earlier state of the store, never one with a later change but
-// without an earlier one, and never older than what was reported on disk.
-TEST_F(HotfixKillTest, SettingsSavesKilledMidBurstLeaveAWholeEarlierState) {
-    std::mt19937 rng(5923);
-    std::uniform_int_distribution<int> rounds(2, 40), waitUs(0, 3000);
-    Settings();
-    int64_t lastA = -1;
-    for (int kill = 0; kill < 10; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
-        int fd = -1;
-        const pid_t pid = StartChild("saves", fd);
-        ASSERT_GT(pid, 0);
-        const int want = rounds(rng);
-        int seen = 0;
-        int64_t durable = -1;
-        std::string buffer;
-        const bool reached = ReadUntil(fd, buffer, [&](const std::string& line) {
-            if (line.rfind("durable ", 0) != 0) return false;
-            durable = std::stoll(line.substr(8));
-            return ++seen >= want;
-        });
-        std::this_thread::sleep_for(std::chrono::microseconds(waitUs(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        // The child may have said more than was read: its newest line counts.
-        char chunk[4096];
-        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) buffer.append(chunk, size_t(n));
-        ::close(fd);
-        ASSERT_TRUE(reached) << ChildLog();
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        std::istringstream rest(buffer);
-        for (std::string line; std::getline(rest, line);)
-            if (line.rfind("durable ", 0) == 0) durable = std::stoll(line.substr(8));
-        const json s = SettingsOnDisk();
-        ASSERT_TRUE(s.is_object()) << "the settings are unreadable";
-        ASSERT_TRUE(s.contains("a") && s.contains("b")) << s.dump();
-        const int64_t a = s["a"], b = s["b"];
-        EXPECT_GE(a, durable) << "a change reported on disk is gone";
-        EXPECT_TRUE(b == a || b == a - 1) << "a " << a << ", b " << b;
-        EXPECT_GT(a, lastA);
-        lastA = a;
-        EXPECT_EQ(s.value("bigVersion", json()).dump(), "1") << "the rest of the store is lost";
-    }
 }
 
 // Kills that may land anywhere, the switch included, each followed by a start

@@ -174,7 +174,6 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
     for (const PlatformCase& pc : kPlatforms) {
         SCOPED_TRACE(pc.label);
         const Variant v = pc.variant;
-        GameData::getInstance()->WaitForWrites();    // none lands after the removal
         fs::remove(writable.File("data_game.txt"));  // a new installation
         Restart(v);
         fs::remove_all(readonly.File("assets"));
@@ -251,7 +250,6 @@ TEST_F(FirstRunUnpackingTest, HostileArchivesFailTheRunAndTheNextStartFinishesIt
 TEST_F(FirstRunUnpackingTest, FixedArchivesKeepHotUpdatedBundlesAcrossStarts) {
     for (const Variant v : {Variant::Android, Variant::IOS}) {
         SCOPED_TRACE(v == Variant::IOS ? "iOS type 6" : "Android");
-        GameData::getInstance()->WaitForWrites();  // none lands after the removal
         fs::remove(writable.File("data_game.txt"));
         Restart(v);
         fs::remove_all(readonly.File("assets"));
@@ -299,7 +297,6 @@ TEST_F(FirstRunUnpackingTest, KilledInTheMiddleThenStartedAgain) {
     for (const PlatformCase& pc : kPlatforms) {
         SCOPED_TRACE(pc.label);
         const Variant v = pc.variant;
-        GameData::getInstance()->WaitForWrites();    // none lands after the removal
         fs::remove(writable.File("data_game.txt"));  // a new installation
         Restart(v);
         fs::remove_all(readonly.File("assets"));

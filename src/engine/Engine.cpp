@@ -164,7 +164,7 @@ void Engine::RunStarts() {
         c->m_startQueued = false;
         if (c->IsDestroyed() || !c->m_live || c->m_started) continue;
         c->m_started = true;
-        CallHook(*c, "Start", [&] { c->Start(); });
+        if (c->Uses(uint32_t(LifeHook::Start))) CallHook(*c, "Start", [&] { c->Start(); });
         if (!c->IsDestroyed()) AddToHookLists(c);
     }
     m_startBatch.clear();
@@ -428,9 +428,9 @@ void Engine::DestroyComponentNow(Component* c, bool withObject) {
     c->m_destroying = true;
     if (c->m_live) {
         c->SetLive(false);
-        CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
+        if (c->Uses(uint32_t(LifeHook::OnDisable))) CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
     }
-    if (c->m_awoken) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (c->m_awoken && c->Uses(uint32_t(LifeHook::OnDestroy))) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
     if (c->m_taskCount > 0) m_tasks.StopAllFor(c);
     c->MarkDestroyed();
     RemoveFromHookLists(c);

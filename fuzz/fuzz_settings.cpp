@@ -89,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Saving any text keeps the file a JSON object that holds the key.
     gd->Save("fuzz", text.substr(0, 64));
+    // The file is written off the caller's thread: wait for it to land.
+    Check(gd->WaitForWrites());
     const Dictionary written = Dictionary::parse(Read(local), nullptr, false);
     Check(written.is_object() && written.contains("fuzz"));
     return 0;

@@ -28,10 +28,11 @@ constexpr float kMoveRoom = 0.1f;
 struct Contact {
     Vector3 min, max;
     Collider* collider = nullptr;
+    int32_t slot = 0;
     Vector3 a, b;
     float r = 0;
     Collider::CapsuleForm form = Collider::CapsuleForm::NotACapsule;
-    bool known = false;  // form, a, b and r asked of the collider
+    bool known = false;  // form, a, b and r read from the world
     // The placement of the mover (see `placed` in Move) at which this
     // collider last pushed it by nothing.
     uint32_t clearAt = 0;
@@ -139,6 +140,7 @@ int32_t CharacterController::Move(Vector3 motion) {
             k.min = o.min;
             k.max = o.max;
             k.collider = o.collider;
+            k.slot = o.slot;
         }
     };
     // Counts the mover's placements. The capsule is always made afresh from
@@ -177,7 +179,7 @@ int32_t CharacterController::Move(Vector3 motion) {
                 }
                 k.clearAt = placed;  // a push below places the mover anew
                 if (!k.known) {
-                    k.form = k.collider->AsCapsule(k.a, k.b, k.r);
+                    k.form = PhysicsWorld::Instance().CapsuleOf(k.slot, k.a, k.b, k.r);
                     k.known = true;
                 }
                 Vector3 push;

@@ -54,6 +54,7 @@ void PhysicsWorld::Clear() {
     }
     m_entries.clear();
     m_hot.clear();
+    m_shapes.clear();
     m_free.clear();
     for (auto& b : m_buckets) b = Bucket{};
     m_liveLayers = 0;
@@ -156,10 +157,12 @@ void PhysicsWorld::Add(Collider* c) {
         slot = static_cast<int32_t>(m_entries.size());
         m_entries.emplace_back();
         m_hot.emplace_back();
+        m_shapes.emplace_back();
     }
     Entry& e = m_entries[static_cast<size_t>(slot)];
     e.collider = Ref<Collider>(c);
     SetBox(slot, c->ComputeWorldBounds());
+    KeepShape(slot);
     // The owner's placement is fresh from here on, so its next change is told.
     (void)owner->worldStamp();
     e.owner = owner;
@@ -241,9 +244,16 @@ void PhysicsWorld::SyncLayers() {
     }
 }
 
+void PhysicsWorld::KeepShape(int32_t slot) {
+    Shape& s = m_shapes[static_cast<size_t>(slot)];
+    s.form = m_entries[static_cast<size_t>(slot)].collider->AsCapsule(s.a, s.b, s.r);
+}
+
 void PhysicsWorld::Update(int32_t slot) {
     Entry& e = m_entries[static_cast<size_t>(slot)];
     const Bounds box = e.collider->ComputeWorldBounds();
+    // Even when the box stays: a turn may change the segment within it.
+    KeepShape(slot);
     if (e.owner) (void)e.owner->worldStamp();
     if (box.center.x == e.box.center.x && box.center.y == e.box.center.y && box.center.z == e.box.center.z &&
         box.extents.x == e.box.extents.x && box.extents.y == e.box.extents.y && box.extents.z == e.box.extents.z)
@@ -304,6 +314,7 @@ void PhysicsWorld::Refresh(Bucket& b) {
         Entry& e = m_entries[static_cast<size_t>(slot)];
         if (!e.collider) continue;
         SetBox(slot, e.collider->ComputeWorldBounds());
+        KeepShape(slot);
         if (e.owner) (void)e.owner->worldStamp();
     }
     b.dirty = false;

@@ -51,6 +51,17 @@ public:
     // when picked out of a larger box's list.
     void Overlapping(const Bounds& box, int32_t mask, std::vector<Overlap>& out);
     void Overlapping(const Bounds& box, int32_t mask, std::vector<Collider*>& out);
+    // A listed collider's capsule form (Collider::AsCapsule) as it was when
+    // its box was last brought up to date, which every query does first for
+    // the layers it reads: movers take it from here rather than from each
+    // collider in turn.
+    Collider::CapsuleForm CapsuleOf(int32_t slot, Vector3& a, Vector3& b, float& r) const {
+        const Shape& s = m_shapes[static_cast<size_t>(slot)];
+        a = s.a;
+        b = s.b;
+        r = s.r;
+        return s.form;
+    }
 
     void SetCellSize(float size);
     float GetCellSize() const { return m_cellSize; }
@@ -86,6 +97,11 @@ private:
         Vector3 min, max;
         uint32_t visit = 0;
     };
+    struct Shape {
+        Vector3 a, b;
+        float r = 0;
+        Collider::CapsuleForm form = Collider::CapsuleForm::NotACapsule;
+    };
     struct Bucket {
         std::vector<int32_t> members;
         std::unordered_map<uint64_t, std::vector<int32_t>> cells;
@@ -107,6 +123,7 @@ private:
     void Update(int32_t slot);
     void Queue(int32_t slot);
     void SetBox(int32_t slot, const Bounds& box);
+    void KeepShape(int32_t slot);
     void Refresh(Bucket& b);
     void Rebuild(Bucket& b);
     void RecountAll(Bucket& b);
@@ -122,7 +139,8 @@ private:
     bool CellRange(const Bounds& box, int64_t& x0, int64_t& z0, int64_t& x1, int64_t& z1) const;
 
     std::vector<Entry> m_entries;
-    std::vector<Hot> m_hot;  // by slot, beside m_entries
+    std::vector<Hot> m_hot;       // by slot, beside m_entries
+    std::vector<Shape> m_shapes;  // by slot, beside m_entries
     std::vector<int32_t> m_free;
     std::array<Bucket, 32> m_buckets;
     uint32_t m_liveLayers = 0;  // the layers whose buckets have members

@@ -613,6 +613,22 @@ TEST_F(PhysicsTest, ControllerIgnoresOverlapsWithinItsSkinAndPushesOutOfDeeperOn
         EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
         EXPECT_LE(1 - (other->GetTransform()->GetPosition().x - t->GetPosition().x), 1e-5f);
     }
+
+    // A neighbour that grows, or turns, between moves pushes at its new shape.
+    cc->SetSkinWidth(skin);
+    t->SetPosition({0, 1, 0});
+    EXPECT_EQ(cc->Move(up), 0);  // just touching
+    other->SetRadius(0.8f);
+    EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
+    EXPECT_NEAR(t->GetPosition().x, -0.3f, 1e-5f);
+    other->SetRadius(0.5f);
+    other->SetHeight(4.0f);
+    other->GetTransform()->SetPosition({2.2f, 1, 0});
+    t->SetPosition({0, 1, 0});
+    EXPECT_EQ(cc->Move(up), 0);
+    other->GetTransform()->SetRotation(Quaternion::Euler(0, 0, 90));  // now lying along X, its end at x 0.7
+    EXPECT_EQ(cc->Move(up), static_cast<int32_t>(CollisionFlags::Sides));
+    EXPECT_LT(t->GetPosition().x, 0.0f);
 }
 
 // Stacked movers walking off together: after each move the mover overlaps

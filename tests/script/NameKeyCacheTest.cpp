@@ -4,6 +4,7 @@
 
 #include "script/CallByName.h"
 #include "script/NameKeyCache.h"
+#include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ const std::vector<std::string> kNames = {
 
 class NameKeyCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { Open(); }
-    void TearDown() override {
-        if (L) lua_close(L);
-    }
-    void Open() {
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        ASSERT_EQ(luaL_dostring(L, kScript), 0);
-    }
+    void SetUp() override { Run(kScript); }
     void Run(const char* code) { ASSERT_EQ(luaL_dostring(L, code), 0) << lua_tostring(L, -1); }
 
     // The cache against a fresh lookup: same outcome, same value, same stack.
@@ -63,7 +56,8 @@ protected:
         }
     }
 
-    lua_State* L = nullptr;
+    support::LuaFixture lua;
+    lua_State* L = lua.L();
     script::NameKeyCache cache;
 };
 
@@ -130,11 +124,10 @@ TEST_F(NameKeyCacheTest, ManyNamesStayRightAndKeepTheRegistryBounded) {
 
 TEST_F(NameKeyCacheTest, StartsAgainForANewState) {
     ExpectAllSame();
-    lua_close(L);
     // The new state may well sit at the old address; its registry does not
     // hold the old keys.
-    L = luaL_newstate();
-    luaL_openlibs(L);
+    lua.Reopen();
+    L = lua.L();
     Run("mod = { f = function() return 7 end }");
     for (int i = 0; i < 50; ++i) {
         lua_pushboolean(L, 1);

@@ -2,6 +2,7 @@
 // every text, after evictions, and never carried into another state.
 
 #include "script/StringRefCache.h"
+#include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,9 @@ namespace {
 
 class StringRefCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { Open(); }
-    void TearDown() override {
-        if (L) lua_close(L);
-    }
-    void Open() {
-        L = luaL_newstate();
-        luaL_openlibs(L);
+    void Reopen() {
+        lua.Reopen();
+        L = lua.L();
     }
     // The cache's push against lua_pushlstring: one value, same stack.
     void ExpectSame(const std::string& text) {
@@ -33,7 +30,8 @@ protected:
         lua_settop(L, base);
     }
 
-    lua_State* L = nullptr;
+    support::LuaFixture lua;
+    lua_State* L = lua.L();
     script::StringRefCache cache;
 };
 
@@ -78,10 +76,9 @@ TEST_F(StringRefCacheTest, KeepsTheRegistryBounded) {
 
 TEST_F(StringRefCacheTest, StartsAgainForANewState) {
     for (const char* t : {"A", "B", "C"}) ExpectSame(t);
-    lua_close(L);
     // The new state may sit at the old address; its registry slots hold
     // other values.
-    Open();
+    Reopen();
     for (int i = 0; i < 20; ++i) {
         lua_pushboolean(L, 1);
         luaL_ref(L, LUA_REGISTRYINDEX);

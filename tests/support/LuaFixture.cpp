@@ -11,6 +11,12 @@ void LuaFixture::Close() {
     m_L = nullptr;
 }
 
+void LuaFixture::Reopen() {
+    Close();
+    m_L = luaL_newstate();
+    luaL_openlibs(m_L);
+}
+
 bool LuaFixture::Load(const std::string& code, const std::string& chunkName) {
     if (luaL_loadbuffer(m_L, code.data(), code.size(), chunkName.c_str()) != 0) {
         m_lastError = lua_tostring(m_L, -1);

@@ -47,6 +47,9 @@ public:
     const std::string& LastError() const { return m_lastError; }
     // Closes the state early (references into it must then be refused).
     void Close();
+    // Closes the state and opens a new one with the standard libraries; the
+    // new one may well sit at the old one's address.
+    void Reopen();
 
 private:
     bool Load(const std::string& code, const std::string& chunkName = "=test");

@@ -320,15 +320,30 @@ void FreeElsewhere(Slab* s, void* block) {
     }
 }
 
+// Everything but a freed block of the current slab: a fresh block, another
+// slab, the thread's first block.
+[[gnu::noinline]] void* AllocateSlowly(std::size_t c) {
+    Heap* h = t_heap;
+    void* p = h ? h->Allocate(c) : AllocateWithoutHeap(c);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
 }  // namespace
 
 void* BlockPool::Allocate(std::size_t size) {
     if (!kPooled || size == 0 || size > kLargest) return ::operator new(size);
     const std::size_t c = ClassOf(size);
-    Heap* h = t_heap;
-    void* p = h ? h->Allocate(c) : AllocateWithoutHeap(c);
-    if (!p) throw std::bad_alloc();
-    return p;
+    if (Heap* h = t_heap) [[likely]] {
+        if (Slab* s = h->current[c]) [[likely]] {
+            if (FreeBlock* b = s->free) {
+                s->free = b->next;
+                ++s->live;
+                return b;
+            }
+        }
+    }
+    return AllocateSlowly(c);
 }
 
 void BlockPool::Free(void* block, std::size_t size) noexcept {

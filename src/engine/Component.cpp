@@ -51,18 +51,18 @@ void Component::RefreshState() {
     Ref<Component> keep(this);
     if (go->IsActiveInHierarchy() && !m_awoken) {
         m_awoken = true;
-        CallHook(*this, "Awake", [&] { Awake(); });
+        if (Uses(uint32_t(LifeHook::Awake))) CallHook(*this, "Awake", [&] { Awake(); });
         if (IsDestroyed() || m_destroying || m_gameObject != go) return;
     }
     bool want = m_awoken && go->IsActiveInHierarchy() && m_enabled;
     if (want == m_live) return;
     SetLive(want);
     if (want) {
-        CallHook(*this, "OnEnable", [&] { OnEnable(); });
+        if (Uses(uint32_t(LifeHook::OnEnable))) CallHook(*this, "OnEnable", [&] { OnEnable(); });
         if (m_live && m_frameHooks && !m_started && !m_startQueued && !IsDestroyed())
             Engine::Instance().QueueStart(this);
     } else {
-        CallHook(*this, "OnDisable", [&] { OnDisable(); });
+        if (Uses(uint32_t(LifeHook::OnDisable))) CallHook(*this, "OnDisable", [&] { OnDisable(); });
     }
 }
 

@@ -103,6 +103,8 @@ private:
 
     // Keeps m_live in step; the passes read it from here.
     void SetLive(bool live);
+    // Whether the type has its own version of the lifecycle hook.
+    bool Uses(uint32_t lifeHook) const { return !(m_quietHooks & (1u << lifeHook)); }
 
     // The flags first: they fill what the Object base leaves of the first
     // 32 bytes, and the whole base stays within 56 (tests pin this), so a
@@ -122,6 +124,7 @@ protected:
     bool m_enabled : 1 = true;
 
 private:
+    uint8_t m_quietHooks = 0;  // LifeHook bits: base versions the engine skips
     int m_taskCount = 0;
     GameObject* m_gameObject = nullptr;
     const ComponentType* m_type = nullptr;

@@ -19,9 +19,11 @@ Table& T() {
 }
 }  // namespace
 
-ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)(), uint32_t unusedHooks) {
+ComponentType& ComponentRegistry::Entry(const std::type_info& type, Component* (*create)(), uint32_t unusedHooks,
+                                        uint32_t quietHooks) {
     auto& slot = T().byType[std::type_index(type)];
-    if (!slot) slot.reset(new ComponentType{{}, std::type_index(type), create, unusedHooks, {}, std::nullopt, {}});
+    if (!slot)
+        slot.reset(new ComponentType{{}, std::type_index(type), create, unusedHooks, quietHooks, {}, std::nullopt, {}});
     return *slot;
 }
 

@@ -102,12 +102,36 @@ constexpr uint32_t InheritedFrameHooks() {
     return mask;
 }
 
+// The lifecycle hooks whose base versions do nothing (bit i of a mask).
+enum class LifeHook : uint32_t { Awake, OnEnable, Start, OnDisable, OnDestroy };
+
+// The lifecycle hooks T leaves to Component, known the same way: the
+// engine need not call those (their base versions do nothing).
+template <typename T>
+constexpr uint32_t InheritedLifeHooks() {
+    using Hook = void (Component::*)();
+    uint32_t mask = 0;
+    if constexpr (requires { &T::Awake; })
+        if constexpr (std::is_same_v<decltype(&T::Awake), Hook>) mask |= 1u << uint32_t(LifeHook::Awake);
+    if constexpr (requires { &T::OnEnable; })
+        if constexpr (std::is_same_v<decltype(&T::OnEnable), Hook>) mask |= 1u << uint32_t(LifeHook::OnEnable);
+    if constexpr (requires { &T::Start; })
+        if constexpr (std::is_same_v<decltype(&T::Start), Hook>) mask |= 1u << uint32_t(LifeHook::Start);
+    if constexpr (requires { &T::OnDisable; })
+        if constexpr (std::is_same_v<decltype(&T::OnDisable), Hook>) mask |= 1u << uint32_t(LifeHook::OnDisable);
+    if constexpr (requires { &T::OnDestroy; })
+        if constexpr (std::is_same_v<decltype(&T::OnDestroy), Hook>) mask |= 1u << uint32_t(LifeHook::OnDestroy);
+    return mask;
+}
+
 struct ComponentType {
     std::string name;  // empty until registered by name
     std::type_index type;
     Component* (*create)() = nullptr;  // null for types without a default constructor
     // InheritedFrameHooks of the type: passes its components never join.
     uint32_t unusedHooks = 0;
+    // InheritedLifeHooks of the type: hooks the engine skips.
+    uint32_t quietHooks = 0;
     // Sets one field from a JSON value; false for an unknown field or a bad value.
     std::function<bool(Component&, const std::string& field, const nlohmann::json& value)> setField;
     std::optional<int> executionOrder;
@@ -123,7 +147,7 @@ class ComponentRegistry {
 public:
     template <typename T>
     static const ComponentType& TypeOf() {
-        static ComponentType* t = &Entry(typeid(T), Factory<T>(), InheritedFrameHooks<T>());
+        static ComponentType* t = &Entry(typeid(T), Factory<T>(), InheritedFrameHooks<T>(), InheritedLifeHooks<T>());
         return *t;
     }
 
@@ -163,7 +187,8 @@ private:
         else
             return nullptr;
     }
-    static ComponentType& Entry(const std::type_info& type, Component* (*create)(), uint32_t unusedHooks);
+    static ComponentType& Entry(const std::type_info& type, Component* (*create)(), uint32_t unusedHooks,
+                                uint32_t quietHooks);
     // Routes setField through the declared fields.
     static void ConnectFields(ComponentType& t);
     static void Name(ComponentType& t, std::string name);

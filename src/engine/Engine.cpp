@@ -128,8 +128,14 @@ void Engine::AddToHookLists(Component* c) {
     for (int h = 0; h < kHookCount; ++h) {
         if (c->m_unusedHooks & (1u << h)) continue;
         HookList& list = m_hooks[h];
-        if (!list.entries.empty() && list.entries.back().order > order) list.unsorted = true;
-        list.entries.push_back({Ref<Component>(c), order});
+        if (!list.orders.empty() && list.orders.back() > order) list.unsorted = true;
+        list.orders.push_back(order);
+        try {
+            list.entries.emplace_back(c);
+        } catch (...) {
+            list.orders.pop_back();
+            throw;
+        }
     }
 }
 
@@ -164,17 +170,32 @@ void Engine::RunStarts() {
         c->m_startQueued = false;
         if (c->IsDestroyed() || !c->m_live || c->m_started) continue;
         c->m_started = true;
-        CallHook(*c, "Start", [&] { c->Start(); });
+        if (c->Uses(uint32_t(LifeHook::Start))) CallHook(*c, "Start", [&] { c->Start(); });
         if (!c->IsDestroyed()) AddToHookLists(c);
     }
     m_startBatch.clear();
     for (int h = 0; h < kHookCount; ++h) {
         HookList& list = m_hooks[h];
         if (!list.unsorted) continue;
-        std::stable_sort(list.entries.begin(), list.entries.end(),
-                         [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
-        list.unsorted = false;
+        SortHookList(list);
     }
+}
+
+void Engine::SortHookList(HookList& list) {
+    std::vector<uint32_t> at(list.entries.size());
+    for (uint32_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) { return list.orders[a] < list.orders[b]; });
+    std::vector<Ref<Component>> entries;
+    std::vector<int32_t> orders;
+    entries.reserve(at.size());
+    orders.reserve(at.size());
+    for (uint32_t i : at) {
+        entries.push_back(std::move(list.entries[i]));
+        orders.push_back(list.orders[i]);
+    }
+    list.entries.swap(entries);
+    list.orders.swap(orders);
+    list.unsorted = false;
 }
 
 void Engine::RunHook(Hook hook) {
@@ -204,14 +225,14 @@ void Engine::RunHookPass() {
     // disabling or destroying another component), so each is read when its
     // turn comes. A destroyed component is never live.
     const size_t n = list.entries.size();
-    HookEntry* entries = list.entries.data();
+    Ref<Component>* entries = list.entries.data();
     // Components lie apart on the heap: ask for the ones a few entries ahead
     // while this one runs, so the pass is not one cache miss after another.
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < n && i < kAhead; ++i) PrefetchComponent(entries[i].component.raw());
+    for (size_t i = 0; i < n && i < kAhead; ++i) PrefetchComponent(entries[i].raw());
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) PrefetchComponent(entries[i + kAhead].component.raw());
-        Component* c = entries[i].component.raw();
+        if (i + kAhead < n) PrefetchComponent(entries[i + kAhead].raw());
+        Component* c = entries[i].raw();
         if (!c->m_live) continue;
         if constexpr (Hook == kUpdate)
             CallHook(*c, name, [c] { c->Update(); });
@@ -229,23 +250,31 @@ void Engine::CompactHookList(Hook hook) {
     HookList& list = m_hooks[hook];
     if (list.leaving == 0) return;
     const uint32_t bit = 1u << hook;
-    std::vector<HookEntry>& entries = list.entries;
+    std::vector<Ref<Component>>& entries = list.entries;
+    std::vector<int32_t>& orders = list.orders;
     // Only entries up to the last leaving one need a look at their component.
     size_t out = 0, i = 0;
     uint32_t left = 0;
     for (; i < entries.size() && left < list.leaving; ++i) {
-        const Component* c = entries[i].component.raw();
+        const Component* c = entries[i].raw();
         if (c->IsDestroyed() || !c->m_inHookLists || (c->m_unusedHooks & bit)) {
             ++left;
             continue;
         }
-        if (out != i) entries[out] = std::move(entries[i]);
+        if (out != i) {
+            entries[out] = std::move(entries[i]);
+            orders[out] = orders[i];
+        }
         ++out;
     }
     for (; i < entries.size(); ++i, ++out) {
-        if (out != i) entries[out] = std::move(entries[i]);
+        if (out != i) {
+            entries[out] = std::move(entries[i]);
+            orders[out] = orders[i];
+        }
     }
     entries.resize(out);
+    orders.resize(out);
     list.leaving = 0;
 }
 
@@ -428,9 +457,9 @@ void Engine::DestroyComponentNow(Component* c, bool withObject) {
     c->m_destroying = true;
     if (c->m_live) {
         c->SetLive(false);
-        CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
+        if (c->Uses(uint32_t(LifeHook::OnDisable))) CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
     }
-    if (c->m_awoken) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (c->m_awoken && c->Uses(uint32_t(LifeHook::OnDestroy))) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
     if (c->m_taskCount > 0) m_tasks.StopAllFor(c);
     c->MarkDestroyed();
     RemoveFromHookLists(c);

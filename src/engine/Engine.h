@@ -80,14 +80,11 @@ private:
 
     enum Hook { kUpdate, kLateFrame, kFixedStep, kOnImmediateGui, kHookCount };
     // A pass reads the component's live flag beside its vtable pointer, on
-    // the line the call loads anyway, so an entry is the handle and the
-    // order it was sorted by.
-    struct HookEntry {
-        Ref<Component> component;
-        int32_t order;  // taken when the component started
-    };
+    // the line the call loads anyway, so the pass reads nothing but the
+    // handles; the orders they were sorted by lie beside them.
     struct HookList {
-        std::vector<HookEntry> entries;
+        std::vector<Ref<Component>> entries;
+        std::vector<int32_t> orders;  // taken when each component started
         // Entries of destroyed components, or of ones that turned out not to
         // use the hook, waiting for the compaction after the pass.
         uint32_t leaving = 0;
@@ -111,6 +108,8 @@ private:
     void DropFromHook(Component* c, Hook hook);
     // Lets go of the entries that are leaving.
     void CompactHookList(Hook hook);
+    // Stable, by the orders.
+    static void SortHookList(HookList& list);
     void RunStarts();
     void RunHook(Hook hook);
     template <int Hook>

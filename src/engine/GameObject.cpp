@@ -143,6 +143,7 @@ void GameObject::AttachComponent(Component* c, const ComponentType* type) {
     c->m_gameObject = this;
     c->m_type = type;
     c->m_unusedHooks |= type->unusedHooks;
+    c->m_quietHooks = static_cast<uint8_t>(type->quietHooks);
     c->ShareNameOf(*this);
     m_components.push_back(Ref<Component>(c));
     ++m_componentsStamp;

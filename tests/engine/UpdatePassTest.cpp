@@ -199,6 +199,42 @@ TEST_F(UpdatePassTest, HooksATypeLeavesAloneAreKnownFromItsDeclarations) {
     EXPECT_EQ(Frame(), (Calls{"private", "late"}));
 }
 
+// The lifecycle hooks the same way: the engine skips the base versions, and
+// calls a hook declared anywhere between, even privately.
+namespace {
+class WakesAndLeaves : public SwitchableComponent {
+public:
+    void Awake() override { g_calls.push_back("awake"); }
+
+private:
+    void OnDisable() override { g_calls.push_back("disable"); }
+};
+class AlsoSeesItGo : public WakesAndLeaves {
+public:
+    void OnDestroy() override { g_calls.push_back("destroy"); }
+};
+}  // namespace
+
+TEST_F(UpdatePassTest, LifecycleHooksATypeLeavesAloneAreSkippedAndTheOthersCalled) {
+    const uint32_t all = 0x1F;
+    auto bit = [](LifeHook h) { return 1u << uint32_t(h); };
+    EXPECT_EQ(ComponentRegistry::TypeOf<Nothing>().quietHooks, all);
+    EXPECT_EQ(ComponentRegistry::TypeOf<WakesAndLeaves>().quietHooks,
+              all & ~bit(LifeHook::Awake) & ~bit(LifeHook::OnDisable));
+    EXPECT_EQ(ComponentRegistry::TypeOf<AlsoSeesItGo>().quietHooks,
+              all & ~bit(LifeHook::Awake) & ~bit(LifeHook::OnDisable) & ~bit(LifeHook::OnDestroy));
+
+    g_calls.clear();
+    Ref<GameObject> other = GameObject::Create("other");
+    other->AddComponent<AlsoSeesItGo>();
+    other->AddComponent<Nothing>();
+    EXPECT_EQ(g_calls, (Calls{"awake"}));
+    Frame();
+    g_calls.clear();
+    GameObject::DestroyImmediate(other);
+    EXPECT_EQ(g_calls, (Calls{"disable", "destroy"}));
+}
+
 // What a pass reads of a small component (its vtable pointer, live flag and
 // first field of its own) lies within 64 bytes: the base leaves 8 of them.
 namespace {

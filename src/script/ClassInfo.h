@@ -58,10 +58,9 @@ ClassInfo MakeClassInfo() {
 }
 template <typename T>
 ClassInfo& MutableClassOf() {
-    static ClassInfo info = [] {
-        ClassInfo i = MakeClassInfo<T>();
-        return i;
-    }();
+    // Never destroyed: a state still open while static objects are destroyed
+    // may reach the class (and its property index) after that.
+    static ClassInfo& info = *new ClassInfo(MakeClassInfo<T>());
     static const bool noted = [] {
         if (info.fromObject) NoteEngineClass(&info);
         return true;

@@ -29,9 +29,10 @@ public:
         o.m_count = 0;
     }
     PropertyIndex& operator=(PropertyIndex&&) = delete;
-    // The table stays to the end of the process: a state still open while
-    // static objects are destroyed may remove its entries after this.
-    ~PropertyIndex() = default;
+    // The classes' own indexes are never destroyed (see ClassInfo.h): a
+    // state still open while static objects are destroyed may remove its
+    // entries after that.
+    ~PropertyIndex() { delete[] m_slots; }
 
     // What was stored under key; null for anything else (null keys included).
     const void* Find(const void* key) const {

@@ -131,12 +131,16 @@ void RaiseErrorText(lua_State* L, const ErrorText& text) {
 
 }  // namespace detail
 
+namespace detail {
+int CallOverloads(lua_State* L, const OverloadSet& set) {
+    const Callable* c = set.single ? set.single : Select(L, set);
+    return c->Call(L, set.base);
+}
+}  // namespace detail
+
 int Trampoline(lua_State* L) {
     OverloadSet* set = UpvalueCxx<OverloadSet>(L, 1);
-    return detail::Guarded(L, set->site, [L, set] {
-        const Callable* c = set->single ? set->single : Select(L, *set);
-        return c->Call(L, set->base);
-    });
+    return detail::Guarded(L, set->site, [L, set] { return detail::CallOverloads(L, *set); });
 }
 
 void PushOverloadSet(lua_State* L, OverloadSet set) {
@@ -149,15 +153,18 @@ void PushOverloadSet(lua_State* L, OverloadSet set) {
         placed->site.self = placed->base - 1;
         placed->site.colonHint = true;
     }
-    lua_pushcclosure(L, &Trampoline, 1);
+    placed->entry = placed->single && placed->single->direct ? placed->single->direct : &Trampoline;
+    lua_pushcclosure(L, placed->entry, 1);
 }
 
 OverloadSet* ToOverloadSet(lua_State* L, int idx) {
-    if (lua_tocfunction(L, idx) != &Trampoline) return nullptr;
-    if (!lua_getupvalue(L, idx, 1)) return nullptr;
+    const lua_CFunction f = lua_tocfunction(L, idx);
+    if (!f || !lua_getupvalue(L, idx, 1)) return nullptr;
     auto* set = ToCxx<OverloadSet>(L, -1);
     lua_pop(L, 1);
-    return set;
+    // Only our closures run these functions; a set planted in some other C
+    // closure's upvalue does not make that closure ours.
+    return set && (f == &Trampoline || f == set->entry) ? set : nullptr;
 }
 
 namespace detail {

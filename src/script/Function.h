@@ -108,6 +108,11 @@ public:
     virtual int Score(lua_State* L, int base, int nargs) const = 0;
     int minArgs = 0;
     int maxArgs = 0;
+    // A C function calling a set whose one overload is of this callable's
+    // type directly (no overload choice, no virtual call); null when the type
+    // has none. Each type's own, so it also names the type (see
+    // DirectTrampoline).
+    lua_CFunction direct = nullptr;
 };
 
 namespace detail {
@@ -132,12 +137,16 @@ struct OverloadSet {
     std::vector<std::shared_ptr<const Callable>> overloads;
     const Callable* single = nullptr;  // the only overload, when there is one
     detail::CallSite site;             // set once the set is in its userdata
+    // The C function of the set's closure: Trampoline, or the single
+    // overload's direct trampoline. Kept when the set later grows.
+    lua_CFunction entry = nullptr;
 };
 
 template <>
 inline constexpr CxxKind kCxxKind<OverloadSet>{"function descriptor"};
 
-// The C function behind every bound closure (upvalue 1: the OverloadSet).
+// The C function behind every bound closure (upvalue 1: the OverloadSet),
+// unless its one overload has a direct trampoline.
 int Trampoline(lua_State* L);
 
 namespace detail {
@@ -199,6 +208,27 @@ template <typename Body>
 }
 
 }  // namespace detail
+
+namespace detail {
+// What Trampoline does inside its guard: the overload choice and the call.
+int CallOverloads(lua_State* L, const OverloadSet& set);
+}  // namespace detail
+
+// The closure of a set whose one overload is a C: the call is C's own, inline.
+// The upvalue is checked as Trampoline checks it; a set that is not (or no
+// longer) a single C, because it grew or a script planted another set's
+// descriptor, goes the general way.
+template <typename C>
+int DirectTrampoline(lua_State* L) {
+    OverloadSet* set = UpvalueCxx<OverloadSet>(L, 1);
+    return detail::Guarded(L, set->site, [L, set] {
+        const Callable* c = set->single;
+        // Only a C sets this trampoline as its own (C's constructor).
+        if (c && c->direct == &DirectTrampoline<C>) [[likely]]
+            return static_cast<const C*>(c)->Invoke(L, set->base);
+        return detail::CallOverloads(L, *set);
+    });
+}
 
 // Pushes a closure over a new overload set holding `c`.
 void PushOverloadSet(lua_State* L, OverloadSet set);
@@ -335,8 +365,10 @@ public:
         detail::DescribeCallable<R, P...>(*this);
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
+        direct = &DirectTrampoline<FreeCallable>;
     }
-    int Call(lua_State* L, int base) const override {
+    int Call(lua_State* L, int base) const override { return Invoke(L, base); }
+    [[gnu::always_inline]] int Invoke(lua_State* L, int base) const {
         if constexpr (Def::size > 0) FillDefaults(L, base);
         auto call = [this](auto&&... a) -> R { return std::invoke(m_f, std::forward<decltype(a)>(a)...); };
         return detail::Invoke<R>(L, base, call, TypeList<P...>{});
@@ -370,8 +402,10 @@ public:
         detail::DescribeCallable<R, P...>(*this);
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
+        direct = &DirectTrampoline<MethodCallable>;
     }
-    int Call(lua_State* L, int base) const override {
+    int Call(lua_State* L, int base) const override { return Invoke(L, base); }
+    [[gnu::always_inline]] int Invoke(lua_State* L, int base) const {
         T* self = detail::CheckSelf<T>(L, base - 1, m_cls);
         if constexpr (Def::size > 0) {
             const int nargs = lua_gettop(L) - base + 1;

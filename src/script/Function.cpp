@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace script {
 
@@ -145,7 +146,20 @@ int Trampoline(lua_State* L) {
 
 void PushOverloadSet(lua_State* L, OverloadSet set) {
     set.single = set.overloads.size() == 1 ? set.overloads.front().get() : nullptr;
-    OverloadSet* placed = NewCxx<OverloadSet>(L, std::move(set));
+    // The set on the heap, its userdata the header alone: a script that strips
+    // the finaliser (debug.setmetatable) leaks the set instead of freeing it
+    // under a closure that remembered it (DirectTrampoline).
+    auto* hdr = new (lua_newuserdata(L, sizeof(CxxHeader))) CxxHeader();
+    hdr->kind = &kCxxKind<OverloadSet>;
+    PushCxxMetatable(L);
+    lua_setmetatable(L, -2);
+    auto* placed = new OverloadSet(std::move(set));
+    hdr->obj = placed;
+    hdr->destroy = [](void* p) {
+        delete static_cast<OverloadSet*>(p);
+        detail::g_descriptorEpoch.fetch_add(1, std::memory_order_relaxed);
+    };
+    detail::g_descriptorEpoch.fetch_add(1, std::memory_order_relaxed);
     // The name is read in place from here on: the set never moves again.
     placed->site.name = placed->name.c_str();
     placed->site.first = placed->base;

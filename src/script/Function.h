@@ -11,6 +11,7 @@
 #include "script/LuaRef.h"
 #include "script/Stack.h"
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -214,13 +215,35 @@ namespace detail {
 int CallOverloads(lua_State* L, const OverloadSet& set);
 }  // namespace detail
 
+namespace detail {
+// Descriptors live on the C++ heap, their userdata holding only the header
+// (see PushOverloadSet). Every descriptor made or destroyed moves this on, so
+// a remembered check of one (DescriptorSeen) holds while it has not moved.
+inline std::atomic<uint64_t> g_descriptorEpoch{1};
+struct DescriptorSeen {
+    const void* payload = nullptr;  // the upvalue's userdata, compared, never read
+    OverloadSet* set = nullptr;
+    uint64_t epoch = 0;
+};
+}  // namespace detail
+
 // The closure of a set whose one overload is a C: the call is C's own, inline.
-// The upvalue is checked as Trampoline checks it; a set that is not (or no
-// longer) a single C, because it grew or a script planted another set's
-// descriptor, goes the general way.
+// The upvalue is checked as Trampoline checks it, unless it is the userdata
+// this function last found to be a live descriptor on this thread: that one
+// is still the same live descriptor, or it lost its finaliser to the debug
+// library and its set was never freed (a script can only ever reach a live
+// set). A set that is not (or no longer) a single C, because it grew or a
+// script planted another set's descriptor, goes the general way.
 template <typename C>
 int DirectTrampoline(lua_State* L) {
-    OverloadSet* set = UpvalueCxx<OverloadSet>(L, 1);
+    static thread_local detail::DescriptorSeen seen;
+    const void* payload = lua_touserdata(L, lua_upvalueindex(1));
+    const uint64_t epoch = detail::g_descriptorEpoch.load(std::memory_order_relaxed);
+    OverloadSet* set = seen.set;
+    if (payload != seen.payload || epoch != seen.epoch) [[unlikely]] {
+        set = UpvalueCxx<OverloadSet>(L, 1);
+        seen = {payload, set, epoch};
+    }
     return detail::Guarded(L, set->site, [L, set] {
         const Callable* c = set->single;
         // Only a C sets this trampoline as its own (C's constructor).

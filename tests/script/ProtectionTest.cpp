@@ -140,8 +140,15 @@ TEST_F(ProtectionTest, DebugAttacksOnTheInsidesAreClearErrors) {
         // A closure that calls its one overload directly checks that the
         // planted set is still one of that overload's type; any other set is
         // called the general way.
+        // Called once first: what the closure remembers of its last call
+        // gives way to what its upvalue holds now.
         {"a static function's descriptor in a method",
-         "debug.setupvalue(members.Add, 1, up(Counter.Twice)) assert(members.Add(21) == 42)", ""},
+         "assert(Counter():Add(2) == 2) debug.setupvalue(members.Add, 1, up(Counter.Twice)) "
+         "assert(members.Add(21) == 42)",
+         ""},
+        {"a descriptor finalised by hand after a call",
+         "assert(Counter():Add(2) == 2) debug.getmetatable(descriptor).__gc(descriptor) return Counter():Add(1)",
+         "bad binder closure: its function descriptor (upvalue 1) was finalised"},
         {"a descriptor of several overloads in a static method",
          "debug.setupvalue(Counter.Twice, 1, up(Counter.New)) assert(Counter.Twice(6).Value == 6)", ""},
         {"a descriptor as self", "return members.Add(descriptor, 1)",

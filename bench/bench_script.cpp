@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -293,6 +294,39 @@ void BM_CallByName_SideBySide(benchmark::State& state) {
     state.counters["x_raw_traceback"] = ours / rawTb;
 }
 
+// The same in another layout of the state: n registry references made and
+// freed first (range(1) == 1: after a first call, so only the registry
+// moves; 0: before it, so the caches' own tables move too).
+void BM_CallByName_SideBySideLayout(benchmark::State& state) {
+    ManagerBench b;
+    const script::ValueList args{script::Value(1)};
+    lua_State* L = b.L;
+    if (state.range(1) == 1) CallOurs(b, args);
+    std::vector<int> refs;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        lua_newtable(L);
+        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
+    lua_pushcfunction(L, &Traceback);  // the stack as in the case above
+    double ours = 0, raw = 0;
+    for (auto _ : state) {
+        const double t = Seconds([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i) CallOurs(b, args);
+        });
+        state.SetIterationTime(t);
+        ours += t;
+        raw += Seconds([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i) CallRaw(L);
+        });
+    }
+    lua_pop(L, 1);
+    const double calls = double(state.iterations()) * kCallsPerIteration;
+    state.counters["ours_ns"] = ours / calls * 1e9;
+    state.counters["raw_ns"] = raw / calls * 1e9;
+    state.counters["x_raw"] = ours / raw;
+}
+
 constexpr int kEvents = 10000;
 
 void QueueOurs(ManagerBench& b, const script::Value& arg) {
@@ -341,6 +375,13 @@ BENCHMARK(BM_CallByName_Ours);
 BENCHMARK(BM_CallByName_Raw);
 BENCHMARK(BM_CallByName_RawWithTraceback);
 BENCHMARK(BM_CallByName_SideBySide)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallByName_SideBySideLayout)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Args({0, 0})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Args({3000, 0});
 BENCHMARK(BM_EventQueue10k_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventQueue10k_RawPcalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventQueue10k_SideBySide)->UseManualTime()->Unit(benchmark::kMillisecond);

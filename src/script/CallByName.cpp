@@ -119,26 +119,4 @@ bool PushRawChain(lua_State* L, int keyTable, const int* keyRefs, size_t count) 
     return false;
 }
 
-const void* PushRawChainTo(lua_State* L, int keyTable, const int* keyRefs, size_t count, const void* known) {
-    if (count == 0) return nullptr;
-    int table = LUA_GLOBALSINDEX;
-    for (size_t i = 0;; ++i) {
-        lua_rawgeti(L, keyTable, keyRefs[i]);
-        lua_rawget(L, table);
-        if (i + 1 == count) break;
-        if (lua_type(L, -1) != LUA_TTABLE) {
-            lua_pop(L, static_cast<int>(i + 1));
-            return nullptr;
-        }
-        table = -2;  // the table just found, once the next key is pushed
-    }
-    // Only the kept function itself has its address (a table, userdata or
-    // thread is another object; numbers and booleans give null).
-    const void* fn = lua_topointer(L, -1);
-    if ((fn == known && fn) || lua_type(L, -1) == LUA_TFUNCTION) [[likely]]
-        return fn;
-    lua_pop(L, static_cast<int>(count));
-    return nullptr;
-}
-
 }  // namespace script

@@ -37,10 +37,4 @@ Lookup PushByKeys(lua_State* L, int keyTable, const int* keyRefs, size_t count, 
 // Needs count + 1 free stack slots.
 bool PushRawChain(lua_State* L, int keyTable, const int* keyRefs, size_t count);
 
-// PushRawChain for a caller that keeps the function the name led to last
-// time alive (so no other value has its address): a last part found at
-// `known` needs no type check. Returns the address of the function pushed,
-// or null with the stack as it was.
-const void* PushRawChainTo(lua_State* L, int keyTable, const int* keyRefs, size_t count, const void* known);
-
 }  // namespace script

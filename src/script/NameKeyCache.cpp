@@ -15,14 +15,52 @@ Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* er
     return found;
 }
 
+namespace {
+
+// luaL_ref, with the slot in the registry's array part. A slot made since
+// the registry's last rehash sits in its hash part, where every read
+// searches a chain whose length depends on all else the state keeps there:
+// the same call then costs more or less from one state to the next. The
+// registry's references are a dense run of integers from 1, which a rehash
+// moves, this one included, into the array part. One is forced by adding
+// more new keys than the hash part has nodes, and removing them again: it
+// has fewer nodes than twice the keys it held at its last rehash, and the
+// registry's keys are added far more than removed.
+int RefInArrayPart(lua_State* L) {
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    int keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        lua_pop(L, 1);
+        ++keys;
+    }
+    // Negative integers: never references, never in the array part.
+    const int added = 2 * keys + 64;
+    for (int i = 1; i <= added; ++i) {
+        lua_pushboolean(L, 1);
+        lua_rawseti(L, LUA_REGISTRYINDEX, -i);
+    }
+    for (int i = 1; i <= added; ++i) {
+        lua_pushnil(L);
+        lua_rawseti(L, LUA_REGISTRYINDEX, -i);
+    }
+    return ref;
+}
+
+}  // namespace
+
 void NameKeyCache::Sync(lua_State* L) {
     Forget();
     m_L = L;
     m_life = LifeOf(L);
+    m_lifeRaw = m_life.get();
+    m_entries.reserve(kEntries);
     // The array part holds every slot the usual names need, so no look-up
     // of a key depends on where the table's hash part put it.
     lua_createtable(L, static_cast<int>(kSlots), 0);
-    m_tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    PushTracebackHandler(L);
+    lua_rawseti(L, -2, kHandlerSlot);
+    m_tableRef = RefInArrayPart(L);
 }
 
 int NameKeyCache::Store(lua_State* L) {
@@ -40,18 +78,16 @@ int NameKeyCache::Store(lua_State* L) {
     return slot;
 }
 
-int NameKeyCache::Keep(lua_State* L) {
-    if (L != m_L || !m_life || !m_life->alive) Sync(L);
-    return Store(L);
-}
-
 const int* NameKeyCache::FindOrMake(lua_State* L, std::string_view dotted, size_t* count) {
+    // Room for a new entry's work (and a start again); such a state serves
+    // the name through the uncached lookup.
+    if (!lua_checkstack(L, 8)) return nullptr;
     if (L != m_L || !m_life || !m_life->alive) [[unlikely]]
         Sync(L);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (SameShortText(e.name, dotted)) {
-            m_last = i;
+            m_lastEntry = &e;
             *count = e.slots.size();
             return e.slots.data();
         }
@@ -83,7 +119,7 @@ const int* NameKeyCache::FindOrMake(lua_State* L, std::string_view dotted, size_
         if (dot == dotted.size()) break;
         start = dot + 1;
     }
-    m_last = static_cast<size_t>(entry - m_entries.data());
+    m_lastEntry = entry;
     *count = entry->slots.size();
     return entry->slots.data();
 }
@@ -102,13 +138,13 @@ void NameKeyCache::Release(Entry& e) {
 void NameKeyCache::Forget() {
     m_entries.clear();
     m_next = 0;
-    m_last = 0;
+    m_lastEntry = nullptr;
     m_free.clear();
-    m_used = 0;
+    m_used = kHandlerSlot;
     m_tableRef = LUA_NOREF;
     m_L = nullptr;
     m_life.reset();
-    ++m_generation;
+    m_lifeRaw = nullptr;
 }
 
 }  // namespace script

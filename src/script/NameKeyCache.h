@@ -31,24 +31,30 @@ public:
     // table (PushTable), made on first use; null when a part is empty (such
     // a name is never found). Pushes nothing.
     const int* Keys(lua_State* L, std::string_view dotted, size_t* count) {
-        // A caller mostly asks for the name it asked for last.
-        if (L == m_L && m_life && m_life->alive && m_last < m_entries.size()) [[likely]] {
-            const Entry& e = m_entries[m_last];
-            if (SameShortText(e.name, dotted)) {
-                *count = e.slots.size();
-                return e.slots.data();
-            }
-        }
+        if (const int* slots = LastKeys(L, dotted, count)) [[likely]]
+            return slots;
         return FindOrMake(L, dotted, count);
     }
-    // Pushes the table the slots index, for the state last given to Keys or
-    // Keep.
+    // Keys for the name asked for last, asked for again in the same running
+    // state (a caller mostly asks for that one); null otherwise, without
+    // touching L (it may be closed).
+    const int* LastKeys(lua_State* L, std::string_view dotted, size_t* count) const {
+        const Entry* e = m_lastEntry;
+        if (e && L == m_L && m_lifeRaw->alive && SameShortText(e->name, dotted)) [[likely]] {
+            *count = e->slots.size();
+            return e->slots.data();
+        }
+        return nullptr;
+    }
+    // The record of the state the keys belong to (null before the first use).
+    StateLife* Life() const { return m_lifeRaw; }
+    // Pushes the table the slots index, for the state last given to Keys.
+    // Its registry slot is in the registry's array part, so the read does
+    // not depend on what else the state keeps there.
     void PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, m_tableRef); }
-    // Pops the value on top of L into a slot of the table that stays until the
-    // cache starts again (see Generation), and returns the slot.
-    int Keep(lua_State* L);
-    // Changes whenever the cache starts again: slots from Keep are gone then.
-    unsigned Generation() const { return m_generation; }
+    // The table also holds the state's traceback handler (PushTracebackHandler)
+    // here, for callers that call what they looked up.
+    static constexpr int kHandlerSlot = 1;
     // Forgets every entry without touching any state (it may be closed).
     void Forget();
 
@@ -69,13 +75,14 @@ private:
 
     lua_State* m_L = nullptr;
     std::shared_ptr<StateLife> m_life;
+    StateLife* m_lifeRaw = nullptr;  // m_life.get()
+    // Reserved to kEntries, so an entry never moves while the cache is in use.
     std::vector<Entry> m_entries;
     size_t m_next = 0;
-    size_t m_last = 0;  // the entry found last
+    const Entry* m_lastEntry = nullptr;  // the entry found last
     int m_tableRef = LUA_NOREF;
     std::vector<int> m_free;
-    int m_used = 0;
-    unsigned m_generation = 0;
+    int m_used = kHandlerSlot;
 };
 
 }  // namespace script

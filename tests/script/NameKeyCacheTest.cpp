@@ -109,7 +109,8 @@ TEST_F(NameKeyCacheTest, ManyNamesStayRightAndKeepTheRegistryBounded) {
         } else {
             EXPECT_LE(len, refsAfterFirstPass);
         }
-        // The cache's own table holds the parts of the names it keeps, no more.
+        // The cache's own table holds the parts of the names it keeps and
+        // the traceback handler, no more.
         cache.PushTable(L);
         size_t held = 0;
         lua_pushnil(L);
@@ -118,7 +119,7 @@ TEST_F(NameKeyCacheTest, ManyNamesStayRightAndKeepTheRegistryBounded) {
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
-        EXPECT_EQ(held, 2 * script::NameKeyCache::kEntries);
+        EXPECT_EQ(held, 2 * script::NameKeyCache::kEntries + 1);
     }
 }
 
@@ -139,6 +140,60 @@ TEST_F(NameKeyCacheTest, StartsAgainForANewState) {
     EXPECT_EQ(lua_tointeger(L, -1), 7);
     lua_settop(L, 0);
     EXPECT_EQ(cache.Push(L, "mod.inner.g"), script::Lookup::NotFound);
+}
+
+// Placing the cache's table in the registry's array part (a forced rehash
+// of the registry) leaves every reference the state made before as it was,
+// free slots included, and adds nothing but that one table (in a free slot).
+TEST_F(NameKeyCacheTest, PlacingItsTableLeavesTheRegistryAsItWas) {
+    std::vector<int> refs;
+    for (int i = 0; i < 300; ++i) {
+        lua_pushinteger(L, 1000 + i);
+        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    std::vector<int> freed;
+    for (size_t i = 0; i < refs.size(); i += 3) {
+        luaL_unref(L, LUA_REGISTRYINDEX, refs[i]);
+        freed.push_back(refs[i]);
+    }
+    const auto entries = [this] {
+        int n = 0, negative = 0;
+        lua_pushnil(L);
+        while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+            lua_pop(L, 1);
+            ++n;
+            if (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) < 0) ++negative;
+        }
+        return std::make_pair(n, negative);
+    };
+    // What any cache adds for itself: the state's record and its handler.
+    script::LifeOf(L);
+    script::PushTracebackHandler(L);
+    lua_settop(L, 0);
+    const auto before = entries();
+    ASSERT_EQ(cache.Push(L, "mod.f"), script::Lookup::Found);
+    lua_settop(L, 0);
+    const auto after = entries();
+    EXPECT_EQ(after.second, 0);
+    // The table took one freed slot.
+    EXPECT_EQ(after.first, before.first);
+    for (size_t i = 0; i < refs.size(); ++i) {
+        if (i % 3 == 0) continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, refs[i]);
+        EXPECT_EQ(lua_tointeger(L, -1), static_cast<lua_Integer>(1000 + i)) << refs[i];
+        lua_pop(L, 1);
+    }
+    // The other freed slots are handed out again before any new one.
+    std::vector<int> again;
+    for (size_t i = 1; i < freed.size(); ++i) {
+        lua_pushboolean(L, 1);
+        again.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    for (int r : again) EXPECT_LE(r, refs.back()) << r;
+    lua_settop(L, 0);
+    ASSERT_EQ(cache.Push(L, "mod.f"), script::Lookup::Found);
+    lua_call(L, 0, 1);
+    EXPECT_EQ(lua_tointeger(L, -1), 2);
 }
 
 }  // namespace

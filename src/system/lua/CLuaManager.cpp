@@ -396,51 +396,76 @@ int CLuaManager::PushOne(lua_State* L, const void* context) {
     return 1;
 }
 
-bool CLuaManager::CallRaw(std::string_view strFunction, ArgPusher push, const void* context) {
-    if (!IsRunning()) return false;
-    lua_State* L = m_LuaState;
+bool CLuaManager::CallRaw(std::string_view strFunction, const script::Value* args, size_t nargs) {
+    lua_State* const L = m_LuaState;
     size_t parts = 0;
-    const int* keys = m_nameKeys.Keys(L, strFunction, &parts);
-    if (!keys) return false;
-    script::BusyScope busy(m_luaSvr->Life().get());
-    const int top = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(parts) + 9)) return false;
-    // The name's parts and the handler come from the cache's own table.
-    m_nameKeys.PushTable(L);
-    PushHandlerFrom(L, top + 1);
-    // The function kept from the last call is known to be one: found again
-    // under the name, it needs no type check.
-    const void* kept = m_luaFunState == L && m_luaFun.IsValid() ? m_luaFunKept : nullptr;
-    const void* fn = script::PushRawChainTo(L, top + 1, keys, parts, kept);
-    if (!fn) {
-        lua_settop(L, top);
-        return false;
+    const int* keys = m_nameKeys.LastKeys(L, strFunction, &parts);
+    if (!keys) [[unlikely]] {
+        if (!IsRunning()) return false;
+        keys = m_nameKeys.Keys(L, strFunction, &parts);
+        if (!keys) return false;
     }
-    if (fn != kept) ReplaceKept(L, fn);
-    int nargs = 0;
+    // Many arguments go the general road, which makes room for them.
+    if (nargs > 16) return false;
+    script::StateLife* const life = m_nameKeys.Life();
+    script::BusyScope busy(life);
+    const int n = static_cast<int>(nargs);
+    const int depth = static_cast<int>(parts);
+    // The cache's table, the handler, the value of each part (a key is
+    // replaced by its value) and the arguments.
+    if (!lua_checkstack(L, depth + n + 2)) return false;
+    // Every index below is relative to the top: no lua_gettop needed.
+    m_nameKeys.PushTable(L);
+    lua_rawgeti(L, -1, script::NameKeyCache::kHandlerSlot);
+    for (int i = 0;; ++i) {
+        // The table sits below the handler and the i values found so far.
+        lua_rawgeti(L, -(i + 2), keys[i]);
+        lua_rawget(L, i == 0 ? LUA_GLOBALSINDEX : -2);
+        if (i + 1 == depth) break;
+        if (lua_type(L, -1) != LUA_TTABLE) {
+            lua_pop(L, i + 3);
+            return false;
+        }
+    }
+    // The function kept from the last call is held, so no other object has
+    // its address: found again, it needs no type check (numbers and
+    // booleans give null).
+    const void* const kept = m_luaFun.Life().get() == life ? m_luaFunKept : nullptr;
+    const void* const fn = lua_topointer(L, -1);
+    if (fn != kept || !fn) {
+        if (lua_type(L, -1) != LUA_TFUNCTION) {
+            lua_pop(L, depth + 2);
+            return false;
+        }
+        ReplaceKept(L, fn);
+    }
+    size_t pushed = 0;
     try {
-        nargs = push(L, context);
+        for (; pushed < nargs; ++pushed) args[pushed].Push(L);
     } catch (const std::exception&) {
         // CallCommon meets the argument again and logs it with the name.
-        lua_settop(L, top);
+        lua_pop(L, depth + 2 + static_cast<int>(pushed));
         return false;
     }
-    if (lua_pcall(L, nargs, 0, top + 2) != 0) [[unlikely]] {
+    // Below the function: the depth - 1 tables on the way, the handler and
+    // the table; all but the function and its arguments stay.
+    if (lua_pcall(L, n, 0, -(n + depth + 1)) != 0) [[unlikely]] {
         std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
-        lua_settop(L, top);
+        lua_pop(L, depth + 2);
         script::ReportScriptError(L, text);
         return true;
     }
-    lua_settop(L, top);
+    lua_pop(L, depth + 1);
     return true;
 }
 
 void CLuaManager::callFunction(std::string_view strFunction, const script::ValueList& oParams) {
-    if (!CallRaw(strFunction, &PushList, &oParams)) CallCommon(strFunction, &PushList, &oParams, true, nullptr);
+    if (!CallRaw(strFunction, oParams.data(), oParams.size()))
+        CallCommon(strFunction, &PushList, &oParams, true, nullptr);
 }
 
 void CLuaManager::callFunctionWithArg(std::string_view strFunction, const script::Value& oParam) {
-    if (!CallRaw(strFunction, &PushOne, &oParam)) CallCommon(strFunction, &PushOne, &oParam, true, nullptr);
+    if (!CallRaw(strFunction, &oParam, 1)) CallCommon(strFunction, &PushOne, &oParam, true, nullptr);
 }
 
 script::Value CLuaManager::callFunctionByName(std::string_view strFunction, const script::Value& name) {

@@ -89,9 +89,10 @@ public:
     std::string EventStr = "HandleEvent";
     int32_t m_len = 0;
     script::LuaRef m_luaFun;
-    // What m_luaFun was last set to (function and state; only KeepFunction and
-    // the close paths write m_luaFun), so a call of the
-    // same function again skips rewriting its registry slot.
+    // What m_luaFun was last set to (function and state; only KeepFunction,
+    // CallRaw and the close paths write m_luaFun), so a call of the same
+    // function again skips rewriting its registry slot, and CallRaw its type
+    // check while m_luaFun belongs to the running state.
     const void* m_luaFunKept = nullptr;
     lua_State* m_luaFunState = nullptr;
 
@@ -155,29 +156,14 @@ private:
             MakeTraceback(L);
     }
     void MakeTraceback(lua_State* L);
-    // The handler from m_nameKeys's table at stack index `table` (put there
-    // once per start of the cache): an array look-up whatever the registry's
-    // layout.
-    void PushHandlerFrom(lua_State* L, int table) {
-        if (m_tracebackSlot != 0 && m_tracebackSlotGeneration == m_nameKeys.Generation() && m_tracebackState == L)
-            [[likely]] {
-            lua_rawgeti(L, table, m_tracebackSlot);
-            return;
-        }
-        PushTraceback(L);
-        lua_pushvalue(L, -1);
-        m_tracebackSlot = m_nameKeys.Keep(L);
-        m_tracebackSlotGeneration = m_nameKeys.Generation();
-    }
-    int m_tracebackSlot = 0;
-    unsigned m_tracebackSlotGeneration = 0;
     // The arguments of callFunction (the array's elements) and of the calls
     // with one argument.
     static int PushList(lua_State* L, const void* context);
     static int PushOne(lua_State* L, const void* context);
     // The common case of callFunction in the fewest calls into the
     // interpreter: a name whose every part is found raw, leading to a
-    // function. False, having called nothing, for anything else; CallCommon
-    // then takes the general road with its texts.
-    bool CallRaw(std::string_view strFunction, ArgPusher push, const void* context);
+    // function, called with the nargs values at args. False, having called
+    // nothing, for anything else; CallCommon then takes the general road
+    // with its texts.
+    bool CallRaw(std::string_view strFunction, const script::Value* args, size_t nargs);
 };

@@ -153,4 +153,60 @@ TEST_F(CallFunctionRebindTest, WhatIsNotFoundRawTakesTheGeneralRoad) {
     EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
 }
 
+// A script error in a function reached through a dotted name, with several
+// arguments, reaches the hook with its traceback (the handler sits below
+// the tables on the way and the arguments), on the first call and on the
+// calls that find the function kept.
+TEST_F(CallFunctionRebindTest, ErrorsOfDottedNamesCarryTheirTraceback) {
+    WriteScript("main", R"(
+        function main() end
+        got = ""
+        a = { b = { fail = function(x, y, z) got = got .. x .. y .. z; error("deep broke") end } }
+    )");
+    ASSERT_TRUE(Build());
+    std::vector<std::string> hookErrors;
+    mgr->m_luaSvr->SetErrorHook([&](const std::string& e) { hookErrors.push_back(e); });
+    for (int round = 0; round < 3; ++round) mgr->callFunction("a.b.fail", {Value("1"), Value(2), Value("3")});
+    EXPECT_EQ(GlobalText("got"), "123123123");
+    ASSERT_EQ(hookErrors.size(), 3u);
+    for (const std::string& e : hookErrors) {
+        EXPECT_NE(e.find("lua/main.lua:4: deep broke\nstack traceback:"), std::string::npos) << e;
+        EXPECT_NE(e.find("main.lua:4: in function"), std::string::npos) << e;
+    }
+    EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, "error fun"));
+}
+
+// A state closed under the manager (not through it) is never reached
+// again, and a state put in its place, maybe at the same address, is
+// searched afresh: neither the name's keys nor the function kept from the
+// old state are taken for the new one's.
+TEST_F(CallFunctionRebindTest, AStateClosedOrReplacedUnderTheManagerIsNotReached) {
+    WriteScript("main", R"(
+        function main() end
+        mod = { f = function(n) hits = (hits or 0) + n end }
+    )");
+    ASSERT_TRUE(Build());
+    mgr->callFunction("mod.f", {Value(1)});
+    mgr->callFunction("mod.f", {Value(1)});
+    EXPECT_EQ(Global("hits"), 2);
+    lua_State* const old = mgr->m_LuaState;
+    mgr->m_luaSvr->Close();
+    mgr->callFunction("mod.f", {Value(1)});
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "m_luastate is null, callfunction returned;"), 1);
+
+    mgr->m_luaSvr = std::make_unique<script::LuaServer>(false);
+    mgr->m_LuaState = mgr->m_luaSvr->State();
+    lua_State* L = mgr->m_LuaState;
+    ::testing::Test::RecordProperty("same_address", L == old ? "yes" : "no");
+    ASSERT_EQ(luaL_dostring(L, "mod = { f = {} }"), 0);
+    mgr->callFunction("mod.f", {Value(1)});
+    EXPECT_TRUE(log.InOrder({"error fun : mod.f", "error message : attempt to call a table value"})) << log.Dump();
+    ASSERT_EQ(luaL_dostring(L, "mod = { f = function(n) hits = (hits or 0) + 10 * n end }"), 0);
+    mgr->callFunction("mod.f", {Value(1)});
+    mgr->callFunction("mod.f", {Value(2)});
+    EXPECT_EQ(Global("hits"), 30);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 }  // namespace

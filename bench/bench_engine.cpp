@@ -189,6 +189,15 @@ void BM_PlainNewDeleteChurn(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * perFrame);
 }
 
+// What a frame costs with nothing in it: the part of every frame that no
+// object asks for.
+void BM_EmptyFrame(benchmark::State& state) {
+    Engine::Reset();
+    Engine& e = Engine::Instance();
+    for (auto _ : state) e.Frame(1.0f / 30);
+    Engine::Reset();
+}
+
 }  // namespace
 
 BENCHMARK(BM_EngineFrame_UpdatingComponents)->Arg(10000)->UseManualTime();
@@ -196,5 +205,6 @@ BENCHMARK(BM_EngineFrame_IdleComponents)->Arg(10000)->UseManualTime();
 BENCHMARK(BM_VirtualLoop)->Arg(10000);
 BENCHMARK(BM_AddDestroyChurn)->UseManualTime();
 BENCHMARK(BM_PlainNewDeleteChurn);
+BENCHMARK(BM_EmptyFrame);
 
 BENCHMARK_MAIN();

@@ -48,21 +48,30 @@ void Component::SetLive(bool live) { m_live = live; }
 void Component::RefreshState() {
     GameObject* go = m_gameObject;
     if (!go || IsDestroyed() || m_destroying) return;
-    Ref<Component> keep(this);
+    // Only a hook can let go of this component (its object's list holds it
+    // until it is destroyed), so it is held from the first hook on.
+    Ref<Component> keep;
     if (go->IsActiveInHierarchy() && !m_awoken) {
         m_awoken = true;
-        if (Uses(uint32_t(LifeHook::Awake))) CallHook(*this, "Awake", [&] { Awake(); });
-        if (IsDestroyed() || m_destroying || m_gameObject != go) return;
+        if (Uses(uint32_t(LifeHook::Awake))) {
+            keep = Ref<Component>(this);
+            CallHook(*this, "Awake", [&] { Awake(); });
+            if (IsDestroyed() || m_destroying || m_gameObject != go) return;
+        }
     }
     bool want = m_awoken && go->IsActiveInHierarchy() && m_enabled;
     if (want == m_live) return;
     SetLive(want);
     if (want) {
-        if (Uses(uint32_t(LifeHook::OnEnable))) CallHook(*this, "OnEnable", [&] { OnEnable(); });
+        if (Uses(uint32_t(LifeHook::OnEnable))) {
+            if (!keep.raw()) keep = Ref<Component>(this);
+            CallHook(*this, "OnEnable", [&] { OnEnable(); });
+        }
         if (m_live && m_frameHooks && !m_started && !m_startQueued && !IsDestroyed())
             Engine::Instance().QueueStart(this);
-    } else {
-        if (Uses(uint32_t(LifeHook::OnDisable))) CallHook(*this, "OnDisable", [&] { OnDisable(); });
+    } else if (Uses(uint32_t(LifeHook::OnDisable))) {
+        if (!keep.raw()) keep = Ref<Component>(this);
+        CallHook(*this, "OnDisable", [&] { OnDisable(); });
     }
 }
 

@@ -2,8 +2,12 @@
 
 namespace engine {
 
-ComponentWalk::ComponentWalk(const GameObject& go)
-    : m_go(go), m_stamp(go.m_componentsStamp), m_size(go.m_components.size()) {
+ComponentWalk::ComponentWalk(const GameObject& go) : m_go(go) { Retake(); }
+
+void ComponentWalk::Retake() {
+    const GameObject& go = m_go;
+    m_stamp = go.m_componentsStamp;
+    m_size = go.m_components.size();
     Entry* out = m_inline;
     if (m_size > kInline) {
         m_heap.resize(m_size);
@@ -15,9 +19,7 @@ ComponentWalk::ComponentWalk(const GameObject& go)
     }
 }
 
-Component* ComponentWalk::At(size_t i) const {
-    const Entry& e = Entries()[i];
-    if (m_go.m_componentsStamp == m_stamp) return e.component;
+Component* ComponentWalk::Relisted(const Entry& e) const {
     for (const Ref<Component>& c : m_go.m_components) {
         if (c.raw() == e.component) return e.component->GetInstanceID() == e.id ? e.component : nullptr;
     }

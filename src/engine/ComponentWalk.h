@@ -20,9 +20,17 @@ public:
     ComponentWalk(const ComponentWalk&) = delete;
     ComponentWalk& operator=(const ComponentWalk&) = delete;
 
+    // Whether the object's list is as the walk took it.
+    bool IsCurrent() const { return m_go.m_componentsStamp == m_stamp; }
+    // Takes the list again, as it is now: the same as a new walk.
+    void Retake();
+
     size_t size() const { return m_size; }
     // The i-th component of the walk, or null when it left the object.
-    Component* At(size_t i) const;
+    Component* At(size_t i) const {
+        const Entry& e = Entries()[i];
+        return IsCurrent() ? e.component : Relisted(e);
+    }
 
 private:
     struct Entry {
@@ -31,6 +39,8 @@ private:
     };
     static constexpr size_t kInline = 8;
 
+    // The entry's component if it is still listed, as itself.
+    Component* Relisted(const Entry& e) const;
     const Entry* Entries() const { return m_size <= kInline ? m_inline : m_heap.data(); }
 
     const GameObject& m_go;

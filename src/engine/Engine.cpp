@@ -156,15 +156,7 @@ void Engine::DropFromHook(Component* c, Hook hook) {
 void Engine::RunStarts() {
     // Components enabled from here on start next frame.
     m_startBatch.swap(m_pendingStart);
-    if (m_startBatch.size() > 1) {
-        bool sorted = std::is_sorted(m_startBatch.begin(), m_startBatch.end(), [](const auto& a, const auto& b) {
-            return OrderOf(*a.raw()) < OrderOf(*b.raw());
-        });
-        if (!sorted) {
-            std::stable_sort(m_startBatch.begin(), m_startBatch.end(),
-                             [](const auto& a, const auto& b) { return OrderOf(*a.raw()) < OrderOf(*b.raw()); });
-        }
-    }
+    if (m_startBatch.size() > 1) SortStartBatch();
     for (size_t i = 0; i < m_startBatch.size(); ++i) {
         Component* c = m_startBatch[i].raw();
         c->m_startQueued = false;
@@ -179,6 +171,23 @@ void Engine::RunStarts() {
         if (!list.unsorted) continue;
         SortHookList(list);
     }
+}
+
+void Engine::SortStartBatch() {
+    // Each component's order is read once (two virtual calls at most), not
+    // once per comparison.
+    std::vector<int32_t>& orders = m_startOrders;
+    orders.clear();
+    orders.reserve(m_startBatch.size());
+    for (const auto& c : m_startBatch) orders.push_back(OrderOf(*c.raw()));
+    if (std::is_sorted(orders.begin(), orders.end())) return;
+    std::vector<uint32_t> at(orders.size());
+    for (uint32_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) { return orders[a] < orders[b]; });
+    std::vector<Ref<Component>> sorted;
+    sorted.reserve(at.size());
+    for (uint32_t i : at) sorted.push_back(std::move(m_startBatch[i]));
+    m_startBatch.swap(sorted);
 }
 
 void Engine::SortHookList(HookList& list) {
@@ -453,14 +462,23 @@ void Engine::DestroyComponentNow(Component* c, bool withObject) {
         Log::Error("The Transform of '" + c->GetName() + "' cannot be destroyed; destroy the object instead");
         return;
     }
-    Ref<Component> keep(c);
+    // The component's object lists it until the end of this call (or the
+    // caller holds it): only a hook, or a task's frame as it ends, can let
+    // go of it before, so it is held only then.
+    const bool disable = c->m_live && c->Uses(uint32_t(LifeHook::OnDisable));
+    const bool destroyHook = c->m_awoken && c->Uses(uint32_t(LifeHook::OnDestroy));
+    Ref<Component> keep;
+    if (disable || destroyHook || c->m_taskCount > 0) keep = Ref<Component>(c);
     c->m_destroying = true;
     if (c->m_live) {
         c->SetLive(false);
-        if (c->Uses(uint32_t(LifeHook::OnDisable))) CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
+        if (disable) CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
     }
     if (c->m_awoken && c->Uses(uint32_t(LifeHook::OnDestroy))) CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
-    if (c->m_taskCount > 0) m_tasks.StopAllFor(c);
+    if (c->m_taskCount > 0) {
+        if (!keep.raw()) keep = Ref<Component>(c);
+        m_tasks.StopAllFor(c);
+    }
     c->MarkDestroyed();
     RemoveFromHookLists(c);
     GameObject* go = c->m_gameObject;
@@ -472,14 +490,17 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     if (go->IsDestroyed() || go->m_destroying) return;
     Ref<GameObject> keep(go);
     go->m_destroying = true;
-    go->UpdateActiveInHierarchy();  // OnDisable down the tree
+    // One walk of the components serves both rounds unless a hook changed
+    // the list in between.
+    ComponentWalk comps(*go);
+    go->ApplyActiveInHierarchy(false, comps);  // OnDisable down the tree
     if (!go->m_transform->m_children.empty()) {
         RefSnapshot<GameObject> kids(go->m_transform->m_children);
         for (auto& k : kids) {
             if (k.raw()) DestroyGameObjectNow(k.raw());
         }
     }
-    ComponentWalk comps(*go);
+    if (!comps.IsCurrent()) comps.Retake();
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps.At(i);
         if (c && c != go->m_transform) DestroyComponentNow(c, true);

@@ -111,6 +111,8 @@ private:
     // Stable, by the orders.
     static void SortHookList(HookList& list);
     void RunStarts();
+    // Stable, by execution order.
+    void SortStartBatch();
     void RunHook(Hook hook);
     template <int Hook>
     void RunHookPass();
@@ -135,6 +137,7 @@ private:
     HookList m_hooks[kHookCount];
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<Component>> m_startBatch;
+    std::vector<int32_t> m_startOrders;  // SortStartBatch's keys
     std::vector<Ref<GameObject>> m_objects;
     size_t m_destroyedObjects = 0;
     std::vector<Deferred> m_deferred;

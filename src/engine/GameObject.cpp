@@ -77,7 +77,14 @@ GameObject::~GameObject() {
 Ref<GameObject> GameObject::Create(std::string name) {
     Ref<GameObject> go(Allocate(std::move(name), false));
     Engine::Instance().RegisterObject(go.get());
-    go->UpdateActiveInHierarchy();
+    // A fresh root holds its Transform alone, whose lifecycle hooks are all
+    // Component's and which never starts: waking it is setting its flags, with
+    // no walk and no hook to guard against.
+    static_assert((InheritedLifeHooks<Transform>() & (1u << uint32_t(LifeHook::Awake))) &&
+                  (InheritedLifeHooks<Transform>() & (1u << uint32_t(LifeHook::OnEnable))));
+    go->m_activeInHierarchy = true;
+    go->m_transform->m_awoken = true;
+    go->m_transform->SetLive(true);
     return go;
 }
 
@@ -116,10 +123,16 @@ void GameObject::UpdateActiveInHierarchy() {
     bool parentActive = parent ? parent->m_activeInHierarchy : true;
     bool now = m_activeSelf && parentActive && !m_template && !m_destroying && !IsDestroyed();
     if (now == m_activeInHierarchy) return;
-    m_activeInHierarchy = now;
-    Ref<GameObject> keep(this);
     // Hooks may add or remove components and children.
     ComponentWalk comps(*this);
+    ApplyActiveInHierarchy(now, comps);
+}
+
+void GameObject::ApplyActiveInHierarchy(bool now, ComponentWalk& comps) {
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    Ref<GameObject> keep(this);
+    if (!comps.IsCurrent()) comps.Retake();
     for (size_t i = 0; i < comps.size(); ++i) {
         if (m_activeInHierarchy != now) return;  // a hook flipped us; that call finished the work
         Component* c = comps.At(i);

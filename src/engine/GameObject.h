@@ -21,6 +21,7 @@
 namespace engine {
 
 class Transform;
+class ComponentWalk;
 
 class GameObject : public Object {
 public:
@@ -122,6 +123,9 @@ private:
     void AttachComponent(Component* c, const ComponentType* type);
     void DetachComponent(Component* c);
     void UpdateActiveInHierarchy();
+    // The same with the new state worked out and the walk of the components
+    // taken (the destroy path walks them again after).
+    void ApplyActiveInHierarchy(bool now, ComponentWalk& comps);
     // Turns a template tree into scene objects and wakes it.
     void EnterScene();
     void ClearTemplateFlags();

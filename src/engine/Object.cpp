@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -10,8 +11,46 @@
 
 namespace engine {
 
+// Slots of the objects in memory. A free slot holds the index of the next
+// free one (odd: shifted up, low bit set), so taking or giving back a slot
+// touches that slot alone and never another object. The memory is never
+// returned: objects outlive static destructors, and the table stays as
+// large as the most objects ever in memory at once.
 struct Object::LiveList {
-    std::vector<const Object*> objects;
+    static constexpr uint32_t kNoFree = UINT32_MAX;
+    uintptr_t* slots = nullptr;
+    uint32_t used = 0;  // slots ever handed out
+    uint32_t capacity = 0;
+    uint32_t freeHead = kNoFree;
+
+    uint32_t Take(const Object* o) {
+        uint32_t i = freeHead;
+        if (i != kNoFree) {
+            freeHead = static_cast<uint32_t>(slots[i] >> 1);
+        } else {
+            if (used == capacity) Grow();
+            i = used++;
+        }
+        slots[i] = reinterpret_cast<uintptr_t>(o);
+        return i;
+    }
+    void Give(uint32_t i) {
+        slots[i] = (uintptr_t{freeHead} << 1) | 1;
+        freeHead = i;
+    }
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (uint32_t i = 0; i < used; ++i) {
+            if (!(slots[i] & 1)) f(reinterpret_cast<const Object*>(slots[i]));
+        }
+    }
+    void Grow() {
+        const uint32_t grown = capacity ? capacity * 2 : 1024;
+        auto* fresh = static_cast<uintptr_t*>(std::realloc(slots, grown * sizeof(uintptr_t)));
+        if (!fresh) throw std::bad_alloc();
+        slots = fresh;
+        capacity = grown;
+    }
 };
 
 namespace {
@@ -33,29 +72,22 @@ int32_t NextInstanceId() {
 // Objects made on the main thread are its own (they are also dropped
 // there), so their list needs no lock; a worker may make a plain object of
 // its own (one it never shares), and those are listed apart under a lock.
-struct Registry {
-    Object::LiveList main;
+// Both are constant-initialized and never destroyed (objects outlive static
+// destructors): reaching them needs no call and no guard.
+constinit Object::LiveList g_mainLive;
+struct Others {
     std::mutex mutex;
-    Object::LiveList others;
+    Object::LiveList list;
 };
-Registry& Live() {
-    static Registry* r = new Registry;  // never destroyed: objects outlive static destructors
+Others& OthersLive() {
+    static Others* r = new Others;  // never destroyed: objects outlive static destructors
     return *r;
 }
 }  // namespace
 
-void Object::Link(LiveList& list) const {
-    m_liveSlot = static_cast<uint32_t>(list.objects.size());
-    list.objects.push_back(this);
-}
+void Object::Link(LiveList& list) const { m_liveSlot = list.Take(this); }
 
-void Object::Unlink(LiveList& list) const {
-    // The last one takes this one's place.
-    const Object* last = list.objects.back();
-    list.objects[m_liveSlot] = last;
-    last->m_liveSlot = m_liveSlot;
-    list.objects.pop_back();
-}
+void Object::Unlink(LiveList& list) const { list.Give(m_liveSlot); }
 
 const std::string& Object::NoName() {
     static const std::string* none = new std::string;  // never destroyed: objects outlive static destructors
@@ -113,35 +145,36 @@ Object::Object(ObjectKind kind)
 }
 
 void Object::Register() {
-    Registry& r = Live();
     if (m_flags & kOnMainList) {
-        Link(r.main);
+        Link(g_mainLive);
         return;
     }
+    Others& r = OthersLive();
     std::lock_guard<std::mutex> lock(r.mutex);
-    Link(r.others);
+    Link(r.list);
 }
 
 Object::~Object() {
     DropName(m_name);
-    Registry& r = Live();
     if (m_flags & kOnMainList) {
-        Unlink(r.main);
+        Unlink(g_mainLive);
         return;
     }
+    Others& r = OthersLive();
     std::lock_guard<std::mutex> lock(r.mutex);
-    Unlink(r.others);
+    Unlink(r.list);
 }
 
 std::vector<Object::LiveObject> Object::LiveObjects() {
-    Registry& r = Live();
     std::vector<LiveObject> out;
-    for (const Object* o : r.main.objects)
+    auto add = [&out](const Object* o) {
         out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
+    };
+    g_mainLive.ForEach(add);
     {
+        Others& r = OthersLive();
         std::lock_guard<std::mutex> lock(r.mutex);
-        for (const Object* o : r.others.objects)
-            out.push_back({o->m_instanceId, o->GetName(), o->RefCount(), o->IsDestroyed()});
+        r.list.ForEach(add);
     }
     // The lists keep no order: ids give the age.
     std::sort(out.begin(), out.end(),

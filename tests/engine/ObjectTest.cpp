@@ -55,6 +55,36 @@ TEST(ObjectRef, LiveObjectsListsWhatIsStillInMemory) {
     EXPECT_FALSE(listed(id));
 }
 
+// Slots of dropped objects are handed to new ones: after any mix of makes
+// and drops the list holds exactly the objects still in memory, each once.
+TEST(ObjectRef, LiveObjectsStayExactAsSlotsAreReused) {
+    std::vector<Ref<Probe>> held;
+    bool dead[400] = {};
+    size_t made = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    auto check = [&held] {
+        std::vector<int32_t> want, got;
+        for (const auto& p : held) want.push_back(p->GetInstanceID());
+        std::sort(want.begin(), want.end());
+        for (const auto& o : Object::LiveObjects())
+            if (std::binary_search(want.begin(), want.end(), o.instanceId)) got.push_back(o.instanceId);
+        EXPECT_EQ(got, want);  // LiveObjects is sorted by id
+    };
+    for (int step = 0; step < 60; ++step) {
+        const uint32_t makes = next() % 8, drops = next() % 8;
+        for (uint32_t i = 0; i < makes && made < std::size(dead); ++i) held.emplace_back(new Probe(&dead[made++]));
+        for (uint32_t i = 0; i < drops && !held.empty(); ++i) {
+            const size_t at = next() % held.size();
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        check();
+    }
+    held.clear();
+    check();
+    EXPECT_TRUE(std::all_of(dead, dead + made, [](bool d) { return d; }));
+}
+
 // Ids come to each thread in blocks: objects made on many threads at once,
 // more than one block's worth each, never share an id.
 TEST(ObjectRef, InstanceIdsAreUniqueAcrossThreads) {

@@ -225,20 +225,29 @@ struct DescriptorSeen {
     OverloadSet* set = nullptr;
     uint64_t epoch = 0;
 };
+// The descriptors this thread's direct trampolines checked last, by the
+// address of their userdata (one slot per address; a clash only costs a check).
+inline constexpr size_t kDescriptorsSeen = 256;
+inline DescriptorSeen& SeenSlot(const void* payload) {
+    static thread_local DescriptorSeen seen[kDescriptorsSeen];
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(payload)) * 0x9E3779B97F4A7C15ull;
+    return seen[h >> 56];
+}
+static_assert(kDescriptorsSeen == 256, "SeenSlot takes the hash's top 8 bits");
 }  // namespace detail
 
 // The closure of a set whose one overload is a C: the call is C's own, inline.
-// The upvalue is checked as Trampoline checks it, unless it is the userdata
-// this function last found to be a live descriptor on this thread: that one
-// is still the same live descriptor, or it lost its finaliser to the debug
-// library and its set was never freed (a script can only ever reach a live
-// set). A set that is not (or no longer) a single C, because it grew or a
-// script planted another set's descriptor, goes the general way.
+// The upvalue is checked as Trampoline checks it, unless it is a userdata this
+// thread found to be a live descriptor before: that one is still the same
+// live descriptor, or it lost its finaliser to the debug library and its set
+// was never freed (a script can only ever reach a live set). A set that is
+// not (or no longer) a single C, because it grew or a script planted another
+// set's descriptor, goes the general way.
 template <typename C>
 int DirectTrampoline(lua_State* L) {
-    static thread_local detail::DescriptorSeen seen;
     const void* payload = lua_touserdata(L, lua_upvalueindex(1));
     const uint64_t epoch = detail::g_descriptorEpoch.load(std::memory_order_relaxed);
+    detail::DescriptorSeen& seen = detail::SeenSlot(payload);
     OverloadSet* set = seen.set;
     if (payload != seen.payload || epoch != seen.epoch) [[unlikely]] {
         set = UpvalueCxx<OverloadSet>(L, 1);

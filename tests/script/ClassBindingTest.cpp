@@ -169,6 +169,16 @@ TEST_F(BindingTest, BoundClosuresAreRecognisedWhateverTheirCFunction) {
         L, [](lua_State*) { return 0; }, 1);
     EXPECT_EQ(script::ToOverloadSet(L, -1), nullptr);
     lua_pop(L, 2);
+    // Methods of one C++ type run one C function: each call finds its own.
+    struct Two {
+        int a = 0, b = 0;
+        int IncA(int d) { return a += d; }
+        int IncB(int d) { return b += d; }
+    };
+    script::Class<Two>(L, "Two").Constructor<>().Method("IncA", &Two::IncA).Method("IncB", &Two::IncB);
+    EXPECT_EQ(lua.Eval<int>("(function() local t, s = Two(), 0 for i = 1, 50 do s = s + t:IncA(1) * 1000 + t:IncB(2) "
+                            "end return s end)()"),
+              1000 * (50 * 51 / 2) + 2 * (50 * 51 / 2));
     // The grown set chooses by count through its first overload's closure.
     EXPECT_EQ(lua.Eval<int>("(function() local c = Counter(1) add(c, 2) return add(c, 3, 4) end)()"), 10);
     EXPECT_NE(lua.Run("add(Counter(), 1, 2, 3)").find("Counter.Add: no overload takes (number, number, number)"),

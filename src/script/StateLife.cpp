@@ -97,6 +97,29 @@ void ReportScriptError(lua_State* L, const std::string& text) {
     engine::Log::Error(text);
 }
 
+namespace {
+struct Rehash {
+    int added = 0;
+};
+// Negative integers: never references, never in the array part.
+int ForceRehash(lua_State* L) {
+    auto* r = static_cast<Rehash*>(lua_touserdata(L, 1));
+    int keys = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        lua_pop(L, 1);
+        ++keys;
+    }
+    const int add = 2 * keys + 64;
+    while (r->added < add) {
+        lua_pushboolean(L, 1);
+        lua_rawseti(L, LUA_REGISTRYINDEX, -(r->added + 1));
+        ++r->added;
+    }
+    return 0;
+}
+}  // namespace
+
 // A slot made since the registry's last rehash sits in its hash part, where
 // every read searches a chain whose length depends on all else the state
 // keeps there (keys that are addresses, too, which move with every build):
@@ -108,19 +131,11 @@ void ReportScriptError(lua_State* L, const std::string& text) {
 // rehash, and the registry's keys are added far more than removed.
 int RefInArrayPart(lua_State* L) {
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    int keys = 0;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        lua_pop(L, 1);
-        ++keys;
-    }
-    // Negative integers: never references, never in the array part.
-    const int added = 2 * keys + 64;
-    for (int i = 1; i <= added; ++i) {
-        lua_pushboolean(L, 1);
-        lua_rawseti(L, LUA_REGISTRYINDEX, -i);
-    }
-    for (int i = 1; i <= added; ++i) {
+    // Protected: out of memory, the slot only stays where it is.
+    Rehash r;
+    if (lua_cpcall(L, &ForceRehash, &r) != 0) lua_pop(L, 1);
+    // Only keys that exist are cleared, which needs no memory.
+    for (int i = 1; i <= r.added; ++i) {
         lua_pushnil(L);
         lua_rawseti(L, LUA_REGISTRYINDEX, -i);
     }

@@ -3,6 +3,7 @@
 // their globals in between, and must never carry keys into another state.
 
 #include "script/CallByName.h"
+#include "script/MemoryBudget.h"
 #include "script/NameKeyCache.h"
 #include "support/LuaFixture.h"
 
@@ -194,6 +195,44 @@ TEST_F(NameKeyCacheTest, PlacingItsTableLeavesTheRegistryAsItWas) {
     ASSERT_EQ(cache.Push(L, "mod.f"), script::Lookup::Found);
     lua_call(L, 0, 1);
     EXPECT_EQ(lua_tointeger(L, -1), 2);
+}
+
+// Out of memory, the placement is given up, not the state: the reference
+// is made and holds its value, and the registry keeps nothing of the try.
+TEST(RefInArrayPartTest, OutOfMemoryGivesUpOnlyThePlacement) {
+    lua_State* S = script::MemoryBudget::NewState(size_t{16} << 20);
+    ASSERT_NE(S, nullptr);
+    luaL_openlibs(S);
+    // A registry whose forced rehash needs far more than will be left.
+    int last = 0;
+    for (int i = 0; i < 40000; ++i) {
+        lua_pushboolean(S, 1);
+        last = luaL_ref(S, LUA_REGISTRYINDEX);
+    }
+    // The slot the new reference takes without allocating.
+    luaL_unref(S, LUA_REGISTRYINDEX, last);
+    ASSERT_EQ(luaL_dostring(S, R"(
+        pcall(function() while true do head = { next = head } end end)
+        for i = 1, 100 do head = head.next end
+        collectgarbage()
+    )"),
+              0);
+    lua_newtable(S);
+    lua_pushvalue(S, -1);
+    const int ref = script::RefInArrayPart(S);
+    EXPECT_EQ(ref, last);
+    lua_rawgeti(S, LUA_REGISTRYINDEX, ref);
+    EXPECT_TRUE(lua_rawequal(S, -1, -2));
+    lua_settop(S, 0);
+    int negative = 0;
+    lua_pushnil(S);
+    while (lua_next(S, LUA_REGISTRYINDEX) != 0) {
+        lua_pop(S, 1);
+        if (lua_type(S, -1) == LUA_TNUMBER && lua_tonumber(S, -1) < 0) ++negative;
+    }
+    EXPECT_EQ(negative, 0);
+    EXPECT_EQ(luaL_dostring(S, "head = nil; collectgarbage(); ok = 1"), 0);
+    script::MemoryBudget::Close(S);
 }
 
 }  // namespace

@@ -131,7 +131,10 @@ Object::Object(std::string name, ObjectKind kind)
       m_name(MakeName(std::move(name))),
       m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
     try {
-        Register();
+        if (m_flags & kOnMainList) [[likely]]
+            Link(g_mainLive);
+        else
+            Register();
     } catch (...) {
         DropName(m_name);
         throw;
@@ -141,14 +144,13 @@ Object::Object(std::string name, ObjectKind kind)
 Object::Object(ObjectKind kind)
     : m_instanceId(NextInstanceId()),
       m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
-    Register();
+    if (m_flags & kOnMainList) [[likely]]
+        Link(g_mainLive);
+    else
+        Register();
 }
 
 void Object::Register() {
-    if (m_flags & kOnMainList) {
-        Link(g_mainLive);
-        return;
-    }
     Others& r = OthersLive();
     std::lock_guard<std::mutex> lock(r.mutex);
     Link(r.list);
@@ -184,11 +186,5 @@ std::vector<Object::LiveObject> Object::LiveObjects() {
 
 void* Object::operator new(std::size_t size) { return BlockPool::Allocate(size); }
 void Object::operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
-
-void Object::MarkDestroyed() {
-    if (m_flags & kDestroyed) return;
-    m_flags |= kDestroyed;
-    OnObjectDestroyed();
-}
 
 }  // namespace engine

@@ -78,7 +78,11 @@ protected:
     explicit Object(ObjectKind kind);
     // Marks the object destroyed; subclasses release what they hold in
     // OnObjectDestroyed. Called once.
-    void MarkDestroyed();
+    void MarkDestroyed() {
+        if (m_flags & kDestroyed) return;
+        m_flags |= kDestroyed;
+        OnObjectDestroyed();
+    }
     virtual void OnObjectDestroyed() {}
     void MarkAsAsset() { m_flags |= kAsset; }
 
@@ -113,7 +117,7 @@ private:
     static constexpr uint8_t kOnMainList = 16;  // made on the main thread: listed without a lock
     uint8_t m_flags;
     void Link(LiveList& list) const;
-    void Register();
+    void Register();  // on the others' list
     void Unlink(LiveList& list) const;
 };
 

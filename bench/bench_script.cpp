@@ -28,6 +28,7 @@ struct Acc {
     int64_t total = 0;
     int value = 0;
     int64_t Add(int v) { return total += v; }
+    int64_t Sub(int v) { return total -= v; }
     int GetValue() const { return value; }
     void SetValue(int v) { value = v; }
 };
@@ -41,6 +42,12 @@ int RawAdd(lua_State* L) {
     Acc* a = static_cast<Acc*>(luaL_checkudata(L, 1, kRawMeta));
     int v = static_cast<int>(luaL_checkinteger(L, 2));
     lua_pushnumber(L, static_cast<lua_Number>(a->Add(v)));
+    return 1;
+}
+int RawSub(lua_State* L) {
+    Acc* a = static_cast<Acc*>(luaL_checkudata(L, 1, kRawMeta));
+    int v = static_cast<int>(luaL_checkinteger(L, 2));
+    lua_pushnumber(L, static_cast<lua_Number>(a->Sub(v)));
     return 1;
 }
 int RawIndex(lua_State* L) {
@@ -69,11 +76,15 @@ int RawNew(lua_State* L) {
     return 1;
 }
 
-void RegisterRaw(lua_State* L, bool withProperties) {
+void RegisterRaw(lua_State* L, bool withProperties, bool withSub) {
     luaL_newmetatable(L, kRawMeta);
     lua_newtable(L);
     lua_pushcfunction(L, &RawAdd);
     lua_setfield(L, -2, "Add");
+    if (withSub) {
+        lua_pushcfunction(L, &RawSub);
+        lua_setfield(L, -2, "Sub");
+    }
     if (withProperties) {
         lua_pushcclosure(L, &RawIndex, 1);
         lua_setfield(L, -2, "__index");
@@ -86,21 +97,23 @@ void RegisterRaw(lua_State* L, bool withProperties) {
     lua_register(L, "RawAcc", &RawNew);
 }
 
-void RegisterOurs(lua_State* L, bool withProperties) {
+void RegisterOurs(lua_State* L, bool withProperties, bool withSub) {
     script::Class<Acc> c(L, "Acc");
     c.Constructor<>().Method("Add", &Acc::Add);
+    // Of Add's own type: both calls run one C function in turn.
+    if (withSub) c.Method("Sub", &Acc::Sub);
     if (withProperties) c.Property("Value", &Acc::GetValue, &Acc::SetValue);
 }
 
 // A state with one binding and a Lua loop `run()` doing kCallsPerIteration operations.
 class Bench {
 public:
-    Bench(bool ours, bool props, const char* body) : m_L(luaL_newstate()) {
+    Bench(bool ours, bool props, const char* body, bool sub = false) : m_L(luaL_newstate()) {
         luaL_openlibs(m_L);
         if (ours)
-            RegisterOurs(m_L, props);
+            RegisterOurs(m_L, props, sub);
         else
-            RegisterRaw(m_L, props);
+            RegisterRaw(m_L, props, sub);
         std::string code = std::string("local o = ") + (ours ? "Acc()" : "RawAcc()") +
                            "\nfunction run() local s = 0 for i = 1, " + std::to_string(kCallsPerIteration) + " do " +
                            body + " end return s end";
@@ -147,8 +160,8 @@ double ThreadSeconds() {
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-void SideBySide(benchmark::State& state, bool props, const char* body) {
-    Bench ours(true, props, body), hand(false, props, body);
+void SideBySide(benchmark::State& state, bool props, const char* body, bool sub = false) {
+    Bench ours(true, props, body, sub), hand(false, props, body, sub);
     double o = 0, h = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
@@ -163,6 +176,9 @@ void SideBySide(benchmark::State& state, bool props, const char* body) {
     state.counters["x_hand_written"] = h > 0 ? o / h : 0;
 }
 void BM_MethodCall_SideBySide(benchmark::State& s) { SideBySide(s, false, "s = o:Add(1)"); }
+// Two methods of one C++ type in turn: each call meets the other's descriptor
+// (the loop runs 2,000 calls).
+void BM_MethodCallTwoInTurn_SideBySide(benchmark::State& s) { SideBySide(s, false, "s = o:Add(1) s = o:Sub(1)", true); }
 void BM_PropertyGet_SideBySide(benchmark::State& s) { SideBySide(s, true, "s = s + o.Value"); }
 void BM_PropertySet_SideBySide(benchmark::State& s) { SideBySide(s, true, "o.Value = i"); }
 
@@ -175,6 +191,7 @@ BENCHMARK(BM_PropertyGet_HandWritten);
 BENCHMARK(BM_PropertySet_Ours);
 BENCHMARK(BM_PropertySet_HandWritten);
 BENCHMARK(BM_MethodCall_SideBySide);
+BENCHMARK(BM_MethodCallTwoInTurn_SideBySide);
 BENCHMARK(BM_PropertyGet_SideBySide);
 BENCHMARK(BM_PropertySet_SideBySide);
 

@@ -91,8 +91,8 @@ Ref<GameObject> GameObject::Create(std::string name) {
     // A fresh root holds its Transform alone, whose lifecycle hooks are all
     // Component's and which never starts: waking it is setting its flags, with
     // no walk and no hook to guard against.
-    static_assert((InheritedLifeHooks<Transform>() & (1u << uint32_t(LifeHook::Awake))) &&
-                  (InheritedLifeHooks<Transform>() & (1u << uint32_t(LifeHook::OnEnable))));
+    static_assert((InheritedLifeHooks<Transform>() & (1u << uint32_t(LifeHook::Awake))) != 0 &&
+                  (InheritedLifeHooks<Transform>() & (1u << uint32_t(LifeHook::OnEnable))) != 0);
     go->m_activeInHierarchy = true;
     go->m_transform->m_awoken = true;
     go->m_transform->SetLive(true);

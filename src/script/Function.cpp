@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace script {
 
@@ -131,17 +132,34 @@ void RaiseErrorText(lua_State* L, const ErrorText& text) {
 
 }  // namespace detail
 
+namespace detail {
+int CallOverloads(lua_State* L, const OverloadSet& set) {
+    const Callable* c = set.single ? set.single : Select(L, set);
+    return c->Call(L, set.base);
+}
+}  // namespace detail
+
 int Trampoline(lua_State* L) {
     OverloadSet* set = UpvalueCxx<OverloadSet>(L, 1);
-    return detail::Guarded(L, set->site, [L, set] {
-        const Callable* c = set->single ? set->single : Select(L, *set);
-        return c->Call(L, set->base);
-    });
+    return detail::Guarded(L, set->site, [L, set] { return detail::CallOverloads(L, *set); });
 }
 
 void PushOverloadSet(lua_State* L, OverloadSet set) {
     set.single = set.overloads.size() == 1 ? set.overloads.front().get() : nullptr;
-    OverloadSet* placed = NewCxx<OverloadSet>(L, std::move(set));
+    // The set on the heap, its userdata the header alone: a script that strips
+    // the finaliser (debug.setmetatable) leaks the set instead of freeing it
+    // under a closure that remembered it (DirectTrampoline).
+    auto* hdr = new (lua_newuserdata(L, sizeof(CxxHeader))) CxxHeader();
+    hdr->kind = &kCxxKind<OverloadSet>;
+    PushCxxMetatable(L);
+    lua_setmetatable(L, -2);
+    auto* placed = new OverloadSet(std::move(set));
+    hdr->obj = placed;
+    hdr->destroy = [](void* p) {
+        delete static_cast<OverloadSet*>(p);
+        detail::g_descriptorEpoch.fetch_add(1, std::memory_order_relaxed);
+    };
+    detail::g_descriptorEpoch.fetch_add(1, std::memory_order_relaxed);
     // The name is read in place from here on: the set never moves again.
     placed->site.name = placed->name.c_str();
     placed->site.first = placed->base;
@@ -149,15 +167,18 @@ void PushOverloadSet(lua_State* L, OverloadSet set) {
         placed->site.self = placed->base - 1;
         placed->site.colonHint = true;
     }
-    lua_pushcclosure(L, &Trampoline, 1);
+    placed->entry = placed->single && placed->single->direct ? placed->single->direct : &Trampoline;
+    lua_pushcclosure(L, placed->entry, 1);
 }
 
 OverloadSet* ToOverloadSet(lua_State* L, int idx) {
-    if (lua_tocfunction(L, idx) != &Trampoline) return nullptr;
-    if (!lua_getupvalue(L, idx, 1)) return nullptr;
+    const lua_CFunction f = lua_tocfunction(L, idx);
+    if (!f || !lua_getupvalue(L, idx, 1)) return nullptr;
     auto* set = ToCxx<OverloadSet>(L, -1);
     lua_pop(L, 1);
-    return set;
+    // Only our closures run these functions; a set planted in some other C
+    // closure's upvalue does not make that closure ours.
+    return set && (f == &Trampoline || f == set->entry) ? set : nullptr;
 }
 
 namespace detail {

@@ -11,6 +11,7 @@
 #include "script/LuaRef.h"
 #include "script/Stack.h"
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -108,6 +109,11 @@ public:
     virtual int Score(lua_State* L, int base, int nargs) const = 0;
     int minArgs = 0;
     int maxArgs = 0;
+    // A C function calling a set whose one overload is of this callable's
+    // type directly (no overload choice, no virtual call); null when the type
+    // has none. Each type's own, so it also names the type (see
+    // DirectTrampoline).
+    lua_CFunction direct = nullptr;
 };
 
 namespace detail {
@@ -132,12 +138,16 @@ struct OverloadSet {
     std::vector<std::shared_ptr<const Callable>> overloads;
     const Callable* single = nullptr;  // the only overload, when there is one
     detail::CallSite site;             // set once the set is in its userdata
+    // The C function of the set's closure: Trampoline, or the single
+    // overload's direct trampoline. Kept when the set later grows.
+    lua_CFunction entry = nullptr;
 };
 
 template <>
 inline constexpr CxxKind kCxxKind<OverloadSet>{"function descriptor"};
 
-// The C function behind every bound closure (upvalue 1: the OverloadSet).
+// The C function behind every bound closure (upvalue 1: the OverloadSet),
+// unless its one overload has a direct trampoline.
 int Trampoline(lua_State* L);
 
 namespace detail {
@@ -199,6 +209,58 @@ template <typename Body>
 }
 
 }  // namespace detail
+
+namespace detail {
+// What Trampoline does inside its guard: the overload choice and the call.
+int CallOverloads(lua_State* L, const OverloadSet& set);
+}  // namespace detail
+
+namespace detail {
+// Descriptors live on the C++ heap, their userdata holding only the header
+// (see PushOverloadSet). Every descriptor made or destroyed moves this on, so
+// a remembered check of one (DescriptorSeen) holds while it has not moved.
+inline std::atomic<uint64_t> g_descriptorEpoch{1};
+struct DescriptorSeen {
+    const void* payload = nullptr;  // the upvalue's userdata, compared, never read
+    OverloadSet* set = nullptr;
+    uint64_t epoch = 0;
+};
+// The descriptors this thread's direct trampolines checked last, by the
+// address of their userdata (one slot per address; a clash only costs a check).
+inline constexpr size_t kDescriptorsSeen = 256;
+inline DescriptorSeen& SeenSlot(const void* payload) {
+    static thread_local DescriptorSeen seen[kDescriptorsSeen];
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(payload)) * 0x9E3779B97F4A7C15ull;
+    return seen[h >> 56];
+}
+static_assert(kDescriptorsSeen == 256, "SeenSlot takes the hash's top 8 bits");
+}  // namespace detail
+
+// The closure of a set whose one overload is a C: the call is C's own, inline.
+// The upvalue is checked as Trampoline checks it, unless it is a userdata this
+// thread found to be a live descriptor before: that one is still the same
+// live descriptor, or it lost its finaliser to the debug library and its set
+// was never freed (a script can only ever reach a live set). A set that is
+// not (or no longer) a single C, because it grew or a script planted another
+// set's descriptor, goes the general way.
+template <typename C>
+int DirectTrampoline(lua_State* L) {
+    const void* payload = lua_touserdata(L, lua_upvalueindex(1));
+    const uint64_t epoch = detail::g_descriptorEpoch.load(std::memory_order_relaxed);
+    detail::DescriptorSeen& seen = detail::SeenSlot(payload);
+    OverloadSet* set = seen.set;
+    if (payload != seen.payload || epoch != seen.epoch) [[unlikely]] {
+        set = UpvalueCxx<OverloadSet>(L, 1);
+        seen = {payload, set, epoch};
+    }
+    return detail::Guarded(L, set->site, [L, set] {
+        const Callable* c = set->single;
+        // Only a C sets this trampoline as its own (C's constructor).
+        if (c && c->direct == &DirectTrampoline<C>) [[likely]]
+            return static_cast<const C*>(c)->Invoke(L, set->base);
+        return detail::CallOverloads(L, *set);
+    });
+}
 
 // Pushes a closure over a new overload set holding `c`.
 void PushOverloadSet(lua_State* L, OverloadSet set);
@@ -335,8 +397,10 @@ public:
         detail::DescribeCallable<R, P...>(*this);
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
+        direct = &DirectTrampoline<FreeCallable>;
     }
-    int Call(lua_State* L, int base) const override {
+    int Call(lua_State* L, int base) const override { return Invoke(L, base); }
+    [[gnu::always_inline]] int Invoke(lua_State* L, int base) const {
         if constexpr (Def::size > 0) FillDefaults(L, base);
         auto call = [this](auto&&... a) -> R { return std::invoke(m_f, std::forward<decltype(a)>(a)...); };
         return detail::Invoke<R>(L, base, call, TypeList<P...>{});
@@ -370,8 +434,10 @@ public:
         detail::DescribeCallable<R, P...>(*this);
         maxArgs = static_cast<int>(sizeof...(P));
         minArgs = maxArgs - static_cast<int>(Def::size);
+        direct = &DirectTrampoline<MethodCallable>;
     }
-    int Call(lua_State* L, int base) const override {
+    int Call(lua_State* L, int base) const override { return Invoke(L, base); }
+    [[gnu::always_inline]] int Invoke(lua_State* L, int base) const {
         T* self = detail::CheckSelf<T>(L, base - 1, m_cls);
         if constexpr (Def::size > 0) {
             const int nargs = lua_gettop(L) - base + 1;

@@ -15,40 +15,6 @@ Lookup NameKeyCache::Push(lua_State* L, std::string_view dotted, std::string* er
     return found;
 }
 
-namespace {
-
-// luaL_ref, with the slot in the registry's array part. A slot made since
-// the registry's last rehash sits in its hash part, where every read
-// searches a chain whose length depends on all else the state keeps there:
-// the same call then costs more or less from one state to the next. The
-// registry's references are a dense run of integers from 1, which a rehash
-// moves, this one included, into the array part. One is forced by adding
-// more new keys than the hash part has nodes, and removing them again: it
-// has fewer nodes than twice the keys it held at its last rehash, and the
-// registry's keys are added far more than removed.
-int RefInArrayPart(lua_State* L) {
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    int keys = 0;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        lua_pop(L, 1);
-        ++keys;
-    }
-    // Negative integers: never references, never in the array part.
-    const int added = 2 * keys + 64;
-    for (int i = 1; i <= added; ++i) {
-        lua_pushboolean(L, 1);
-        lua_rawseti(L, LUA_REGISTRYINDEX, -i);
-    }
-    for (int i = 1; i <= added; ++i) {
-        lua_pushnil(L);
-        lua_rawseti(L, LUA_REGISTRYINDEX, -i);
-    }
-    return ref;
-}
-
-}  // namespace
-
 void NameKeyCache::Sync(lua_State* L) {
     Forget();
     m_L = L;

@@ -71,6 +71,12 @@ void ReportScriptError(lua_State* L, const std::string& text);
 // on the stack and the status is returned.
 int PCall(lua_State* L, int nargs, int nresults, std::string* error = nullptr);
 
+// luaL_ref for a slot read on every call: the slot is moved into the
+// registry's array part (a forced rehash, in time linear in the registry's
+// size), where a read indexes an array whatever else the state keeps in
+// the registry. For a few slots per state, made once.
+int RefInArrayPart(lua_State* L);
+
 // The message handler PCall uses: the error text followed by the stack.
 int TracebackHandler(lua_State* L);
 // Pushes that handler (one function object per state, not one per call).

@@ -1,9 +1,11 @@
 #pragma once
 // Lua strings for the short texts a caller pushes again and again (event
-// ids), kept in the registry: pushing a kept one skips hashing and interning
-// the text anew. The pushed value is the very same string either way.
+// ids), kept in a table of the cache's own: pushing a kept one skips hashing
+// and interning the text anew. The pushed value is the very same string
+// either way.
 
 #include "script/Lua.h"
+#include "script/ShortText.h"
 #include "script/StateLife.h"
 
 #include <cstddef>
@@ -19,11 +21,25 @@ public:
     StringRefCache(const StringRefCache&) = delete;
     StringRefCache& operator=(const StringRefCache&) = delete;
 
-    // Pushes text as a Lua string; needs 2 free stack slots. The kept
+    // Pushes text as a Lua string; needs 3 free stack slots. The kept
     // strings belong to the state L (its main thread): a cache that last saw
     // another state, or a state since closed, starts again without touching
     // the old one.
     void Push(lua_State* L, std::string_view text);
+    // For a run of pushes into one state: PushTable once (2 free slots),
+    // then PushFrom with the table's absolute stack index (2 free slots
+    // each). The table sits in the registry's array part, its strings in
+    // its own array part.
+    void PushTable(lua_State* L);
+    void PushFrom(lua_State* L, int table, std::string_view text) {
+        for (size_t i = 0; i < m_used; ++i) {
+            if (SameShortText(m_entries[i].text, text)) {
+                lua_rawgeti(L, table, static_cast<int>(i) + 1);
+                return;
+            }
+        }
+        PushNew(L, table, text);
+    }
     // Forgets every entry without touching any state (it may be closed).
     void Forget();
 
@@ -33,13 +49,15 @@ public:
     static constexpr size_t kMaxLength = 64;
 
 private:
+    // Entry i's string is at slot i + 1 of the table.
     struct Entry {
         std::string text;
-        int ref = LUA_NOREF;
     };
+    void PushNew(lua_State* L, int table, std::string_view text);
 
     lua_State* m_L = nullptr;
     std::shared_ptr<StateLife> m_life;
+    int m_tableRef = LUA_NOREF;
     Entry m_entries[kEntries];
     size_t m_used = 0;
     size_t m_next = 0;

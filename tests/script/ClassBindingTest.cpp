@@ -134,6 +134,57 @@ TEST_F(BindingTest, MethodOverloadsByCountAndKind) {
     EXPECT_EQ(lua.Eval<int>("Counter(3):Plus(4)"), 7);
 }
 
+// A set with one overload gets a closure over its callable's own trampoline;
+// every closure, whichever C function it runs, is recognised as a bound
+// function, also after a second overload joined the set (the closure keeps its
+// C function and the call then chooses among both).
+TEST_F(BindingTest, BoundClosuresAreRecognisedWhateverTheirCFunction) {
+    lua_State* L = lua.L();
+    ASSERT_EQ(lua.Run("local m = debug.getmetatable(Counter()).__members "
+                      "add, scaled, plus, twice, ctor = m.Add, m.Scaled, m.Plus, Counter.Twice, Counter.New"),
+              "");
+    struct Case {
+        const char* global;
+        const char* name;
+        size_t overloads;
+        bool direct;  // runs a callable's own trampoline
+    };
+    const Case cases[] = {
+        {"add", "Counter.Add", 2, true},     {"scaled", "Counter.Scaled", 1, true}, {"plus", "Counter.Plus", 1, true},
+        {"twice", "Counter.Twice", 1, true}, {"ctor", "Counter.New", 3, false},
+    };
+    for (const Case& c : cases) {
+        lua_getglobal(L, c.global);
+        const script::OverloadSet* set = script::ToOverloadSet(L, -1);
+        ASSERT_NE(set, nullptr) << c.global;
+        EXPECT_EQ(set->name, c.name);
+        EXPECT_EQ(set->overloads.size(), c.overloads) << c.global;
+        EXPECT_EQ(lua_tocfunction(L, -1) != &script::Trampoline, c.direct) << c.global;
+        lua_pop(L, 1);
+    }
+    // A descriptor in some other C closure does not make that closure ours.
+    lua_getglobal(L, "twice");
+    ASSERT_NE(lua_getupvalue(L, -1, 1), nullptr);
+    lua_pushcclosure(
+        L, [](lua_State*) { return 0; }, 1);
+    EXPECT_EQ(script::ToOverloadSet(L, -1), nullptr);
+    lua_pop(L, 2);
+    // Methods of one C++ type run one C function: each call finds its own.
+    struct Two {
+        int a = 0, b = 0;
+        int IncA(int d) { return a += d; }
+        int IncB(int d) { return b += d; }
+    };
+    script::Class<Two>(L, "Two").Constructor<>().Method("IncA", &Two::IncA).Method("IncB", &Two::IncB);
+    EXPECT_EQ(lua.Eval<int>("(function() local t, s = Two(), 0 for i = 1, 50 do s = s + t:IncA(1) * 1000 + t:IncB(2) "
+                            "end return s end)()"),
+              1000 * (50 * 51 / 2) + 2 * (50 * 51 / 2));
+    // The grown set chooses by count through its first overload's closure.
+    EXPECT_EQ(lua.Eval<int>("(function() local c = Counter(1) add(c, 2) return add(c, 3, 4) end)()"), 10);
+    EXPECT_NE(lua.Run("add(Counter(), 1, 2, 3)").find("Counter.Add: no overload takes (number, number, number)"),
+              std::string::npos);
+}
+
 TEST_F(BindingTest, DefaultArguments) {
     EXPECT_EQ(lua.Eval<int>("Counter(2):Scaled()"), 21);
     EXPECT_EQ(lua.Eval<int>("Counter(2):Scaled(3)"), 7);

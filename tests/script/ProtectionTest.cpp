@@ -137,6 +137,20 @@ TEST_F(ProtectionTest, DebugAttacksOnTheInsidesAreClearErrors) {
          "bad binder closure: upvalue 1 is a userdata, not a function descriptor"},
         {"another function's descriptor", "debug.setupvalue(Counter.Twice, 1, descriptor) return Counter.Twice(1)",
          "Counter.Add: bad self (Counter expected, got number"},
+        // A closure that calls its one overload directly checks that the
+        // planted set is still one of that overload's type; any other set is
+        // called the general way.
+        // Called once first: what the closure remembers of its last call
+        // gives way to what its upvalue holds now.
+        {"a static function's descriptor in a method",
+         "assert(Counter():Add(2) == 2) debug.setupvalue(members.Add, 1, up(Counter.Twice)) "
+         "assert(members.Add(21) == 42)",
+         ""},
+        {"a descriptor finalised by hand after a call",
+         "assert(Counter():Add(2) == 2) debug.getmetatable(descriptor).__gc(descriptor) return Counter():Add(1)",
+         "bad binder closure: its function descriptor (upvalue 1) was finalised"},
+        {"a descriptor of several overloads in a static method",
+         "debug.setupvalue(Counter.Twice, 1, up(Counter.New)) assert(Counter.Twice(6).Value == 6)", ""},
         {"a descriptor as self", "return members.Add(descriptor, 1)",
          "Counter.Add: bad self (Counter expected, got function descriptor"},
         {"another class's object under the class's metatable",

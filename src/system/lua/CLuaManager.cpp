@@ -495,7 +495,7 @@ int CLuaManager::PushEvent(lua_State* L, const void* context) {
     return 2;
 }
 
-bool CLuaManager::DeliverRaw(lua_State* L, int handler, int key, const UILuaCall& rec) {
+bool CLuaManager::DeliverRaw(lua_State* L, int handler, int key, int ids, const UILuaCall& rec) {
     // The common case in as few calls into the interpreter as the raw API
     // needs: a function found raw under the handler's name is called as is.
     // Anything else (missing, a table, metamethods) takes CallCommon's road
@@ -503,25 +503,30 @@ bool CLuaManager::DeliverRaw(lua_State* L, int handler, int key, const UILuaCall
     if (!lua_checkstack(L, 4)) return false;
     lua_pushvalue(L, key);
     lua_rawget(L, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(L, -1)) {
-        lua_settop(L, key);
-        return false;
+    // The kept function is held, so no other object has its address: found
+    // again, it needs no type check.
+    const void* fn = lua_topointer(L, -1);
+    if (fn != m_luaFunKept || !fn || L != m_luaFunState || !m_luaFun.IsValid()) {
+        if (!lua_isfunction(L, -1)) {
+            lua_settop(L, ids);
+            return false;
+        }
+        ReplaceKept(L, fn);
     }
-    KeepFunction(L);
     try {
-        m_eventIds.Push(L, rec.strEventID);
+        m_eventIds.PushFrom(L, ids, rec.strEventID);
         rec.oParams.Push(L);
     } catch (const std::exception&) {
         // An argument without a conversion: CallCommon meets it again
         // and logs it with the name.
-        lua_settop(L, key);
+        lua_settop(L, ids);
         return false;
     }
-    // Both pcall outcomes leave the stack at the name again.
+    // Both pcall outcomes leave the stack at the id table again.
     if (lua_pcall(L, 2, 0, handler) == 0) [[likely]]
         return true;
     std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error object is not a string";
-    lua_settop(L, key);
+    lua_settop(L, ids);
     script::ReportScriptError(L, text);
     return true;
 }
@@ -542,18 +547,23 @@ void CLuaManager::onUpdate() {
     lua_State* const L = m_LuaState;
     script::BusyScope busy(m_luaSvr->Life().get());
     const int base = lua_gettop(L);
-    const bool shared = lua_checkstack(L, 2);
+    // The handler, its name and the event ids' table, with room for the
+    // id cache's start in a new state.
+    const bool shared = lua_checkstack(L, 8);
     // The handler's name, interned once for the pass; each event still
     // reads the global anew, so a handler rebinding it is seen at once.
     const bool plainGlobal = EventStr.find('.') == std::string::npos && !EventStr.empty();
     if (shared) {
         PushTraceback(L);
-        if (plainGlobal) lua_pushlstring(L, EventStr.data(), EventStr.size());
+        if (plainGlobal) {
+            lua_pushlstring(L, EventStr.data(), EventStr.size());
+            m_eventIds.PushTable(L);
+        }
     }
     while (m_len > 0 && m_calls.QueuedCount() > 0 && IsRunning()) {
         UILuaCall* rec = &m_calls.Front();
         const bool sameState = shared && m_LuaState == L;
-        if (!(sameState && plainGlobal && DeliverRaw(L, base + 1, base + 2, *rec))) {
+        if (!(sameState && plainGlobal && DeliverRaw(L, base + 1, base + 2, base + 3, *rec))) {
             // HandleEvent(id, argument), pushed straight from the record.
             CallCommon(EventStr, &PushEvent, rec, true, nullptr, sameState ? base + 1 : 0,
                        sameState && plainGlobal ? base + 2 : 0);

@@ -134,10 +134,11 @@ private:
     // HandleEvent's arguments from a UILuaCall record.
     static int PushEvent(lua_State* L, const void* context);
     // Delivers rec to the function found raw under the name at `key` (a
-    // plain global), with the traceback handler at `handler`. False, with
-    // the stack as it was, when the name holds no function: the caller then
-    // takes the general road.
-    bool DeliverRaw(lua_State* L, int handler, int key, const UILuaCall& rec);
+    // plain global), with the traceback handler at `handler` and the event
+    // ids' table (m_eventIds) at `ids`, the top. False, with the stack as it
+    // was, when the name holds no function: the caller then takes the
+    // general road.
+    bool DeliverRaw(lua_State* L, int handler, int key, int ids, const UILuaCall& rec);
     // m_luaFun = the function on top of L's stack.
     void KeepFunction(lua_State* L) {
         // The slot holds the function, so while it is valid no other object

@@ -209,4 +209,45 @@ TEST_F(CallFunctionRebindTest, AStateClosedOrReplacedUnderTheManagerIsNotReached
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// One pass of many events: more distinct ids than the id cache keeps reach
+// the handler as queued, and a handler rebound to a table in the middle of
+// the pass, then back to the very function kept, is reported for the events
+// in between and called again after.
+TEST_F(CallFunctionRebindTest, EventIdsAndAReboundHandlerWithinOnePass) {
+    WriteScript("main", R"(
+        function main() end
+        seen = {}
+        local function handle(id, arg)
+            seen[#seen + 1] = id .. ":" .. tostring(arg)
+            if id == "OFF" then HandleEvent = {} end
+        end
+        keep = handle
+        HandleEvent = handle
+    )");
+    ASSERT_TRUE(Build());
+    std::vector<std::string> want;
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "EV_" + std::to_string(i % 12);
+        mgr->callLuaFunc(id, Value(i));
+        want.push_back(id + ":" + std::to_string(i));
+    }
+    mgr->onUpdate();
+    EXPECT_EQ(TakeStrings("seen"), want);
+    mgr->callLuaFunc("A", Value(1));
+    mgr->callLuaFunc("OFF", Value(2));
+    mgr->callLuaFunc("B", Value(3));
+    mgr->callLuaFunc("C", Value(4));
+    mgr->onUpdate();
+    EXPECT_EQ(TakeStrings("seen"), (std::vector<std::string>{"A:1", "OFF:2"}));
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : HandleEvent"), 2);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error message : attempt to call a table value"), 2);
+    ASSERT_EQ(luaL_dostring(mgr->m_LuaState, "HandleEvent = keep"), 0);
+    mgr->callLuaFunc("EV_3", Value(5));
+    mgr->callLuaFunc("D", Value(6));
+    mgr->onUpdate();
+    EXPECT_EQ(TakeStrings("seen"), (std::vector<std::string>{"EV_3:5", "D:6"}));
+    EXPECT_EQ(log.Count(engine::LogType::Error, "error fun : HandleEvent"), 2);
+    EXPECT_EQ(lua_gettop(mgr->m_LuaState), 0);
+}
+
 }  // namespace

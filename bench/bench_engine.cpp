@@ -172,6 +172,10 @@ void BM_AddDestroyChurn(benchmark::State& state) {
     state.counters["allocs_per_object"] =
         static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * perFrame);
     state.counters["x_new_delete"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+    // Both sides apart, CPU time per iteration: a ratio moves with either.
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ns_engine"] = engineSeconds / iterations * 1e9;
+    state.counters["ns_new_delete"] = plainSeconds / iterations * 1e9;
     Engine::Reset();
 }
 

@@ -43,8 +43,6 @@ void Component::LateFrame() { Engine::Instance().DropFromHook(this, Engine::kLat
 void Component::FixedStep() { Engine::Instance().DropFromHook(this, Engine::kFixedStep); }
 void Component::OnImmediateGui() { Engine::Instance().DropFromHook(this, Engine::kOnImmediateGui); }
 
-void Component::SetLive(bool live) { m_live = live; }
-
 void Component::RefreshState() {
     GameObject* go = m_gameObject;
     if (!go || IsDestroyed() || m_destroying) return;

@@ -102,7 +102,7 @@ private:
     friend class Transform;
 
     // Keeps m_live in step; the passes read it from here.
-    void SetLive(bool live);
+    void SetLive(bool live) { m_live = live; }
     // Whether the type has its own version of the lifecycle hook.
     bool Uses(uint32_t lifeHook) const { return !(m_quietHooks & (1u << lifeHook)); }
 

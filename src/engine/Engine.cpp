@@ -112,13 +112,6 @@ void Engine::Reset() {
     Log::ResetForTests();
 }
 
-void Engine::RegisterObject(GameObject* go) { m_objects.emplace_back(go); }
-
-void Engine::QueueStart(Component* c) {
-    c->m_startQueued = true;
-    m_pendingStart.emplace_back(c);
-}
-
 static_assert(uint32_t(FrameHook::Update) == 0 && uint32_t(FrameHook::LateFrame) == 1 &&
               uint32_t(FrameHook::FixedStep) == 2 && uint32_t(FrameHook::OnImmediateGui) == 3);
 

@@ -99,8 +99,11 @@ private:
         std::shared_ptr<std::function<void()>> fn;
     };
 
-    void RegisterObject(GameObject* go);
-    void QueueStart(Component* c);
+    void RegisterObject(GameObject* go) { m_objects.emplace_back(go); }
+    void QueueStart(Component* c) {
+        c->m_startQueued = true;
+        m_pendingStart.emplace_back(c);
+    }
     void AddToHookLists(Component* c);
     // The component is destroyed; it does not use a hook after all. Its
     // entries leave at the next compaction.

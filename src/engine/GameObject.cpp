@@ -11,8 +11,10 @@
 namespace engine {
 
 namespace {
-// One block per object: a count of its residents, the GameObject, then its
-// Transform. Each resident's delete gives its slot back; the last frees it.
+// One block per object: a count of its residents, the GameObject, its
+// Transform, then its first name (components hold it too, so the block
+// stays until the last of them goes). Each resident's delete gives its slot
+// back; the last frees it.
 struct BlockHeader {
     uint32_t residents;
 };
@@ -20,8 +22,10 @@ constexpr size_t RoundUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
 constexpr size_t kBlockAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 constexpr size_t kObjectAt = RoundUp(sizeof(BlockHeader), kBlockAlign);
 constexpr size_t kTransformAt = kObjectAt + RoundUp(sizeof(GameObject), kBlockAlign);
-constexpr size_t kBlockSize = kTransformAt + sizeof(Transform);
-static_assert(alignof(GameObject) <= kBlockAlign && alignof(Transform) <= kBlockAlign);
+constexpr size_t kNameAt = kTransformAt + RoundUp(sizeof(Transform), kBlockAlign);
+constexpr size_t kBlockSize = kNameAt + sizeof(Object::SharedName);
+static_assert(alignof(GameObject) <= kBlockAlign && alignof(Transform) <= kBlockAlign &&
+              alignof(Object::SharedName) <= kBlockAlign);
 
 void ReleaseSlot(char* block) noexcept {
     auto* header = reinterpret_cast<BlockHeader*>(block);
@@ -40,8 +44,13 @@ GameObject* GameObject::Allocate(std::string&& name, bool isTemplate) {
         throw;
     }
     ++header->residents;
+    const SharedName* shared = nullptr;
+    if (!name.empty()) {
+        shared = ::new (block + kNameAt) SharedName{1, true, std::move(name)};
+        ++header->residents;
+    }
     // Only running out of memory can throw here; the block is then lost.
-    return ::new (block + kObjectAt) GameObject(std::move(name), isTemplate, t);
+    return ::new (block + kObjectAt) GameObject(shared, isTemplate, t);
 }
 
 void GameObject::operator delete(void* p) noexcept { ReleaseSlot(static_cast<char*>(p) - kObjectAt); }
@@ -50,8 +59,10 @@ void GameObject::ReleaseTransformSlot(void* transform) noexcept {
     ReleaseSlot(static_cast<char*>(transform) - kTransformAt);
 }
 
-GameObject::GameObject(std::string&& name, bool isTemplate, Transform* transform)
-    : Object(std::move(name), ObjectKind::GameObject), m_template(isTemplate) {
+void GameObject::ReleaseNameSlot(void* name) noexcept { ReleaseSlot(static_cast<char*>(name) - kNameAt); }
+
+GameObject::GameObject(const SharedName* name, bool isTemplate, Transform* transform)
+    : Object(name, ObjectKind::GameObject), m_template(isTemplate) {
     Ref<Transform> t(transform);
     AttachComponent(t.get(), &ComponentRegistry::TypeOf<Transform>());
     m_transform = t.get();

@@ -116,10 +116,14 @@ private:
     friend class ObjectDocument;
     friend class ComponentWalk;
 
-    GameObject(std::string&& name, bool isTemplate, Transform* transform);
-    // The object with its Transform in one block, freed when both are gone.
+    friend class Object;  // its first name lies in its block
+
+    GameObject(const SharedName* name, bool isTemplate, Transform* transform);
+    // The object with its Transform and its first name in one block, freed
+    // when all three are gone.
     static GameObject* Allocate(std::string&& name, bool isTemplate);
     static void ReleaseTransformSlot(void* transform) noexcept;
+    static void ReleaseNameSlot(void* name) noexcept;
     void AttachComponent(Component* c, const ComponentType* type);
     void DetachComponent(Component* c);
     void UpdateActiveInHierarchy();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/BlockPool.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -96,14 +97,18 @@ const std::string& Object::NoName() {
 
 const Object::SharedName* Object::MakeName(std::string&& text) {
     if (text.empty()) return nullptr;
-    return ::new (BlockPool::Allocate(sizeof(SharedName))) SharedName{1, std::move(text)};
+    return ::new (BlockPool::Allocate(sizeof(SharedName))) SharedName{1, false, std::move(text)};
 }
 
 void Object::DropName(const SharedName* name) noexcept {
     if (!name || --const_cast<SharedName*>(name)->refs != 0) return;
     auto* n = const_cast<SharedName*>(name);
+    const bool inBlock = n->inObjectBlock;
     n->~SharedName();
-    BlockPool::Free(n, sizeof(SharedName));
+    if (inBlock)
+        GameObject::ReleaseNameSlot(n);
+    else
+        BlockPool::Free(n, sizeof(SharedName));
 }
 
 void Object::SetName(std::string name) {
@@ -131,7 +136,25 @@ Object::Object(std::string name, ObjectKind kind)
       m_name(MakeName(std::move(name))),
       m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
     try {
-        Register();
+        if (m_flags & kOnMainList) [[likely]]
+            Link(g_mainLive);
+        else
+            Register();
+    } catch (...) {
+        DropName(m_name);
+        throw;
+    }
+}
+
+Object::Object(const SharedName* name, ObjectKind kind)
+    : m_instanceId(NextInstanceId()),
+      m_name(name),
+      m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
+    try {
+        if (m_flags & kOnMainList) [[likely]]
+            Link(g_mainLive);
+        else
+            Register();
     } catch (...) {
         DropName(m_name);
         throw;
@@ -141,14 +164,13 @@ Object::Object(std::string name, ObjectKind kind)
 Object::Object(ObjectKind kind)
     : m_instanceId(NextInstanceId()),
       m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
-    Register();
+    if (m_flags & kOnMainList) [[likely]]
+        Link(g_mainLive);
+    else
+        Register();
 }
 
 void Object::Register() {
-    if (m_flags & kOnMainList) {
-        Link(g_mainLive);
-        return;
-    }
     Others& r = OthersLive();
     std::lock_guard<std::mutex> lock(r.mutex);
     Link(r.list);
@@ -184,11 +206,5 @@ std::vector<Object::LiveObject> Object::LiveObjects() {
 
 void* Object::operator new(std::size_t size) { return BlockPool::Allocate(size); }
 void Object::operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
-
-void Object::MarkDestroyed() {
-    if (m_flags & kDestroyed) return;
-    m_flags |= kDestroyed;
-    OnObjectDestroyed();
-}
 
 }  // namespace engine

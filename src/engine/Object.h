@@ -78,18 +78,31 @@ protected:
     explicit Object(ObjectKind kind);
     // Marks the object destroyed; subclasses release what they hold in
     // OnObjectDestroyed. Called once.
-    void MarkDestroyed();
+    void MarkDestroyed() {
+        if (m_flags & kDestroyed) return;
+        m_flags |= kDestroyed;
+        OnObjectDestroyed();
+    }
     virtual void OnObjectDestroyed() {}
     void MarkAsAsset() { m_flags |= kAsset; }
 
-private:
-    // A component carries its object's name: the two share one copy, so
-    // naming a component costs no string copy. Shared only between an
-    // object and its components, which live on one thread: a plain count.
+public:
+    // Engine-internal. A component carries its object's name: the two share
+    // one copy, so naming a component costs no string copy. Shared only
+    // between an object and its components, which live on one thread: a
+    // plain count. A game object's first name lies in its own block
+    // (GameObject::Create), which it then keeps until the last holder goes.
     struct SharedName {
         uint32_t refs;
+        bool inObjectBlock;
         std::string text;
     };
+
+protected:
+    // Takes the name's first reference.
+    Object(const SharedName* name, ObjectKind kind);
+
+private:
     static const std::string& NoName();
     static const SharedName* MakeName(std::string&& text);
     static void DropName(const SharedName* name) noexcept;
@@ -113,7 +126,7 @@ private:
     static constexpr uint8_t kOnMainList = 16;  // made on the main thread: listed without a lock
     uint8_t m_flags;
     void Link(LiveList& list) const;
-    void Register();
+    void Register();  // on the others' list
     void Unlink(LiveList& list) const;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -148,7 +149,11 @@ void Transform::MarkStale() {
 }
 
 void Transform::Recompute() const {
-    Placement& w = m_world;
+    if (!m_placed) [[unlikely]] {
+        std::construct_at(&m_world.value);
+        m_placed = true;
+    }
+    Placement& w = m_world.value;
     const Matrix3x4 local = Matrix3x4::TRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         const Placement& p = m_parent->World();
@@ -169,7 +174,7 @@ void Transform::RecomputeInverse() const {
     // From the same local values and the parent's current way back: what
     // the recompute above would have made with it.
     const Matrix3x4 back = Matrix3x4::InverseTRS(m_localPosition, m_localRotation, m_localScale);
-    m_world.worldToLocal = m_parent ? back * m_parent->WorldToLocal() : back;
+    m_world.value.worldToLocal = m_parent ? back * m_parent->WorldToLocal() : back;
     m_inverseStale = false;
 }
 

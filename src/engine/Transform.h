@@ -127,7 +127,7 @@ private:
     };
     const Placement& World() const {
         if (m_stale) Recompute();
-        return m_world;
+        return m_world.value;
     }
     void Recompute() const;
     // The way back is asked far less often than the way out (movers place
@@ -163,7 +163,15 @@ private:
     // at the first one already marked.
     mutable bool m_stale = true;
     mutable bool m_inverseStale = true;  // m_world.worldToLocal is not for the current placement
-    mutable Placement m_world;
+    // Whether m_world holds a placement yet: a new transform leaves it
+    // unwritten (four lines of stores for every object made, and most are
+    // never asked where they are); the first recompute makes it.
+    mutable bool m_placed = false;
+    union PlacementSlot {
+        PlacementSlot() {}
+        Placement value;
+    };
+    mutable PlacementSlot m_world;
     // First of the physics world's entries for this object's colliders
     // (chained there): a fresh placement going stale tells the world, so it
     // looks again at those colliders alone.

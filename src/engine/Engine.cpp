@@ -77,6 +77,7 @@ void Engine::Reset() {
     e.m_pendingStart.clear();
     for (auto& h : e.m_hooks) h = HookList{};
     e.m_deferred.clear();
+    e.m_deferredLatest = -1e300;
     e.m_cameras.clear();
     e.m_pollers.clear();
     {
@@ -413,7 +414,9 @@ void Engine::RunImagePasses(Camera& cam, GameObject& go) {
 }
 
 void Engine::QueueDestroy(Object* obj, float delay) {
-    m_deferred.push_back({Ref<Object>(obj), Time::GetTimeAsDouble() + std::max(0.0f, delay)});
+    const double due = Time::GetTimeAsDouble() + std::max(0.0f, delay);
+    m_deferred.push_back({Ref<Object>(obj), due});
+    if (!(due <= m_deferredLatest)) m_deferredLatest = due;
 }
 
 void Engine::ProcessDeferredDestroys() {
@@ -421,16 +424,26 @@ void Engine::ProcessDeferredDestroys() {
     // OnDestroy may destroy more; those due now go in the next round.
     for (int round = 0; round < 16 && !m_deferred.empty(); ++round) {
         m_dueBatch.clear();
-        size_t keep = 0;
-        for (size_t i = 0; i < m_deferred.size(); ++i) {
-            if (m_deferred[i].due <= now) {
-                m_dueBatch.push_back(std::move(m_deferred[i]));
-            } else {
-                if (keep != i) m_deferred[keep] = std::move(m_deferred[i]);
-                ++keep;
+        if (m_deferredLatest <= now) {
+            // All due (the usual case: destroys without a delay): take the
+            // queue whole, in the order it was filled.
+            m_dueBatch.swap(m_deferred);
+            m_deferredLatest = -1e300;
+        } else {
+            size_t keep = 0;
+            double latest = -1e300;
+            for (size_t i = 0; i < m_deferred.size(); ++i) {
+                if (m_deferred[i].due <= now) {
+                    m_dueBatch.push_back(std::move(m_deferred[i]));
+                } else {
+                    if (!(m_deferred[i].due <= latest)) latest = m_deferred[i].due;
+                    if (keep != i) m_deferred[keep] = std::move(m_deferred[i]);
+                    ++keep;
+                }
             }
+            m_deferred.erase(m_deferred.begin() + static_cast<std::ptrdiff_t>(keep), m_deferred.end());
+            m_deferredLatest = latest;
         }
-        m_deferred.erase(m_deferred.begin() + static_cast<std::ptrdiff_t>(keep), m_deferred.end());
         if (m_dueBatch.empty()) break;
         for (auto& d : m_dueBatch) DestroyNow(d.object.raw());
     }

@@ -144,6 +144,9 @@ private:
     std::vector<Ref<GameObject>> m_objects;
     size_t m_destroyedObjects = 0;
     std::vector<Deferred> m_deferred;
+    // The latest due time in m_deferred (NaN once any due time is NaN), so a
+    // round where everything is due takes the whole queue at once.
+    double m_deferredLatest = -1e300;
     std::vector<Deferred> m_dueBatch;
     std::vector<Ref<Camera>> m_cameras;
     std::vector<Ref<Camera>> m_renderCameras;

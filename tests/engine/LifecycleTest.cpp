@@ -236,6 +236,41 @@ TEST_F(LifecycleTest, DestroyWithDelayUsesScaledTime) {
     EXPECT_FALSE(a);
 }
 
+// Zero-delay destroys queued around delayed ones: each goes when due, those
+// due together in the order they were queued, and a delayed one never early.
+TEST_F(LifecycleTest, MixedDestroyDelaysGoWhenDueInQueueOrder) {
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Tracer>> t;
+    for (const char* tag : {"a", "b", "c", "d", "e", "f"}) {
+        objects.push_back(GameObject::Create(tag));
+        t.push_back(Add(objects.back().get(), tag));
+    }
+    auto destroyed = [] {
+        Trace out;
+        for (auto& line : Take())
+            if (line.find(".OnDestroy") != std::string::npos) out.push_back(line);
+        return out;
+    };
+    Step();
+    Take();
+    GameObject::Destroy(t[0], 0.5f);
+    GameObject::Destroy(t[1]);
+    GameObject::Destroy(t[3], 0.25f);
+    GameObject::Destroy(t[2]);
+    Step(1, 0.1f);
+    EXPECT_EQ(destroyed(), (Trace{"b.OnDestroy", "c.OnDestroy"}));
+    GameObject::Destroy(t[4]);  // due at once, while a and d still wait
+    Step(1, 0.1f);
+    EXPECT_EQ(destroyed(), (Trace{"e.OnDestroy"}));
+    Step(1, 0.1f);
+    EXPECT_EQ(destroyed(), (Trace{"d.OnDestroy"}));
+    GameObject::Destroy(t[5], 0.05f);
+    Step(1, 0.3f);
+    EXPECT_EQ(destroyed(), (Trace{"a.OnDestroy", "f.OnDestroy"}));
+    for (auto& c : t) EXPECT_FALSE(c);
+    for (auto& o : objects) EXPECT_TRUE(o);
+}
+
 TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     Ref<GameObject> a = GameObject::Create("a");
     Ref<Tracer> t = Add(a.get(), "a");

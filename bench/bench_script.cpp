@@ -281,6 +281,27 @@ void BM_CallByName_RawWithTraceback(benchmark::State& state) {
     lua_pop(b.L, 1);
 }
 
+// One iteration's 1,000 calls of ours and then 1,000 raw ones, each added to
+// its sum; the iteration's time is ours.
+void TimeOursAndRaw(benchmark::State& state, ManagerBench& b, const script::ValueList& args, double& ours,
+                    double& raw) {
+    const double t = Seconds([&] {
+        for (int i = 0; i < kCallsPerIteration; ++i) CallOurs(b, args);
+    });
+    state.SetIterationTime(t);
+    ours += t;
+    raw += Seconds([&] {
+        for (int i = 0; i < kCallsPerIteration; ++i) CallRaw(b.L);
+    });
+}
+
+void ReportOursAndRaw(benchmark::State& state, double ours, double raw) {
+    const double calls = double(state.iterations()) * kCallsPerIteration;
+    state.counters["ours_ns"] = ours / calls * 1e9;
+    state.counters["raw_ns"] = raw / calls * 1e9;
+    state.counters["x_raw"] = ours / raw;
+}
+
 // The three side by side: each iteration makes 1,000 calls of each kind in
 // turn; the time is ours, the counters the ratios over the whole run.
 void BM_CallByName_SideBySide(benchmark::State& state) {
@@ -291,23 +312,13 @@ void BM_CallByName_SideBySide(benchmark::State& state) {
     const int handler = lua_gettop(L);
     double ours = 0, raw = 0, rawTb = 0;
     for (auto _ : state) {
-        const double t = Seconds([&] {
-            for (int i = 0; i < kCallsPerIteration; ++i) CallOurs(b, args);
-        });
-        state.SetIterationTime(t);
-        ours += t;
-        raw += Seconds([&] {
-            for (int i = 0; i < kCallsPerIteration; ++i) CallRaw(L);
-        });
+        TimeOursAndRaw(state, b, args, ours, raw);
         rawTb += Seconds([&] {
             for (int i = 0; i < kCallsPerIteration; ++i) CallRawWithTraceback(L, handler);
         });
     }
     lua_pop(L, 1);
-    const double calls = double(state.iterations()) * kCallsPerIteration;
-    state.counters["ours_ns"] = ours / calls * 1e9;
-    state.counters["raw_ns"] = raw / calls * 1e9;
-    state.counters["x_raw"] = ours / raw;
+    ReportOursAndRaw(state, ours, raw);
     state.counters["x_raw_traceback"] = ours / rawTb;
 }
 
@@ -327,21 +338,9 @@ void BM_CallByName_SideBySideLayout(benchmark::State& state) {
     for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
     lua_pushcfunction(L, &Traceback);  // the stack as in the case above
     double ours = 0, raw = 0;
-    for (auto _ : state) {
-        const double t = Seconds([&] {
-            for (int i = 0; i < kCallsPerIteration; ++i) CallOurs(b, args);
-        });
-        state.SetIterationTime(t);
-        ours += t;
-        raw += Seconds([&] {
-            for (int i = 0; i < kCallsPerIteration; ++i) CallRaw(L);
-        });
-    }
+    for (auto _ : state) TimeOursAndRaw(state, b, args, ours, raw);
     lua_pop(L, 1);
-    const double calls = double(state.iterations()) * kCallsPerIteration;
-    state.counters["ours_ns"] = ours / calls * 1e9;
-    state.counters["raw_ns"] = raw / calls * 1e9;
-    state.counters["x_raw"] = ours / raw;
+    ReportOursAndRaw(state, ours, raw);
 }
 
 constexpr int kEvents = 10000;

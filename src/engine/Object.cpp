@@ -131,20 +131,7 @@ void Object::ShareNameOf(const Object& other) {
 
 Object::Object(std::string name) : Object(std::move(name), ObjectKind::Plain) {}
 
-Object::Object(std::string name, ObjectKind kind)
-    : m_instanceId(NextInstanceId()),
-      m_name(MakeName(std::move(name))),
-      m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
-    try {
-        if (m_flags & kOnMainList) [[likely]]
-            Link(g_mainLive);
-        else
-            Register();
-    } catch (...) {
-        DropName(m_name);
-        throw;
-    }
-}
+Object::Object(std::string name, ObjectKind kind) : Object(MakeName(std::move(name)), kind) {}
 
 Object::Object(const SharedName* name, ObjectKind kind)
     : m_instanceId(NextInstanceId()),
@@ -161,14 +148,7 @@ Object::Object(const SharedName* name, ObjectKind kind)
     }
 }
 
-Object::Object(ObjectKind kind)
-    : m_instanceId(NextInstanceId()),
-      m_flags(static_cast<uint8_t>(static_cast<uint8_t>(kind) | (Log::IsMainThread() ? kOnMainList : 0))) {
-    if (m_flags & kOnMainList) [[likely]]
-        Link(g_mainLive);
-    else
-        Register();
-}
+Object::Object(ObjectKind kind) : Object(static_cast<const SharedName*>(nullptr), kind) {}
 
 void Object::Register() {
     Others& r = OthersLive();

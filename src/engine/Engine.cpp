@@ -485,17 +485,62 @@ void Engine::DestroyComponentNow(Component* c, bool withObject) {
         if (!keep.raw()) keep = Ref<Component>(c);
         m_tasks.StopAllFor(c);
     }
+    GameObject* go = c->m_gameObject;
+    RetireComponent(c);
+    if (go && !withObject) go->DetachComponent(c);
+}
+
+bool Engine::DestroysQuietly(const GameObject& go) {
+    if (!go.m_transform->m_children.empty()) return false;
+    for (const Ref<Component>& ref : go.m_components) {
+        const Component* c = ref.raw();
+        if (!c || c->IsDestroyed() || c->m_destroying || c->m_gameObject != &go || c->m_taskCount > 0) return false;
+        if (c->m_live && c->Uses(uint32_t(LifeHook::OnDisable))) return false;
+        if (c->m_awoken && c->Uses(uint32_t(LifeHook::OnDestroy))) return false;
+    }
+    return true;
+}
+
+void Engine::RetireComponent(Component* c) {
     c->MarkDestroyed();
     RemoveFromHookLists(c);
-    GameObject* go = c->m_gameObject;
     c->m_gameObject = nullptr;
-    if (go && !withObject) go->DetachComponent(c);
 }
 
 void Engine::DestroyGameObjectNow(GameObject* go) {
     if (go->IsDestroyed() || go->m_destroying) return;
     Ref<GameObject> keep(go);
     go->m_destroying = true;
+    if (DestroysQuietly(*go)) {
+        // No child, and nothing of the components' own runs on the way out:
+        // the rounds below come down to their flags, set in one go.
+        go->m_activeInHierarchy = false;
+        for (const Ref<Component>& ref : go->m_components) ref.raw()->SetLive(false);
+        for (const Ref<Component>& ref : go->m_components) {
+            Component* c = ref.raw();
+            if (c == go->m_transform) continue;
+            c->m_destroying = true;
+            RetireComponent(c);
+        }
+    } else {
+        DestroyTreeNow(go);
+    }
+    if (Transform* p = go->m_transform->m_parent) {
+        p->RemoveChild(go);
+        go->m_transform->m_parent = nullptr;
+        go->m_transform->Invalidate();
+    }
+    DestroyComponentNow(go->m_transform, true);
+    go->MarkDestroyed();
+    // A destroyed object lets go of its components (keeping its Transform),
+    // so a component holding a handle to its own object, or to another part
+    // of the tree, cannot keep the whole group alive.
+    go->m_components.KeepIf([go](const Ref<Component>& c) { return c.raw() == go->m_transform; });
+    ++go->m_componentsStamp;
+    ++m_destroyedObjects;
+}
+
+void Engine::DestroyTreeNow(GameObject* go) {
     // One walk of the components serves both rounds unless a hook changed
     // the list in between.
     ComponentWalk comps(*go);
@@ -511,19 +556,6 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
         Component* c = comps.At(i);
         if (c && c != go->m_transform) DestroyComponentNow(c, true);
     }
-    if (Transform* p = go->m_transform->m_parent) {
-        p->RemoveChild(go);
-        go->m_transform->m_parent = nullptr;
-        go->m_transform->Invalidate();
-    }
-    DestroyComponentNow(go->m_transform, true);
-    go->MarkDestroyed();
-    // A destroyed object lets go of its components (keeping its Transform),
-    // so a component holding a handle to its own object, or to another part
-    // of the tree, cannot keep the whole group alive.
-    go->m_components.KeepIf([go](const Ref<Component>& c) { return c.raw() == go->m_transform; });
-    ++go->m_componentsStamp;
-    ++m_destroyedObjects;
 }
 
 void Engine::DestroyAll() {

@@ -128,6 +128,13 @@ private:
     void QueueDestroy(Object* obj, float delay);
     void DestroyNow(Object* obj);
     void DestroyGameObjectNow(GameObject* go);
+    // Whether destroying the object calls none of its components' code.
+    static bool DestroysQuietly(const GameObject& go);
+    // The OnDisable round down the tree, the children, then the components
+    // but the Transform, each with its hooks.
+    void DestroyTreeNow(GameObject* go);
+    // A component's last step: destroyed, out of the passes, off its object.
+    void RetireComponent(Component* c);
     void DestroyComponentNow(Component* c, bool withObject);
     void DestroyAll();
     void DestroySceneRoots();  // every root not marked DontDestroyOnLoad

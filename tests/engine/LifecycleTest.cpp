@@ -405,6 +405,69 @@ TEST_F(LifecycleTest, ADestroyedObjectIsFreedEvenWhenItsComponentsHoldHandlesToI
     EXPECT_EQ(HoldsItsObject::freed, 4);
 }
 
+namespace {
+class CountsUpdates : public SwitchableComponent {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+class NoHooks : public SwitchableComponent {};
+}  // namespace
+
+// Objects whose components have nothing of their own to run on the way out
+// (no OnDisable, no OnDestroy, no task) go as any other: on an active root,
+// an inactive one, as a child, with a disabled component, deferred or at
+// once. Each component reads destroyed, not live and off its object, leaves
+// the update pass, and the object leaves its parent and the scene.
+TEST_F(LifecycleTest, ObjectsWithNothingToRunOnTheWayOutGoLikeAnyOther) {
+    Ref<GameObject> parent = GameObject::Create("parent");
+    Add(parent.get(), "p");
+    struct Case {
+        const char* name;
+        bool active, child, disabled, immediate;
+    };
+    const Case cases[] = {{"root", true, false, false, false},        {"inactive", false, false, false, false},
+                          {"child", true, true, false, false},        {"disabled", true, false, true, true},
+                          {"child at once", true, true, false, true}, {"inactive at once", false, false, false, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Ref<GameObject> go = GameObject::Create(k.name);
+        if (k.child) go->GetTransform()->SetParent(parent->GetTransform());
+        if (!k.active) go->SetActive(false);
+        Ref<CountsUpdates> counts = go->AddComponent<CountsUpdates>();
+        Ref<NoHooks> idle = go->AddComponent<NoHooks>();
+        if (k.disabled) counts->SetEnabled(false);
+        Step();
+        Take();
+        const size_t objects = Engine::Instance().GetObjectCount();
+        if (k.immediate)
+            GameObject::DestroyImmediate(go);
+        else
+            GameObject::Destroy(go);
+        Step();
+        const int updates = counts.raw()->updates;
+        EXPECT_EQ(updates, k.active && !k.disabled ? (k.immediate ? 1 : 2) : 0);
+        EXPECT_FALSE(go);
+        EXPECT_FALSE(counts);
+        EXPECT_FALSE(idle);
+        EXPECT_FALSE(go.raw()->IsActiveInHierarchy());
+        const Component* parts[] = {counts.raw(), idle.raw(), go.raw()->GetTransform()};
+        for (const Component* c : parts) {
+            EXPECT_TRUE(c->IsDestroyed());
+            EXPECT_FALSE(c->IsActiveAndEnabled());
+            EXPECT_EQ(c->GetGameObject(), nullptr);
+        }
+        ASSERT_EQ(go.raw()->GetAllComponents().size(), 1u);
+        EXPECT_EQ(go.raw()->GetAllComponents()[0].raw(), go.raw()->GetTransform());
+        EXPECT_EQ(parent->GetTransform()->GetChildCount(), 0);
+        EXPECT_EQ(Engine::Instance().GetObjectCount(), objects - 1);
+        Step(2);
+        EXPECT_EQ(counts.raw()->updates, updates);
+        // The parent only went on with its frames.
+        EXPECT_EQ(Take(), (Trace{"p.Update", "p.LateFrame", "p.Update", "p.LateFrame", "p.Update", "p.LateFrame"}));
+    }
+}
+
 // Messages walk the components the object had when the message was sent:
 // one destroyed by an earlier receiver is skipped, one added meanwhile waits
 // for the next message. Both with a few components and with many, and with

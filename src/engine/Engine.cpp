@@ -492,11 +492,12 @@ void Engine::DestroyComponentNow(Component* c, bool withObject) {
 
 bool Engine::DestroysQuietly(const GameObject& go) {
     if (!go.m_transform->m_children.empty()) return false;
+    constexpr uint32_t kExitHooks = (1u << uint32_t(LifeHook::OnDisable)) | (1u << uint32_t(LifeHook::OnDestroy));
     for (const Ref<Component>& ref : go.m_components) {
         const Component* c = ref.raw();
-        if (!c || c->IsDestroyed() || c->m_destroying || c->m_gameObject != &go || c->m_taskCount > 0) return false;
-        if (c->m_live && c->Uses(uint32_t(LifeHook::OnDisable))) return false;
-        if (c->m_awoken && c->Uses(uint32_t(LifeHook::OnDestroy))) return false;
+        if (!c || (c->m_quietHooks & kExitHooks) != kExitHooks || c->m_taskCount > 0 || c->m_destroying ||
+            c->IsDestroyed() || c->m_gameObject != &go)
+            return false;
     }
     return true;
 }

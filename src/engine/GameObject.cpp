@@ -171,7 +171,18 @@ void GameObject::AttachComponent(Component* c, const ComponentType* type) {
     c->ShareNameOf(*this);
     m_components.push_back(Ref<Component>(c));
     ++m_componentsStamp;
-    if (m_activeInHierarchy) c->RefreshState();
+    if (!m_activeInHierarchy) return;
+    constexpr uint32_t kWakeHooks = (1u << uint32_t(LifeHook::Awake)) | (1u << uint32_t(LifeHook::OnEnable));
+    if ((c->m_quietHooks & kWakeHooks) == kWakeHooks && !c->m_awoken && !c->m_live) {
+        // Nothing of its own runs as it wakes: waking it is setting its flags
+        // (as RefreshState would, with no hook to guard against).
+        c->m_awoken = true;
+        if (!c->m_enabled) return;
+        c->SetLive(true);
+        if (c->m_frameHooks && !c->m_started && !c->m_startQueued) Engine::Instance().QueueStart(c);
+        return;
+    }
+    c->RefreshState();
 }
 
 void GameObject::DetachComponent(Component* c) {

@@ -10,6 +10,11 @@
 
 namespace engine {
 
+namespace log_detail {
+constinit thread_local const char t_threadMarker = 0;
+constinit std::atomic<const char*> g_mainThread{nullptr};
+}  // namespace log_detail
+
 namespace {
 
 struct Entry {
@@ -27,12 +32,9 @@ struct Queued {
 // extra messages still reach the handler slot.
 constexpr int kMaxDepth = 8;
 
-// The main thread is told apart by the address of a thread-local byte: a
-// compare with no call, where the thread's id would need one (objects ask
-// this each time one is made). Null until the log state first exists; that
-// thread is then the main one.
-thread_local const char t_threadMarker = 0;
-std::atomic<const char*> g_mainThread{nullptr};
+// Null until the log state first exists; that thread is then the main one.
+using log_detail::g_mainThread;
+using log_detail::t_threadMarker;
 void SetMainThreadHere() { g_mainThread.store(&t_threadMarker, std::memory_order_relaxed); }
 
 // Filter value past every LogType: only Exception passes.
@@ -278,13 +280,9 @@ void Log::SetMainThread() {
     (void)S();
     SetMainThreadHere();
 }
-bool Log::IsMainThread() {
-    const char* main = g_mainThread.load(std::memory_order_relaxed);
-    if (!main) {
-        (void)S();
-        main = g_mainThread.load(std::memory_order_relaxed);
-    }
-    return main == &t_threadMarker;
+bool Log::IsMainThreadFirst() {
+    (void)S();
+    return g_mainThread.load(std::memory_order_relaxed) == &t_threadMarker;
 }
 
 void Log::ResetForTests() {

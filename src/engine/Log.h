@@ -8,11 +8,20 @@
 // the handler slot at once and reach the message-received handlers on the main
 // thread at the start of the next frame (or at FlushThreaded).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace engine {
+
+// The main thread is told apart by the address of a thread-local byte: a
+// compare with no call, where the thread's id would need one (objects ask
+// this each time one is made).
+namespace log_detail {
+extern constinit thread_local const char t_threadMarker;
+extern constinit std::atomic<const char*> g_mainThread;
+}  // namespace log_detail
 
 enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
@@ -84,11 +93,18 @@ public:
     static void FlushThreaded();
     // The thread whose messages reach the handlers at once.
     static void SetMainThread();
-    static bool IsMainThread();
+    static bool IsMainThread() {
+        const char* main = log_detail::g_mainThread.load(std::memory_order_relaxed);
+        return main ? main == &log_detail::t_threadMarker : IsMainThreadFirst();
+    }
 
     // Back to defaults: no handlers, default slot, filter Log (not exceptions
     // only), enabled, no echo.
     static void ResetForTests();
+
+private:
+    // Before the log state exists (it names the main thread).
+    static bool IsMainThreadFirst();
 };
 
 }  // namespace engine

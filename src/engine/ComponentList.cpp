@@ -28,12 +28,6 @@ void ComponentList::Grow() {
     m_capacity = capacity;
 }
 
-void ComponentList::push_back(Ref<Component> c) {
-    if (m_size == m_capacity) Grow();
-    ::new (m_data + m_size) Ref<Component>(std::move(c));
-    ++m_size;
-}
-
 void ComponentList::erase(const Ref<Component>* at) {
     const auto i = static_cast<uint32_t>(at - m_data);
     if (i >= m_size) return;

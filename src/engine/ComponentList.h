@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "engine/Object.h"
@@ -35,7 +36,11 @@ public:
     Ref<Component>& operator[](size_t i) { return m_data[i]; }
     const Ref<Component>& operator[](size_t i) const { return m_data[i]; }
 
-    void push_back(Ref<Component> c);
+    void push_back(Ref<Component> c) {
+        if (m_size == m_capacity) Grow();
+        ::new (m_data + m_size) Ref<Component>(std::move(c));
+        ++m_size;
+    }
     // Removes the entry at `at`, keeping the order of the rest.
     void erase(const Ref<Component>* at);
     // Removes every entry for which keep(entry) is false, keeping the order.

@@ -512,7 +512,8 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
     if (go->IsDestroyed() || go->m_destroying) return;
     Ref<GameObject> keep(go);
     go->m_destroying = true;
-    if (DestroysQuietly(*go)) {
+    const bool quiet = DestroysQuietly(*go);
+    if (quiet) {
         // No child, and nothing of the components' own runs on the way out:
         // the rounds below come down to their flags, set in one go.
         go->m_activeInHierarchy = false;
@@ -531,7 +532,12 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
         go->m_transform->m_parent = nullptr;
         go->m_transform->Invalidate();
     }
-    DestroyComponentNow(go->m_transform, true);
+    if (quiet) {
+        go->m_transform->m_destroying = true;
+        RetireComponent(go->m_transform);
+    } else {
+        DestroyComponentNow(go->m_transform, true);
+    }
     go->MarkDestroyed();
     // A destroyed object lets go of its components (keeping its Transform),
     // so a component holding a handle to its own object, or to another part

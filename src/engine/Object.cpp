@@ -100,8 +100,7 @@ const Object::SharedName* Object::MakeName(std::string&& text) {
     return ::new (BlockPool::Allocate(sizeof(SharedName))) SharedName{1, false, std::move(text)};
 }
 
-void Object::DropName(const SharedName* name) noexcept {
-    if (!name || --const_cast<SharedName*>(name)->refs != 0) return;
+void Object::FreeName(const SharedName* name) noexcept {
     auto* n = const_cast<SharedName*>(name);
     const bool inBlock = n->inObjectBlock;
     n->~SharedName();
@@ -120,13 +119,6 @@ void Object::SetName(std::string name) {
     const SharedName* fresh = MakeName(std::move(name));
     DropName(m_name);
     m_name = fresh;
-}
-
-void Object::ShareNameOf(const Object& other) {
-    if (m_name == other.m_name) return;
-    if (other.m_name) ++const_cast<SharedName*>(other.m_name)->refs;
-    DropName(m_name);
-    m_name = other.m_name;
 }
 
 Object::Object(std::string name) : Object(std::move(name), ObjectKind::Plain) {}

@@ -105,8 +105,17 @@ protected:
 private:
     static const std::string& NoName();
     static const SharedName* MakeName(std::string&& text);
-    static void DropName(const SharedName* name) noexcept;
-    void ShareNameOf(const Object& other);
+    static void DropName(const SharedName* name) noexcept {
+        if (name && --const_cast<SharedName*>(name)->refs == 0) FreeName(name);
+    }
+    // The last holder went.
+    static void FreeName(const SharedName* name) noexcept;
+    void ShareNameOf(const Object& other) {
+        if (m_name == other.m_name) return;
+        if (other.m_name) ++const_cast<SharedName*>(other.m_name)->refs;
+        DropName(m_name);
+        m_name = other.m_name;
+    }
 
     // With the vtable pointer, 29 bytes: a component's flags fill the rest
     // of the first 32, so that all a frame's pass reads of a small component

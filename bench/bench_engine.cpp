@@ -1,6 +1,7 @@
 // The engine's frame loop against the best alternative: a bare loop over a
 // std::vector calling one virtual per element (also timed inside the frame
-// benchmarks, reported as x_virtual_loop; plain new and delete inside the
+// benchmarks, reported as x_virtual_loop, and beside it the same loop as the
+// compiler inlines it, x_inlined_loop; plain new and delete inside the
 // churn benchmark, x_new_delete). Heap allocations are counted
 // through a replaced global operator new and reported per frame.
 
@@ -41,8 +42,31 @@ struct PlainTicker : PlainBase {
     uint64_t ticks = 0;
     void Update() override { ++ticks; }
 };
-// Opaque factory so the loop cannot be devirtualized.
+// Opaque factory. The compiler still sees PlainTicker as the one type
+// under PlainBase and turns a loop of PlainBase calls into a loop of plain
+// increments: the churn yardstick is that (strict) loop.
 __attribute__((noinline)) std::unique_ptr<PlainBase> MakePlain() { return std::make_unique<PlainTicker>(); }
+
+// The frame yardstick: two types under one base, so each call stays a real
+// virtual call, as the engine's are. Every object is of the first type (the
+// engine's passes also call one type in turn).
+struct VirtualBase {
+    virtual ~VirtualBase() = default;
+    virtual void Update() = 0;
+};
+struct VirtualTicker : VirtualBase {
+    uint64_t ticks = 0;
+    void Update() override { ++ticks; }
+};
+struct VirtualTocker : VirtualBase {
+    uint64_t tocks = 0;
+    void Update() override { tocks += 2; }
+};
+volatile bool g_makeSecondType = false;  // never set: the compiler cannot know that
+__attribute__((noinline)) std::unique_ptr<VirtualBase> MakeVirtual() {
+    if (g_makeSecondType) return std::make_unique<VirtualTocker>();
+    return std::make_unique<VirtualTicker>();
+}
 
 template <typename C>
 void FillScene(int components, int perObject) {
@@ -63,31 +87,37 @@ double ThreadCpu() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The yardstick loop: n plain objects, one virtual call each.
+// The yardstick loops: n plain objects, one call each, as a real virtual
+// call (VirtualBase) or as the compiler inlines it (PlainBase).
+template <typename Base, std::unique_ptr<Base> (*Make)()>
 struct PlainLoop {
     explicit PlainLoop(int n) {
-        for (int i = 0; i < n; ++i) items.push_back(MakePlain());
+        for (int i = 0; i < n; ++i) items.push_back(Make());
     }
     void Run() {
         for (auto& p : items) p->Update();
         benchmark::ClobberMemory();
     }
-    std::vector<std::unique_ptr<PlainBase>> items;
+    std::vector<std::unique_ptr<Base>> items;
 };
+using VirtualLoop = PlainLoop<VirtualBase, MakeVirtual>;
+using InlinedLoop = PlainLoop<PlainBase, MakePlain>;
 
-// Each iteration times one engine frame and one pass of the yardstick loop
-// over as many plain objects, one after the other; the reported time is the
-// frame's, x_virtual_loop the frame's CPU time over the loop's.
+// Each iteration times one engine frame, then the yardstick loops over as
+// many plain objects; the reported time is the frame's, x_virtual_loop the
+// frame's CPU time over the virtual loop's, x_inlined_loop over the loop
+// the compiler turned into plain increments.
 template <typename C>
 void BM_EngineFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     FillScene<C>(n, 10);
-    PlainLoop plain(n);
+    VirtualLoop plain(n);
+    InlinedLoop inlined(n);
     Engine& e = Engine::Instance();
     uint64_t allocs = 0;
-    double frameSeconds = 0, loopSeconds = 0;
-    constexpr int kLoopRuns = 4;  // the loop is short: several runs keep the clock reads small beside it
+    double frameSeconds = 0, loopSeconds = 0, inlinedSeconds = 0;
+    constexpr int kLoopRuns = 4;  // the loops are short: several runs keep the clock reads small beside them
     for (auto _ : state) {
         uint64_t before = g_allocs.load(std::memory_order_relaxed);
         const auto wall = Clock::now();
@@ -99,14 +129,18 @@ void BM_EngineFrame(benchmark::State& state) {
         const double c2 = ThreadCpu();
         for (int r = 0; r < kLoopRuns; ++r) plain.Run();
         const double c3 = ThreadCpu();
+        for (int r = 0; r < kLoopRuns; ++r) inlined.Run();
+        const double c4 = ThreadCpu();
         frameSeconds += c1 - c0;
         loopSeconds += (c3 - c2) / kLoopRuns;
+        inlinedSeconds += (c4 - c3) / kLoopRuns;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
     state.counters["s_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
     state.counters["x_virtual_loop"] = loopSeconds > 0 ? frameSeconds / loopSeconds : 0;
+    state.counters["x_inlined_loop"] = inlinedSeconds > 0 ? frameSeconds / inlinedSeconds : 0;
     Engine::Reset();
 }
 
@@ -115,13 +149,11 @@ void BM_EngineFrame_IdleComponents(benchmark::State& state) { BM_EngineFrame<Idl
 
 void BM_VirtualLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::vector<std::unique_ptr<PlainBase>> items;
-    for (int i = 0; i < n; ++i) items.push_back(MakePlain());
+    VirtualLoop loop(n);
     uint64_t allocs = 0;
     for (auto _ : state) {
         uint64_t before = g_allocs.load(std::memory_order_relaxed);
-        for (auto& p : items) p->Update();
-        benchmark::ClobberMemory();
+        loop.Run();
         allocs += g_allocs.load(std::memory_order_relaxed) - before;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 namespace toolkit {
 
@@ -136,6 +137,8 @@ struct SymbolProbe {
             font = true;
         }
     }
+    // No symbol starts anywhere: the text need not be read as UTF-16.
+    bool none() const { return !emoji && !font; }
     bool MayStart(char16_t c) const {
         if (emoji) return true;
         if (!font) return false;
@@ -149,6 +152,7 @@ struct SymbolProbe {
 // measures text, say) takes the next set.
 struct Scratch {
     std::u16string text, out, unit;
+    std::string bytes;  // the wrap's output when it reads ASCII text as it is
     std::vector<bool> lines;
     TextPrinter::Style style;
 };
@@ -187,14 +191,31 @@ size_t Utf16Length(const std::string& utf8, std::u16string& scratch) {
     return scratch.size();
 }
 
-inline uint32_t NextCodepoint(const std::u16string& t, size_t& i) {
-    const char16_t c = t[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
-        const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
-        ++i;
-        return cp;
+// Text that is ASCII throughout has the same units in UTF-8 as in UTF-16,
+// so with no symbols to match the passes read its bytes where they are.
+bool IsAscii(std::string_view s) {
+    unsigned char any = 0;
+    for (const char c : s) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The passes read UTF-16 text, or bytes that are all ASCII.
+template <typename S>
+constexpr bool kUtf16 = std::is_same_v<S, std::u16string>;
+
+template <typename S>
+inline uint32_t NextCodepoint(const S& t, size_t& i) {
+    if constexpr (!kUtf16<S>) {
+        return static_cast<unsigned char>(t[i]);
+    } else {
+        const char16_t c = t[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+            const uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+            ++i;
+            return cp;
+        }
+        return c;
     }
-    return c;
 }
 
 int HexDigit(char16_t c) {
@@ -204,7 +225,8 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-bool ParseHex(const std::u16string& t, size_t at, int digits, float* out) {
+template <typename S>
+bool ParseHex(const S& t, size_t at, int digits, float* out) {
     int v = 0;
     for (int k = 0; k < digits; ++k) {
         const int d = HexDigit(t[at + k]);
@@ -223,14 +245,19 @@ bool BreaksAnywhere(uint32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
 }
 
+template <typename S>
+bool ParseMarkup(const S& t, size_t& index, TextPrinter::Style* st);
+
 // One pass over the text, as every printer function lays it out.
+template <typename S>
 struct Walker {
-    const std::u16string& text;
+    using C = typename S::value_type;
+    const S& text;
     Scratch& scratch;
     TextPrinter::Style& style;
     const GlyphSource glyphs;
-    const SymbolProbe symbols;
-    Walker(const std::u16string& t, Scratch& s) : text(t), scratch(s), style(s.style), symbols(s.unit) {
+    const SymbolProbe& symbols;
+    Walker(const S& t, Scratch& s, const SymbolProbe& probe) : text(t), scratch(s), style(s.style), symbols(probe) {
         ResetStyle(style);
     }
 
@@ -295,8 +322,8 @@ private:
         FontFace* dyn = glyphs.dyn;
         const int size = glyphs.size;
         for (size_t i = 0; i < text.size(); ++i) {
-            const char16_t ch = text[i];
-            if (ch == u'\n') {
+            const C ch = text[i];
+            if (ch == C('\n')) {
                 onLine(std::max(0.0f, x - sx), y, lineHeight, gaps);
                 x = 0;
                 y -= lineHeight;
@@ -307,30 +334,32 @@ private:
                 inked = false;
                 continue;
             }
-            if (ch < u' ') continue;
-            if (TextPrinter::encoding && ch == u'[') {
+            if (ch < C(' ')) continue;
+            if (TextPrinter::encoding && ch == C('[')) {
                 size_t j = i;
-                if (TextPrinter::ParseSymbol(text, j, &style)) {
+                if (ParseMarkup(text, j, &style)) {
                     i = j - 1;
                     continue;
                 }
             }
-            if (symbols.MayStart(ch)) {
-                if (UIFont::Symbol* s = TextPrinter::GetSymbol(text, i, text.size() - i)) {
-                    const float sc = TextPrinter::fontScale();
-                    GlyphQuad q;
-                    q.x0 = s->offsetX * sc, q.x1 = (s->offsetX + s->width) * sc;
-                    q.y1 = -s->offsetY * sc, q.y0 = q.y1 - s->height * sc;
-                    q.uv0 = s->uv0, q.uv1 = s->uv1, q.advance = s->advance * sc, q.drawable = true;
-                    const bool emoji = TextPrinter::hasEmojis;
-                    if (emoji) lineHeight = std::max(lineHeight, static_cast<float>(s->offsetY + s->height));
-                    const size_t len = Utf16Length(s->sequence, scratch.unit);
-                    visible();
-                    onGlyph(i, len, x, y, q, style, true, emoji ? s : nullptr);
-                    x += q.advance + sx;
-                    i += len - 1;
-                    prev = 0;
-                    continue;
+            if constexpr (kUtf16<S>) {
+                if (symbols.MayStart(ch)) {
+                    if (UIFont::Symbol* s = TextPrinter::GetSymbol(text, i, text.size() - i)) {
+                        const float sc = TextPrinter::fontScale();
+                        GlyphQuad q;
+                        q.x0 = s->offsetX * sc, q.x1 = (s->offsetX + s->width) * sc;
+                        q.y1 = -s->offsetY * sc, q.y0 = q.y1 - s->height * sc;
+                        q.uv0 = s->uv0, q.uv1 = s->uv1, q.advance = s->advance * sc, q.drawable = true;
+                        const bool emoji = TextPrinter::hasEmojis;
+                        if (emoji) lineHeight = std::max(lineHeight, static_cast<float>(s->offsetY + s->height));
+                        const size_t len = Utf16Length(s->sequence, scratch.unit);
+                        visible();
+                        onGlyph(i, len, x, y, q, style, true, emoji ? s : nullptr);
+                        x += q.advance + sx;
+                        i += len - 1;
+                        prev = 0;
+                        continue;
+                    }
                 }
             }
             const size_t start = i;
@@ -349,6 +378,23 @@ private:
         onLine(std::max(0.0f, x - sx), y, lineHeight, gaps);
     }
 };
+
+// Runs pass(walker) over the text: over its own bytes when they are all
+// ASCII and no symbol can start, else over its UTF-16 form in the scratch.
+template <typename P>
+void Walk(const std::string& text, Scratch& scratch, P&& pass) {
+    const SymbolProbe symbols(scratch.unit);
+    if (symbols.none() && IsAscii(text)) {
+        Walker<std::string> w(text, scratch, symbols);
+        pass(w);
+        return;
+    }
+    std::u16string& t = scratch.text;
+    t.clear();
+    TextPrinter::AppendUtf16(text, t);
+    Walker<std::u16string> w(t, scratch, symbols);
+    pass(w);
+}
 
 }  // namespace
 
@@ -468,56 +514,67 @@ void TextPrinter::AppendUtf8(std::u16string_view s, std::string& out) {
     }
 }
 
-bool TextPrinter::ParseSymbol(const std::u16string& t, size_t& index, Style* st) {
+bool TextPrinter::ParseSymbol(const std::u16string& t, size_t& index, Style* st) { return ParseMarkup(t, index, st); }
+
+namespace {
+template <typename S>
+bool ParseMarkup(const S& t, size_t& index, TextPrinter::Style* st) {
+    using C = typename S::value_type;
     const size_t n = t.size();
-    if (index + 2 >= n || t[index] != u'[') return false;
-    auto is = [&](std::u16string_view tag) { return t.compare(index, tag.size(), tag) == 0; };
+    if (index + 2 >= n || t[index] != C('[')) return false;
+    auto is = [&](std::string_view tag) {
+        if (n - index < tag.size()) return false;
+        for (size_t k = 0; k < tag.size(); ++k)
+            if (t[index + k] != C(tag[k])) return false;
+        return true;
+    };
     struct Flag {
-        std::u16string_view tag;
+        std::string_view tag;
         bool* flag;
         bool value;
     };
-    Style dummy;
-    Style& s = st ? *st : dummy;
-    const Flag flags[] = {{u"[b]", &s.bold, true},         {u"[/b]", &s.bold, false},    {u"[i]", &s.italic, true},
-                          {u"[/i]", &s.italic, false},     {u"[u]", &s.underline, true}, {u"[/u]", &s.underline, false},
-                          {u"[s]", &s.strike, true},       {u"[/s]", &s.strike, false},  {u"[c]", &s.ignoreColor, true},
-                          {u"[/c]", &s.ignoreColor, false}};
+    TextPrinter::Style dummy;
+    TextPrinter::Style& s = st ? *st : dummy;
+    const Flag flags[] = {{"[b]", &s.bold, true},         {"[/b]", &s.bold, false},    {"[i]", &s.italic, true},
+                          {"[/i]", &s.italic, false},     {"[u]", &s.underline, true}, {"[/u]", &s.underline, false},
+                          {"[s]", &s.strike, true},       {"[/s]", &s.strike, false},  {"[c]", &s.ignoreColor, true},
+                          {"[/c]", &s.ignoreColor, false}};
     for (const Flag& f : flags) {
         if (!is(f.tag)) continue;
         *f.flag = f.value;
         index += f.tag.size();
         return true;
     }
-    if (is(u"[-]")) {
+    if (is("[-]")) {
         if (s.colors.size() > 1) s.colors.pop_back();
         index += 3;
         return true;
     }
-    if (is(u"[sub]") || is(u"[sup]")) {
-        s.sub = t[index + 3] == u'b' ? 1 : 2;
+    if (is("[sub]") || is("[sup]")) {
+        s.sub = t[index + 3] == C('b') ? 1 : 2;
         index += 5;
         return true;
     }
-    if (is(u"[/sub]") || is(u"[/sup]")) {
+    if (is("[/sub]") || is("[/sup]")) {
         s.sub = 0;
         index += 6;
         return true;
     }
-    if (is(u"[/url]")) {
+    if (is("[/url]")) {
         s.url.clear();
         index += 6;
         return true;
     }
-    if (is(u"[url=")) {
-        const size_t close = t.find(u']', index + 5);
-        if (close == std::u16string::npos) return false;
-        s.url = t.substr(index + 5, close - index - 5);
+    if (is("[url=")) {
+        const size_t close = t.find(C(']'), index + 5);
+        if (close == S::npos) return false;
+        s.url.assign(t.begin() + static_cast<std::ptrdiff_t>(index + 5),
+                     t.begin() + static_cast<std::ptrdiff_t>(close));
         index = close + 1;
         return true;
     }
     for (int digits : {6, 8}) {
-        if (index + digits + 1 >= n || t[index + digits + 1] != u']') continue;
+        if (index + digits + 1 >= n || t[index + digits + 1] != C(']')) continue;
         float r, g, b, a = 1;
         if (!ParseHex(t, index + 1, 2, &r) || !ParseHex(t, index + 3, 2, &g) || !ParseHex(t, index + 5, 2, &b))
             continue;
@@ -529,6 +586,7 @@ bool TextPrinter::ParseSymbol(const std::u16string& t, size_t& index, Style* st)
     }
     return false;
 }
+}  // namespace
 
 std::string TextPrinter::StripSymbols(const std::string& text) {
     const std::u16string t = ToUtf16(text);
@@ -554,35 +612,33 @@ UIFont::Symbol* TextPrinter::GetSymbol(const std::u16string& text, size_t index,
 
 float TextPrinter::GetGlyphWidth(uint32_t ch, uint32_t prev) { return GlyphSource().Width(ch, prev); }
 
-bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std::vector<bool>* wrapped) {
-    ScratchLease scratch;
-    std::u16string& t = scratch->text;
-    t.clear();
-    AppendUtf16(text, t);
-    // Written by index into room made first: the wrap adds at most one
-    // break per character it keeps.
-    std::u16string& outBuf = scratch->out;
-    outBuf.resize(2 * t.size());
-    char16_t* const out = outBuf.data();
-    size_t n = 0;
+namespace {
+// The wrap of t into out, which has room for twice its units (the wrap adds
+// at most one break per character it keeps); n is the length written.
+template <typename S>
+bool WrapInto(const S& t, typename S::value_type* const out, size_t& n, const SymbolProbe& symbols, Scratch& scratch) {
+    using C = typename S::value_type;
+    using TP = TextPrinter;
+    const int rectWidth = TP::rectWidth, rectHeight = TP::rectHeight, maxLines = TP::maxLines, spacingY = TP::spacingY;
+    const bool encoding = TP::encoding;
+    n = 0;
     const GlyphSource glyphs;
-    const SymbolProbe symbols(scratch->unit);
     const float width = rectWidth > 0 ? static_cast<float>(rectWidth) : 1e9f;
     int lineLimit = maxLines > 0 ? maxLines : INT_MAX;
     if (rectHeight > 0) {
-        const int fit = static_cast<int>(std::floor((rectHeight + spacingY) / finalLineHeight()));
+        const int fit = static_cast<int>(std::floor((rectHeight + spacingY) / TP::finalLineHeight()));
         lineLimit = std::min(lineLimit, std::max(1, fit));
     }
-    const float sx = finalSpacingX();
+    const float sx = TP::finalSpacingX();
     float lineWidth = 0, sinceSpace = 0;
     size_t lastSpace = std::u16string::npos;
     int lines = 1;
     uint32_t prev = 0;
-    Style& st = scratch->style;
-    st = Style();
+    TP::Style& st = scratch.style;
+    st = TP::Style();
     bool fitted = true;
     // One entry per line begun; the wrap sets it for the lines it ends.
-    std::vector<bool>& byWrap = scratch->lines;
+    std::vector<bool>& byWrap = scratch.lines;
     byWrap.assign(1, false);
     auto newLine = [&]() -> bool {
         if (lines >= lineLimit) return false;
@@ -603,8 +659,8 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
         return true;
     };
     for (size_t i = 0; i < t.size() && fitted; ++i) {
-        const char16_t ch = t[i];
-        if (ch == u'\n') {
+        const C ch = t[i];
+        if (ch == C('\n')) {
             if (!newLine()) {
                 fitted = false;
                 break;
@@ -613,9 +669,9 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
             lineWidth = sinceSpace = 0;
             continue;
         }
-        if (encoding && ch == u'[') {
+        if (encoding && ch == C('[')) {
             size_t j = i;
-            if (ParseSymbol(t, j, &st)) {
+            if (ParseMarkup(t, j, &st)) {
                 std::copy(t.begin() + i, t.begin() + j, out + n);
                 n += j - i;
                 i = j - 1;
@@ -625,10 +681,11 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
         size_t len = 1;
         float w = 0;
         uint32_t cp = ch;
-        UIFont::Symbol* sym = symbols.MayStart(ch) ? GetSymbol(t, i, t.size() - i) : nullptr;
+        UIFont::Symbol* sym = nullptr;
+        if constexpr (kUtf16<S>) sym = symbols.MayStart(ch) ? TP::GetSymbol(t, i, t.size() - i) : nullptr;
         if (sym) {
-            len = Utf16Length(sym->sequence, scratch->unit);
-            w = sym->advance * fontScale() + sx;
+            len = Utf16Length(sym->sequence, scratch.unit);
+            w = sym->advance * TP::fontScale() + sx;
         } else {
             size_t k = i;
             cp = NextCodepoint(t, k);
@@ -636,13 +693,13 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
             w = glyphs.Width(cp, prev);
         }
         if (lineWidth > 0 && lineWidth + w - sx > width) {
-            if (ch == u' ') {
+            if (ch == C(' ')) {
                 // The space itself becomes the break.
                 if (!wrapBreak()) {
                     fitted = false;
                     break;
                 }
-                out[n++] = u'\n';
+                out[n++] = C('\n');
                 lineWidth = sinceSpace = 0;
                 continue;
             }
@@ -655,14 +712,14 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
                     fitted = false;
                     break;
                 }
-                out[at] = u'\n';
+                out[at] = C('\n');
                 lineWidth = sinceSpace;
             } else {
                 if (!wrapBreak()) {
                     fitted = false;
                     break;
                 }
-                out[n++] = u'\n';
+                out[n++] = C('\n');
                 lineWidth = sinceSpace = 0;
             }
         }
@@ -676,7 +733,7 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
         }
         i += len - 1;
         lineWidth += w;
-        if (ch == u' ') {
+        if (ch == C(' ')) {
             lastSpace = n - 1;
             sinceSpace = 0;
         } else {
@@ -688,28 +745,48 @@ bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std:
         }
         prev = sym ? 0 : cp;
     }
-    // The text was read into the scratch first: finalText may be the text.
-    if (finalText) {
-        finalText->clear();
-        AppendUtf8(std::u16string_view(out, n), *finalText);
+    return fitted;
+}
+}  // namespace
+
+bool TextPrinter::WrapText(const std::string& text, std::string* finalText, std::vector<bool>* wrapped) {
+    ScratchLease scratch;
+    const SymbolProbe symbols(scratch->unit);
+    size_t n = 0;
+    bool fitted = false;
+    // The result is written into the scratch first: finalText may be the text.
+    if (symbols.none() && IsAscii(text)) {
+        std::string& out = scratch->bytes;
+        out.resize(2 * text.size());
+        fitted = WrapInto(text, out.data(), n, symbols, *scratch);
+        if (finalText) finalText->assign(out.data(), n);
+    } else {
+        std::u16string& t = scratch->text;
+        t.clear();
+        AppendUtf16(text, t);
+        std::u16string& out = scratch->out;
+        out.resize(2 * t.size());
+        fitted = WrapInto(t, out.data(), n, symbols, *scratch);
+        if (finalText) {
+            finalText->clear();
+            AppendUtf8(std::u16string_view(out.data(), n), *finalText);
+        }
     }
-    if (wrapped) *wrapped = byWrap;
+    if (wrapped) *wrapped = scratch->lines;
     return fitted;
 }
 
 Vector2 TextPrinter::CalculatePrintedSize(const std::string& text) {
+    if (text.empty()) return {};
     ScratchLease scratch;
-    std::u16string& t = scratch->text;
-    t.clear();
-    AppendUtf16(text, t);
-    if (t.empty()) return {};
     float maxW = 0, height = 0;
-    Walker(t, *scratch)
-        .Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool, const UIFont::Symbol*) {},
-             [&](float w, float, float lineHeight) {
-                 maxW = std::max(maxW, w);
-                 height += lineHeight;
-             });
+    Walk(text, *scratch, [&](auto& walker) {
+        walker.Run([](size_t, size_t, float, float, const GlyphQuad&, const Style&, bool, const UIFont::Symbol*) {},
+                   [&](float w, float, float lineHeight) {
+                       maxW = std::max(maxW, w);
+                       height += lineHeight;
+                   });
+    });
     return {maxW, height - spacingY};
 }
 
@@ -732,15 +809,12 @@ void TextPrinter::EmojiAlign(std::vector<Vector3>& verts, size_t from, float lin
 
 void TextPrinter::PrintEmojis(const std::string& text, std::vector<Vector3>& verts, std::vector<Vector2>& uvs,
                               std::vector<Color>& cols) {
+    if (text.empty()) return;
     ScratchLease scratch;
-    std::u16string& t = scratch->text;
-    t.clear();
-    AppendUtf16(text, t);
-    if (t.empty()) return;
     size_t lineStart = verts.size();
     const float s = fontScale();
-    Walker(t, *scratch)
-        .Run(
+    Walk(text, *scratch, [&](auto& walker) {
+        walker.Run(
             [&](size_t, size_t, float x, float y, const GlyphQuad&, const Style&, bool, const UIFont::Symbol* e) {
                 if (!e) return;
                 const float x0 = x + e->offsetX * s, x1 = x0 + e->width * s;
@@ -761,6 +835,7 @@ void TextPrinter::PrintEmojis(const std::string& text, std::vector<Vector3>& ver
                 EmojiAlign(verts, lineStart, lineHeight);
                 lineStart = verts.size();
             });
+    });
 }
 
 namespace {
@@ -777,13 +852,10 @@ namespace {
 
 void TextPrinter::Print(const std::string& text, UIGeometry& out) {
     ScratchLease scratch;
-    std::u16string& t = scratch->text;
-    t.clear();
-    AppendUtf16(text, t);
     size_t lineStart = out.verts.size();
     FontFace* dyn = Dynamic();
-    Walker(t, *scratch)
-        .Run(
+    Walk(text, *scratch, [&](auto& walker) {
+        walker.Run(
             [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol,
                 const UIFont::Symbol* emoji) {
                 if (emoji) return;  // drawn by the emoji layer; the pen still moves
@@ -799,19 +871,19 @@ void TextPrinter::Print(const std::string& text, UIGeometry& out) {
                 EmojiAlign(out.verts, lineStart, lineHeight);
                 lineStart = out.verts.size();
             });
+    });
 }
 
 void TextPrinter::PrintApproximateCharacterPositions(const std::string& text, std::vector<Vector3>& verts,
                                                      std::vector<int>& indices) {
     ScratchLease scratch;
-    std::u16string& t = scratch->text;
-    t.clear();
-    AppendUtf16(text, t);
     size_t lineStart = verts.size();
     const float lh = finalLineHeight();
     float lastX = 0, lastY = 0, lastHeight = lh;
-    Walker(t, *scratch)
-        .Run(
+    size_t units = 0;  // the text's length in UTF-16 units
+    Walk(text, *scratch, [&](auto& walker) {
+        units = walker.text.size();
+        walker.Run(
             [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
                 verts.emplace_back(x, y - lh, 0);
                 indices.push_back(static_cast<int>(i));
@@ -824,22 +896,20 @@ void TextPrinter::PrintApproximateCharacterPositions(const std::string& text, st
                 lastHeight = lineHeight;
                 lineStart = verts.size();
             });
+    });
     verts.emplace_back(lastX, lastY - lh, 0);
     Align(verts, verts.size() - 1, lastX);
     EmojiAlign(verts, verts.size() - 1, lastHeight);
-    indices.push_back(static_cast<int>(t.size()));
+    indices.push_back(static_cast<int>(units));
 }
 
 void TextPrinter::PrintExactCharacterPositions(const std::string& text, std::vector<Vector3>& verts,
                                                std::vector<int>& indices) {
     ScratchLease scratch;
-    std::u16string& t = scratch->text;
-    t.clear();
-    AppendUtf16(text, t);
     size_t lineStart = verts.size();
     const float lh = finalLineHeight();
-    Walker(t, *scratch)
-        .Run(
+    Walk(text, *scratch, [&](auto& walker) {
+        walker.Run(
             [&](size_t i, size_t, float x, float y, const GlyphQuad& q, const Style&, bool, const UIFont::Symbol*) {
                 verts.emplace_back(x, y - lh, 0);
                 verts.emplace_back(x + q.advance + spacingX, y, 0);
@@ -850,6 +920,7 @@ void TextPrinter::PrintExactCharacterPositions(const std::string& text, std::vec
                 EmojiAlign(verts, lineStart, lineHeight);
                 lineStart = verts.size();
             });
+    });
 }
 
 int TextPrinter::GetExactCharacterIndex(const std::vector<Vector3>& verts, const std::vector<int>& indices,

@@ -51,7 +51,7 @@ public:
     // Null when neither this face nor its fallbacks have the character. The
     // record may change at the next ask for another size: read it at once.
     const Glyph* GetGlyph(uint32_t codepoint, int pixelSize) {
-        if (codepoint < mAscii.size() && pixelSize == mAsciiSize && mAscii[codepoint].face) return &mAscii[codepoint];
+        if (const Glyph* g = CachedGlyph(codepoint, pixelSize)) return g;
         return FindGlyph(codepoint, pixelSize);
     }
     Metrics GetMetrics(int pixelSize) const {
@@ -59,16 +59,38 @@ public:
         return FindMetrics(pixelSize);
     }
     float GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
-        if (!mKerns) return 0;
+        float k = 0;
+        if (CachedKerning(left, right, pixelSize, &k)) return k;
+        return FindKerning(left, right, pixelSize);
+    }
+    // What the two above answer when the tables at hand already hold it,
+    // with no look-up made otherwise (null, false): a loop over characters
+    // that asks only these calls nothing. Inlined where they are asked per
+    // character: as calls they spill the caller's pen and widths to memory.
+    [[gnu::always_inline]] const Glyph* CachedGlyph(uint32_t codepoint, int pixelSize) const {
+        if (codepoint < mAscii.size() && pixelSize == mAsciiSize && mAscii[codepoint].face) return &mAscii[codepoint];
+        return nullptr;
+    }
+    [[gnu::always_inline]] bool CachedKerning(uint32_t left, uint32_t right, int pixelSize, float* out) const {
+        if (!mKerns) {
+            *out = 0;
+            return true;
+        }
         // Most pairs kern by nothing at any size, and the others are asked
         // at the size of the last ask: one look in a table answers both.
         if (left < kAsciiPairs && right < kAsciiPairs && mAsciiKern) {
             const uint32_t at = left * kAsciiPairs + right;
             const uint16_t state = mAsciiKern->state[at];
-            if (state == kKernless) return 0;
-            if (state != kKernUnknown && state == pixelSize + 1) return mAsciiKern->value[at];
+            if (state == kKernless) {
+                *out = 0;
+                return true;
+            }
+            if (state != kKernUnknown && state == pixelSize + 1) {
+                *out = mAsciiKern->value[at];
+                return true;
+            }
         }
-        return FindKerning(left, right, pixelSize);
+        return false;
     }
     // The page glyphs are drawn into now, and a count that changes with it:
     // glyphs fetched before a change are in the previous page.

@@ -658,7 +658,35 @@ bool WrapInto(const S& t, typename S::value_type* const out, size_t& n, const Sy
         byWrap[byWrap.size() - 2] = true;
         return true;
     };
+    FontFace* const dyn = glyphs.dyn;
+    const int size = glyphs.size;
     for (size_t i = 0; i < t.size() && fitted; ++i) {
+        if constexpr (!kUtf16<S>) {
+            // A run of plain characters whose glyphs and kerning the face
+            // has at hand, within the line: the steps below with no call.
+            if (dyn) {
+                while (i < t.size()) {
+                    const unsigned char c = static_cast<unsigned char>(t[i]);
+                    if (c == '\n' || (encoding && c == '[')) break;
+                    const FontFace::Glyph* g = dyn->CachedGlyph(c, size);
+                    float k = 0;
+                    if (!g || (prev && !dyn->CachedKerning(prev, c, size, &k))) break;
+                    const float w = g->advance + k + sx;
+                    if (lineWidth > 0 && lineWidth + w - sx > width) break;
+                    out[n++] = static_cast<C>(c);
+                    lineWidth += w;
+                    if (c == ' ') {
+                        lastSpace = n - 1;
+                        sinceSpace = 0;
+                    } else {
+                        sinceSpace += w;
+                    }
+                    prev = c;
+                    ++i;
+                }
+                if (i == t.size()) break;
+            }
+        }
         const C ch = t[i];
         if (ch == C('\n')) {
             if (!newLine()) {

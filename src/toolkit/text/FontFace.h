@@ -58,15 +58,16 @@ public:
         if (pixelSize == mLastMetricsSize) return mLastMetrics;
         return FindMetrics(pixelSize);
     }
-    float GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
+    // Inlined where it is asked per character: as a call it spills the
+    // caller's pen and widths to memory around every glyph.
+    [[gnu::always_inline]] float GetKerning(uint32_t left, uint32_t right, int pixelSize) const {
         float k = 0;
         if (CachedKerning(left, right, pixelSize, &k)) return k;
         return FindKerning(left, right, pixelSize);
     }
     // What the two above answer when the tables at hand already hold it,
     // with no look-up made otherwise (null, false): a loop over characters
-    // that asks only these calls nothing. Inlined where they are asked per
-    // character: as calls they spill the caller's pen and widths to memory.
+    // that asks only these calls nothing. Inlined as the one above.
     [[gnu::always_inline]] const Glyph* CachedGlyph(uint32_t codepoint, int pixelSize) const {
         if (codepoint < mAscii.size() && pixelSize == mAsciiSize && mAscii[codepoint].face) return &mAscii[codepoint];
         return nullptr;

@@ -883,9 +883,11 @@ void TextPrinter::Print(const std::string& text, UIGeometry& out) {
     size_t lineStart = out.verts.size();
     FontFace* dyn = Dynamic();
     Walk(text, *scratch, [&](auto& walker) {
+        // The glyph's quad is written in place (flattened): as a call per
+        // glyph it spills the pen to memory around every character.
         walker.Run(
             [&](size_t, size_t, float x, float y, const GlyphQuad& q, const Style& st, bool symbol,
-                const UIFont::Symbol* emoji) {
+                const UIFont::Symbol* emoji) __attribute__((flatten)) {
                 if (emoji) return;  // drawn by the emoji layer; the pen still moves
                 Color c = st.colors.back();
                 if (symbol && symbolStyle != SymbolStyle::Colored) c = Color(1, 1, 1, c.a);
